@@ -1,0 +1,68 @@
+# Common flags and the helpers that every folder uses to declare its targets.
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    add_compile_options(-Wall -Wextra)
+endif()
+
+find_program(KFX_CCACHE ccache)
+if(KFX_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${KFX_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${KFX_CCACHE})
+endif()
+
+find_program(KFX_MOLD mold)
+if(KFX_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-fuse-ld=mold)
+endif()
+
+if(KFX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(KFX_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# kfx_add_library(<name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# One static library per folder; the folder itself is the include root of the project.
+function(kfx_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# Classes register themselves with the run-time class list from static initialisers, so every library is
+# linked whole into programs; otherwise a class that no code names would be missing when an archive names it.
+function(kfx_link_whole target)
+    foreach(lib ${ARGN})
+        target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    endforeach()
+endfunction()
+
+# kfx_add_test(<name> SOURCES ... LIBS ... [LABELS ...] [XVFB])
+function(kfx_add_test name)
+    cmake_parse_arguments(ARG "XVFB;WIDGETS" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    kfx_link_whole(${name} ${ARG_LIBS})
+    if(ARG_WIDGETS)
+        target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock kfx_test_main_widgets)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock kfx_test_main)
+    endif()
+    target_compile_definitions(${name} PRIVATE KFX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+                                               KFX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    add_test(NAME ${name} COMMAND ${name})
+    if(ARG_XVFB)
+        # OpenGL exists only on a real X server: run under xvfb-run with the xcb platform.
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+        set_property(TEST ${name} PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    else()
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()

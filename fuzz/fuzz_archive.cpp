@@ -1,0 +1,49 @@
+// Feeds arbitrary bytes to the archive reader: objects of every class the program registers, texts and
+// counts. Anything but a clean exception is a fault.
+#include "platform/fw/fwArchive.h"
+#include "platform/fw/fwException.h"
+#include "platform/fw/fwObject.h"
+
+#include <QJsonObject>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    // The first byte chooses what the rest is read as.
+    const uint8_t mode = data[0];
+    fwMemFile file(data + 1, size - 1);
+    fwArchive ar(&file, fwArchive::load);
+    std::vector<std::unique_ptr<fwObject>> objects;
+    try {
+        for (int i = 0; i < 64 && !ar.AtEnd(); ++i) {
+            switch (mode % 3) {
+            case 0: {
+                fwObject* obj = ar.ReadObject(fwObject::ThisClass());
+                bool seen = false;
+                for (auto& o : objects)
+                    seen = seen || o.get() == obj;
+                if (obj && !seen) {
+                    QJsonObject fields;
+                    obj->Dump(fields);
+                    objects.emplace_back(obj);
+                }
+                break;
+            }
+            case 1:
+                (void)ar.ReadString();
+                break;
+            default:
+                (void)ar.ReadCount();
+                break;
+            }
+        }
+    } catch (const fwException&) {
+    }
+    return 0;
+}

@@ -1,0 +1,463 @@
+#include "platform/fw/fwArchive.h"
+
+#include "platform/fw/fwException.h"
+#include "platform/fw/fwObject.h"
+#include "platform/fw/fwRuntimeClass.h"
+#include "platform/fw/fwText.h"
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <string>
+
+static_assert(std::endian::native == std::endian::little, "archives are written in the host's byte order");
+
+namespace {
+constexpr uint16_t kNullTag = 0x0000;
+constexpr uint16_t kNewClassTag = 0xFFFF;
+constexpr uint16_t kClassTag = 0x8000;
+constexpr uint16_t kBigObjectTag = 0x7FFF;
+constexpr uint32_t kBigClassTag = 0x80000000u;
+constexpr uint16_t kMaxClassNameLength = 64;
+constexpr uint16_t kUnicodeMark = 0xFFFE;
+
+std::string ClassName(const fwRuntimeClass* cls)
+{
+    return cls ? std::string(cls->m_name) : std::string("(none)");
+}
+} // namespace
+
+fwArchive::fwArchive(fwFile* file, Mode mode, size_t bufferSize)
+    : m_file(file), m_mode(mode), m_buffer(bufferSize < 64 ? 64 : bufferSize)
+{
+}
+
+fwArchive::~fwArchive()
+{
+    if (!m_closed && IsStoring()) {
+        try {
+            Flush();
+        } catch (...) {
+            // A destructor cannot report; callers that care call Close() and see the error there.
+        }
+    }
+}
+
+void fwArchive::RequireLoading() const
+{
+    if (m_closed)
+        throw fwArchiveException(fwArchiveException::generic, "archive used after it was closed");
+    if (m_broken)
+        throw fwArchiveException(fwArchiveException::generic, "archive used after a failed read");
+    if (!IsLoading())
+        throw fwArchiveException(fwArchiveException::writeOnly, "reading from an archive that is storing");
+}
+
+void fwArchive::RequireStoring() const
+{
+    if (m_closed)
+        throw fwArchiveException(fwArchiveException::generic, "archive used after it was closed");
+    if (!IsStoring())
+        throw fwArchiveException(fwArchiveException::readOnly, "writing to an archive that is loading");
+}
+
+void fwArchive::Flush()
+{
+    if (IsStoring() && m_bufPos > 0 && m_file) {
+        const size_t n = m_bufPos;
+        m_bufPos = 0;
+        m_file->Write(m_buffer.data(), n);
+    }
+}
+
+void fwArchive::Close()
+{
+    if (m_closed)
+        return;
+    if (IsStoring()) {
+        Flush();
+        if (m_file)
+            m_file->Flush();
+    }
+    m_closed = true;
+}
+
+void fwArchive::Abort()
+{
+    m_bufPos = m_bufFill = 0;
+    m_closed = true;
+}
+
+void fwArchive::Write(const void* buf, size_t n)
+{
+    RequireStoring();
+    const uint8_t* p = static_cast<const uint8_t*>(buf);
+    m_offset += n;
+    while (n > 0) {
+        if (m_bufPos == m_buffer.size())
+            Flush();
+        if (m_bufPos == 0 && n >= m_buffer.size()) {
+            m_file->Write(p, n); // large blocks bypass the buffer
+            return;
+        }
+        const size_t space = m_buffer.size() - m_bufPos;
+        const size_t take = n < space ? n : space;
+        std::memcpy(m_buffer.data() + m_bufPos, p, take);
+        m_bufPos += take;
+        p += take;
+        n -= take;
+    }
+}
+
+void fwArchive::FillBuffer()
+{
+    m_bufPos = 0;
+    m_bufFill = m_file ? m_file->Read(m_buffer.data(), m_buffer.size()) : 0;
+}
+
+void fwArchive::Read(void* buf, size_t n)
+{
+    RequireLoading();
+    uint8_t* p = static_cast<uint8_t*>(buf);
+    while (n > 0) {
+        if (m_bufPos == m_bufFill) {
+            if (n >= m_buffer.size() && m_file) {
+                const size_t got = m_file->Read(p, n); // large blocks bypass the buffer
+                m_offset += got;
+                if (got < n)
+                    throw fwArchiveException(fwArchiveException::endOfFile, "unexpected end of archive data");
+                return;
+            }
+            FillBuffer();
+            if (m_bufFill == 0)
+                throw fwArchiveException(fwArchiveException::endOfFile, "unexpected end of archive data");
+        }
+        const size_t avail = m_bufFill - m_bufPos;
+        const size_t take = n < avail ? n : avail;
+        std::memcpy(p, m_buffer.data() + m_bufPos, take);
+        m_bufPos += take;
+        m_offset += take;
+        p += take;
+        n -= take;
+    }
+}
+
+uint64_t fwArchive::BytesLeft() const
+{
+    if (!IsLoading() || !m_file)
+        return 0;
+    const uint64_t length = m_file->GetLength();
+    if (length == UINT64_MAX)
+        return UINT64_MAX;
+    const uint64_t pos = m_file->GetPosition();
+    const uint64_t inFile = length > pos ? length - pos : 0;
+    return inFile + (m_bufFill - m_bufPos);
+}
+
+void fwArchive::CheckAvailable(uint64_t n) const
+{
+    if (n > BytesLeft())
+        throw fwArchiveException(fwArchiveException::endOfFile,
+                                 "archive data ends before the " + std::to_string(n) + " bytes it announces");
+}
+
+bool fwArchive::AtEnd() const
+{
+    if (m_bufPos < m_bufFill)
+        return false;
+    return BytesLeft() == 0;
+}
+
+uint64_t fwArchive::Offset() const
+{
+    return m_offset;
+}
+
+fwArchive& fwArchive::operator<<(bool v)
+{
+    const uint8_t b = v ? 1 : 0;
+    return WriteRaw(b);
+}
+
+fwArchive& fwArchive::operator>>(bool& v)
+{
+    uint8_t b = 0;
+    ReadRaw(b);
+    v = b != 0;
+    return *this;
+}
+
+fwArchive& fwArchive::operator<<(const UUID& id)
+{
+    uint8_t bytes[16];
+    fwGuidToBytes(id, bytes);
+    Write(bytes, sizeof bytes);
+    return *this;
+}
+
+fwArchive& fwArchive::operator>>(UUID& id)
+{
+    uint8_t bytes[16];
+    Read(bytes, sizeof bytes);
+    id = fwGuidFromBytes(bytes);
+    return *this;
+}
+
+int32_t fwArchive::ReadInt32()
+{
+    int32_t v = 0;
+    *this >> v;
+    return v;
+}
+
+double fwArchive::ReadDouble()
+{
+    double v = 0;
+    *this >> v;
+    return v;
+}
+
+bool fwArchive::ReadBool()
+{
+    bool v = false;
+    *this >> v;
+    return v;
+}
+
+QString fwArchive::ReadString()
+{
+    QString s;
+    *this >> s;
+    return s;
+}
+
+fwArchive& fwArchive::operator<<(const QString& text)
+{
+    // Always the UTF-16 form: the mark, then the length in code units, then the code units.
+    const uint32_t length = uint32_t(text.size());
+    *this << uint8_t(0xFF) << kUnicodeMark;
+    if (length < 0xFF) {
+        *this << uint8_t(length);
+    } else if (length < 0xFFFE) {
+        *this << uint8_t(0xFF) << uint16_t(length);
+    } else {
+        *this << uint8_t(0xFF) << uint16_t(0xFFFF) << length;
+    }
+    if (length)
+        Write(text.utf16(), size_t(length) * 2);
+    return *this;
+}
+
+uint32_t fwArchive::ReadStringLength(bool& wide)
+{
+    wide = false;
+    uint8_t b = 0;
+    *this >> b;
+    if (b < 0xFF)
+        return b;
+    uint16_t w = 0;
+    *this >> w;
+    if (w == kUnicodeMark) {
+        wide = true;
+        *this >> b;
+        if (b < 0xFF)
+            return b;
+        *this >> w;
+    }
+    if (w < 0xFFFF)
+        return w;
+    uint32_t d = 0;
+    *this >> d;
+    return d;
+}
+
+fwArchive& fwArchive::operator>>(QString& text)
+{
+    bool wide = false;
+    const uint32_t length = ReadStringLength(wide);
+    const uint64_t bytes = uint64_t(length) * (wide ? 2 : 1);
+    if (bytes > BytesLeft())
+        throw fwArchiveException(fwArchiveException::endOfFile,
+                                 "text of " + std::to_string(length) + " characters is longer than the data left");
+    if (wide) {
+        QString s(qsizetype(length), Qt::Uninitialized);
+        if (length)
+            Read(s.data(), size_t(bytes));
+        text = std::move(s);
+    } else {
+        std::string narrow(length, '\0');
+        if (length)
+            Read(narrow.data(), length);
+        text = fwDecodeNarrowText(narrow.data(), qsizetype(narrow.size()));
+    }
+    return *this;
+}
+
+void fwArchive::WriteCount(uint32_t count)
+{
+    if (count < 0xFFFF) {
+        *this << uint16_t(count);
+    } else {
+        *this << uint16_t(0xFFFF) << count;
+    }
+}
+
+uint32_t fwArchive::ReadCount()
+{
+    uint16_t w = 0;
+    *this >> w;
+    if (w != 0xFFFF)
+        return w;
+    uint32_t d = 0;
+    *this >> d;
+    return d;
+}
+
+void fwArchive::WriteIndexTag(uint32_t index, bool isClass)
+{
+    if (index < kBigObjectTag) {
+        *this << uint16_t(isClass ? (kClassTag | index) : index);
+    } else {
+        *this << kBigObjectTag << uint32_t(isClass ? (kBigClassTag | index) : index);
+    }
+}
+
+void fwArchive::WriteObject(const fwObject* obj)
+{
+    RequireStoring();
+    if (!obj) {
+        *this << kNullTag;
+        return;
+    }
+    const auto known = m_storeMap.find(obj);
+    if (known != m_storeMap.end()) {
+        WriteIndexTag(known->second, false);
+        return;
+    }
+    const fwRuntimeClass* cls = obj->GetRuntimeClass();
+    if (!cls->m_create || cls->m_schema == fwNoSchema)
+        throw fwArchiveException(fwArchiveException::badClass, "class " + ClassName(cls) + " cannot be archived");
+    if (m_storeCount >= kBigClassTag)
+        throw fwArchiveException(fwArchiveException::generic, "too many objects in one archive");
+    const auto knownClass = m_storeMap.find(cls);
+    if (knownClass != m_storeMap.end()) {
+        WriteIndexTag(knownClass->second, true);
+    } else {
+        const size_t nameLength = std::strlen(cls->m_name);
+        *this << kNewClassTag << cls->m_schema << uint16_t(nameLength);
+        Write(cls->m_name, nameLength);
+        m_storeMap.emplace(cls, m_storeCount++);
+    }
+    m_storeMap.emplace(obj, m_storeCount++);
+    const_cast<fwObject*>(obj)->Serialize(*this);
+}
+
+const fwRuntimeClass* fwArchive::LoadedClassAt(uint32_t index) const
+{
+    if (index == 0 || index >= m_loadMap.size() || !m_loadMap[index].cls)
+        throw fwArchiveException(fwArchiveException::badIndex,
+                                 "class reference " + std::to_string(index) + " names no class read so far");
+    return m_loadMap[index].cls;
+}
+
+const fwRuntimeClass* fwArchive::ReadClassTag(uint16_t tag, uint32_t& objIndex, bool& isObjectRef)
+{
+    isObjectRef = false;
+    if (tag == kBigObjectTag) {
+        uint32_t big = 0;
+        *this >> big;
+        if (big & kBigClassTag)
+            return LoadedClassAt(big & ~kBigClassTag);
+        objIndex = big;
+        isObjectRef = true;
+        return nullptr;
+    }
+    if (tag == kNewClassTag) {
+        uint16_t schema = 0;
+        uint16_t nameLength = 0;
+        *this >> schema >> nameLength;
+        if (nameLength >= kMaxClassNameLength)
+            throw fwArchiveException(fwArchiveException::badClass,
+                                     "class name of " + std::to_string(nameLength) + " bytes is too long");
+        std::string name(nameLength, '\0');
+        Read(name.data(), nameLength);
+        const fwRuntimeClass* cls = fwRuntimeClass::FromName(name);
+        if (!cls)
+            throw fwArchiveException(fwArchiveException::badClass, "unknown class '" + name + "'");
+        if (cls->m_schema != schema)
+            throw fwArchiveException(fwArchiveException::badSchema, "class " + name + " has schema " +
+                                                                        std::to_string(schema) + ", expected " +
+                                                                        std::to_string(cls->m_schema));
+        m_loadMap.push_back({cls, nullptr});
+        return cls;
+    }
+    if (tag & kClassTag)
+        return LoadedClassAt(tag & ~kClassTag);
+    objIndex = tag;
+    isObjectRef = true;
+    return nullptr;
+}
+
+fwObject* fwArchive::ReadObject(const fwRuntimeClass* expected)
+{
+    RequireLoading();
+    if (m_loadMap.empty())
+        m_loadMap.push_back({nullptr, nullptr}); // number 0 stands for null
+    uint16_t tag = 0;
+    *this >> tag;
+    if (tag == kNullTag)
+        return nullptr;
+
+    uint32_t objIndex = 0;
+    bool isObjectRef = false;
+    const fwRuntimeClass* cls = nullptr;
+    try {
+        cls = ReadClassTag(tag, objIndex, isObjectRef);
+    } catch (...) {
+        m_broken = true;
+        throw;
+    }
+    if (isObjectRef) {
+        if (objIndex == 0 || objIndex >= m_loadMap.size() || !m_loadMap[objIndex].obj) {
+            m_broken = true;
+            throw fwArchiveException(fwArchiveException::badIndex,
+                                     "object reference " + std::to_string(objIndex) + " names no object read so far");
+        }
+        fwObject* obj = m_loadMap[objIndex].obj;
+        if (expected && !obj->IsKindOf(expected)) {
+            m_broken = true;
+            throw fwArchiveException(fwArchiveException::badClass, "object of class " +
+                                                                       ClassName(obj->GetRuntimeClass()) +
+                                                                       " where a " + ClassName(expected) + " belongs");
+        }
+        return obj;
+    }
+    if (expected && !cls->IsDerivedFrom(expected)) {
+        m_broken = true;
+        throw fwArchiveException(fwArchiveException::badClass,
+                                 "object of class " + ClassName(cls) + " where a " + ClassName(expected) + " belongs");
+    }
+    if (m_depth >= kMaxObjectDepth) {
+        m_broken = true;
+        throw fwArchiveException(fwArchiveException::tooDeep, "objects nested too deeply");
+    }
+    std::unique_ptr<fwObject> obj(cls->CreateObject());
+    if (!obj) {
+        m_broken = true;
+        throw fwArchiveException(fwArchiveException::badClass, "class " + ClassName(cls) + " cannot be created");
+    }
+    const size_t index = m_loadMap.size();
+    m_loadMap.push_back({nullptr, obj.get()});
+    ++m_depth;
+    try {
+        obj->Serialize(*this);
+    } catch (...) {
+        --m_depth;
+        // The object is destroyed with what it owns; no later reference may reach it.
+        m_loadMap[index].obj = nullptr;
+        m_broken = true;
+        throw;
+    }
+    --m_depth;
+    return obj.release();
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Starts the program, checks that it is still running after start-up, asks it to close and expects a
+# clean exit.
+set -u
+exe=$1
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+"$exe" > "$home/out.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 30); do
+    sleep 0.2
+    kill -0 "$pid" 2>/dev/null || { echo "kerfix ended during start-up"; cat "$home/out.log"; exit 1; }
+done
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+[ "$rc" -eq 0 ] || { echo "kerfix exit status $rc"; cat "$home/out.log"; exit 1; }
+echo "kerfix started and closed cleanly"
