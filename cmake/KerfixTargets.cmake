@@ -38,7 +38,10 @@ endfunction()
 # linked whole into programs; otherwise a class that no code names would be missing when an archive names it.
 function(kfx_link_whole target)
     foreach(lib ${ARGN})
-        target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+        target_link_libraries(${target} PRIVATE ${lib})
+        # Every occurrence of the library in this target's link line, also those that come through the
+        # dependencies of other libraries, is linked whole.
+        set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
     endforeach()
 endfunction()
 

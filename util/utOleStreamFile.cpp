@@ -1,0 +1,163 @@
+#include "util/utOleStreamFile.h"
+
+#include "platform/fw/fwException.h"
+
+// The gsf headers that do not bring in GIO, whose `signals` members clash with Qt's keyword.
+#include <gsf/gsf-input.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace {
+
+// gsf reads into the caller's buffer; pieces of this size keep its own work bounded.
+constexpr size_t kReadPiece = size_t(1) << 20;
+
+[[noreturn]] void Fail(const char* operation, const char* text)
+{
+    throw fwFileException(std::string("utOleStreamFile::") + operation + " - " + text);
+}
+
+} // namespace
+
+utOleStreamFile::~utOleStreamFile()
+{
+    Close();
+}
+
+void utOleStreamFile::AttachInput(GsfInput* input, const QString& name)
+{
+    Close();
+    m_input = input;
+    m_canRead = true;
+    m_canWrite = false;
+    m_pos = 0;
+    m_name = name;
+}
+
+void utOleStreamFile::AttachData(const std::shared_ptr<std::vector<uint8_t>>& data, bool canRead, bool canWrite,
+                                 const QString& name)
+{
+    Close();
+    m_data = data;
+    m_hasData = true;
+    m_canRead = canRead;
+    m_canWrite = canWrite;
+    m_pos = 0;
+    m_name = name;
+}
+
+void utOleStreamFile::Close()
+{
+    if (m_input) {
+        g_object_unref(m_input);
+        m_input = nullptr;
+    }
+    m_data.reset();
+    m_hasData = false;
+    m_canRead = false;
+    m_canWrite = false;
+    m_pos = 0;
+    m_name.clear();
+}
+
+std::shared_ptr<std::vector<uint8_t>> utOleStreamFile::LockData(const char* operation) const
+{
+    std::shared_ptr<std::vector<uint8_t>> data = m_data.lock();
+    if (!data)
+        Fail(operation, "the stream no longer exists (its file was closed or the stream replaced)");
+    return data;
+}
+
+size_t utOleStreamFile::Read(void* buf, size_t n)
+{
+    if (!IsOpen())
+        Fail("Read", "the stream is not open");
+    if (!m_canRead)
+        Fail("Read", "the stream was not opened for reading");
+    if (n == 0)
+        return 0;
+
+    if (m_input) {
+        const gsf_off_t remaining = gsf_input_remaining(m_input);
+        if (remaining < 0)
+            Fail("Read", "the stream cannot be read");
+        const size_t want = size_t(std::min<uint64_t>(uint64_t(remaining), n));
+        size_t done = 0;
+        while (done < want) {
+            const size_t piece = std::min(kReadPiece, want - done);
+            if (!gsf_input_read(m_input, piece, static_cast<guint8*>(buf) + done))
+                Fail("Read", "the stream cannot be read (the file is damaged)");
+            done += piece;
+        }
+        return done;
+    }
+
+    const std::shared_ptr<std::vector<uint8_t>> data = LockData("Read");
+    if (m_pos >= data->size())
+        return 0;
+    const size_t count = size_t(std::min<uint64_t>(data->size() - m_pos, n));
+    std::memcpy(buf, data->data() + m_pos, count);
+    m_pos += count;
+    return count;
+}
+
+void utOleStreamFile::Write(const void* buf, size_t n)
+{
+    if (!IsOpen())
+        Fail("Write", "the stream is not open");
+    if (!m_canWrite)
+        Fail("Write", "the stream was not opened for writing");
+    if (n == 0)
+        return;
+
+    const std::shared_ptr<std::vector<uint8_t>> data = LockData("Write");
+    if (n > kMaxLength || m_pos > kMaxLength - n)
+        Fail("Write", "the stream would exceed the largest size a compound file can hold");
+    const uint64_t end = m_pos + n;
+    try {
+        if (end > data->size())
+            data->resize(size_t(end));
+    } catch (const std::bad_alloc&) {
+        Fail("Write", "out of memory");
+    } catch (const std::length_error&) {
+        Fail("Write", "out of memory");
+    }
+    std::memcpy(data->data() + m_pos, buf, n);
+    m_pos = end;
+}
+
+uint64_t utOleStreamFile::GetLength() const
+{
+    if (m_input)
+        return uint64_t(std::max<gsf_off_t>(gsf_input_size(m_input), 0));
+    if (m_hasData) {
+        const std::shared_ptr<std::vector<uint8_t>> data = m_data.lock();
+        return data ? std::max<uint64_t>(data->size(), m_pos) : m_pos;
+    }
+    return 0;
+}
+
+uint64_t utOleStreamFile::GetPosition() const
+{
+    if (m_input)
+        return uint64_t(std::max<gsf_off_t>(gsf_input_tell(m_input), 0));
+    return m_hasData ? m_pos : 0;
+}
+
+void utOleStreamFile::Seek(uint64_t position)
+{
+    if (!IsOpen())
+        Fail("Seek", "the stream is not open");
+    if (position > GetLength())
+        Fail("Seek", "the position lies beyond the end of the stream");
+    if (m_input) {
+        if (gsf_input_seek(m_input, gsf_off_t(position), G_SEEK_SET))
+            Fail("Seek", "the stream cannot be positioned");
+        return;
+    }
+    LockData("Seek");
+    m_pos = position;
+}
