@@ -1,0 +1,315 @@
+// The curve interpolator: sampling of profiles along x and y, the keep-minimum rule at vertical edges, the
+// count floor and the single-sample case, scaling, copies, and archive records that are checked before use.
+#include "util/utCurveInterpolator.h"
+
+#include "platform/fw/fwArchive.h"
+#include "platform/fw/fwException.h"
+#include "platform/fw/fwFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A polyline profile, walked as the profile curve's polygonizing reports it: every segment's start and end.
+class Polyline : public utCurvePolygonSource
+{
+public:
+    explicit Polyline(std::vector<std::pair<double, double>> points) : m_points(std::move(points)) {}
+    bool IsEmpty() const override { return m_points.size() < 2; }
+    bool WalkPolygon(double tol, const std::function<void(double, double)>& visit) const override
+    {
+        walkTolerances.push_back(tol);
+        if (tol <= 0 || m_points.size() < 2)
+            return false;
+        for (size_t i = 0; i + 1 < m_points.size(); ++i) {
+            visit(m_points[i].first, m_points[i].second);
+            visit(m_points[i + 1].first, m_points[i + 1].second);
+        }
+        return true;
+    }
+    mutable std::vector<double> walkTolerances;
+
+private:
+    std::vector<std::pair<double, double>> m_points;
+};
+
+Bytes Store(utCurveInterpolator& c)
+{
+    fwMemFile file;
+    {
+        fwArchive ar(&file, fwArchive::store);
+        c.Serialize(ar);
+        ar.Close();
+    }
+    return file.Data();
+}
+
+void Load(const Bytes& bytes, utCurveInterpolator& c)
+{
+    fwMemFile file(bytes);
+    fwArchive ar(&file, fwArchive::load);
+    c.Serialize(ar);
+}
+
+template <class T> void Put(Bytes& out, T v)
+{
+    uint8_t b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    out.insert(out.end(), b, b + sizeof v);
+}
+
+Bytes Record(int32_t version, float range, float step, int32_t count, const std::vector<float>& samples)
+{
+    Bytes b;
+    Put(b, version);
+    Put(b, range);
+    Put(b, step);
+    Put(b, count);
+    for (float s : samples)
+        Put(b, s);
+    return b;
+}
+
+TEST(CurveInterpolator, StraightProfileAlongX)
+{
+    const Polyline line({{0, 0}, {10, 5}});
+    const utCurveInterpolator c(&line, false, 0.1, false);
+    EXPECT_EQ(c.GetCount(), 400);
+    EXPECT_FLOAT_EQ(c.GetStep(), 0.025f);
+    EXPECT_FLOAT_EQ(c.GetRangeLength(), 10.0f);
+    EXPECT_FLOAT_EQ(c.GetValue(4.0f), 2.0f);
+    for (float x : {0.0f, 0.01f, 1.234f, 7.5f, 9.97f})
+        EXPECT_NEAR(c.GetValue(x), x / 2.0f, 1e-4f) << x;
+    // The last sample stands at 9.975; up to the end of the range its value continues.
+    EXPECT_FLOAT_EQ(c.GetValue(10.0f), c.GetSample(399));
+    EXPECT_NEAR(c.GetSample(399), 4.9875f, 1e-5f);
+    // The extents were found on a finer polygon, then the profile sampled at the tolerance.
+    EXPECT_EQ(line.walkTolerances, (std::vector<double>{0.025, 0.1}));
+    float lo = 0, hi = 0;
+    c.GetRange(lo, hi);
+    EXPECT_FLOAT_EQ(lo, 0.0f);
+    EXPECT_NEAR(hi, 5.0f, 0.02f);
+    // The three samples after the last repeat it.
+    for (int i = 400; i < 403; ++i)
+        EXPECT_EQ(c.GetSample(i), c.GetSample(399));
+}
+
+TEST(CurveInterpolator, VerticalEdgeAtTheEndKeepsTheMinimumOrMaximum)
+{
+    const Polyline profile({{0, 0}, {10, 5}, {10, 0}});
+    const utCurveInterpolator low(&profile, false, 0.1, true);
+    const utCurveInterpolator high(&profile, false, 0.1, false);
+    ASSERT_EQ(low.GetCount(), 400);
+    EXPECT_EQ(low.GetSample(399), 0.0f);
+    EXPECT_EQ(high.GetSample(399), 5.0f);
+    // Elsewhere both follow the slope.
+    EXPECT_FLOAT_EQ(low.GetValue(4.0f), 2.0f);
+    EXPECT_FLOAT_EQ(high.GetValue(4.0f), 2.0f);
+}
+
+TEST(CurveInterpolator, AlongYTheProfileMustStartOnTheAxis)
+{
+    // A V shape seen from its tip: radius x at height y.
+    const Polyline vee({{0, 0}, {3, 6}});
+    const utCurveInterpolator c(&vee, true, 0.1, false);
+    EXPECT_EQ(c.GetCount(), 240);
+    EXPECT_FLOAT_EQ(c.GetRangeLength(), 6.0f);
+    EXPECT_NEAR(c.GetValue(2.0f), 1.0f, 1e-5f);
+
+    const Polyline lifted({{0, 0.5}, {3, 6}});
+    const utCurveInterpolator none(&lifted, true, 0.1, false);
+    EXPECT_TRUE(none.IsEmpty());
+    EXPECT_EQ(none.GetValue(1.0f), 0.0f);
+}
+
+TEST(CurveInterpolator, ShortRangesGetAtLeastAHundredSamples)
+{
+    const Polyline line({{0, 0}, {1, 1}});
+    // 1 / 0.05 = 20 intervals, 80 samples: below the floor.
+    const utCurveInterpolator c(&line, false, 0.05, false);
+    EXPECT_EQ(c.GetCount(), 100);
+    EXPECT_FLOAT_EQ(c.GetStep(), 0.01f);
+    // 1 / 0.04 = 25 intervals: 100 samples.
+    EXPECT_EQ(utCurveInterpolator(&line, false, 0.04, false).GetCount(), 100);
+    // 1 / 0.0099 = 101 intervals: 404 samples.
+    EXPECT_EQ(utCurveInterpolator(&line, false, 0.0099, false).GetCount(), 404);
+}
+
+TEST(CurveInterpolator, ProfileWithoutLengthGivesOneSample)
+{
+    const Polyline flat({{0, 1}, {0, 4}});
+    const utCurveInterpolator low(&flat, false, 0.1, true);
+    const utCurveInterpolator high(&flat, false, 0.1, false);
+    ASSERT_EQ(low.GetCount(), 1);
+    EXPECT_FLOAT_EQ(low.GetRangeLength(), 1e-6f);
+    EXPECT_FLOAT_EQ(low.GetStep(), 1e-6f);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(low.GetSample(i), 1.0f);
+        EXPECT_EQ(high.GetSample(i), 4.0f);
+    }
+    EXPECT_EQ(low.GetValue(0.0f), 1.0f);
+    EXPECT_EQ(high.GetValue(1e-6f), 4.0f);
+
+    // A point: no height either.
+    const Polyline point({{0, 1}, {0, 1}});
+    EXPECT_TRUE(utCurveInterpolator(&point, false, 0.1, true).IsEmpty());
+    // Along y a profile without length stays empty.
+    EXPECT_TRUE(utCurveInterpolator(&flat, true, 0.1, true).IsEmpty());
+}
+
+TEST(CurveInterpolator, NothingToSampleLeavesItEmpty)
+{
+    const Polyline line({{0, 0}, {10, 5}});
+    const Polyline empty({});
+    EXPECT_TRUE(utCurveInterpolator(nullptr, false, 0.1, false).IsEmpty());
+    EXPECT_TRUE(utCurveInterpolator(&empty, false, 0.1, false).IsEmpty());
+    EXPECT_TRUE(utCurveInterpolator(&line, false, 0.0, false).IsEmpty());
+    EXPECT_TRUE(utCurveInterpolator(&line, false, -1.0, false).IsEmpty());
+    EXPECT_TRUE(utCurveInterpolator(&line, false, std::nan(""), false).IsEmpty());
+    const Polyline broken({{0, 0}, {std::nan(""), 5}});
+    EXPECT_TRUE(utCurveInterpolator(&broken, false, 0.1, false).IsEmpty());
+    const utCurveInterpolator reading;
+    EXPECT_TRUE(reading.IsEmpty());
+    float lo = 1, hi = 1;
+    reading.GetRange(lo, hi);
+    EXPECT_EQ(lo, 0.0f);
+    EXPECT_EQ(hi, 0.0f);
+}
+
+TEST(CurveInterpolator, TinyToleranceIsCappedInsteadOfExhaustingMemory)
+{
+    const Polyline line({{0, 0}, {1000, 1}});
+    const utCurveInterpolator c(&line, false, 1e-9, false);
+    EXPECT_EQ(c.GetCount(), utCurveInterpolator::kMaxSamples);
+    EXPECT_NEAR(c.GetValue(500.0f), 0.5f, 1e-3f);
+}
+
+TEST(CurveInterpolator, ScaleMultipliesRangeStepAndValues)
+{
+    const Polyline profile({{0, 0}, {4, 3}, {10, 1}});
+    utCurveInterpolator c(&profile, false, 0.1, false);
+    std::vector<float> before;
+    for (float x : {0.5f, 2.0f, 4.0f, 6.3f, 9.9f})
+        before.push_back(c.GetValue(x));
+    const float range = c.GetRangeLength(), step = c.GetStep();
+    c.Scale(25.4);
+    EXPECT_FLOAT_EQ(c.GetRangeLength(), range * 25.4f);
+    EXPECT_FLOAT_EQ(c.GetStep(), step * 25.4f);
+    int k = 0;
+    for (float x : {0.5f, 2.0f, 4.0f, 6.3f, 9.9f})
+        EXPECT_NEAR(c.GetValue(25.4f * x), 25.4f * before[size_t(k++)], 1e-3f) << x;
+}
+
+TEST(CurveInterpolator, CloneHasItsOwnSamples)
+{
+    const Polyline line({{0, 0}, {10, 5}});
+    const utCurveInterpolator c(&line, false, 0.1, false);
+    std::unique_ptr<utCurveInterpolator> copy(c.Clone());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetCount(), c.GetCount());
+    copy->Scale(2.0);
+    EXPECT_FLOAT_EQ(c.GetValue(4.0f), 2.0f);
+    EXPECT_FLOAT_EQ(copy->GetValue(8.0f), 4.0f);
+    std::unique_ptr<utCurveInterpolator> emptyCopy(utCurveInterpolator().Clone());
+    ASSERT_TRUE(emptyCopy);
+    EXPECT_TRUE(emptyCopy->IsEmpty());
+}
+
+TEST(CurveInterpolator, OutsideTheRangeTheEndsContinue)
+{
+    const Polyline line({{0, 1}, {10, 6}});
+    const utCurveInterpolator c(&line, false, 0.1, false);
+    EXPECT_FLOAT_EQ(c.GetValue(-5.0f), c.GetSample(0));
+    EXPECT_FLOAT_EQ(c.GetValue(1e9f), c.GetSample(399));
+    EXPECT_FLOAT_EQ(c.GetValue(std::nanf("")), c.GetSample(0));
+}
+
+TEST(CurveInterpolator, RecordBytesAndRoundTrip)
+{
+    const Polyline line({{0, 0}, {10, 5}});
+    utCurveInterpolator c(&line, false, 0.1, false);
+    const Bytes bytes = Store(c);
+    ASSERT_EQ(bytes.size(), 16u + 400u * 4u); // the repeated end samples are not written
+    int32_t version, count;
+    float range, step;
+    std::memcpy(&version, &bytes[0], 4);
+    std::memcpy(&range, &bytes[4], 4);
+    std::memcpy(&step, &bytes[8], 4);
+    std::memcpy(&count, &bytes[12], 4);
+    EXPECT_EQ(version, 1);
+    EXPECT_EQ(range, 10.0f);
+    EXPECT_EQ(step, 0.025f);
+    EXPECT_EQ(count, 400);
+
+    utCurveInterpolator back;
+    Load(bytes, back);
+    ASSERT_EQ(back.GetCount(), 400);
+    for (int i = 0; i < 403; ++i)
+        ASSERT_EQ(back.GetSample(i), c.GetSample(i)) << i;
+    EXPECT_EQ(Store(back), bytes);
+
+    // An empty interpolator is the header alone.
+    utCurveInterpolator empty;
+    EXPECT_EQ(Store(empty), Record(1, 0, 0, 0, {}));
+    Load(Record(1, 0, 0, 0, {}), back);
+    EXPECT_TRUE(back.IsEmpty());
+
+    QJsonObject dump;
+    c.Dump(dump);
+    EXPECT_EQ(dump.value(QStringLiteral("count")).toInt(), 400);
+    EXPECT_EQ(dump.value(QStringLiteral("samples")).toArray().size(), 400);
+}
+
+TEST(CurveInterpolator, ReadingChecksTheRecordBeforeUsingIt)
+{
+    auto textOf = [](const Bytes& bytes) -> std::string {
+        utCurveInterpolator c;
+        try {
+            Load(bytes, c);
+        } catch (const fwTextException& e) {
+            EXPECT_TRUE(c.IsEmpty());
+            return e.what();
+        } catch (const fwArchiveException&) {
+            EXPECT_TRUE(c.IsEmpty());
+            return "archive";
+        }
+        return "read";
+    };
+    const std::vector<float> four{1, 2, 3, 4};
+    EXPECT_EQ(textOf(Record(1, 4, 1, 4, four)), "read");
+    EXPECT_EQ(textOf(Record(0, 4, 1, 4, four)), "utCurveInterpolator::Serialize - wrong version");
+    EXPECT_EQ(textOf(Record(2, 4, 1, 4, four)), "utCurveInterpolator::Serialize - wrong version");
+    // A step of 0 would divide by zero in every lookup; a negative or non-finite one makes no table.
+    EXPECT_EQ(textOf(Record(1, 4, 0, 4, four)), "utCurveInterpolator::Serialize - invalid data");
+    EXPECT_EQ(textOf(Record(1, 4, -1, 4, four)), "utCurveInterpolator::Serialize - invalid data");
+    EXPECT_EQ(textOf(Record(1, 4, std::nanf(""), 4, four)), "utCurveInterpolator::Serialize - invalid data");
+    EXPECT_EQ(textOf(Record(1, INFINITY, 1, 4, four)), "utCurveInterpolator::Serialize - invalid data");
+    // Range and step x count disagree.
+    EXPECT_EQ(textOf(Record(1, 40, 1, 4, four)), "utCurveInterpolator::Serialize - invalid data");
+    // Samples that are no numbers.
+    EXPECT_EQ(textOf(Record(1, 4, 1, 4, {1, 2, std::nanf(""), 4})), "utCurveInterpolator::Serialize - invalid data");
+    // Counts beyond what the record holds, up to the largest: refused before anything is allocated.
+    EXPECT_EQ(textOf(Record(1, 5, 1, 5, four)), "archive");
+    EXPECT_EQ(textOf(Record(1, 2147483647.0f, 1, 2147483647, four)), "utCurveInterpolator::Serialize - invalid data");
+    EXPECT_EQ(textOf(Record(1, 1e9f, 1, 1000000000, four)), "archive");
+
+    // A failed read leaves the previous table.
+    const Polyline line({{0, 0}, {10, 5}});
+    utCurveInterpolator kept(&line, false, 0.1, false);
+    EXPECT_THROW(Load(Record(1, 4, 0, 4, four), kept), fwTextException);
+    EXPECT_EQ(kept.GetCount(), 400);
+}
+
+} // namespace
