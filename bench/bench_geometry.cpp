@@ -1,0 +1,230 @@
+// Benchmarks of the vector geometry core on the generated sign (2,000 closed letter-like contours of 100 to
+// 300 spans with arcs and Beziers): building, area and extents, polygonizing at 0.01 mm, containment and
+// closest points, and the polygon area against Boost.Geometry on the same points.
+#include "benchSign.h"
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+#include <boost/geometry/geometries/polygon.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace bg = boost::geometry;
+using BPoint = bg::model::d2::point_xy<double>;
+using BRing = bg::model::ring<BPoint, false, true>;
+
+namespace {
+
+using Sign = std::vector<std::unique_ptr<vdContour>>;
+
+const Sign& TheSign()
+{
+    static const Sign sign = benchMakeSign();
+    return sign;
+}
+
+size_t SpanCount(const Sign& sign)
+{
+    size_t n = 0;
+    for (const auto& c : sign)
+        n += size_t(c->Count());
+    return n;
+}
+
+void BM_SignBuild(benchmark::State& state)
+{
+    size_t spans = 0;
+    for (auto _ : state) {
+        Sign sign = benchMakeSign();
+        spans = SpanCount(sign);
+        benchmark::DoNotOptimize(sign.data());
+    }
+    state.counters["contours"] = double(TheSign().size());
+    state.counters["spans"] = double(spans);
+    state.counters["spans/s"] = benchmark::Counter(double(spans), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SignBuild)->Unit(benchmark::kMillisecond);
+
+// Area and extents of the whole sign from scratch (every cache cleared), at each contour's 0.001 mm.
+void BM_SignAreaAndExtents(benchmark::State& state)
+{
+    const Sign& sign = TheSign();
+    double area = 0.0;
+    geBox2 box;
+    for (auto _ : state) {
+        area = 0.0;
+        box.SetInvalid();
+        for (const auto& c : sign) {
+            c->InvalidateBoundingBox();
+            area += c->GetSignedArea();
+            box.Merge(c->BoundingBox2D());
+        }
+        benchmark::DoNotOptimize(area);
+    }
+    state.counters["area_mm2"] = area;
+    state.counters["minX"] = box.MinX();
+    state.counters["minY"] = box.MinY();
+    state.counters["maxX"] = box.MaxX();
+    state.counters["maxY"] = box.MaxY();
+    state.counters["spans"] = double(SpanCount(sign));
+}
+BENCHMARK(BM_SignAreaAndExtents)->Unit(benchmark::kMillisecond);
+
+// The same questions answered again from the caches.
+void BM_SignAreaCached(benchmark::State& state)
+{
+    const Sign& sign = TheSign();
+    for (const auto& c : sign)
+        c->GetSignedArea();
+    for (auto _ : state) {
+        double area = 0.0;
+        for (const auto& c : sign)
+            area += c->GetSignedArea() + c->BoundingBox2D().MaxX();
+        benchmark::DoNotOptimize(area);
+    }
+}
+BENCHMARK(BM_SignAreaCached)->Unit(benchmark::kMicrosecond);
+
+// Polygonizing the whole sign at 0.01 mm into one reused point buffer (no allocation once it has grown).
+void BM_SignPolygonize(benchmark::State& state)
+{
+    const Sign& sign = TheSign();
+    const double tol = 0.01;
+    std::vector<gePoint2> points;
+    size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (const auto& c : sign)
+            total += size_t(c->GetPolygonPoints(points, tol));
+        benchmark::DoNotOptimize(points.data());
+    }
+    state.counters["points"] = double(total);
+    state.counters["points/s"] = benchmark::Counter(double(total), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SignPolygonize)->Unit(benchmark::kMillisecond);
+
+struct Rings
+{
+    std::vector<BRing> rings;
+    std::vector<std::unique_ptr<vdContour>> polygons; // the same points as line contours
+};
+
+const Rings& TheRings()
+{
+    static const Rings rings = [] {
+        Rings r;
+        std::vector<gePoint2> pts;
+        for (const auto& c : TheSign()) {
+            const int n = c->GetPolygonPoints(pts, 0.01);
+            BRing ring;
+            for (int i = 0; i < n; ++i)
+                ring.push_back(BPoint(pts[size_t(i)].x, pts[size_t(i)].y));
+            r.rings.push_back(std::move(ring));
+            r.polygons.emplace_back(c->CreatePolygonizedCopy(0.01, 0.0));
+        }
+        return r;
+    }();
+    return rings;
+}
+
+// The area of the polygonised sign: Boost.Geometry on the rings against our contours of the same lines.
+void BM_PolygonAreaBoost(benchmark::State& state)
+{
+    const Rings& r = TheRings();
+    double area = 0.0;
+    for (auto _ : state) {
+        area = 0.0;
+        for (const BRing& ring : r.rings)
+            area += bg::area(ring);
+        benchmark::DoNotOptimize(area);
+    }
+    state.counters["area_mm2"] = area;
+}
+BENCHMARK(BM_PolygonAreaBoost)->Unit(benchmark::kMillisecond);
+
+void BM_PolygonAreaOurs(benchmark::State& state)
+{
+    const Rings& r = TheRings();
+    double area = 0.0;
+    for (auto _ : state) {
+        area = 0.0;
+        for (const auto& c : r.polygons) {
+            c->InvalidateBoundingBox();
+            area += c->GetSignedArea();
+        }
+        benchmark::DoNotOptimize(area);
+    }
+    state.counters["area_mm2"] = area;
+}
+BENCHMARK(BM_PolygonAreaOurs)->Unit(benchmark::kMillisecond);
+
+// Containment of a grid of points in every contour (extents cached, so most contours reject at once).
+void BM_SignContainment(benchmark::State& state)
+{
+    const Sign& sign = TheSign();
+    geBox2 box;
+    for (const auto& c : sign)
+        box.Merge(c->BoundingBox2D());
+    std::vector<gePoint2> probes;
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 20; ++j)
+            probes.emplace_back(box.MinX() + box.XLength() * (i + 0.5) / 100,
+                                box.MinY() + box.YLength() * (j + 0.5) / 20);
+    long insideCount = 0;
+    for (auto _ : state) {
+        insideCount = 0;
+        for (const gePoint2& p : probes)
+            for (const auto& c : sign)
+                insideCount += c->IsPointInside(p);
+        benchmark::DoNotOptimize(insideCount);
+    }
+    state.counters["tests"] = double(probes.size() * sign.size());
+    state.counters["inside"] = double(insideCount);
+}
+BENCHMARK(BM_SignContainment)->Unit(benchmark::kMillisecond);
+
+// The closest point of one contour in five to 200 points.
+void BM_SignClosestPoint(benchmark::State& state)
+{
+    const Sign& sign = TheSign();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (size_t i = 0; i < sign.size(); i += 5) {
+            const geBox2 b = sign[i]->BoundingBox2D();
+            for (int k = 0; k < 200; ++k) {
+                const gePoint2 p(b.MinX() + b.XLength() * ((k * 37) % 200) / 200.0, b.MinY() + b.YLength() * k / 200.0);
+                int index = 0;
+                double t = 0.0;
+                sum += sign[i]->FindClosestPoint(p, &index, &t, 0.0).x;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_SignClosestPoint)->Unit(benchmark::kMillisecond);
+
+// One long contour: appending stays constant per span, the measures linear.
+void BM_LongContour(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    for (auto _ : state) {
+        vdContour c(-1, 0.001);
+        c.AppendPoint(gePoint3(1000, 0, 0));
+        for (int i = 1; i < n; ++i) {
+            const double a = 6.283185307179586 * i / n;
+            c.LineTo(gePoint3(1000 * std::cos(a), 1000 * std::sin(a), 0));
+        }
+        c.LineTo(gePoint3(1000, 0, 0));
+        benchmark::DoNotOptimize(c.GetSignedArea() + c.Length());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_LongContour)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+} // namespace
+
+BENCHMARK_MAIN();
