@@ -1,8 +1,13 @@
 // The program's entry point.
 #include "app/KorvaneAppServices.h"
 #include "app/ui/MainFrame.h"
+#include "util/ui/CSkinProgress.h"
 #include "util/ui/utQtMessageSink.h"
+#include "util/ui/utQtSoundSink.h"
+#include "util/utInstallCrashHandler.h"
+#include "util/utMainFrameServices.h"
 #include "util/utMessageSink.h"
+#include "util/utSoundSink.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -24,6 +29,8 @@ void OnTerminate(int)
 
 int main(int argc, char** argv)
 {
+    // Before anything else, so that a fault during start-up is reported too; the name is the built-in one.
+    utInstallCrashHandler(QString::fromLatin1(kBuiltInProductName));
     QApplication app(argc, argv);
     // Numbers in files never follow the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");
@@ -34,8 +41,12 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Korvane"));
 
     MainFrame frame;
+    utSetMainFrameServices(&frame);
     utQtMessageSink sink(&frame);
     utSetMessageSink(&sink);
+    utQtSoundSink sound;
+    utSetSoundSink(&sound);
+    CSkinProgress::InstallFactory();
     services.SetEnableToolWindows([&frame](bool enable) { frame.EnableToolWindows(enable); });
 
     // A termination request from the desktop session closes the main window like the user would.
@@ -55,8 +66,12 @@ int main(int argc, char** argv)
     }
 
     frame.show();
+    // Reports of an earlier crash are offered once the window is there to own the question.
+    QMetaObject::invokeMethod(&frame, [] { utOfferCrashReports(); }, Qt::QueuedConnection);
     const int rc = QApplication::exec();
+    utSetSoundSink(nullptr);
     utSetMessageSink(nullptr);
+    utSetMainFrameServices(nullptr);
     utSetAppServices(nullptr);
     return rc;
 }

@@ -5,7 +5,7 @@ set -u
 exe=$1
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-export XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime"
+export XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" XDG_STATE_HOME="$home/state" XDG_DATA_HOME="$home/data"
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 "$exe" > "$home/out.log" 2>&1 &
 pid=$!
