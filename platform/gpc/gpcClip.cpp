@@ -1,0 +1,364 @@
+// gpc_polygon_clip on the Vatti clipper of the polyclipping library, which works on 64-bit integer
+// coordinates. The operands are moved to the centre of their common box and scaled by a power of two so
+// that the largest coordinate takes about kScaleBits bits; the result's integer vertices that are scaled
+// input vertices get their source doubles back, and the vertices made at crossings are scaled back.
+#include "platform/gpc/gpc.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+// The largest scaled coordinate stays below 2^kScaleBits, far inside the clipper's range (2^62), so one
+// integer step is at most 2^-kScaleBits of the operands' extent, about 1.5e-11 of it. Above 2^30 the clipper
+// takes its 128-bit products for slope tests, which costs about 2 % on large unions; in exchange crossing
+// vertices stay within 1e-5 of the edges they lie on (what the raster strips test) for operands up to about
+// a kilometre across, where 29 bits would give that up beyond about 8 m. Rounding noise of a few ulps
+// between coordinates that should coincide stays far below one step, so such points almost always land on
+// the same grid point and their edges merge.
+constexpr int kScaleBits = 36;
+
+struct Box
+{
+    double minX = HUGE_VAL;
+    double minY = HUGE_VAL;
+    double maxX = -HUGE_VAL;
+    double maxY = -HUGE_VAL;
+    bool empty = true;
+
+    void Add(const gpc_vertex& v)
+    {
+        minX = std::min(minX, v.x);
+        minY = std::min(minY, v.y);
+        maxX = std::max(maxX, v.x);
+        maxY = std::max(maxY, v.y);
+        empty = false;
+    }
+};
+
+// Well-formed: counts not negative, arrays present where counts say so.
+bool IsWellFormed(const gpc_polygon* p)
+{
+    if (!p || p->num_contours < 0)
+        return false;
+    if (p->num_contours > 0 && !p->contour)
+        return false;
+    for (int c = 0; c < p->num_contours; ++c) {
+        const gpc_vertex_list& list = p->contour[c];
+        if (list.num_vertices < 0 || (list.num_vertices > 0 && !list.vertex))
+            return false;
+    }
+    return true;
+}
+
+// Adds the vertices of the contours that take part (3 vertices or more) to the box; false when any vertex
+// of the polygon is not finite.
+bool AddToBox(const gpc_polygon* p, Box& box)
+{
+    for (int c = 0; c < p->num_contours; ++c) {
+        const gpc_vertex_list& list = p->contour[c];
+        for (int i = 0; i < list.num_vertices; ++i) {
+            if (!std::isfinite(list.vertex[i].x) || !std::isfinite(list.vertex[i].y))
+                return false;
+        }
+        if (list.num_vertices >= 3) {
+            for (int i = 0; i < list.num_vertices; ++i)
+                box.Add(list.vertex[i]);
+        }
+    }
+    return true;
+}
+
+// The mapping between the operands' doubles and the clipper's integers.
+class Scaling
+{
+public:
+    // Every finite box fits: its half extent, measured from its centre, is at most the largest double.
+    void Init(const Box& box)
+    {
+        m_box = box;
+        m_cx = 0.5 * box.minX + 0.5 * box.maxX;
+        m_cy = 0.5 * box.minY + 0.5 * box.maxY;
+        const double half = std::max({box.maxX - m_cx, m_cx - box.minX, box.maxY - m_cy, m_cy - box.minY});
+        m_degenerate = half <= 0.0;
+        if (!m_degenerate) {
+            int exponent = 0;
+            std::frexp(half, &exponent); // half < 2^exponent, and no coordinate lies further from the centre
+            m_shift = kScaleBits - exponent;
+        }
+    }
+
+    // Every vertex is the same point.
+    bool Degenerate() const { return m_degenerate; }
+
+    IntPoint ToInt(const gpc_vertex& v) const
+    {
+        return IntPoint(cInt(std::llround(std::ldexp(v.x - m_cx, m_shift))),
+                        cInt(std::llround(std::ldexp(v.y - m_cy, m_shift))));
+    }
+
+    // A vertex of the result lies in the operands' box; the clamp keeps rounding from stepping outside it.
+    gpc_vertex ToDouble(const IntPoint& p) const
+    {
+        const double x = m_cx + std::ldexp(double(p.X), -m_shift);
+        const double y = m_cy + std::ldexp(double(p.Y), -m_shift);
+        return gpc_vertex{std::clamp(x, m_box.minX, m_box.maxX), std::clamp(y, m_box.minY, m_box.maxY)};
+    }
+
+private:
+    Box m_box;
+    double m_cx = 0.0;
+    double m_cy = 0.0;
+    int m_shift = 0;
+    bool m_degenerate = false;
+};
+
+// The source vertex of every scaled input point: an open-addressing table, at most half full, of pointers
+// into the operands' vertex arrays. The first vertex at an integer point stands for it.
+class SourceMap
+{
+public:
+    explicit SourceMap(size_t vertices)
+    {
+        size_t size = 16;
+        while (size < 2 * vertices)
+            size *= 2;
+        m_slots.resize(size);
+        m_mask = size - 1;
+    }
+
+    void Insert(const IntPoint& q, const gpc_vertex* source)
+    {
+        for (size_t i = Hash(q) & m_mask;; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (!slot.source) {
+                slot = Slot{q, source};
+                return;
+            }
+            if (slot.point == q)
+                return;
+        }
+    }
+
+    const gpc_vertex* Find(const IntPoint& q) const
+    {
+        for (size_t i = Hash(q) & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.source || slot.point == q)
+                return slot.source;
+        }
+    }
+
+private:
+    struct Slot
+    {
+        IntPoint point;
+        const gpc_vertex* source = nullptr;
+    };
+
+    static size_t Hash(const IntPoint& q)
+    {
+        uint64_t h = uint64_t(q.X) * 0x9E3779B97F4A7C15ull ^ uint64_t(q.Y) * 0xC2B2AE3D27D4EB4Full;
+        return size_t(h ^ (h >> 29));
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
+void ToPaths(const gpc_polygon* p, const Scaling& scaling, Paths& paths, SourceMap& sources)
+{
+    for (int c = 0; c < p->num_contours; ++c) {
+        const gpc_vertex_list& list = p->contour[c];
+        if (list.num_vertices < 3)
+            continue;
+        Path& path = paths.emplace_back();
+        path.reserve(size_t(list.num_vertices));
+        for (int i = 0; i < list.num_vertices; ++i) {
+            const IntPoint q = scaling.ToInt(list.vertex[i]);
+            path.push_back(q);
+            sources.Insert(q, &list.vertex[i]);
+        }
+    }
+}
+
+size_t VertexCount(const gpc_polygon* p)
+{
+    size_t n = 0;
+    for (int c = 0; c < p->num_contours; ++c)
+        n += size_t(std::max(0, p->contour[c].num_vertices));
+    return n;
+}
+
+gpc_vertex ToVertex(const IntPoint& q, const Scaling& scaling, const SourceMap& sources)
+{
+    const gpc_vertex* source = sources.Find(q);
+    return source ? *source : scaling.ToDouble(q);
+}
+
+// Turns the clipper's tree into a polygon: every contour in tree order (an outer contour, then what lies
+// inside it), hole flags from the tree. Vertices that became equal in doubles are merged, and contours left
+// with fewer than 3 vertices are dropped. False when memory runs out (out is then released).
+bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const SourceMap& sources, gpc_polygon& out)
+{
+    out = gpc_polygon{0, nullptr, nullptr};
+    // Counted by walking the tree: PolyTree::Total can answer one less than the nodes the walk reaches.
+    size_t total = 0;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext())
+        ++total;
+    if (total == 0)
+        return true;
+    if (total > size_t(INT_MAX))
+        return false;
+    out.hole = static_cast<int*>(std::malloc(total * sizeof(int)));
+    out.contour = static_cast<gpc_vertex_list*>(std::malloc(total * sizeof(gpc_vertex_list)));
+    if (!out.hole || !out.contour) {
+        gpc_free_polygon(&out);
+        return false;
+    }
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+        const Path& path = node->Contour;
+        if (path.size() < 3)
+            continue;
+        auto* vertices = static_cast<gpc_vertex*>(std::malloc(path.size() * sizeof(gpc_vertex)));
+        if (!vertices) {
+            gpc_free_polygon(&out);
+            return false;
+        }
+        int n = 0;
+        for (const IntPoint& q : path) {
+            const gpc_vertex v = ToVertex(q, scaling, sources);
+            if (n > 0 && v.x == vertices[n - 1].x && v.y == vertices[n - 1].y)
+                continue;
+            vertices[n++] = v;
+        }
+        while (n > 1 && vertices[n - 1].x == vertices[0].x && vertices[n - 1].y == vertices[0].y)
+            --n;
+        if (n < 3) {
+            std::free(vertices);
+            continue;
+        }
+        const int c = out.num_contours++;
+        out.hole[c] = node->IsHole() ? 1 : 0;
+        out.contour[c] = gpc_vertex_list{n, vertices};
+    }
+    if (out.num_contours == 0)
+        gpc_free_polygon(&out);
+    return true;
+}
+
+// True when a contour of the tree passes through one point twice.
+bool TouchesItself(const ClipperLib::PolyTree& tree)
+{
+    std::vector<IntPoint> points;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+        points.assign(node->Contour.begin(), node->Contour.end());
+        std::sort(points.begin(), points.end(),
+                  [](const IntPoint& a, const IntPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
+        if (std::adjacent_find(points.begin(), points.end()) != points.end())
+            return true;
+    }
+    return false;
+}
+
+bool ClipType(gpc_op op, ClipperLib::ClipType& type)
+{
+    switch (op) {
+    case GPC_DIFF:
+        type = ClipperLib::ctDifference;
+        return true;
+    case GPC_INT:
+        type = ClipperLib::ctIntersection;
+        return true;
+    case GPC_XOR:
+        type = ClipperLib::ctXor;
+        return true;
+    case GPC_UNION:
+        type = ClipperLib::ctUnion;
+        return true;
+    }
+    return false;
+}
+
+// Stores the result; a result that is one of the operands has its old arrays released first.
+void Store(gpc_polygon& out, const gpc_polygon* subject, const gpc_polygon* clip, gpc_polygon* result)
+{
+    if (result == subject || result == clip)
+        gpc_free_polygon(result);
+    *result = out;
+}
+
+} // namespace
+
+bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* clip, gpc_polygon* result)
+{
+    if (!result)
+        return false;
+    gpc_polygon out{0, nullptr, nullptr};
+    ClipperLib::ClipType type;
+    Box box;
+    if (!ClipType(op, type) || !IsWellFormed(subject) || !IsWellFormed(clip) || !AddToBox(subject, box) ||
+        !AddToBox(clip, box)) {
+        Store(out, subject, clip, result);
+        return false;
+    }
+    Scaling scaling;
+    if (!box.empty)
+        scaling.Init(box);
+    // Nothing that takes part, or everything on one point: no area on either side.
+    if (box.empty || scaling.Degenerate()) {
+        Store(out, subject, clip, result);
+        return true;
+    }
+
+    try {
+        Paths subjectPaths;
+        Paths clipPaths;
+        SourceMap sources(VertexCount(subject) + VertexCount(clip));
+        ToPaths(subject, scaling, subjectPaths, sources);
+        ToPaths(clip, scaling, clipPaths, sources);
+
+        ClipperLib::Clipper clipper;
+        clipper.PreserveCollinear(true);
+        bool any = false;
+        // A path that is no polygon in integers (fewer than 3 distinct points, or all on one line) is not
+        // added and counts for nothing.
+        for (const Path& path : subjectPaths)
+            any = clipper.AddPath(path, ClipperLib::ptSubject, true) || any;
+        for (const Path& path : clipPaths)
+            any = clipper.AddPath(path, ClipperLib::ptClip, true) || any;
+        ClipperLib::PolyTree tree;
+        if (any) {
+            bool done = clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+            // Where pieces meet at a point the clipper may give them as one contour that touches itself;
+            // the strictly simple mode splits them, at several times the cost, so it runs only then.
+            if (done && TouchesItself(tree)) {
+                clipper.StrictlySimple(true);
+                done = clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+            }
+            if (!done) {
+                Store(out, subject, clip, result);
+                return false;
+            }
+        }
+        const bool stored = ToPolygon(tree, scaling, sources, out);
+        Store(out, subject, clip, result);
+        return stored;
+    } catch (const std::exception&) {
+        // Out of memory, or a coordinate the clipper refuses (the scaling keeps them in range).
+        gpc_free_polygon(&out);
+        Store(out, subject, clip, result);
+        return false;
+    }
+}
