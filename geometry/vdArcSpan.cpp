@@ -262,18 +262,9 @@ vdSpan* vdArcSpan::Clone() const
 
 bool vdArcSpan::SplitAtParameter(double t, vdSpan** first, vdSpan** second) const
 {
-    if (!first || !second)
-        return false;
-    *first = nullptr;
-    *second = nullptr;
-    if (t <= 0.0) {
-        *second = Clone();
-        return *second != nullptr;
-    }
-    if (t >= 1.0) {
-        *first = Clone();
-        return *first != nullptr;
-    }
+    bool settled = false;
+    if (SplitAtEnd(t, first, second, settled))
+        return settled;
     const gePoint3 p = PointAtParameter3D(t);
     // Both pieces are arcs of this circle: the first through the point at t / 2, the second through the
     // point at t + (1 - t) / 2. Their bulges come straight from the angles those points sweep, so even a tiny

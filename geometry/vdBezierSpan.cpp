@@ -349,18 +349,9 @@ vdSpan* vdBezierSpan::Clone() const
 
 bool vdBezierSpan::SplitAtParameter(double t, vdSpan** first, vdSpan** second) const
 {
-    if (!first || !second)
-        return false;
-    *first = nullptr;
-    *second = nullptr;
-    if (t <= 0.0) {
-        *second = Clone();
-        return *second != nullptr;
-    }
-    if (t >= 1.0) {
-        *first = Clone();
-        return *first != nullptr;
-    }
+    bool settled = false;
+    if (SplitAtEnd(t, first, second, settled))
+        return settled;
     const geBezier2 curve = Curve();
     const gePoint2 v[4] = {curve.p0, curve.p1, curve.p2, curve.p3};
     gePoint2 l[4];

@@ -52,18 +52,9 @@ vdSpan* vdLineSpan::Clone() const
 
 bool vdLineSpan::SplitAtParameter(double t, vdSpan** first, vdSpan** second) const
 {
-    if (!first || !second)
-        return false;
-    *first = nullptr;
-    *second = nullptr;
-    if (t <= 0.0) {
-        *second = Clone();
-        return *second != nullptr;
-    }
-    if (t >= 1.0) {
-        *first = Clone();
-        return *first != nullptr;
-    }
+    bool settled = false;
+    if (SplitAtEnd(t, first, second, settled))
+        return settled;
     const gePoint3 p = ParameterPoint(m_start, m_end, t);
     *first = new (std::nothrow) vdLineSpan(m_start, p, Type());
     *second = new (std::nothrow) vdLineSpan(p, m_end, Type());

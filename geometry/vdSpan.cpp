@@ -142,6 +142,26 @@ bool vdSpan::SplitAtParameter(double, vdSpan** first, vdSpan** second) const
     return false;
 }
 
+bool vdSpan::SplitAtEnd(double t, vdSpan** first, vdSpan** second, bool& result) const
+{
+    result = false;
+    if (!first || !second)
+        return true;
+    *first = nullptr;
+    *second = nullptr;
+    if (t <= 0.0) {
+        *second = Clone();
+        result = *second != nullptr;
+        return true;
+    }
+    if (t >= 1.0) {
+        *first = Clone();
+        result = *first != nullptr;
+        return true;
+    }
+    return false;
+}
+
 bool vdSpan::Polygonize(vdPolygonizeCallback, void*, bool, double) const
 {
     return false;

@@ -177,6 +177,9 @@ protected:
     virtual bool AcceptsTypeCode(int32_t code) const;
     // The fields of the base part, for the Dump of every class.
     void DumpBase(QJsonObject& out) const;
+    // The cases every split shares: missing outputs, and a parameter at or beyond an end, where the whole
+    // span is the one piece. Returns true when the split is settled so, with its answer in `result`.
+    bool SplitAtEnd(double t, vdSpan** first, vdSpan** second, bool& result) const;
 
     int32_t m_type;
     gePoint3 m_start;

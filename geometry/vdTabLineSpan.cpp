@@ -73,18 +73,9 @@ vdSpan* vdTabLineSpan::Clone() const
 
 bool vdTabLineSpan::SplitAtParameter(double t, vdSpan** first, vdSpan** second) const
 {
-    if (!first || !second)
-        return false;
-    *first = nullptr;
-    *second = nullptr;
-    if (t <= 0.0) {
-        *second = Clone();
-        return *second != nullptr;
-    }
-    if (t >= 1.0) {
-        *first = Clone();
-        return *first != nullptr;
-    }
+    bool settled = false;
+    if (SplitAtEnd(t, first, second, settled))
+        return settled;
     const gePoint3 p = ParameterPoint(m_start, m_end, t);
     const double g = m_startZ + t * (m_endZ - m_startZ);
     auto* a = new (std::nothrow) vdTabLineSpan(m_start, p, m_thickness);
