@@ -351,25 +351,33 @@ long utSSFile::FindChild(const QString& name) const
     return -1;
 }
 
-bool utSSFile::CreateStorage(const QString& name, bool enter, uint32_t mode)
+std::shared_ptr<utSSFile::Node> utSSFile::AddChild(const QString& name, uint32_t mode)
 {
     if (!m_open || !m_writing || !IsValidName(name) || !HasWriteAccess(mode) || (mode & STGM_CONVERT))
-        return false;
+        return nullptr;
     Level& cur = m_stack.back();
     if (!cur.writable)
-        return false;
+        return nullptr;
     auto& children = cur.node->children;
     const long existing = FindChild(name);
     if (existing >= 0) {
         if (!(mode & STGM_CREATE))
-            return false;
+            return nullptr;
         children.erase(children.begin() + existing);
     }
     auto node = std::make_shared<Node>();
     node->name = name;
     node->folded = FoldName(name);
-    node->storage = true;
     children.push_back(node);
+    return node;
+}
+
+bool utSSFile::CreateStorage(const QString& name, bool enter, uint32_t mode)
+{
+    const std::shared_ptr<Node> node = AddChild(name, mode);
+    if (!node)
+        return false;
+    node->storage = true;
     if (enter)
         m_stack.push_back(Level{nullptr, node, true});
     return true;
@@ -428,23 +436,10 @@ bool utSSFile::CloseStorage()
 bool utSSFile::CreateStream(const QString& name, utOleStreamFile& stream, uint32_t mode)
 {
     stream.Close();
-    if (!m_open || !m_writing || !IsValidName(name) || !HasWriteAccess(mode) || (mode & STGM_CONVERT))
+    const std::shared_ptr<Node> node = AddChild(name, mode);
+    if (!node)
         return false;
-    Level& cur = m_stack.back();
-    if (!cur.writable)
-        return false;
-    auto& children = cur.node->children;
-    const long existing = FindChild(name);
-    if (existing >= 0) {
-        if (!(mode & STGM_CREATE))
-            return false;
-        children.erase(children.begin() + existing);
-    }
-    auto node = std::make_shared<Node>();
-    node->name = name;
-    node->folded = FoldName(name);
     node->data = std::make_shared<std::vector<uint8_t>>();
-    children.push_back(node);
     stream.AttachData(node->data, Access(mode) == STGM_READWRITE, true, name);
     return true;
 }

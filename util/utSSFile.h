@@ -134,6 +134,9 @@ private:
     void ReleaseStack();
     bool WriteFile();
     long FindChild(const QString& name) const;
+    // A new child of the current storage of a file being written (an old one of that name replaced when the
+    // mode allows); null when it cannot be made.
+    std::shared_ptr<Node> AddChild(const QString& name, uint32_t mode);
     bool EnterStorageAt(size_t index, uint32_t mode);
     bool OpenStreamAtIndex(size_t index, utOleStreamFile& stream, uint32_t mode);
 
