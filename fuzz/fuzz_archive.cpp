@@ -25,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             switch (mode % 3) {
             case 0: {
                 fwObject* obj = ar.ReadObject(fwObject::ThisClass());
-                bool seen = false;
-                for (auto& o : objects)
-                    seen = seen || o.get() == obj;
-                if (obj && !seen) {
+                if (obj && ar.LastObjectWasNew()) {
                     QJsonObject fields;
                     obj->Dump(fields);
                     objects.emplace_back(obj);

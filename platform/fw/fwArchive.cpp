@@ -401,6 +401,7 @@ const fwRuntimeClass* fwArchive::ReadClassTag(uint16_t tag, uint32_t& objIndex, 
 fwObject* fwArchive::ReadObject(const fwRuntimeClass* expected)
 {
     RequireLoading();
+    m_lastObjectNew = false;
     if (m_loadMap.empty())
         m_loadMap.push_back({nullptr, nullptr}); // number 0 stands for null
     uint16_t tag = 0;
@@ -459,5 +460,6 @@ fwObject* fwArchive::ReadObject(const fwRuntimeClass* expected)
         throw;
     }
     --m_depth;
+    m_lastObjectNew = true;
     return obj.release();
 }

@@ -114,6 +114,9 @@ public:
     // read earlier in this archive). Returns null for a null reference.
     fwObject* ReadObject(const fwRuntimeClass* expected);
     template <class T> T* ReadObjectOf() { return static_cast<T*>(ReadObject(T::ThisClass())); }
+    // Whether the last ReadObject made a new object (false for null and for a back-reference, whose object
+    // belongs to whoever took it when it was first read).
+    bool LastObjectWasNew() const { return m_lastObjectNew; }
 
 private:
     template <class T> fwArchive& WriteRaw(T v)
@@ -154,4 +157,5 @@ private:
     std::vector<LoadEntry> m_loadMap;
     uint32_t m_storeCount = 1;
     int m_depth = 0;
+    bool m_lastObjectNew = false;
 };

@@ -147,9 +147,12 @@ TEST(fwArchiveObjects, ClassRecordThenClassReference)
     fwMemFile file(bytes);
     fwArchive ar(&file, fwArchive::load);
     std::unique_ptr<fwtShape> ra(ar.ReadObjectOf<fwtShape>());
+    EXPECT_TRUE(ar.LastObjectWasNew());
     std::unique_ptr<fwtShape> rb(ar.ReadObjectOf<fwtShape>());
     fwtShape* again = ar.ReadObjectOf<fwtShape>();
+    EXPECT_FALSE(ar.LastObjectWasNew());
     EXPECT_EQ(ar.ReadObjectOf<fwtShape>(), nullptr);
+    EXPECT_FALSE(ar.LastObjectWasNew());
     EXPECT_EQ(ra->value, 5);
     EXPECT_EQ(rb->value, 6);
     EXPECT_EQ(again, ra.get());

@@ -84,6 +84,67 @@ bool ReadStream(const QString& path, const QString& streamPath, std::vector<uint
     return true;
 }
 
+int RunArchiveDump(const QStringList& args);
+const kfxCommand s_archiveDump("archive-dump", "archive-dump FILE [--stream STORAGE/STREAM]", RunArchiveDump);
+
+bool ReadRawFile(const QString& path, std::vector<uint8_t>& bytes, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("\"%1\" cannot be opened: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("\"%1\" cannot be read: %2").arg(path, file.errorString());
+        return false;
+    }
+    bytes.assign(data.begin(), data.end());
+    return true;
+}
+
+bool ReadStream(const QString& path, const QString& streamPath, std::vector<uint8_t>& bytes, QString& error)
+{
+    if (!utSSFile::IsStorageFile(path)) {
+        error = QStringLiteral("\"%1\" is not a compound file").arg(path);
+        return false;
+    }
+    utSSFile file;
+    if (!file.Open(path, kReadMode)) {
+        error = QStringLiteral("\"%1\" cannot be opened").arg(path);
+        return false;
+    }
+    const QStringList parts = streamPath.split(u'/', Qt::SkipEmptyParts);
+    if (parts.isEmpty()) {
+        error = QStringLiteral("no stream named");
+        return false;
+    }
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        if (!file.OpenStorage(parts[i], kReadMode)) {
+            error = QStringLiteral("\"%1\" has no storage \"%2\"").arg(path, parts.mid(0, i + 1).join(u'/'));
+            return false;
+        }
+    }
+    utOleStreamFile stream;
+    if (!file.OpenStream(parts.back(), stream, kReadMode)) {
+        error = QStringLiteral("\"%1\" has no stream \"%2\"").arg(path, parts.join(u'/'));
+        return false;
+    }
+    try {
+        uint8_t piece[65536];
+        for (;;) {
+            const size_t got = stream.Read(piece, sizeof piece);
+            if (got == 0)
+                break;
+            bytes.insert(bytes.end(), piece, piece + got);
+        }
+    } catch (const std::exception& e) {
+        error = QStringLiteral("the stream \"%1\" cannot be read: %2").arg(streamPath, QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
 // Whether the object reference at `offset` brings a new object (a class record or class reference
 // follows) rather than naming an object read before; the tool owns only the new ones.
 bool StartsNewObject(const std::vector<uint8_t>& bytes, uint64_t offset)
@@ -127,7 +188,6 @@ int RunArchiveDump(const QStringList& args)
     if (!(haveStream ? ReadStream(path, streamPath, bytes, error) : ReadRawFile(path, bytes, error)))
         return kfxFail(error);
 
-    const std::vector<uint8_t> copy = bytes; // the archive reads one, the tag test looks at the other
     QJsonArray objects;
     std::vector<std::unique_ptr<fwObject>> owned;
     QJsonObject out;
@@ -139,8 +199,8 @@ int RunArchiveDump(const QStringList& args)
         try {
             while (!ar.AtEnd()) {
                 start = ar.Offset();
-                const bool isNew = StartsNewObject(copy, start);
                 fwObject* obj = ar.ReadObject(fwObject::ThisClass());
+                const bool isNew = ar.LastObjectWasNew(); // the tool owns only the new ones
                 QJsonObject entry;
                 entry.insert(QStringLiteral("offset"), qint64(start));
                 if (!obj) {
