@@ -114,7 +114,7 @@ int RunArchiveDump(const QStringList& args)
     QJsonObject out;
     bool failed = false;
     {
-        fwMemFile mem(std::move(bytes));
+        fwMemFile mem(bytes);
         fwArchive ar(&mem, fwArchive::load);
         uint64_t start = 0;
         try {
@@ -151,7 +151,7 @@ int RunArchiveDump(const QStringList& args)
     owned.clear();
 
     out.insert(QStringLiteral("objects"), objects);
-    out.insert(QStringLiteral("bytes"), qint64(copy.size()));
+    out.insert(QStringLiteral("bytes"), qint64(bytes.size()));
     kfxPrintJson(QJsonDocument(out));
     if (failed)
         return kfxFail(QStringLiteral("%1 at offset %2")
