@@ -1,0 +1,178 @@
+// Benchmarks of the Voronoi kit on the generated sign (2,000 closed letter-like contours polygonised at 0.01 mm):
+// the kit's whole build (snapping, crossing check, diagram, model, clearances, edge preparation and selection)
+// against a bare Boost.Polygon construct_voronoi of the same segments, and offsets traced in the kit's diagram.
+// BM_KitAgainstBoost reports the ratio of the two builds measured in the same iterations.
+#include "benchSign.h"
+
+#include "platform/voronoi/vkDiagram.h"
+
+#include <boost/polygon/point_data.hpp>
+#include <boost/polygon/segment_data.hpp>
+#include <boost/polygon/voronoi.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using BPoint = boost::polygon::point_data<int>;
+using BSegment = boost::polygon::segment_data<int>;
+
+struct Polygon
+{
+    std::vector<double> xy; // x0, y0, x1, y1, ...
+};
+
+bool Collect(const gePoint3& p, int kind, const vdSpan*, int, void* user)
+{
+    Polygon& poly = *static_cast<Polygon*>(user);
+    if (kind == 0 && !poly.xy.empty())
+        return true; // the end of the previous span
+    poly.xy.push_back(p.x);
+    poly.xy.push_back(p.y);
+    return true;
+}
+
+const std::vector<Polygon>& TheSign()
+{
+    static const std::vector<Polygon> sign = [] {
+        std::vector<Polygon> out;
+        for (const auto& c : benchMakeSign()) {
+            Polygon poly;
+            c->Polygonize(Collect, &poly, false, 0.01);
+            const size_t n = poly.xy.size();
+            if (n >= 4 && poly.xy[0] == poly.xy[n - 2] && poly.xy[1] == poly.xy[n - 1])
+                poly.xy.resize(n - 2);
+            if (poly.xy.size() >= 6)
+                out.push_back(std::move(poly));
+        }
+        return out;
+    }();
+    return sign;
+}
+
+size_t SegmentCount()
+{
+    size_t n = 0;
+    for (const Polygon& p : TheSign())
+        n += p.xy.size() / 2;
+    return n;
+}
+
+void Feed(vkDiagram& d)
+{
+    for (const Polygon& p : TheSign()) {
+        int cur = d.AddPoint(p.xy[0], p.xy[1]);
+        const int first = cur;
+        for (size_t i = 2; i < p.xy.size(); i += 2)
+            d.AddSegmentToNewPoint(cur, p.xy[i], p.xy[i + 1]);
+        d.AddSegment(cur, first);
+    }
+}
+
+// The kit's whole build, up to the kept edges of the material side.
+int KitBuild(vkDiagram& d)
+{
+    d.ResetAll();
+    d.SetQuiet(true);
+    Feed(d);
+    d.ComputeVDWithRestarts();
+    d.InitializeEdgeData(false, true);
+    return d.GetEdgeListCount();
+}
+
+// The same segments on the kit's grid, for the bare construction.
+const std::vector<BSegment>& SnappedSegments()
+{
+    static const std::vector<BSegment> segments = [] {
+        vkDiagram d;
+        d.SetQuiet(true);
+        Feed(d);
+        d.ComputeVDWithRestarts();
+        std::vector<BSegment> out;
+        for (const vkSegment& s : d.Segs()) {
+            if (s.dropped)
+                continue;
+            const vkPoint& p = d.Pnt(s.start);
+            const vkPoint& q = d.Pnt(s.end);
+            out.emplace_back(BPoint(int(p.x), int(p.y)), BPoint(int(q.x), int(q.y)));
+        }
+        return out;
+    }();
+    return segments;
+}
+
+size_t BoostBuild()
+{
+    const std::vector<BSegment>& segments = SnappedSegments();
+    boost::polygon::voronoi_diagram<double> vd;
+    boost::polygon::construct_voronoi(segments.begin(), segments.end(), &vd);
+    return vd.num_edges();
+}
+
+void BM_BoostConstruct(benchmark::State& state)
+{
+    SnappedSegments();
+    size_t edges = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(edges = BoostBuild());
+    state.counters["segments"] = double(SnappedSegments().size());
+    state.counters["half_edges"] = double(edges);
+}
+BENCHMARK(BM_BoostConstruct)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_KitBuild(benchmark::State& state)
+{
+    TheSign();
+    vkDiagram d;
+    int kept = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kept = KitBuild(d));
+    state.counters["segments"] = double(SegmentCount());
+    state.counters["edges"] = double(d.GetNumberOfEdges());
+    state.counters["kept"] = double(kept);
+    state.counters["restarts"] = double(d.GetRestartCount());
+}
+BENCHMARK(BM_KitBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_KitAgainstBoost(benchmark::State& state)
+{
+    SnappedSegments();
+    vkDiagram d;
+    double kit = 0.0, bare = 0.0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(BoostBuild());
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(KitBuild(d));
+        const auto t2 = std::chrono::steady_clock::now();
+        bare += std::chrono::duration<double>(t1 - t0).count();
+        kit += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["boost_s"] = bare / double(state.iterations());
+    state.counters["kit_s"] = kit / double(state.iterations());
+    state.counters["ratio"] = kit / bare;
+}
+BENCHMARK(BM_KitAgainstBoost)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Offsets at 0.5 mm on the material side of the whole sign.
+void BM_KitOffsets(benchmark::State& state)
+{
+    vkDiagram d;
+    KitBuild(d);
+    size_t elements = 0;
+    for (auto _ : state) {
+        d.ComputeOff(0.5 * d.GetScaleFactor(), vkLEFT);
+        elements = d.GetOffsetElements().size();
+    }
+    state.counters["curves"] = double(d.GetOffsetCurves().size());
+    state.counters["elements"] = double(elements);
+}
+BENCHMARK(BM_KitOffsets)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
