@@ -22,6 +22,9 @@
 
 class fwArchive;
 class QJsonObject;
+class vdArcSpan;
+class vdBezierSpan;
+class vdCutterShape;
 
 class vdContour : public fwObject, public vdVoronoiPathBuilder
 {
@@ -230,7 +233,210 @@ public:
     // Every span deleted, caches invalidated, canJoinToParent cleared.
     void DeleteAllSpans();
 
+    // --- editing: taking spans out and putting them in ---------------------------------------------------
+    //
+    // Positions are the list's handles. A position or span that is not in this contour gives false or null
+    // and changes nothing. A span handed in becomes the contour's; a span handed out becomes the caller's.
+
+    // The first (last) span taken out; null when empty.
+    vdSpan* RemoveHead();
+    vdSpan* RemoveTail();
+    vdSpan* RemoveAt(POSITION pos);
+    // The first (last) span taken out and deleted; false when empty.
+    bool DeleteHead();
+    bool DeleteTail();
+    // Deletes the spans from the one equal to first up to and including the one equal to last (to the end
+    // when last does not follow); nothing when first is not found. The caches are cleared in every case.
+    void DeleteSpanRange(const vdSpan* first, const vdSpan* last);
+    // The span at pos becomes s; the old span is not deleted (the caller owns it).
+    bool SetAt(POSITION pos, vdSpan* s);
+    // The position holding old gets the replacement; old is not deleted.
+    bool ReplaceSpan(const vdSpan* old, vdSpan* replacement);
+    // False for a null position or span, and for a span that is already in the contour.
+    bool InsertBefore(POSITION pos, vdSpan* s);
+    bool InsertAfter(POSITION pos, vdSpan* s);
+    // The spans before and after pos (around the ends on a closed contour; null past the ends of an open
+    // one); true when both exist and are different spans.
+    bool GetNeighbours(POSITION pos, vdSpan** prev, vdSpan** next) const;
+
+    // --- editing: order and start ------------------------------------------------------------------------
+
+    // Reverses every span and the order; the cached area changes sign, the other caches stay valid. False
+    // (with the spans reversed so far) when a span refuses.
+    bool Reverse();
+    // Closed contours only: the list is turned so that s comes first; the geometry and the caches stay.
+    bool SetStartSpan(const vdSpan* s);
+    // Closed contours only: the span whose start is nearest to p (the first of equals) comes first.
+    bool ReorderStartPoint(const gePoint2& p);
+    // Splits the span at the index at t and starts the contour there; false for an index outside the list.
+    bool ReorderStartPoint(int spanIndex, double t);
+    // Starts this contour at the span start nearest to a span start of the other contour.
+    bool ReorderStartPointNearestTo(const vdContour* other);
+    // Closed contours only: the span whose start has the smallest z (the first of equals) comes first.
+    bool SetStartAtLowestZ();
+
+    // --- editing: splitting and closing ------------------------------------------------------------------
+
+    // Splits s at 0 < t < 1 into two spans in its place (first and second receive them). With makeStart on a
+    // closed contour the second part becomes the first span; t <= 0 or t >= 1 then only moves the start to
+    // s or to the span after it.
+    bool SplitSpanAt(vdSpan* s, double t, bool makeStart, vdSpan** first = nullptr, vdSpan** second = nullptr);
+    // A line-type span split at 0 < t < 1: the first part keeps the span and its type, the second is a
+    // NormalLine.
+    bool SplitLineSpanAt(POSITION pos, double t);
+    // Takes s and every span after it into a new contour (s deleted instead with deleteIt); the new contour
+    // gets this contour's UUID. Null when nothing was taken.
+    vdContour* SplitAtSpan(vdSpan* s, bool deleteIt);
+    // When the ends lie within tol (the contour's tolerance for tol <= 0) in 3D, both move to their mid point
+    // and forcedOpen is cleared. False for fewer than two spans and for a larger gap.
+    bool Close(double tol);
+
+    // New z of every span end; the spans stay joined (each starts at the previous one's new end) and a closed
+    // contour is closed again. The 2D caches stay.
+    void SetZHeight(double z);
+    void OffsetInZ(double dz);
+    void ScaleZ(double factor);
+
+    // --- editing: geometry -----------------------------------------------------------------------------
+
+    // Applies the affine part of m to every span. A transform that does not keep shapes (shear, unequal
+    // scales) turns every arc into a Bezier first; a mirroring one negates the bulges. False when the matrix
+    // is not finite (nothing changes) or when a span refuses (the spans before it are transformed).
+    bool Transform(const geMatrix3& m);
+    // Replaces every Bezier, and every arc unless keepArcs, by NormalLines through its polygon at tol (the
+    // contour's tolerance for tol <= 0).
+    bool Smash(double tol, bool keepArcs);
+    // The span at pos replaced by NormalLines through its polygon at tol, at the span's start z; a
+    // NormalLine stays as it is.
+    bool SmashSpanAt(POSITION pos, double tol);
+    // Every arc replaced by a Bezier through its mid point.
+    bool ConvertArcsToBeziers();
+    // Every arc's bulge negated (the ends stay).
+    void NegateArcBulges();
+    // Joins the closed contour other into this one: at the nearest pair of span starts (of this contour's
+    // first span only, unless searchAllStarts) a LinkOutLine leads to other, other's spans follow and a
+    // LinkBackLine leads back. other is deleted; false (both unchanged) for an open, empty or single-point
+    // other.
+    bool ConnectTo(vdContour* other, double tol, bool searchAllStarts);
+
+    // --- node editing ----------------------------------------------------------------------------------
+
+    // The span replaced by a Bezier (an arc through its mid point, anything else with control points at 0.3
+    // and 0.7 of the chord); the new span, or null for a Bezier, a point or a span not in the contour.
+    vdSpan* ConvertSpanToBezier(vdSpan* s);
+    // The span replaced by a NormalLine between its ends; false for a NormalLine.
+    bool ConvertSpanToLine(vdSpan* s);
+    // The span replaced by an arc: a Bezier by the arc through its mid point, a line by the anticlockwise
+    // half circle on it; false for an arc.
+    bool ConvertSpanToArc(vdSpan* s);
+    // Two consecutive spans (the first follows the last on a closed contour) replaced by one from the first's
+    // start to the second's end, of a kind chosen from theirs; when those ends coincide both spans go and
+    // their neighbours meet (DeleteSpansAndJoin).
+    bool MergeAdjacentSpans(vdSpan* first, vdSpan* second);
+    // Deletes the spans at a and at b (the position after a) and joins the spans before and after them at
+    // the mid point of the gap; false for fewer than three spans.
+    bool DeleteSpansAndJoin(POSITION a, POSITION b);
+    // The control points beside the node between two consecutive Beziers set on one line through the node.
+    bool SmoothBezierJoin(vdSpan* first, vdSpan* second);
+    // Every node between two Beziers smoothed; an open contour's first Bezier gets a matching first control
+    // point.
+    void SmoothBezierNodes();
+    // Removes spans shorter than 1e-10 between two neighbours, and flattens arcs whose sagitta is within the
+    // tolerance (restoring the corner between two lines where the lines meet near the arc).
+    void RemoveDegenerateSpans();
+    // The spans from first through last replaced by the spans of replacement, whose ends must match first's
+    // start and last's end within the tolerance; replacement is taken over and deleted.
+    bool ReplaceSpansWithContour(vdSpan* first, vdSpan* last, vdContour* replacement);
+
+    // --- clean-up of offset contours ------------------------------------------------------------------------
+    //
+    // Offset contours carry TempLine3 links from the offset to a corner point and TempLine2 links back out.
+    // The clean-up removes detours that return to where they left, stretches short links to the offset circle,
+    // turns every other detour into a corner arc about its corner point (flagged with vdCornerArcFlag while
+    // the clean-up runs), joins or cuts neighbouring corner arcs and removes very short spans.
+
+    // The whole clean-up with the offset distance r; false when the contour is not worth keeping.
+    bool CleanUpOffsetCorners(double r);
+    // The corner arcs of radius offset replaced by sharp corners (only those turning with the contour with
+    // sameTurn, only those turning against it otherwise, and only where the corner lies less than
+    // maxExtension beyond the arc); false when no arc was replaced.
+    bool MakeOffsetsSquare(double offset, bool sameTurn, double maxExtension);
+    // Every span is a TempLine2 or a TempLine3 (true for an empty contour).
+    bool IsOnlyLinks() const;
+    // Removes spans shorter than minLength in 3D, joining their neighbours; the number removed.
+    int RemoveShortSpans(double minLength);
+    // Removes out-and-back link pairs; false (every span deleted) when the contour then lies within r of
+    // the last corner point, and for an empty contour or one of links only.
+    bool RemoveLinkExcursions(double r);
+    // Stretches TempLine2 links shorter than r to the circle of radius r about their start (and TempLine3
+    // links about their end), shortening or swallowing the spans they run into; the number of short links.
+    int ExtendShortOutLinks(double r);
+    int ExtendShortBackLinks(double r);
+    // Removes the link pair at a and at b (the span after a, around the end of the list); the span after them
+    // starts at a's start, and its position is the result. When no third span is left every span is deleted
+    // and the result is null; positions that are not such a pair here give null and change nothing.
+    POSITION DeleteLinkPair(POSITION a, POSITION b);
+    // Replaces the link pair at a and b by the corner arc about their corner point; the position of the arc,
+    // or of the span after the pair when no arc can be made. Null when the positions are not a pair here.
+    POSITION MergeLinkPair(POSITION a, POSITION b);
+    // Closed contours only: neighbouring corner arcs are cut where their circles meet.
+    void JoinCornerArcs();
+    // Closed contours only: corner arcs whose circles cross are cut back to the chord between the crossings.
+    void CutCrossingCornerArcs();
+    // Every corner arc replaced by its two halves (without the flag).
+    void SplitCornerArcs();
+
+    // --- depth mapping and machining copies ------------------------------------------------------------------
+    //
+    // Carving contours carry the signed clearance radius in the z of each span end (negative below the
+    // surface); z at or above 0 is the material surface.
+
+    // A copy with the clearance radii turned into the depths at which the cutter reaches them; null for a
+    // null cutter, an empty contour or a failure.
+    vdContour* CreateDepthCopy(const vdCutterShape* tool, bool inMM) const;
+    // The cutter's depth at abs(r), negated for a negative r.
+    static double DepthAtSignedRadius(double r, const vdCutterShape* tool, bool inMM);
+    // Appends the line from a to b (which carry their depths) with the radii ra and rb at its ends, divided
+    // in halves (at most maxLevel - 1 times) until the true depth at every middle lies within tolSq of it.
+    bool AppendDepthLine(const gePoint3& a, const gePoint3& b, double ra, double rb, int type,
+                         const vdCutterShape* tool, bool inMM, double tolSq, int maxLevel, int* level);
+    // Both end z of the span are below eps in size.
+    static bool IsAtSurface(const vdSpan* s, double eps);
+    // Closed contours: starts at the deepest span and removes runs along the surface that come back to
+    // where they began; a contour wholly at the surface loses every span.
+    bool RemoveSurfaceLoops();
+    // Lifts every run along the surface to z = height with a line up before it and a line down after it.
+    bool LiftSurfaceRuns(double height);
+    // A copy with every z below minZ raised to minZ, then the flat runs at minZ merged within tol.
+    vdContour* CreateZClampedCopy(double minZ, double tol) const;
+    // Runs of two or more spans lying at z that are straight within tol become their first span, stretched.
+    void MergeFlatRuns(double z, double tol);
+    // The span at first ends at the start of the span at stop; every span between them is deleted.
+    bool ReplaceRunWithLine(POSITION first, POSITION stop);
+    // A copy of the first length of the contour (around the end again with wrap on a closed contour); curves
+    // are copied as lines at tol.
+    vdContour* CreateCopyOfStart(double length, double tol, bool wrap) const;
+
 private:
+    // Whether pos is a position of this contour (a walk of the list: pos itself is never read).
+    bool HasPosition(POSITION pos) const;
+    // The span before and after pos as GetNeighbours finds them, for a position of this contour.
+    void NeighboursOf(POSITION pos, bool closed, vdSpan** prev, vdSpan** next) const;
+    // The list turned so that the span at pos comes first.
+    void RotateToStart(POSITION pos);
+    bool SmashAt(POSITION pos, double tol);
+    bool MergeAt(POSITION a, POSITION b);
+    bool DeleteSpansAndJoinAt(POSITION a, POSITION b);
+    bool SmoothJoin(vdSpan* first, vdSpan* second);
+    int ExtendShortLinks(double r, bool forward);
+    POSITION DeleteLinkPairAt(POSITION a, POSITION b);
+    POSITION MergeLinkPairAt(POSITION a, POSITION b);
+    // Splits the corner arc at pos by the chord between x and y (inserted after it); false when the points
+    // are not both in its sweep and apart, or a span cannot be made.
+    bool SplitArcByChord(POSITION pos, const gePoint3& x, const gePoint3& y);
+    bool ReplaceRunAt(POSITION first, POSITION stop);
+    bool AppendDepthSpan(const vdSpan* s, const vdCutterShape* tool, bool inMM, double tolSq);
+
     // The span at pos is the last of a run starting at f that passes the straightness test.
     bool RunPasses(POSITION f, POSITION s, double tolSq) const;
     bool EmitRun(vdContour& copy, POSITION f, POSITION g, bool singlePoint) const;
@@ -253,6 +459,10 @@ private:
     UUID m_uuid{};
     vdContourSnapPoints m_snapPoints{this};
 };
+
+// A new Bezier close to the arc (through its mid point, with its end tangents); null only when memory runs
+// out. A flat arc (bulge below 1e-6) gives control points on the chord.
+vdBezierSpan* ArcSpanToBezierSpan(const vdArcSpan* a);
 
 // Reads a contour through the archive's object reading, of this class only.
 fwArchive& operator>>(fwArchive& ar, vdContour*& contour);

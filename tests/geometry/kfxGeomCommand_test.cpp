@@ -1,4 +1,5 @@
 // kfxtool geom: the built tool run on fixture files.
+#include "geometry/vdArcSpan.h"
 #include "geometry/vdContourFixture.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -178,6 +180,240 @@ TEST_F(GeomTool, UsageErrors)
     for (const QStringList& args : cases) {
         const ToolRun r = Tool(args);
         EXPECT_EQ(r.status, 2) << args.join(u' ').toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+    }
+}
+
+namespace {
+
+// A 10 x 10 square with two rounded corners (arcs of bulge tan(pi / 8)), and an open run with a half circle.
+const char* const kRounded = R"(contour closed tol=0.001 tag=4
+  p 2 0 0
+  l 10 0 0
+  l 10 8 0
+  a 8 10 0 0.41421356237309515
+  l 0 10 0
+  l 0 2 0
+  a 2 0 0 0.41421356237309515
+end
+contour open tol=0.001
+  p 20 0 0
+  a 22 0 0 -1
+  l 22 -5 -2
+end
+)";
+
+vdContourFixture::ContourList Fixture(const ToolRun& r)
+{
+    return vdContourFixture::Read(std::string_view(r.out.constData(), size_t(r.out.size())));
+}
+
+std::vector<double> FixtureBulges(const vdContour& c)
+{
+    std::vector<double> out;
+    for (POSITION pos = c.GetHeadPosition(); pos;) {
+        const vdSpan* s = vdContour::GetNext(pos);
+        if (s->IsArcType())
+            out.push_back(static_cast<const vdArcSpan*>(s)->Bulge());
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(GeomTool, TransformForms)
+{
+    const QString path = Write("r.txt", kRounded);
+    struct Case
+    {
+        QStringList args;
+        bool arcs;
+        double bulgeSign;
+        double x0, y0; // where the first contour's start goes
+    };
+    const Case cases[] = {
+        {{"2", "0", "0", "0", "2", "0"}, true, 1.0, 4, 0},
+        {{"scale", "25.4", "25.4"}, true, 1.0, 50.8, 0},
+        {{"scale", "2", "2", "1", "1"}, true, 1.0, 3, -1},
+        {{"scale", "2", "1"}, false, 0.0, 4, 0},
+        {{"rotate", "90"}, true, 1.0, 0, 2},
+        {{"rotate", "180", "1", "0"}, true, 1.0, 0, 0},
+        {{"mirror", "x"}, true, -1.0, -2, 0},
+        {{"mirror", "y", "5"}, true, -1.0, 2, 10},
+        {{"1", "0.5", "0", "0", "1", "0"}, false, 0.0, 2, 0},
+    };
+    for (const Case& k : cases) {
+        const ToolRun r = Tool(QStringList{QStringLiteral("geom"), QStringLiteral("transform"), path} + k.args);
+        ASSERT_EQ(r.status, 0) << k.args.join(u' ').toStdString() << r.err.constData();
+        auto out = Fixture(r);
+        ASSERT_EQ(out.size(), 2u);
+        EXPECT_EQ(out[0]->GetTag(), 4);
+        EXPECT_TRUE(out[0]->IsClosed());
+        EXPECT_EQ(out[0]->ContainsArcs(), k.arcs) << k.args.join(u' ').toStdString();
+        EXPECT_EQ(out[0]->ContainsBeziers(), !k.arcs) << k.args.join(u' ').toStdString();
+        if (k.arcs) {
+            const std::vector<double> bulges = FixtureBulges(*out[0]);
+            EXPECT_EQ(bulges.size(), 2u);
+            for (double b : bulges)
+                EXPECT_DOUBLE_EQ(b, k.bulgeSign * 0.41421356237309515);
+        }
+        EXPECT_NEAR(out[0]->StartPoint2D().x, k.x0, 1e-9) << k.args.join(u' ').toStdString();
+        EXPECT_NEAR(out[0]->StartPoint2D().y, k.y0, 1e-9) << k.args.join(u' ').toStdString();
+    }
+    // The half circle of the second contour under a scale of (2, 1): a Bezier through the stretched middle.
+    const ToolRun r = Tool({QStringLiteral("geom"), QStringLiteral("transform"), path, QStringLiteral("scale"),
+                            QStringLiteral("2"), QStringLiteral("1")});
+    auto out = Fixture(r);
+    const vdSpan* b = out[1]->GetFirstSpan();
+    ASSERT_TRUE(b->IsBezierType());
+    const gePoint2 m = b->PointAtParameter(0.5, 0.0);
+    EXPECT_NEAR(m.x, 42.0, 1e-9);
+    EXPECT_NEAR(m.y, 1.0, 1e-9);
+}
+
+TEST_F(GeomTool, ReverseAndSplit)
+{
+    const QString path = Write("r.txt", kRounded);
+    ToolRun r = Tool({QStringLiteral("geom"), QStringLiteral("reverse"), path});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    auto rev = Fixture(r);
+    ASSERT_EQ(rev.size(), 2u);
+    EXPECT_LT(rev[0]->GetSignedArea(), 0.0);
+    EXPECT_EQ(rev[1]->StartPoint3D().x, 22.0);
+    EXPECT_EQ(rev[1]->StartPoint3D().z, -2.0);
+    EXPECT_EQ(rev[1]->EndPoint3D().x, 20.0);
+    EXPECT_EQ(FixtureBulges(*rev[1]), std::vector<double>{1.0});
+
+    r = Tool({QStringLiteral("geom"), QStringLiteral("split"), path, QStringLiteral("0"), QStringLiteral("0.25")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    auto split = Fixture(r);
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0]->Count(), 7);
+    EXPECT_EQ(split[0]->GetFirstSpan()->EndPoint2D().x, 4.0);
+    EXPECT_EQ(split[1]->Count(), 3);
+    EXPECT_TRUE(split[1]->GetFirstSpan()->IsArcType()); // the half circle split into two arcs
+    EXPECT_TRUE(split[1]->GetSpan(1)->IsArcType());
+
+    r = Tool({QStringLiteral("geom"), QStringLiteral("split"), path, QStringLiteral("1")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    auto cut = Fixture(r);
+    ASSERT_EQ(cut.size(), 4u);
+    EXPECT_EQ(cut[0]->Count(), 1);
+    EXPECT_EQ(cut[1]->Count(), 5);
+    EXPECT_FALSE(cut[1]->IsClosed());
+    EXPECT_EQ(cut[3]->StartPoint2D().x, 22.0);
+
+    r = Tool({QStringLiteral("geom"), QStringLiteral("split"), path, QStringLiteral("2")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains("contour 2 has no span 2")) << r.err.constData();
+}
+
+TEST_F(GeomTool, JoinAnIslandIntoItsBoundary)
+{
+    const QString path = Write("j.txt", R"(contour closed
+  p 0 0 0
+  l 10 0 0
+  l 10 10 0
+  l 0 10 0
+end
+contour closed
+  p 6 6 0
+  l 6 8 0
+  l 8 8 0
+  l 8 6 0
+end
+)");
+    for (const bool all : {false, true}) {
+        QStringList args{QStringLiteral("geom"), QStringLiteral("join"), path};
+        if (all)
+            args << QStringLiteral("0") << QStringLiteral("all");
+        const ToolRun r = Tool(args);
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        auto out = Fixture(r);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0]->Count(), 10);
+        EXPECT_TRUE(out[0]->IsClosed());
+        EXPECT_NEAR(out[0]->GetSignedArea(), 96.0, 1e-12);
+        // Without "all" the link leaves from the boundary's start; with it from (10, 10), nearest to (8, 8).
+        const vdSpan* link = out[0]->GetSpan(all ? 2 : 0);
+        EXPECT_EQ(link->StartPoint2D().x, all ? 10.0 : 0.0);
+        EXPECT_EQ(link->EndPoint2D().x, all ? 8.0 : 6.0);
+        EXPECT_EQ(link->EndPoint2D().y, all ? 8.0 : 6.0);
+    }
+    const QString open = Write("o.txt", R"(contour closed
+  p 0 0 0
+  l 10 0 0
+  l 10 10 0
+end
+contour open
+  p 2 2 0
+  l 3 3 0
+end
+)");
+    const ToolRun r = Tool({QStringLiteral("geom"), QStringLiteral("join"), open});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains("contour 2 is not closed")) << r.err.constData();
+}
+
+TEST_F(GeomTool, GroupDedupe)
+{
+    const QString path = Write("d.txt", R"(contour closed
+  p 0 0 0
+  l 3 0 0
+  l 3 3 0
+end
+contour closed
+  p 10 0 0
+  l 13 0 0
+  l 13 3 0
+end
+contour closed
+  p 0 0 0
+  l 3 0 0
+  l 3 3 0
+end
+contour closed
+  p 0.0002 0 0
+  l 3.0002 0 0
+  l 3.0002 3 0
+end
+)");
+    ToolRun r = Tool({QStringLiteral("geom"), QStringLiteral("group-dedupe"), path, QStringLiteral("0.001")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.startsWith("# removed 2 duplicate contours\n")) << r.out.constData();
+    EXPECT_EQ(Fixture(r).size(), 2u);
+    r = Tool({QStringLiteral("geom"), QStringLiteral("group-dedupe"), path, QStringLiteral("0.0001")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.startsWith("# removed 1 duplicate contours\n")) << r.out.constData();
+    EXPECT_EQ(Fixture(r).size(), 3u);
+}
+
+TEST_F(GeomTool, EditingUsageErrors)
+{
+    const QString good = Write("r.txt", kRounded);
+    const QStringList cases[] = {
+        {QStringLiteral("geom"), QStringLiteral("transform"), good},
+        {QStringLiteral("geom"), QStringLiteral("transform"), good, QStringLiteral("1"), QStringLiteral("0")},
+        {QStringLiteral("geom"), QStringLiteral("transform"), good, QStringLiteral("scale"), QStringLiteral("2")},
+        {QStringLiteral("geom"), QStringLiteral("transform"), good, QStringLiteral("rotate"), QStringLiteral("9,5")},
+        {QStringLiteral("geom"), QStringLiteral("transform"), good, QStringLiteral("mirror"), QStringLiteral("z")},
+        {QStringLiteral("geom"), QStringLiteral("transform"), good, QStringLiteral("1"), QStringLiteral("0"),
+         QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("nan")},
+        {QStringLiteral("geom"), QStringLiteral("reverse"), good, QStringLiteral("1")},
+        {QStringLiteral("geom"), QStringLiteral("join"), good, QStringLiteral("-1")},
+        {QStringLiteral("geom"), QStringLiteral("join"), good, QStringLiteral("0"), QStringLiteral("some")},
+        {QStringLiteral("geom"), QStringLiteral("split"), good},
+        {QStringLiteral("geom"), QStringLiteral("split"), good, QStringLiteral("x")},
+        {QStringLiteral("geom"), QStringLiteral("split"), good, QStringLiteral("0"), QStringLiteral("1")},
+        {QStringLiteral("geom"), QStringLiteral("group-dedupe"), good},
+        {QStringLiteral("geom"), QStringLiteral("group-dedupe"), good, QStringLiteral("0")},
+    };
+    for (const QStringList& args : cases) {
+        const ToolRun r = Tool(args);
+        EXPECT_EQ(r.status, 2) << args.join(u' ').toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << args.join(u' ').toStdString();
         EXPECT_FALSE(r.err.isEmpty());
     }
 }

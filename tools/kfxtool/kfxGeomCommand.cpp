@@ -1,13 +1,34 @@
-// kfxtool geom: measures and tests of the contours of a fixture file (the text form of vdContourFixture).
+// kfxtool geom: measures, tests and edits of the contours of a fixture file (the text form of
+// vdContourFixture).
 //
 //   geom measure FILE          {"contours":[{"closed":B,"spans":N,"area":A,"length":L,"extents":[X0,Y0,X1,Y1]}]}
 //                              (signed area, anticlockwise positive)
 //   geom inside FILE X Y       {"contours":[{"inside":B}]}
 //   geom polygonize FILE TOL   the contours as lines through their polygons at TOL, in the fixture form
 //   geom closest FILE X Y      {"contours":[{"point":[X,Y,Z],"distance":D}]} (Z interpolated along the span)
+//
+// The editing commands print the edited contours in the fixture form:
+//
+//   geom transform FILE A B C D E F     x' = A x + B y + C, y' = D x + E y + F
+//   geom transform FILE scale SX SY [CX CY]
+//                                       scaling about the centre (the origin without one)
+//   geom transform FILE rotate DEG [CX CY]
+//                                       anticlockwise rotation in degrees about the centre (the origin)
+//   geom transform FILE mirror x|y [AT] mirror in the vertical line x = AT, or the horizontal line y = AT
+//                                       (AT 0 without one)
+//   geom reverse FILE                   every contour reversed
+//   geom join FILE [TOL [all]]          every later (closed) contour connected into the first with a link
+//                                       line out and one back, from the first contour's start, or with "all"
+//                                       from whichever of its span starts is nearest; the search stops at a
+//                                       pair closer than TOL (default 0)
+//   geom split FILE SPAN T              span SPAN (from 0) of every contour split at the parameter T (0 < T < 1)
+//   geom split FILE SPAN                every contour cut into two before span SPAN (the second keeps it)
+//   geom group-dedupe FILE TOL          the contours without the duplicates within TOL (the first line, a
+//                                       comment, says how many were removed)
 
 #include "geometry/vdContour.h"
 #include "geometry/vdContourFixture.h"
+#include "geometry/vdContourGroup.h"
 #include "tools/kfxtool/kfxCommands.h"
 
 #include <QJsonArray>
@@ -16,13 +37,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 int RunGeom(const QStringList& args);
 const kfxCommand s_geom("geom",
-                        "geom measure FILE | geom inside FILE X Y | geom polygonize FILE TOL | geom closest FILE X Y",
+                        "geom measure FILE | geom inside FILE X Y | geom polygonize FILE TOL | geom closest FILE X Y"
+                        " | geom transform FILE (A B C D E F | scale SX SY [CX CY] | rotate DEG [CX CY] |"
+                        " mirror x|y [AT]) | geom reverse FILE | geom join FILE [TOL [all]] |"
+                        " geom split FILE SPAN [T] | geom group-dedupe FILE TOL",
                         RunGeom);
 
 bool ParseNumber(const QString& text, double& value)
@@ -46,6 +72,18 @@ QJsonObject Result(const QJsonArray& contours)
     QJsonObject root;
     root.insert(QStringLiteral("contours"), contours);
     return root;
+}
+
+int PrintText(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+int PrintContours(const vdContourFixture::ContourList& contours, const std::string& heading = std::string())
+{
+    return PrintText(heading + vdContourFixture::Write(contours));
 }
 
 int Measure(const vdContourFixture::ContourList& contours)
@@ -117,10 +155,136 @@ int Polygonize(const vdContourFixture::ContourList& contours, double tol)
             copy->SetForcedOpen(true);
         copies.push_back(std::move(copy));
     }
-    const std::string text = vdContourFixture::Write(copies);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    return 0;
+    return PrintContours(copies);
+}
+
+// The matrix of the transform arguments after FILE; false (with the message) when they are not one.
+bool TransformMatrix(const QStringList& a, geMatrix3& m, QString& problem)
+{
+    std::vector<double> v;
+    const QString& form = a.isEmpty() ? QString() : a[0];
+    const bool named =
+        form == QLatin1String("scale") || form == QLatin1String("rotate") || form == QLatin1String("mirror");
+    for (qsizetype i = named ? 1 : 0; i < a.size(); ++i) {
+        if (form == QLatin1String("mirror") && i == 1)
+            continue; // the axis word
+        double x = 0.0;
+        if (!ParseNumber(a[i], x)) {
+            problem = QStringLiteral("\"%1\" is not a number").arg(a[i]);
+            return false;
+        }
+        v.push_back(x);
+    }
+    if (!named) {
+        if (v.size() != 6) {
+            problem = QStringLiteral("a transform needs six numbers A B C D E F or a named form");
+            return false;
+        }
+        m = geMatrix3(geVector3(v[0], v[1], v[2]), geVector3(v[3], v[4], v[5]), geVector3(0.0, 0.0, 1.0));
+        return true;
+    }
+    if (form == QLatin1String("scale")) {
+        if (v.size() != 2 && v.size() != 4) {
+            problem = QStringLiteral("expected \"scale SX SY [CX CY]\"");
+            return false;
+        }
+        const gePoint2 centre = v.size() == 4 ? gePoint2(v[2], v[3]) : gePoint2(0.0, 0.0);
+        m = ScalingMatrix2D(centre, geVector2(v[0], v[1]));
+        return true;
+    }
+    if (form == QLatin1String("rotate")) {
+        if (v.size() != 1 && v.size() != 3) {
+            problem = QStringLiteral("expected \"rotate DEG [CX CY]\"");
+            return false;
+        }
+        const gePoint2 centre = v.size() == 3 ? gePoint2(v[1], v[2]) : gePoint2(0.0, 0.0);
+        m = RotationMatrix2D(centre, v[0]);
+        return true;
+    }
+    const QString axis = a.size() > 1 ? a[1] : QString();
+    if ((axis != QLatin1String("x") && axis != QLatin1String("y")) || v.size() > 1) {
+        problem = QStringLiteral("expected \"mirror x|y [AT]\"");
+        return false;
+    }
+    const double at = v.empty() ? 0.0 : v[0];
+    if (axis == QLatin1String("x"))
+        m = geMatrix3(geVector3(-1.0, 0.0, 2.0 * at), geVector3(0.0, 1.0, 0.0), geVector3(0.0, 0.0, 1.0));
+    else
+        m = geMatrix3(geVector3(1.0, 0.0, 0.0), geVector3(0.0, -1.0, 2.0 * at), geVector3(0.0, 0.0, 1.0));
+    return true;
+}
+
+int Transform(vdContourFixture::ContourList& contours, const geMatrix3& m)
+{
+    for (size_t i = 0; i < contours.size(); ++i)
+        if (!contours[i]->Transform(m))
+            return kfxFail(QStringLiteral("contour %1 cannot be transformed").arg(i + 1));
+    return PrintContours(contours);
+}
+
+int Reverse(vdContourFixture::ContourList& contours)
+{
+    for (size_t i = 0; i < contours.size(); ++i)
+        if (!contours[i]->Reverse())
+            return kfxFail(QStringLiteral("contour %1 cannot be reversed").arg(i + 1));
+    return PrintContours(contours);
+}
+
+int Join(vdContourFixture::ContourList& contours, double tol, bool allStarts)
+{
+    if (contours.empty())
+        return kfxFail(QStringLiteral("there is no contour to join into"));
+    if (contours[0]->IsEmpty())
+        return kfxFail(QStringLiteral("contour 1 has no spans"));
+    for (size_t i = 1; i < contours.size(); ++i) {
+        vdContour* other = contours[i].get();
+        if (!other->IsClosed() || other->IsSinglePoint())
+            return kfxFail(
+                QStringLiteral("contour %1 is not closed: only closed contours can be joined in").arg(i + 1));
+        // ConnectTo takes the contour over and deletes it.
+        contours[i].release();
+        if (!contours[0]->ConnectTo(other, tol, allStarts)) {
+            contours[i].reset(other);
+            return kfxFail(QStringLiteral("contour %1 cannot be joined in").arg(i + 1));
+        }
+    }
+    contours.resize(1);
+    return PrintContours(contours);
+}
+
+int Split(vdContourFixture::ContourList& contours, int spanIndex, bool atParameter, double t)
+{
+    vdContourFixture::ContourList out;
+    for (size_t i = 0; i < contours.size(); ++i) {
+        vdContour& c = *contours[i];
+        vdSpan* s = c.GetSpan(spanIndex);
+        if (!s)
+            return kfxFail(QStringLiteral("contour %1 has no span %2").arg(i + 1).arg(spanIndex));
+        if (atParameter) {
+            if (!c.SplitSpanAt(s, t, false))
+                return kfxFail(QStringLiteral("span %1 of contour %2 cannot be split").arg(spanIndex).arg(i + 1));
+            out.push_back(std::move(contours[i]));
+            continue;
+        }
+        std::unique_ptr<vdContour> second(c.SplitAtSpan(s, false));
+        if (!c.IsEmpty())
+            out.push_back(std::move(contours[i]));
+        if (second)
+            out.push_back(std::move(second));
+    }
+    return PrintContours(out);
+}
+
+int Dedupe(vdContourFixture::ContourList& contours, double tol)
+{
+    vdContourGroup group(true);
+    for (auto& c : contours)
+        group.AddTail(c.release());
+    contours.clear();
+    const int removed = group.DeleteDuplicateContours(tol);
+    while (vdContour* c = group.RemoveHead())
+        contours.emplace_back(c);
+    return PrintContours(contours, "# removed " + std::to_string(removed) + " duplicate contours\n");
 }
 
 int RunGeom(const QStringList& args)
@@ -129,23 +293,53 @@ int RunGeom(const QStringList& args)
         return kfxUsageError(s_geom);
     const QString& what = args[0];
     const QString& path = args[1];
-    int wanted = 0;
-    if (what == QLatin1String("measure"))
-        wanted = 2;
+    const QStringList rest = args.mid(2);
+    bool known = true;
+    bool countOk = false;
+    if (what == QLatin1String("measure") || what == QLatin1String("reverse"))
+        countOk = rest.isEmpty();
     else if (what == QLatin1String("inside") || what == QLatin1String("closest"))
-        wanted = 4;
-    else if (what == QLatin1String("polygonize"))
-        wanted = 3;
-    if (wanted == 0 || args.size() != wanted)
+        countOk = rest.size() == 2;
+    else if (what == QLatin1String("polygonize") || what == QLatin1String("group-dedupe"))
+        countOk = rest.size() == 1;
+    else if (what == QLatin1String("transform"))
+        countOk = !rest.isEmpty();
+    else if (what == QLatin1String("join"))
+        countOk = rest.size() <= 2 && (rest.size() < 2 || rest[1] == QLatin1String("all"));
+    else if (what == QLatin1String("split"))
+        countOk = rest.size() == 1 || rest.size() == 2;
+    else
+        known = false;
+    if (!known || !countOk)
         return kfxUsageError(s_geom);
 
     double x = 0.0;
     double y = 0.0;
-    if (wanted == 4 && (!ParseNumber(args[2], x) || !ParseNumber(args[3], y)))
-        return kfxFail(QStringLiteral("\"%1 %2\" is not a point (two numbers)").arg(args[2], args[3]));
+    if ((what == QLatin1String("inside") || what == QLatin1String("closest")) &&
+        (!ParseNumber(rest[0], x) || !ParseNumber(rest[1], y)))
+        return kfxFail(QStringLiteral("\"%1 %2\" is not a point (two numbers)").arg(rest[0], rest[1]));
     double tol = 0.0;
-    if (wanted == 3 && (!ParseNumber(args[2], tol) || tol <= 0.0))
-        return kfxFail(QStringLiteral("\"%1\" is not a tolerance (a number above 0)").arg(args[2]));
+    if ((what == QLatin1String("polygonize") || what == QLatin1String("group-dedupe")) &&
+        (!ParseNumber(rest[0], tol) || tol <= 0.0))
+        return kfxFail(QStringLiteral("\"%1\" is not a tolerance (a number above 0)").arg(rest[0]));
+    if (what == QLatin1String("join") && !rest.isEmpty() && (!ParseNumber(rest[0], tol) || tol < 0.0))
+        return kfxFail(QStringLiteral("\"%1\" is not a tolerance (a number, 0 or more)").arg(rest[0]));
+    geMatrix3 matrix;
+    if (what == QLatin1String("transform")) {
+        QString problem;
+        if (!TransformMatrix(rest, matrix, problem))
+            return kfxFail(problem);
+    }
+    int spanIndex = 0;
+    double t = 0.0;
+    if (what == QLatin1String("split")) {
+        bool ok = false;
+        spanIndex = rest[0].toInt(&ok);
+        if (!ok || spanIndex < 0)
+            return kfxFail(QStringLiteral("\"%1\" is not a span number (0 or more)").arg(rest[0]));
+        if (rest.size() == 2 && (!ParseNumber(rest[1], t) || !(t > 0.0 && t < 1.0)))
+            return kfxFail(QStringLiteral("\"%1\" is not a parameter between 0 and 1").arg(rest[1]));
+    }
 
     vdContourFixture::ContourList contours;
     try {
@@ -162,7 +356,17 @@ int RunGeom(const QStringList& args)
         return Inside(contours, gePoint2(x, y));
     if (what == QLatin1String("closest"))
         return Closest(contours, gePoint2(x, y));
-    return Polygonize(contours, tol);
+    if (what == QLatin1String("polygonize"))
+        return Polygonize(contours, tol);
+    if (what == QLatin1String("transform"))
+        return Transform(contours, matrix);
+    if (what == QLatin1String("reverse"))
+        return Reverse(contours);
+    if (what == QLatin1String("join"))
+        return Join(contours, tol, rest.size() == 2);
+    if (what == QLatin1String("split"))
+        return Split(contours, spanIndex, rest.size() == 2, t);
+    return Dedupe(contours, tol);
 }
 
 } // namespace
