@@ -1,7 +1,10 @@
 // Benchmarks of the vector geometry core on the generated sign (2,000 closed letter-like contours of 100 to
 // 300 spans with arcs and Beziers): building, area and extents, polygonizing at 0.01 mm, containment and
-// closest points, and the polygon area against Boost.Geometry on the same points.
+// closest points, the polygon area against Boost.Geometry on the same points, and the removal of duplicate
+// contours from the sign pasted over itself.
 #include "benchSign.h"
+
+#include "geometry/vdContourGroup.h"
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
@@ -206,6 +209,42 @@ void BM_SignClosestPoint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SignClosestPoint)->Unit(benchmark::kMillisecond);
+
+// The sign pasted over itself (4,000 contours, about 800,000 spans, every letter twice in shuffled order):
+// the duplicate search sorts by the distance from a point beyond the extents and compares only neighbours in
+// that order, so it stays close to linear. Each run starts from fresh copies (not timed); the extents of
+// every contour are computed as part of the search.
+void BM_SignDeleteDuplicates(benchmark::State& state)
+{
+    const Sign& sign = TheSign();
+    int removed = 0;
+    size_t spans = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto group = std::make_unique<vdContourGroup>(true);
+        spans = 0;
+        for (int copy = 0; copy < 2; ++copy) {
+            for (size_t i = 0; i < sign.size(); ++i) {
+                // The second copy in reverse order, so that duplicates are far apart in the list.
+                const size_t k = copy == 0 ? i : sign.size() - 1 - i;
+                vdContour* c = sign[k]->Clone();
+                c->InvalidateBoundingBox();
+                spans += size_t(c->Count());
+                group->AddTail(c);
+            }
+        }
+        state.ResumeTiming();
+        removed = group->DeleteDuplicateContours(0.001);
+        benchmark::DoNotOptimize(removed);
+        state.PauseTiming();
+        group.reset(); // freed outside the timing
+        state.ResumeTiming();
+    }
+    state.counters["contours"] = double(2 * sign.size());
+    state.counters["spans"] = double(spans);
+    state.counters["removed"] = double(removed);
+}
+BENCHMARK(BM_SignDeleteDuplicates)->Unit(benchmark::kMillisecond);
 
 // One long contour: appending stays constant per span, the measures linear.
 void BM_LongContour(benchmark::State& state)
