@@ -56,6 +56,7 @@ function(kfx_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock kfx_test_main)
     endif()
     target_compile_definitions(${name} PRIVATE KFX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
+                                               KFX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                KFX_BINARY_DIR="${CMAKE_BINARY_DIR}")
     add_test(NAME ${name} COMMAND ${name})
     if(ARG_XVFB)

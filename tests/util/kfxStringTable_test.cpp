@@ -13,7 +13,7 @@ namespace {
 
 QString SourceTablePath()
 {
-    return QStringLiteral(KFX_TEST_DATA "/../../resources/strings.tsv");
+    return QStringLiteral(KFX_SOURCE_DIR "/resources/strings.tsv");
 }
 
 TEST(StringTable, EveryLineOfTheSourceLoads)
