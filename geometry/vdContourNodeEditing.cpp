@@ -17,6 +17,25 @@
 
 namespace {
 
+// The positions of two spans of the contour; false when either is not in it.
+bool FindSpanPositions(const vdContour& contour, const vdSpan* first, const vdSpan* second, POSITION& a, POSITION& b)
+{
+    a = b = nullptr;
+    for (POSITION p = contour.GetHeadPosition(); p; p = p->next) {
+        if (vdContour::GetAt(p) == first && !a)
+            a = p;
+        else if (vdContour::GetAt(p) == second && !b)
+            b = p;
+    }
+    return a && b;
+}
+
+// The position after `a`, round to the head on a closed contour; null after the last span of an open one.
+POSITION NextPosition(const vdContour& contour, POSITION a)
+{
+    return a->next ? a->next : (contour.IsClosed() ? contour.GetHeadPosition() : nullptr);
+}
+
 // The shortest half chord from which a merged curve takes its tangent from a straight neighbour.
 constexpr double kMinTangentLength = 0.00001;
 
@@ -143,15 +162,9 @@ bool vdContour::MergeAdjacentSpans(vdSpan* first, vdSpan* second)
         return false;
     POSITION a = nullptr;
     POSITION b = nullptr;
-    for (POSITION p = m_spans.GetHeadPosition(); p; p = p->next) {
-        if (GetAt(p) == first && !a)
-            a = p;
-        else if (GetAt(p) == second && !b)
-            b = p;
-    }
-    if (!a || !b)
+    if (!FindSpanPositions(*this, first, second, a, b))
         return false;
-    const POSITION after = a->next ? a->next : (IsClosed() ? m_spans.GetHeadPosition() : nullptr);
+    const POSITION after = NextPosition(*this, a);
     if (after != b)
         return false;
     return MergeAt(a, b);
@@ -184,7 +197,7 @@ bool vdContour::DeleteSpansAndJoin(POSITION a, POSITION b)
 {
     if (Count() < 3 || !a || !b || a == b || !HasPosition(a) || !HasPosition(b))
         return false;
-    const POSITION after = a->next ? a->next : (IsClosed() ? m_spans.GetHeadPosition() : nullptr);
+    const POSITION after = NextPosition(*this, a);
     if (after != b)
         return false;
     return DeleteSpansAndJoinAt(a, b);
@@ -220,15 +233,9 @@ bool vdContour::SmoothBezierJoin(vdSpan* first, vdSpan* second)
         return false;
     POSITION a = nullptr;
     POSITION b = nullptr;
-    for (POSITION p = m_spans.GetHeadPosition(); p; p = p->next) {
-        if (GetAt(p) == first && !a)
-            a = p;
-        else if (GetAt(p) == second && !b)
-            b = p;
-    }
-    if (!a || !b)
+    if (!FindSpanPositions(*this, first, second, a, b))
         return false;
-    const POSITION after = a->next ? a->next : (IsClosed() ? m_spans.GetHeadPosition() : nullptr);
+    const POSITION after = NextPosition(*this, a);
     if (after != b || !SmoothJoin(first, second))
         return false;
     InvalidateBoundingBox();
