@@ -417,3 +417,125 @@ TEST_F(GeomTool, EditingUsageErrors)
         EXPECT_FALSE(r.err.isEmpty());
     }
 }
+
+namespace {
+
+const char* const kSquareA = "contour closed tol=0.001\n  p 0 0 0\n  l 10 0 0\n  l 10 10 0\n  l 0 10 0\nend\n";
+const char* const kSquareB = "contour closed tol=0.001\n  p 5 5 0\n  l 15 5 0\n  l 15 15 0\n  l 5 15 0\nend\n";
+
+double NetArea(const vdContourFixture::ContourList& contours)
+{
+    double a = 0.0;
+    for (const auto& c : contours)
+        a += c->GetSignedArea();
+    return a;
+}
+
+} // namespace
+
+TEST_F(GeomTool, BooleanOfTwoSquares)
+{
+    const struct
+    {
+        const char* op;
+        size_t contours;
+        double area;
+    } cases[] = {{"union", 1, 175.0}, {"intersect", 1, 25.0}, {"difference", 1, 75.0}, {"xor", 2, 150.0}};
+    const QString a = Write("a.txt", kSquareA);
+    const QString b = Write("b.txt", kSquareB);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.op);
+        const ToolRun r = Tool({QStringLiteral("geom"), QStringLiteral("boolean"), QString::fromLatin1(k.op), a, b});
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        const auto contours = vdContourFixture::Read(r.out.toStdString());
+        ASSERT_EQ(contours.size(), k.contours);
+        EXPECT_NEAR(NetArea(contours), k.area, 1e-9);
+        for (const auto& c : contours)
+            EXPECT_TRUE(c->IsClosed());
+    }
+    // Disjoint squares intersect in nothing; an empty file is an empty operand.
+    const QString far = Write("far.txt", "contour closed\n  p 50 50 0\n  l 60 50 0\n  l 60 60 0\nend\n");
+    const QString none = Write("none.txt", "# nothing\n");
+    const ToolRun disjoint =
+        Tool({QStringLiteral("geom"), QStringLiteral("boolean"), QStringLiteral("intersect"), a, far});
+    ASSERT_EQ(disjoint.status, 0);
+    EXPECT_TRUE(vdContourFixture::Read(disjoint.out.toStdString()).empty());
+    const ToolRun withEmpty =
+        Tool({QStringLiteral("geom"), QStringLiteral("boolean"), QStringLiteral("union"), none, a});
+    ASSERT_EQ(withEmpty.status, 0);
+    const auto kept = vdContourFixture::Read(withEmpty.out.toStdString());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NEAR(NetArea(kept), 100.0, 1e-9);
+
+    const ToolRun badOp = Tool({QStringLiteral("geom"), QStringLiteral("boolean"), QStringLiteral("merge"), a, b});
+    EXPECT_EQ(badOp.status, 2);
+    EXPECT_TRUE(badOp.err.contains("merge"));
+    const ToolRun missing = Tool({QStringLiteral("geom"), QStringLiteral("boolean"), QStringLiteral("union"), a});
+    EXPECT_EQ(missing.status, 2);
+    const ToolRun badFile = Tool({QStringLiteral("geom"), QStringLiteral("boolean"), QStringLiteral("union"), a,
+                                  Write("bad.txt", "contour closed\n  q 1 2\nend\n")});
+    EXPECT_EQ(badFile.status, 2);
+    EXPECT_TRUE(badFile.err.contains("line 2"));
+}
+
+TEST_F(GeomTool, ContainmentTreeAsJson)
+{
+    // 0: outer, 1: a hole, 2: an island in the hole, 3: a separate square, 4: an open line inside the outer one.
+    const char* text = R"(contour closed
+  p 0 0 0
+  l 100 0 0
+  l 100 100 0
+  l 0 100 0
+end
+contour closed
+  p 10 10 0
+  l 40 10 0
+  l 40 40 0
+  l 10 40 0
+end
+contour closed
+  p 20 20 0
+  l 30 20 0
+  l 30 30 0
+  l 20 30 0
+end
+contour closed
+  p 200 0 0
+  l 210 0 0
+  l 210 10 0
+end
+contour open
+  p 50 50 0
+  l 60 60 0
+end
+)";
+    const QString path = Write("tree.txt", text);
+    const struct
+    {
+        const char* option;
+        const char* json;
+    } cases[] = {
+        {nullptr, R"({"roots":[{"contour":4,"children":[]},{"contour":3,"children":[]},)"
+                  R"({"contour":0,"children":[{"contour":1,"children":[{"contour":2,"children":[]}]}]}]})"},
+        {"open", R"({"roots":[{"contour":3,"children":[]},{"contour":0,"children":[{"contour":4,"children":[]},)"
+                 R"({"contour":1,"children":[{"contour":2,"children":[]}]}]}]})"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.option ? k.option : "plain");
+        QStringList args{QStringLiteral("geom"), QStringLiteral("tree"), path};
+        if (k.option)
+            args << QString::fromLatin1(k.option);
+        const ToolRun r = Tool(args);
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError);
+        EXPECT_EQ(doc, QJsonDocument::fromJson(QByteArray(k.json)));
+    }
+    const ToolRun empty = Tool({QStringLiteral("geom"), QStringLiteral("tree"), Write("none.txt", "# none\n")});
+    ASSERT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out.trimmed(), QByteArray(R"({"roots":[]})"));
+    const ToolRun bad = Tool({QStringLiteral("geom"), QStringLiteral("tree"), path, QStringLiteral("deep")});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.err.contains("deep"));
+}

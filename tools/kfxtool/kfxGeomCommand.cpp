@@ -25,10 +25,25 @@
 //   geom split FILE SPAN                every contour cut into two before span SPAN (the second keeps it)
 //   geom group-dedupe FILE TOL          the contours without the duplicates within TOL (the first line, a
 //                                       comment, says how many were removed)
+//
+// Booleans of two groups (every contour of a file is one member of its group):
+//
+//   geom boolean OP FILE_A FILE_B       OP union | intersect | difference (A minus B) | xor; the result
+//                                       contours in the fixture form, at the smallest tolerance of the input
+//                                       contours; an empty result prints no contour
+//
+// The containment tree of the contours of a file (contours numbered from 0 in file order), built at the
+// smallest tolerance of the contours:
+//
+//   geom tree FILE [open] [nest]        {"roots":[{"contour":I,"children":[...]}]}; "open" places open
+//                                       contours under the closed ones holding their middle, "nest" puts
+//                                       crossing outermost contours under the larger one
 
 #include "geometry/vdContour.h"
+#include "geometry/vdContourBooleans.h"
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
+#include "geometry/vdContourTree.h"
 #include "tools/kfxtool/kfxCommands.h"
 
 #include <QJsonArray>
@@ -39,6 +54,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -48,7 +64,8 @@ const kfxCommand s_geom("geom",
                         "geom measure FILE | geom inside FILE X Y | geom polygonize FILE TOL | geom closest FILE X Y"
                         " | geom transform FILE (A B C D E F | scale SX SY [CX CY] | rotate DEG [CX CY] |"
                         " mirror x|y [AT]) | geom reverse FILE | geom join FILE [TOL [all]] |"
-                        " geom split FILE SPAN [T] | geom group-dedupe FILE TOL",
+                        " geom split FILE SPAN [T] | geom group-dedupe FILE TOL |"
+                        " geom boolean union|intersect|difference|xor FILE_A FILE_B | geom tree FILE [open] [nest]",
                         RunGeom);
 
 bool ParseNumber(const QString& text, double& value)
@@ -287,8 +304,155 @@ int Dedupe(vdContourFixture::ContourList& contours, double tol)
     return PrintContours(contours, "# removed " + std::to_string(removed) + " duplicate contours\n");
 }
 
+// The contours of a fixture file, or the message of why it cannot be read.
+bool ReadContours(const QString& path, vdContourFixture::ContourList& contours, QString& problem)
+{
+    try {
+        contours = vdContourFixture::ReadFile(path);
+    } catch (const vdContourFixtureError& e) {
+        if (e.Line() > 0)
+            problem =
+                QStringLiteral("%1: line %2: %3").arg(path).arg(e.Line()).arg(QString::fromStdString(e.Problem()));
+        else
+            problem = QString::fromStdString(e.Problem());
+        return false;
+    }
+    return true;
+}
+
+// An owning group of the contours (taken out of the list).
+std::unique_ptr<vdContourGroup> ToGroup(vdContourFixture::ContourList& contours)
+{
+    auto group = std::make_unique<vdContourGroup>(true);
+    for (auto& c : contours)
+        group->AddTail(c.release());
+    contours.clear();
+    return group;
+}
+
+int Boolean(const QStringList& args)
+{
+    if (args.size() != 4)
+        return kfxUsageError(s_geom);
+    static const struct
+    {
+        const char* name;
+        int kind;
+    } ops[] = {{"union", vdBooleanUnion},
+               {"intersect", vdBooleanIntersection},
+               {"difference", vdBooleanDifference},
+               {"xor", vdBooleanXor}};
+    int kind = -1;
+    for (const auto& op : ops)
+        if (args[1] == QLatin1String(op.name))
+            kind = op.kind;
+    if (kind < 0)
+        return kfxFail(
+            QStringLiteral("\"%1\" is not a boolean operation (union, intersect, difference or xor)").arg(args[1]));
+    vdContourFixture::ContourList a;
+    vdContourFixture::ContourList b;
+    QString problem;
+    if (!ReadContours(args[2], a, problem) || !ReadContours(args[3], b, problem))
+        return kfxFail(problem);
+    double tol = 0.0;
+    for (const auto* list : {&a, &b})
+        for (const auto& c : *list)
+            if (c->GetTolerance() > 0.0 && (tol == 0.0 || c->GetTolerance() < tol))
+                tol = c->GetTolerance();
+    if (!(tol > 0.0))
+        return kfxFail(QStringLiteral("the input has no contour with a tolerance above 0"));
+    std::unique_ptr<vdContourGroup> groupA = ToGroup(a);
+    std::unique_ptr<vdContourGroup> groupB = ToGroup(b);
+    // An empty operand: the union and the difference keep the other one, the intersection is empty.
+    std::unique_ptr<vdContourGroup> result;
+    vdContourGroup empty(true);
+    auto closedCount = [](const vdContourGroup& g) { return g.ClosedCount(); };
+    if (closedCount(*groupA) == 0 || closedCount(*groupB) == 0) {
+        const vdContourGroup& other = closedCount(*groupA) == 0 ? *groupB : *groupA;
+        const bool keepsOther =
+            kind == vdBooleanUnion || kind == vdBooleanXor || (kind == vdBooleanDifference && closedCount(*groupA) > 0);
+        if (keepsOther && closedCount(other) > 0)
+            result.reset(ContourGroupBoolean(&other, &other, vdBooleanUnion, tol));
+    } else {
+        result.reset(ContourGroupBoolean(groupA.get(), groupB.get(), kind, tol));
+    }
+    vdContourFixture::ContourList out;
+    if (result)
+        while (vdContour* c = result->RemoveHead())
+            out.emplace_back(c);
+    return PrintContours(out);
+}
+
+// Writes the tree as JSON text while walking it: a node's object opens when it is entered and closes when it
+// is visited, so a tree of any depth is written without recursion.
+class TreeWriter : public vdContourTreeVisitor
+{
+public:
+    explicit TreeWriter(const std::unordered_map<const vdContour*, int>& index) : m_index(index) {}
+    bool EnterNode(vdContourTreeNode* node, int depth) override
+    {
+        if (depth == 0)
+            return true;
+        if (node->parent && node->parent->firstChild != node)
+            text += ',';
+        const auto it = m_index.find(node->contour);
+        text += "{\"contour\":" + std::to_string(it == m_index.end() ? -1 : it->second) + ",\"children\":[";
+        return true;
+    }
+    bool VisitNode(vdContourTreeNode*, int depth) override
+    {
+        if (depth > 0)
+            text += "]}";
+        return true;
+    }
+    std::string text;
+
+private:
+    const std::unordered_map<const vdContour*, int>& m_index;
+};
+
+int Tree(const QStringList& args)
+{
+    if (args.size() < 2 || args.size() > 4)
+        return kfxUsageError(s_geom);
+    unsigned char options[4] = {0, 0, 0, 0};
+    for (qsizetype i = 2; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("open"))
+            options[vdContourTree::PlaceOpenContours] = 1;
+        else if (args[i] == QLatin1String("nest"))
+            options[vdContourTree::NestCrossingOutermost] = 1;
+        else
+            return kfxFail(QStringLiteral("\"%1\" is not a tree option (open or nest)").arg(args[i]));
+    }
+    vdContourFixture::ContourList contours;
+    QString problem;
+    if (!ReadContours(args[1], contours, problem))
+        return kfxFail(problem);
+    double tol = 0.0;
+    std::unordered_map<const vdContour*, int> index;
+    for (size_t i = 0; i < contours.size(); ++i) {
+        const double t = contours[i]->GetTolerance();
+        if (t > 0.0 && (tol == 0.0 || t < tol))
+            tol = t;
+        index.emplace(contours[i].get(), int(i));
+    }
+    std::unique_ptr<vdContourGroup> group = ToGroup(contours);
+    TreeWriter writer(index);
+    if (!group->IsEmpty()) {
+        vdContourTree tree(group.get(), false, options, tol);
+        if (tree.HasError())
+            return kfxFail(QStringLiteral("the containment tree cannot be built"));
+        tree.Traverse(&writer, true);
+    }
+    return PrintText("{\"roots\":[" + writer.text + "]}\n");
+}
+
 int RunGeom(const QStringList& args)
 {
+    if (args.size() >= 1 && args[0] == QLatin1String("boolean"))
+        return Boolean(args);
+    if (args.size() >= 1 && args[0] == QLatin1String("tree"))
+        return Tree(args);
     if (args.size() < 2)
         return kfxUsageError(s_geom);
     const QString& what = args[0];

@@ -1,0 +1,117 @@
+#include "geometry/vdContourBooleans.h"
+
+#include "geometry/vdContour.h"
+#include "geometry/vdContourGroup.h"
+#include "platform/gpc/gpc.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+bool vdBooleanKindToGpcOp(int kind, int* op)
+{
+    switch (kind) {
+    case vdBooleanUnion:
+        *op = GPC_UNION;
+        return true;
+    case vdBooleanDifference:
+        *op = GPC_DIFF;
+        return true;
+    case vdBooleanIntersection:
+        *op = GPC_INT;
+        return true;
+    case vdBooleanXor:
+        *op = GPC_XOR;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void vdFreeGpcPolygon(gpc_polygon* polygon)
+{
+    if (!polygon)
+        return;
+    gpc_free_polygon(polygon);
+    delete polygon;
+}
+
+gpc_polygon* vdContourGroupToGpcPolygon(const vdContourGroup* group, double tolerance)
+{
+    if (!group || group->IsEmpty())
+        return nullptr;
+    auto* polygon = new (std::nothrow) gpc_polygon{0, nullptr, nullptr};
+    if (!polygon)
+        return nullptr;
+    std::vector<gePoint2> points;
+    std::vector<gpc_vertex> vertices;
+    for (POSITION pos = group->GetHeadPosition(); pos;) {
+        const vdContour* c = vdContourGroup::GetNext(pos);
+        if (!c || !c->IsClosed())
+            continue;
+        int n = c->GetPolygonPoints(points, tolerance);
+        // The polygon of a closed contour ends where it starts: the clipper closes its contours itself.
+        if (n > 1 && points[0].x == points[size_t(n) - 1].x && points[0].y == points[size_t(n) - 1].y)
+            --n;
+        vertices.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            vertices[size_t(i)] = gpc_vertex{points[size_t(i)].x, points[size_t(i)].y};
+        const gpc_vertex_list list{n, vertices.data()};
+        if (!gpc_add_contour(polygon, &list, 0)) {
+            vdFreeGpcPolygon(polygon);
+            return nullptr;
+        }
+    }
+    return polygon;
+}
+
+vdContourGroup* vdContourGroupFromGpcPolygon(const gpc_polygon* polygon, double tolerance)
+{
+    if (!polygon || polygon->num_contours < 0 || (polygon->num_contours > 0 && !polygon->contour))
+        return nullptr;
+    auto group = std::make_unique<vdContourGroup>(true);
+    for (int i = 0; i < polygon->num_contours; ++i) {
+        const gpc_vertex_list& list = polygon->contour[i];
+        if (list.num_vertices <= 0)
+            continue;
+        if (!list.vertex)
+            return nullptr;
+        auto c = std::make_unique<vdContour>(-1, tolerance);
+        const int n = list.num_vertices;
+        for (int k = 0; k < n; ++k) {
+            const gpc_vertex& a = list.vertex[k];
+            const gpc_vertex& b = list.vertex[(k + 1) % n];
+            if (!c->AppendLine(gePoint3(a.x, a.y, 0.0), gePoint3(b.x, b.y, 0.0), NormalLine))
+                return nullptr;
+        }
+        if (c->IsEmpty())
+            continue;
+        group->AddTail(c.release());
+    }
+    if (group->IsEmpty())
+        return nullptr;
+    return group.release();
+}
+
+vdContourGroup* ContourGroupBoolean(const vdContourGroup* a, const vdContourGroup* b, int kind, double tolerance)
+{
+    if (!a || !b || a->IsEmpty() || b->IsEmpty() || !(tolerance > 0.0))
+        return nullptr;
+    int op = 0;
+    if (!vdBooleanKindToGpcOp(kind, &op))
+        return nullptr;
+    std::unique_ptr<gpc_polygon, void (*)(gpc_polygon*)> subject(vdContourGroupToGpcPolygon(a, tolerance),
+                                                                 vdFreeGpcPolygon);
+    std::unique_ptr<gpc_polygon, void (*)(gpc_polygon*)> clip(vdContourGroupToGpcPolygon(b, tolerance),
+                                                              vdFreeGpcPolygon);
+    if (!subject || !clip)
+        return nullptr;
+    gpc_polygon result{0, nullptr, nullptr};
+    if (!gpc_polygon_clip(gpc_op(op), subject.get(), clip.get(), &result)) {
+        gpc_free_polygon(&result);
+        return nullptr;
+    }
+    vdContourGroup* group = result.num_contours > 0 ? vdContourGroupFromGpcPolygon(&result, tolerance) : nullptr;
+    gpc_free_polygon(&result);
+    return group;
+}

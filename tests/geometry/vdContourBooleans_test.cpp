@@ -1,0 +1,534 @@
+// Polygon booleans of contour groups, clipping against a boundary and the clipping heap.
+
+#include "geometry/gpcBoundary.h"
+#include "geometry/gpcHeap.h"
+#include "geometry/vdContourBooleans.h"
+#include "geometry/vdContourGroup.h"
+#include "platform/fw/fwException.h"
+#include "platform/gpc/gpc.h"
+#include "tests/geometry/vdTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using vdtest::Polygon;
+using vdtest::Polyline;
+
+std::unique_ptr<vdContourGroup> Group(std::vector<std::unique_ptr<vdContour>> contours)
+{
+    auto g = std::make_unique<vdContourGroup>(true);
+    for (auto& c : contours)
+        g->AddTail(c.release());
+    return g;
+}
+
+std::unique_ptr<vdContour> Square(double x0, double y0, double x1, double y1)
+{
+    return Polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+std::unique_ptr<vdContourGroup> SquareGroup(double x0, double y0, double x1, double y1)
+{
+    std::vector<std::unique_ptr<vdContour>> v;
+    v.push_back(Square(x0, y0, x1, y1));
+    return Group(std::move(v));
+}
+
+// The filled area: outer contours count positive, holes negative (their orientation gives the sign).
+double NetArea(const vdContourGroup& g)
+{
+    double a = 0.0;
+    for (POSITION pos = g.GetHeadPosition(); pos;)
+        a += vdContourGroup::GetNext(pos)->GetSignedArea();
+    return a;
+}
+
+void ExpectStraightClosed(const vdContourGroup& g)
+{
+    for (POSITION pos = g.GetHeadPosition(); pos;) {
+        const vdContour* c = vdContourGroup::GetNext(pos);
+        EXPECT_TRUE(c->IsClosed());
+        EXPECT_EQ(c->GetTag(), -1);
+        for (POSITION sp = c->GetHeadPosition(); sp;) {
+            const vdSpan* s = vdContour::GetNext(sp);
+            EXPECT_EQ(s->Type(), NormalLine);
+            EXPECT_EQ(s->StartPoint3D().z, 0.0);
+        }
+    }
+}
+
+struct BooleanCase
+{
+    const char* name;
+    int kind;
+    int contours;
+    double area;
+};
+
+TEST(ContourGroupBoolean, TwoOverlappingSquares)
+{
+    const BooleanCase cases[] = {
+        {"union", vdBooleanUnion, 1, 175.0},
+        {"difference", vdBooleanDifference, 1, 75.0},
+        {"intersection", vdBooleanIntersection, 1, 25.0},
+        {"xor", vdBooleanXor, 2, 150.0},
+    };
+    auto a = SquareGroup(0, 0, 10, 10);
+    auto b = SquareGroup(5, 5, 15, 15);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<vdContourGroup> r(ContourGroupBoolean(a.get(), b.get(), k.kind, 0.001));
+        ASSERT_TRUE(r);
+        EXPECT_TRUE(r->OwnsContours());
+        EXPECT_EQ(r->Count(), k.contours);
+        EXPECT_NEAR(NetArea(*r), k.area, 1e-9);
+        ExpectStraightClosed(*r);
+    }
+    // The difference is the L of six corners.
+    std::unique_ptr<vdContourGroup> l(ContourGroupBoolean(a.get(), b.get(), vdBooleanDifference, 0.001));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->GetHead()->Count(), 6);
+    const geBox2 box = l->BoundingBox2D();
+    EXPECT_DOUBLE_EQ(box.MinX(), 0.0);
+    EXPECT_DOUBLE_EQ(box.MaxX(), 10.0);
+}
+
+TEST(ContourGroupBoolean, EvenOddOperandsAndHoles)
+{
+    // Two overlapping squares in one operand leave their overlap outside; a square inside another is a hole
+    // whatever its direction.
+    std::vector<std::unique_ptr<vdContour>> v;
+    v.push_back(Square(0, 0, 10, 10));
+    v.push_back(Square(5, 0, 15, 10));
+    auto pair = Group(std::move(v));
+    std::vector<std::unique_ptr<vdContour>> w;
+    w.push_back(Square(0, 0, 20, 20));
+    w.push_back(Square(5, 5, 15, 15)); // anticlockwise like the outer one
+    auto ring = Group(std::move(w));
+    auto all = SquareGroup(-100, -100, 100, 100);
+
+    const struct
+    {
+        const char* name;
+        const vdContourGroup* a;
+        int kind;
+        double area;
+    } cases[] = {
+        {"pair", pair.get(), vdBooleanIntersection, 100.0},
+        {"ring", ring.get(), vdBooleanIntersection, 300.0},
+        {"complement of ring", ring.get(), vdBooleanXor, 40000.0 - 300.0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<vdContourGroup> r(ContourGroupBoolean(k.a, all.get(), k.kind, 0.001));
+        ASSERT_TRUE(r);
+        EXPECT_NEAR(NetArea(*r), k.area, 1e-9);
+    }
+    // The ring comes back as an anticlockwise outer contour and a clockwise hole.
+    std::unique_ptr<vdContourGroup> r(ContourGroupBoolean(ring.get(), all.get(), vdBooleanIntersection, 0.001));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->Count(), 2);
+    EXPECT_NEAR(r->GetHead()->GetSignedArea(), 400.0, 1e-9);
+    EXPECT_NEAR(r->GetTail()->GetSignedArea(), -100.0, 1e-9);
+}
+
+TEST(ContourGroupBoolean, RefusedInputsGiveNull)
+{
+    auto a = SquareGroup(0, 0, 10, 10);
+    auto b = SquareGroup(5, 5, 15, 15);
+    auto far = SquareGroup(50, 50, 60, 60);
+    vdContourGroup empty(true);
+    std::vector<std::unique_ptr<vdContour>> v;
+    v.push_back(Polyline({{0, 0}, {20, 20}}));
+    auto openOnly = Group(std::move(v));
+    const struct
+    {
+        const char* name;
+        const vdContourGroup* a;
+        const vdContourGroup* b;
+        int kind;
+        double tol;
+    } cases[] = {
+        {"null a", nullptr, b.get(), 0, 0.001},
+        {"null b", a.get(), nullptr, 0, 0.001},
+        {"empty a", &empty, b.get(), 0, 0.001},
+        {"empty b", a.get(), &empty, 0, 0.001},
+        {"zero tolerance", a.get(), b.get(), 0, 0.0},
+        {"negative tolerance", a.get(), b.get(), 0, -1.0},
+        {"kind 4", a.get(), b.get(), 4, 0.001},
+        {"kind -1", a.get(), b.get(), -1, 0.001},
+        {"disjoint intersection", a.get(), far.get(), vdBooleanIntersection, 0.001},
+        {"open only intersection", a.get(), openOnly.get(), vdBooleanIntersection, 0.001},
+        {"b covers a", a.get(), SquareGroup(-1, -1, 11, 11).release(), vdBooleanDifference, 0.001},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<vdContourGroup> r(ContourGroupBoolean(k.a, k.b, k.kind, k.tol));
+        EXPECT_FALSE(r);
+    }
+    delete cases[10].b;
+    // A group of open contours only counts as empty: the union is the other operand.
+    std::unique_ptr<vdContourGroup> u(ContourGroupBoolean(a.get(), openOnly.get(), vdBooleanUnion, 0.001));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->Count(), 1);
+    EXPECT_NEAR(NetArea(*u), 100.0, 1e-9);
+}
+
+// Every result vertex that lies on a source polygon vertex carries its exact coordinates, so that the source
+// spans (arcs among them) can be found again from the result.
+TEST(ContourGroupBoolean, ResultVerticesAreSourceVerticesBitForBit)
+{
+    const double tol = 0.01;
+    std::vector<std::unique_ptr<vdContour>> v;
+    v.push_back(std::unique_ptr<vdContour>(vdContour::CreateCircle(0.1, 0.3, 7.3, tol, 0.0)));
+    v.push_back(Polygon({{1.0 / 3.0, -9.7}, {12.1, -9.7}, {12.1, 0.7}, {1.0 / 3.0, 0.7}}, tol));
+    ASSERT_TRUE(v[0]);
+    auto circle = Group({});
+    circle->AddTail(v[0].release());
+    auto box = Group({});
+    box->AddTail(v[1].release());
+
+    std::vector<gePoint2> source;
+    for (const vdContourGroup* g : {circle.get(), box.get()}) {
+        std::vector<gePoint2> pts;
+        const int n = g->GetHead()->GetPolygonPoints(pts, tol);
+        source.insert(source.end(), pts.begin(), pts.begin() + n);
+    }
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<vdContourGroup> r(ContourGroupBoolean(circle.get(), box.get(), kind, tol));
+        ASSERT_TRUE(r);
+        int matched = 0;
+        for (POSITION pos = r->GetHeadPosition(); pos;) {
+            const vdContour* c = vdContourGroup::GetNext(pos);
+            for (POSITION sp = c->GetHeadPosition(); sp;) {
+                const gePoint2 p = vdContour::GetNext(sp)->StartPoint2D();
+                for (const gePoint2& q : source) {
+                    if (DistBetweenPointsSq(p, q) < 1e-14) {
+                        EXPECT_EQ(p.x, q.x);
+                        EXPECT_EQ(p.y, q.y);
+                        ++matched;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(matched, 3);
+    }
+}
+
+TEST(ContourGroupConversion, ToPolygonAndBack)
+{
+    std::vector<std::unique_ptr<vdContour>> v;
+    v.push_back(Square(0, 0, 1, 1));
+    v.push_back(Polyline({{0, 0}, {5, 5}}));
+    v.push_back(Square(2, 2, 3, 4));
+    auto g = Group(std::move(v));
+    gpc_polygon* p = vdContourGroupToGpcPolygon(g.get(), 0.001);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->num_contours, 2); // the open contour is left out
+    EXPECT_EQ(p->hole[0], 0);
+    EXPECT_EQ(p->hole[1], 0);
+    EXPECT_EQ(p->contour[0].num_vertices, 4);
+    EXPECT_EQ(p->contour[1].vertex[2].y, 4.0);
+    std::unique_ptr<vdContourGroup> back(vdContourGroupFromGpcPolygon(p, 0.5));
+    vdFreeGpcPolygon(p);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->Count(), 2);
+    EXPECT_EQ(back->GetTail()->Count(), 4);
+    EXPECT_EQ(back->GetTail()->GetTolerance(), 0.5);
+    EXPECT_NEAR(back->GetTail()->GetSignedArea(), 2.0, 1e-12);
+
+    EXPECT_EQ(vdContourGroupToGpcPolygon(nullptr, 0.001), nullptr);
+    vdContourGroup empty(true);
+    EXPECT_EQ(vdContourGroupToGpcPolygon(&empty, 0.001), nullptr);
+    EXPECT_EQ(vdContourGroupFromGpcPolygon(nullptr, 0.001), nullptr);
+    gpc_polygon none{0, nullptr, nullptr};
+    EXPECT_EQ(vdContourGroupFromGpcPolygon(&none, 0.001), nullptr);
+    // Empty contours are dropped.
+    gpc_vertex tri[3] = {{0, 0}, {1, 0}, {0, 1}};
+    gpc_vertex_list lists[2] = {{0, nullptr}, {3, tri}};
+    int holes[2] = {0, 1};
+    gpc_polygon some{2, holes, lists};
+    std::unique_ptr<vdContourGroup> one(vdContourGroupFromGpcPolygon(&some, 0.001));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->Count(), 1);
+    EXPECT_NEAR(one->GetHead()->GetSignedArea(), 0.5, 1e-12); // vertex order kept, hole flag not used
+}
+
+// --- clipping against a boundary ---------------------------------------------------------------------------
+
+struct LinePiece
+{
+    double x0, x1;
+};
+
+TEST(gpcBoundary, ClipLineAcrossSquare)
+{
+    gpcHeap heap(1000000, 0, 40, 1000);
+    auto square = SquareGroup(0, 0, 10, 10);
+    gpcBoundary boundary(square.get(), 0.001);
+    ASSERT_TRUE(boundary.HasPolygon());
+    const struct
+    {
+        const char* name;
+        int kind;
+        std::vector<LinePiece> pieces;
+    } cases[] = {
+        {"inside", vdBooleanIntersection, {{0.0, 10.0}}},
+        {"outside", vdBooleanDifference, {{-5.0, 0.0}, {10.0, 15.0}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<vdContourGroup> r(boundary.ClipLine(gePoint2(-5, 5), gePoint2(15, 5), k.kind));
+        ASSERT_TRUE(r);
+        std::vector<LinePiece> got;
+        for (POSITION pos = r->GetHeadPosition(); pos;) {
+            const vdContour* c = vdContourGroup::GetNext(pos);
+            ASSERT_EQ(c->Count(), 1);
+            EXPECT_EQ(c->GetTag(), -1);
+            EXPECT_NEAR(c->StartPoint2D().y, 5.0, 1e-12);
+            EXPECT_NEAR(c->EndPoint2D().y, 5.0, 1e-12);
+            got.push_back({c->StartPoint2D().x, c->EndPoint2D().x});
+        }
+        std::sort(got.begin(), got.end(), [](const LinePiece& a, const LinePiece& b) { return a.x0 < b.x0; });
+        ASSERT_EQ(got.size(), k.pieces.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].x0, k.pieces[i].x0, 1e-9);
+            EXPECT_NEAR(got[i].x1, k.pieces[i].x1, 1e-9);
+        }
+    }
+    // Nothing to clip.
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.ClipLine(gePoint2(20, 20), gePoint2(30, 20), 2)));
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.ClipLine(gePoint2(1, 1), gePoint2(1.0005, 1), 2)));
+    gePoint2 unset;
+    unset.SetInvalid();
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.ClipLine(unset, gePoint2(1, 1), 2)));
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.ClipLine(gePoint2(-5, 5), gePoint2(15, 5), 7)));
+}
+
+TEST(gpcBoundary, ClipContoursAndGroups)
+{
+    gpcHeap heap(1000000, 0, 40, 1000);
+    auto square = SquareGroup(0, 0, 10, 10);
+    gpcBoundary boundary(square.get(), 0.001);
+    auto piece = Square(5, 5, 15, 15);
+    const struct
+    {
+        int kind;
+        double area;
+    } cases[] = {{0, 175.0}, {1, 75.0}, {2, 25.0}, {3, 150.0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.kind);
+        std::unique_ptr<vdContourGroup> r(boundary.ClipContour(piece.get(), k.kind));
+        ASSERT_TRUE(r);
+        EXPECT_NEAR(NetArea(*r), k.area, 1e-9);
+    }
+    // A group of two pieces, one of them crossing the boundary.
+    std::vector<std::unique_ptr<vdContour>> two;
+    two.push_back(Square(1, 1, 3, 3));
+    two.push_back(Square(8, 8, 12, 12));
+    auto pieces = Group(std::move(two));
+    std::unique_ptr<vdContourGroup> inside(boundary.Clip(pieces.get(), vdBooleanIntersection));
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->Count(), 2);
+    EXPECT_NEAR(NetArea(*inside), 4.0 + 4.0, 1e-9);
+    std::unique_ptr<vdContourGroup> outside(boundary.Clip(pieces.get(), vdBooleanDifference));
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->Count(), 1);
+    EXPECT_NEAR(NetArea(*outside), 12.0, 1e-9);
+    // The contour stays the caller's.
+    EXPECT_EQ(piece->Count(), 4);
+    auto open = Polyline({{1, 1}, {2, 2}});
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.ClipContour(open.get(), 2)));
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.ClipContour(nullptr, 2)));
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.Clip(nullptr, 2)));
+    vdContourGroup empty(true);
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.Clip(&empty, 2)));
+    std::vector<std::unique_ptr<vdContour>> v;
+    v.push_back(Polyline({{1, 1}, {2, 2}}));
+    auto openOnly = Group(std::move(v));
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.Clip(openOnly.get(), 2)));
+
+    // A boundary without closed contours, with a bad tolerance or without a group has no polygon.
+    EXPECT_FALSE(gpcBoundary(openOnly.get(), 0.001).HasPolygon());
+    EXPECT_FALSE(gpcBoundary(square.get(), 0.0).HasPolygon());
+    EXPECT_FALSE(gpcBoundary(&empty, 0.001).HasPolygon());
+    EXPECT_FALSE(gpcBoundary(nullptr, 0.001).HasPolygon());
+}
+
+TEST(gpcBoundary, WithoutHeapClipsNothing)
+{
+    ASSERT_EQ(gpcHeap::Current(), nullptr);
+    auto square = SquareGroup(0, 0, 10, 10);
+    gpcBoundary boundary(square.get(), 0.001);
+    EXPECT_FALSE(boundary.HasPolygon());
+    auto piece = Square(5, 5, 15, 15);
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.ClipContour(piece.get(), 2)));
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.Clip(square.get(), 2)));
+    EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.ClipLine(gePoint2(-5, 5), gePoint2(15, 5), 2)));
+}
+
+TEST(gpcBoundary, SurvivesNestedHeapsAndOutlivesItsHeap)
+{
+    auto square = SquareGroup(0, 0, 10, 10);
+    auto piece = Square(5, 5, 15, 15);
+    auto outer = std::make_unique<gpcHeap>(1000000, 0, 40, 1000);
+    auto boundary = std::make_unique<gpcBoundary>(square.get(), 0.001);
+    {
+        // Work with its own heap in between (as raster clearing does).
+        gpcHeap inner(1000000, 0, 40, 1000);
+        gpcBoundary other(square.get(), 0.001);
+        EXPECT_TRUE(other.HasPolygon());
+    }
+    EXPECT_EQ(gpcHeap::Current(), outer.get());
+    std::unique_ptr<vdContourGroup> r(boundary->ClipContour(piece.get(), 2));
+    ASSERT_TRUE(r);
+    EXPECT_NEAR(NetArea(*r), 25.0, 1e-9);
+    // Destroyed after its heap: the polygon is still released (the sanitizer's leak check sees it).
+    outer.reset();
+    boundary.reset();
+}
+
+// --- the heap -----------------------------------------------------------------------------------------------
+
+std::string ThrownText(void (*f)())
+{
+    try {
+        f();
+    } catch (const fwTextException& e) {
+        return e.what();
+    }
+    return std::string();
+}
+
+TEST(gpcHeap, WithoutHeapEveryCallThrowsItsText)
+{
+    ASSERT_EQ(gpcHeap::Current(), nullptr);
+    const struct
+    {
+        void (*call)();
+        const char* text;
+    } cases[] = {
+        {[] { gpcHeap::Malloc(8); }, "gpcHeap::Malloc - no heap"},
+        {[] {
+             int x;
+             gpcHeap::Free(&x);
+         },
+         "gpcHeap::Free - no heap"},
+        {[] { gpcHeap::MallocFromHeap(8); }, "gpcHeap::MallocFromHeap - no heap"},
+        {[] {
+             int x;
+             gpcHeap::FreeToHeap(&x);
+         },
+         "gpcHeap::Free - no heap"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(ThrownText(k.call), k.text);
+    // Nothing to do needs no heap.
+    EXPECT_EQ(gpcHeap::Malloc(0), nullptr);
+    EXPECT_EQ(gpcHeap::MallocFromHeap(0), nullptr);
+    gpcHeap::Free(nullptr);
+    gpcHeap::FreeToHeap(nullptr);
+}
+
+TEST(gpcHeap, BlockSizeFromPoolOtherSizesFromHeap)
+{
+    gpcHeap heap(1000000, 0, 40, 1000);
+    ASSERT_TRUE(heap.Pool());
+    void* a = gpcHeap::Malloc(40);
+    void* b = gpcHeap::Malloc(41);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(Heap::IsPoolBlock(a));
+    EXPECT_FALSE(Heap::IsPoolBlock(b));
+    EXPECT_EQ(heap.Pool()->ChunkCount(), 1);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b) % 16, 0u);
+    std::memset(a, 0xAB, 40);
+    std::memset(b, 0xCD, 41);
+    const size_t inUse = heap.BytesInUse();
+    gpcHeap::Free(b);
+    EXPECT_LT(heap.BytesInUse(), inUse); // went back to the heap
+    // Freed pool blocks are handed out again, last freed first.
+    void* c = gpcHeap::Malloc(40);
+    gpcHeap::Free(a);
+    gpcHeap::Free(c);
+    EXPECT_EQ(gpcHeap::Malloc(40), c);
+    EXPECT_EQ(gpcHeap::Malloc(40), a);
+    EXPECT_EQ(gpcHeap::Malloc(0), nullptr);
+}
+
+TEST(gpcHeap, ChunksGrowAndBadPoolsFail)
+{
+    {
+        gpcHeap heap(1000, 0, 16, 2);
+        std::set<void*> blocks;
+        for (int i = 0; i < 5; ++i)
+            blocks.insert(gpcHeap::Malloc(16));
+        EXPECT_EQ(blocks.size(), 5u);
+        EXPECT_EQ(heap.Pool()->ChunkCount(), 3);
+    }
+    const struct
+    {
+        int blockSize;
+        int perChunk;
+    } bad[] = {{2, 1000}, {40, 0}, {40, -3}};
+    for (const auto& k : bad) {
+        SCOPED_TRACE(k.blockSize);
+        gpcHeap heap(1000, 0, k.blockSize, k.perChunk);
+        EXPECT_EQ(ThrownText([] { gpcHeap::Malloc(size_t(gpcHeap::Current()->Pool()->BlockSize())); }),
+                  "Heap::MallocFast - failed");
+    }
+    // A heap without a pool and with a maximum size.
+    gpcHeap small(100, 1000, 0, 0);
+    EXPECT_FALSE(small.Pool());
+    void* p = gpcHeap::Malloc(100);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(ThrownText([] { gpcHeap::Malloc(5000); }), "Heap::Malloc - HeapAlloc failed");
+    EXPECT_EQ(ThrownText([] { gpcHeap::MallocFromHeap(5000); }), "Heap::MallocFromHeap - HeapAlloc failed");
+    void* q = gpcHeap::MallocFromHeap(64);
+    ASSERT_TRUE(q);
+    gpcHeap::FreeToHeap(q);
+    gpcHeap::Free(p);
+    EXPECT_EQ(small.BytesInUse(), 0u);
+}
+
+TEST(gpcHeap, NestedHeapsKeepTheOuterOneCurrent)
+{
+    ASSERT_EQ(gpcHeap::LiveCount(), 0);
+    auto outer = std::make_unique<gpcHeap>(1000000, 0, 40, 1000);
+    EXPECT_EQ(gpcHeap::Current(), outer.get());
+    void* fromOuter = gpcHeap::Malloc(40);
+    {
+        gpcHeap inner(1000000, 0, 40, 1000);
+        EXPECT_EQ(gpcHeap::Current(), &inner);
+        void* fromInner = gpcHeap::Malloc(40);
+        // A block goes back to the heap it came from, not to the current one.
+        gpcHeap::Free(fromOuter);
+        EXPECT_EQ(inner.Pool()->ChunkCount(), 1);
+        gpcHeap::Free(fromInner);
+    }
+    EXPECT_EQ(gpcHeap::Current(), outer.get());
+    EXPECT_EQ(gpcHeap::Malloc(40), fromOuter);
+
+    // Destroyed out of order: the newest live heap stays current.
+    auto second = std::make_unique<gpcHeap>(1000000, 0, 40, 1000);
+    auto third = std::make_unique<gpcHeap>(1000000, 0, 40, 1000);
+    second.reset();
+    EXPECT_EQ(gpcHeap::Current(), third.get());
+    third.reset();
+    EXPECT_EQ(gpcHeap::Current(), outer.get());
+    outer.reset();
+    EXPECT_EQ(gpcHeap::Current(), nullptr);
+    EXPECT_EQ(gpcHeap::LiveCount(), 0);
+}
+
+} // namespace
