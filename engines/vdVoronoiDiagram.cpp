@@ -1,13 +1,13 @@
 #include "engines/vdVoronoiDiagram.h"
 
 #include "engines/vdEdgeFlags.h"
-#include "engines/vdNestingOrientation.h"
 #include "engines/vdProgress.h"
 #include "engines/vdToolpathGeometrySettings.h"
 #include "engines/vdVisitor.h"
 #include "geometry/vdArcSpan.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
+#include "geometry/vdContourTree.h"
 #include "platform/voronoi/vkAbort.h"
 #include "platform/voronoi/vkDiagram.h"
 #include "platform/voronoi/vkHooks.h"
@@ -134,10 +134,14 @@ vdVoronoiDiagram::vdVoronoiDiagram(vdContourGroup* group, bool checkContainment,
         m_failed = true;
         return;
     }
-    if (checkContainment && !vdOrientContoursByNesting(*group, ValidityTolerance(inMM))) {
-        utMessageBoxId(kMessageOrderingError, kMessageFlags);
-        m_failed = true;
-        return;
+    if (checkContainment) {
+        // The tree orients the caller's contours by nesting: outermost anticlockwise, holes clockwise.
+        const vdContourTree tree(group, false, true, true, ValidityTolerance(inMM));
+        if (tree.HasError()) {
+            utMessageBoxId(kMessageOrderingError, kMessageFlags);
+            m_failed = true;
+            return;
+        }
     }
 
     kit.SetQuiet(true);

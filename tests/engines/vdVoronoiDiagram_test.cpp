@@ -356,16 +356,19 @@ TEST_F(VoronoiDiagram, EmptyInputFailsWithoutAMessage)
     EXPECT_TRUE(sink.texts.empty());
 }
 
-TEST_F(VoronoiDiagram, OverlappingContoursAreRefusedAndStayTheCallers)
+// Crossing contours are no error of the containment tree: the kit splits them at their crossings (counted as
+// restarts) and the diagram is made; the caller's group keeps its contours.
+TEST_F(VoronoiDiagram, OverlappingContoursAreRepairedAndStayTheCallers)
 {
     auto group = GroupOf(Rectangle(0, 0, 10, 10) + Rectangle(5, 5, 15, 15));
     {
         auto d = Make(group.get());
-        EXPECT_TRUE(d->IsFailed());
-        EXPECT_EQ(d->GetMaxClearance(), 0.0);
+        EXPECT_FALSE(d->IsFailed());
+        EXPECT_GT(d->GetMaxClearance(), 0.0);
+        EXPECT_GT(vkKit().GetRestartCount(), 0);
     }
-    ASSERT_EQ(sink.texts.size(), 1u);
-    EXPECT_TRUE(sink.texts[0].startsWith(QStringLiteral("Ocorreu um erro ao ordenar os contornos")));
+    for (const QString& text : sink.texts)
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Ocorreu um erro ao ordenar os contornos")));
     EXPECT_EQ(group->Count(), 2);
 }
 
