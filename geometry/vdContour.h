@@ -417,6 +417,34 @@ public:
     // are copied as lines at tol.
     vdContour* CreateCopyOfStart(double length, double tol, bool wrap) const;
 
+    // --- holding tabs ----------------------------------------------------------------------------------------
+    //
+    // A tab is a stretch of the contour made of vdTabLineSpan spans (curves in it become their chords at the
+    // contour's tolerance). CreateTab makes the stretches; AddZMovesToTabs, called once after all tabs of the
+    // contour were made, lifts every run of tab lines by its thickness.
+
+    // Makes the stretch of the given length (at most 90 percent of the contour) centred on the contour point
+    // nearest to p into tab lines of the thickness. False, with nothing changed, for an empty contour, an unset
+    // p, a length or thickness that is not positive, and a nearest point farther than maxDistance from p. A
+    // failure part way leaves the spans converted so far as tab lines. The ramp flag is used by
+    // AddZMovesToTabs only.
+    bool CreateTab(const gePoint2& p, double length, double thickness, bool ramp, double maxDistance);
+    // Shapes every run of consecutive tab lines (on a closed contour a run may cross the end of the list): with
+    // vertical moves up and down, or with ramp as a rise to the middle of the run and a fall back.
+    bool AddZMovesToTabs(bool ramp);
+    // The part of s between the parameters t0 < t1 made into tab lines (s split where the part begins and
+    // ends); a piece too small to matter is left alone (true).
+    bool CreateTabOnSpan(vdSpan* s, double t0, double t1, double thickness);
+    // s replaced by tab lines: a line by one, a curve by the chords of its polygon at the contour's
+    // tolerance, all at s's start z. A tab line stays (true).
+    bool ConvertSpanToTabLines(vdSpan* s, double thickness);
+    // Gives the run of tab lines from the span at first to the span at last its height, the thickness of the
+    // first span: a rectangular tab, or with ramp a triangular one whose top is the middle of tabLength.
+    bool ShapeTab(POSITION first, POSITION last, double tabLength, bool ramp);
+    // The rectangular tab: a vertical rise of thickness before first, every span of the run lifted, a vertical
+    // fall after last.
+    bool AddZMovesToTab(POSITION first, POSITION last, vdSpan* firstSpan, vdSpan* lastSpan, double thickness);
+
 private:
     // Whether pos is a position of this contour (a walk of the list: pos itself is never read).
     bool HasPosition(POSITION pos) const;

@@ -18,6 +18,7 @@
 
 class fwArchive;
 class QJsonObject;
+class QString;
 class vdContour;
 
 class vdContourGroup : public fwObject
@@ -121,6 +122,14 @@ public:
     // Closed contours lose their surface loops, then every contour has its surface runs lifted to height;
     // contours left empty are deleted. True.
     bool LiftSurfaceRuns(double height);
+
+    // --- export ------------------------------------------------------------------------------------------
+
+    // The contours as an Encapsulated PostScript or an Illustrator 3.2 file, in points (the job's unit by
+    // inMM); false without a file for an empty path, an empty group or an invalid box, and when the file
+    // cannot be written (the target is replaced only after a complete write).
+    bool WriteEPSFile(const QString& path, bool inMM) const;
+    bool WriteAIFile(const QString& path, bool inMM) const;
 
     // --- the object --------------------------------------------------------------------------------------
 
