@@ -1,19 +1,33 @@
 #pragma once
-// The cutter of a toolpath: its kind, its units, its size and the two tables made from its profile (the depth
-// at which the cutter reaches a radius, and the radius it has at a depth). mcTool is the base of the tool
-// kinds; the geometry core asks it for depths and radii through vdCutterShape.
+// The cutter of a toolpath: its kind, its cutting data, a unique identity, and its shape as a 2D profile with two
+// tables made from it (the depth at which the cutter reaches a radius, and the radius it has at a depth). mcTool
+// is the base of the tool kinds; it is serialisable and creatable by name but has no geometry of its own. The
+// geometry core asks it for depths and radii through vdCutterShape.
 //
-// All lengths of a tool are single-precision numbers in the tool's units (its units flag: true for
-// millimetres). Every query takes the caller's units flag and converts by 25.4, held in single precision, on
-// the way in and out.
+// The tool's units are the units flag of its cutting data (true for millimetres). All lengths of a tool are
+// single-precision numbers in the tool's units; every query takes the caller's units flag and converts by 25.4,
+// held in single precision, on the way in and out.
+//
+// The profile is an open curve in the plane (x = radius, y = height above the tip), starting at the tip (0, 0) on
+// the axis, running out and up along the cutting edge, up the shank and back to the axis at the top.
 
+#include "geometry/gePoint3.h"
 #include "geometry/vdCutterShape.h"
+#include "machining/mcToolData.h"
 #include "platform/fw/fwGuid.h"
 #include "platform/fw/fwObject.h"
 
+#include <QString>
+
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+class cmMeshModel;
+class geProfileCurve;
+class mcToolShapePoints;
+class mcToolpathProgressMonitor;
 class utCurveInterpolator;
 class utCurvePolygonSource;
 
@@ -33,45 +47,137 @@ enum mcToolType : int32_t
     RADIUSED_FLAT_ENGRAVING = 10, // reserved: no tool kind
 };
 
+// What a tool keeps while it cuts into or drops onto a height model, and the wire outlines that draw it in the 3D
+// view. Every number starts at 0 and every pointer null until the tool is prepared for a model.
+struct mcToolMeshState
+{
+    cmMeshModel* m_model = nullptr; // not owned; null when unbound
+    float m_cellSize = 0.0f;        // the model's average cell size
+    float m_stepLength = 0.0f;      // the step of a stepped cut; the cell size
+    float m_sweepThreshold = 0.0f;  // (5 x step length) squared
+    int m_drawCounter = 0;          // requests for outline point sets
+    // Wire outlines of the tool at three rotations, and whether each set's points are in millimetres.
+    std::array<std::vector<gePoint3>, 3> m_outline;
+    std::array<bool, 3> m_outlineInMM{true, true, true};
+    float m_contactRadiusSquared = 0.0f;
+    int m_contactRadiusCells = 0;
+    // The sampled shape of a tool under 8 cells across (owned; the shape is made where its class is complete).
+    std::shared_ptr<mcToolShapePoints> m_smallToolShape;
+    float m_outsideHeight = 0.0f;                    // the height outside the model when outside points count
+    mcToolpathProgressMonitor* m_observer = nullptr; // not owned
+};
+
 class mcTool : public fwObject, public vdCutterShape
 {
-    FW_DECLARE_DYNAMIC(mcTool)
+    FW_DECLARE_SERIAL(mcTool)
+
 public:
     // The answer of a table lookup beyond the profile.
     static constexpr float kBeyondProfile = 9999999.0f;
+    // The archive version written.
+    static constexpr int32_t kVersion = 2;
 
-    // A new identity, type 0, inch units, size 0, no profile tables.
+    // A new identity, type 0, size 0, empty cutting data, a new mesh state, no profile or tables (for reading
+    // archives).
     mcTool();
+    // A new identity; the cutting data copied in its own units; max radius = diameter / 2, max depth 0; no profile.
+    mcTool(mcToolType type, const mcToolData& data);
     ~mcTool() override;
     mcTool(const mcTool&) = delete;
     mcTool& operator=(const mcTool&) = delete;
 
-    const UUID& GetUUID() const { return m_uuid; }
+    // --- virtual operations ----------------------------------------------------------------------------
+
+    // The base record (version 2; versions 1 and 2 are read). The kinds append their own records.
+    void Serialize(fwArchive& ar) override;
+    void Dump(QJsonObject& out) const override;
+
+    // Words describing the tool; empty for the base.
+    virtual QString GetDescription() const;
     // Gives the tool a new identity.
     virtual void CreateUUID();
-
-    mcToolType GetType() const { return m_type; }
-    // The units flag: true when the tool's lengths are in millimetres.
-    bool IsInMM() const { return m_inMM; }
-    // The largest radius of the profile (the cutter radius) in the caller's units.
-    float GetRadius(bool inMM) const;
-    // Whether the tool has its profile tables.
-    bool HasProfileTables() const { return m_depthAtRadius && m_radiusAtDepth; }
-
-    // The profile's height at the radius (the depth at which the cutter reaches it) in the caller's units;
-    // kBeyondProfile (not converted) beyond the largest radius or without tables.
-    float LookupDepthAtRadius(float radius, bool inMM) const;
-    // The profile's radius at the height; kBeyondProfile (not converted) beyond the largest depth or without
-    // tables.
-    float LookupRadiusAtDepth(float depth, bool inMM) const;
-
+    // A copy of the tool's own kind in the given units (the same identity), or null; null for the base.
+    virtual mcTool* Clone(bool inMM) const;
+    // A copy grown by the offset, or null; null for the base.
+    virtual mcTool* CreateOffsetTool(double offset, bool inMM) const;
     // The table lookups with the profile's limit beyond it: the full depth, the full radius.
     float GetDepthAtRadius(float radius, bool inMM) const override;
     float GetRadiusAtDepth(float depth, bool inMM) const override;
     // 0: the base tool has no flat tip.
     float GetFlatRadius(bool inMM) const override;
+    // Names the tool after its kind and size; nothing for the base.
+    virtual void SetDefaultName();
+    // Sets the name unless the text is null or empty.
+    virtual void SetName(const QString& name);
+    virtual bool HasFlat() const;
+    virtual float GetMaxCuttingDepth(bool inMM) const;
+    // The included angle in degrees; 0 for the base.
+    virtual double GetAngle() const;
+    // The name as wide text; a null text when the tool has no name.
+    virtual QString GetName() const;
+    // The clear stepover in the caller's units; the stepover where the clear stepover is 0 or less.
+    virtual float GetClearStepover(bool inMM) const;
+    // Same kind and geometry; false for the base.
+    virtual bool IsEqual(const mcTool* other) const;
+    // Both tools have profiles, the same units, and stepovers and stepdowns within 0.001.
+    virtual bool HasSameStepData(const mcTool* other) const;
+    // Both tools have profiles, the same rate units, and feed, plunge and spindle speed within 0.001.
+    virtual bool HasSameFeedData(const mcTool* other) const;
+    // 1 for a stepdown of 0 or less, else the depth over the stepdown, truncated.
+    virtual int GetNumPasses(double stepdown, double depth) const;
+    // (index + 1) x stepdown.
+    virtual float GetPassDepth(int index, double stepdown) const;
+
+    // --- the rest ----------------------------------------------------------------------------------------
+
+    const UUID& GetUUID() const { return m_uuid; }
+    mcToolType GetType() const { return m_type; }
+    // The units flag of the cutting data: true when the tool's lengths are in millimetres.
+    bool IsInMM() const { return m_data.m_inMM; }
+    const mcToolData& GetToolData() const { return m_data; }
+    mcToolData& GetToolData() { return m_data; }
+    const geProfileCurve* GetProfile() const { return m_profile.get(); }
+    const mcToolMeshState& GetMeshState() const { return *m_meshState; }
+    mcToolMeshState& GetMeshState() { return *m_meshState; }
+    // The table of depths at radii and the table of radii at depths (null without a profile).
+    const utCurveInterpolator* GetDepthAtRadiusTable() const { return m_depthAtRadius.get(); }
+    const utCurveInterpolator* GetRadiusAtDepthTable() const { return m_radiusAtDepth.get(); }
+    // Whether the tool has its profile tables.
+    bool HasProfileTables() const { return m_depthAtRadius && m_radiusAtDepth; }
+
+    // Becomes a copy of `other` in the given units: identity, type, sizes, cutting data, tables and profile (the
+    // lengths converted), a new mesh state. False, the tool left without tables, when the other has no tables or
+    // a copy fails.
+    bool CopyFrom(const mcTool& other, bool inMM);
+    // Makes the curve the profile and builds both tables from it (cubic Beziers replaced by lines first). An owned
+    // curve is taken over (and deleted on failure); one that is not owned is copied. False, with no tables, for
+    // a curve that is null, malformed or gives no samples.
+    bool SetProfile(geProfileCurve* curve, bool owned);
+
+    // The profile's height at the radius (the depth at which the cutter reaches it) in the caller's units;
+    // kBeyondProfile (not converted) beyond the max radius or without tables.
+    float LookupDepthAtRadius(float radius, bool inMM) const;
+    // The profile's radius at the height; kBeyondProfile (not converted) beyond the max depth or without tables.
+    float LookupRadiusAtDepth(float depth, bool inMM) const;
+
+    // The max radius (the cutter radius), the stepover and the stepdown in the caller's units.
+    float GetRadius(bool inMM) const;
+    float GetStepover(bool inMM) const;
+    float GetStepdown(bool inMM) const;
+    // The part of IsEqual every kind shares: exactly the same diameter, the same units and tool number.
+    bool IsSameBaseTool(const mcTool* other) const;
+    // The depths of the passes down to `depth`: GetPassDepth of every pass GetNumPasses counts, each no deeper
+    // than the depth, and the depth itself as the last pass when those stop short of it.
+    std::vector<float> GetPassDepths(double stepdown, double depth) const;
+    // The cutting data's "ToolIsLocked".
+    bool IsLocked() const { return m_data.IsLocked(); }
+    void SetLocked(bool locked) { m_data.SetLocked(locked); }
+
+    // Rebuilds the three wire outlines from the profile (nothing without one).
+    void BuildOutlinePointSets();
 
 protected:
+    // A tool of the type in the given units with empty cutting data otherwise.
     mcTool(mcToolType type, bool inMM);
 
     // A length of the tool in the caller's units, and a length of the caller in the tool's units.
@@ -83,11 +189,27 @@ protected:
     // depth. False (both tables gone) when either table gets no samples.
     bool BuildTables(const utCurvePolygonSource& profile);
 
+    // Whether the cutting data holds a name that is not empty.
+    bool HasName() const;
+    // Stores the text as the name (the kinds' default names).
+    void StoreName(const QString& name);
+    // Grows the max radius and max depth by the offset and the diameter by twice it (offset tools).
+    void GrowBy(double offset);
+
+    // Appends one outline of the polyline starting at angle `a` (radians) to the set.
+    bool AddOutlinePointSet(std::vector<gePoint3>& set, double a, const std::vector<gePoint2>& polyline) const;
+
     UUID m_uuid{};
     mcToolType m_type = BALL_NOSE;
-    bool m_inMM = false;
     float m_maxRadius = 0.0f;
     float m_maxDepth = 0.0f;
+    mcToolData m_data;
+    std::unique_ptr<mcToolMeshState> m_meshState;
     std::unique_ptr<utCurveInterpolator> m_depthAtRadius;
     std::unique_ptr<utCurveInterpolator> m_radiusAtDepth;
+    std::unique_ptr<geProfileCurve> m_profile;
 };
+
+// Reads a tool written as an object (class name, then its record), creating the kind named in the archive. The
+// caller owns the tool; null for a null object.
+fwArchive& operator>>(fwArchive& ar, mcTool*& tool);
