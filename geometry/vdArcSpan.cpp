@@ -247,6 +247,34 @@ gePoint2 vdArcSpan::PointAtParameter(double t, double) const
     return gePoint2(m_start.x + (a * dx + f * dy) / n, m_start.y + (a * dy - f * dx) / n);
 }
 
+// The angle swept from the start to the point at t is phi / 2 + 2 atan(|b| (2t - 1)), with phi = 4 atan(|b|)
+// the whole sweep (see FindClosestParameter); the length share is that angle over phi.
+double vdArcSpan::LengthFractionAtParameter(double t, double) const
+{
+    if (!(t > 0.0))
+        return 0.0;
+    if (t >= 1.0)
+        return 1.0;
+    const double b = std::fabs(m_bulge);
+    if (b == 0.0 || !std::isfinite(b))
+        return t;
+    const double phi = 4.0 * std::atan(b);
+    return std::clamp((phi / 2.0 + 2.0 * std::atan(b * (2.0 * t - 1.0))) / phi, 0.0, 1.0);
+}
+
+double vdArcSpan::ParameterAtLengthFraction(double s, double) const
+{
+    if (!(s > 0.0))
+        return 0.0;
+    if (s >= 1.0)
+        return 1.0;
+    const double b = std::fabs(m_bulge);
+    if (b == 0.0 || !std::isfinite(b))
+        return s;
+    const double phi = 4.0 * std::atan(b);
+    return std::clamp((std::tan((s * phi - phi / 2.0) / 2.0) / b + 1.0) / 2.0, 0.0, 1.0);
+}
+
 gePoint3 vdArcSpan::PointAtParameter3D(double t) const
 {
     return gePoint3(PointAtParameter(t), m_start.z);

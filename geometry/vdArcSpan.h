@@ -58,6 +58,9 @@ public:
     bool Reverse() override;
     double ClosestDistSq(const gePoint2& p, double* param, gePoint2* closest, double tol) const override;
     gePoint2 PointAtParameter(double t, double tol = 0.0) const override;
+    // Exact: the share of the swept angle at the parameter, and its inverse.
+    double LengthFractionAtParameter(double t, double tol) const override;
+    double ParameterAtLengthFraction(double s, double tol) const override;
     int NumberOfControlPoints() const override;
     gePoint2 GetControlPointPosition(int index) const override;
     // Fits the arc through p (index 0 only).

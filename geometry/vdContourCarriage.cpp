@@ -105,10 +105,13 @@ bool vdContourCarriage::MoveForward(const vdContour* contour, double distance)
     const bool closed = contour->IsClosed();
     const double tol = contour->GetTolerance();
     const int spans = contour->Count();
-    double length = vdContour::GetAt(pos)->GetLength(tol);
-    const double ahead = length * (1.0 - m_parameter);
+    const vdSpan* span = vdContour::GetAt(pos);
+    double length = span->GetLength(tol);
+    // Distances are measured along the span; its parameter is not proportional to length on curves.
+    const double share = span->LengthFractionAtParameter(m_parameter, tol);
+    const double ahead = length * (1.0 - share);
     if (distance <= ahead) {
-        m_parameter = Clamp01(m_parameter + distance / length);
+        m_parameter = Clamp01(span->ParameterAtLengthFraction(share + distance / length, tol));
         return true;
     }
     double left = distance - ahead;
@@ -125,10 +128,11 @@ bool vdContourCarriage::MoveForward(const vdContour* contour, double distance)
             pos = contour->GetHeadPosition();
             index = 0;
         }
-        length = vdContour::GetAt(pos)->GetLength(tol);
+        span = vdContour::GetAt(pos);
+        length = span->GetLength(tol);
         if (left <= length) {
             m_spanIndex = index;
-            m_parameter = Clamp01(left / length);
+            m_parameter = Clamp01(span->ParameterAtLengthFraction(left / length, tol));
             return true;
         }
         left -= length;
@@ -148,10 +152,12 @@ bool vdContourCarriage::MoveBackward(const vdContour* contour, double distance)
     const bool closed = contour->IsClosed();
     const double tol = contour->GetTolerance();
     const int spans = contour->Count();
-    double length = vdContour::GetAt(pos)->GetLength(tol);
-    const double behind = length * m_parameter;
+    const vdSpan* span = vdContour::GetAt(pos);
+    double length = span->GetLength(tol);
+    const double share = span->LengthFractionAtParameter(m_parameter, tol);
+    const double behind = length * share;
     if (distance <= behind) {
-        m_parameter = Clamp01(m_parameter - distance / length);
+        m_parameter = Clamp01(span->ParameterAtLengthFraction(share - distance / length, tol));
         return true;
     }
     double left = distance - behind;
@@ -168,10 +174,11 @@ bool vdContourCarriage::MoveBackward(const vdContour* contour, double distance)
             pos = contour->GetTailPosition();
             index = spans - 1;
         }
-        length = vdContour::GetAt(pos)->GetLength(tol);
+        span = vdContour::GetAt(pos);
+        length = span->GetLength(tol);
         if (left <= length) {
             m_spanIndex = index;
-            m_parameter = Clamp01(1.0 - left / length);
+            m_parameter = Clamp01(span->ParameterAtLengthFraction(1.0 - left / length, tol));
             return true;
         }
         left -= length;

@@ -26,6 +26,9 @@ public:
     double ClosestDistSq(const gePoint2& p, double* param, gePoint2* closest, double tol) const override;
     // start + t (end - start) in x and y; t is not clamped.
     gePoint2 PointAtParameter(double t, double tol) const override;
+    // The parameter of a line is its length share.
+    double LengthFractionAtParameter(double t, double) const override { return t; }
+    double ParameterAtLengthFraction(double s, double) const override { return s; }
     // end - start in x and y, (1, 0) when it is shorter than the zero length.
     geVector2 StartVector(bool normalise) const override;
     geVector2 EndVector(bool normalise) const override;

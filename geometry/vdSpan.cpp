@@ -1,12 +1,14 @@
 #include "geometry/vdSpan.h"
 
 #include "geometry/geArchive.h"
+#include "geometry/geFunctions.h"
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -140,6 +142,56 @@ bool vdSpan::SplitAtParameter(double, vdSpan** first, vdSpan** second) const
     if (second)
         *second = nullptr;
     return false;
+}
+
+namespace {
+constexpr int kLengthSteps = 64;
+
+// The cumulative 2D lengths at the parameters i / kLengthSteps; false when the span has no length.
+bool CumulativeLengths(const vdSpan& span, double tol, double (&at)[kLengthSteps + 1])
+{
+    at[0] = 0.0;
+    gePoint2 prev = span.PointAtParameter(0.0, tol);
+    for (int i = 1; i <= kLengthSteps; ++i) {
+        const gePoint2 p = span.PointAtParameter(double(i) / kLengthSteps, tol);
+        const double d = std::sqrt(DistBetweenPointsSq(prev, p));
+        at[i] = at[i - 1] + (std::isfinite(d) ? d : 0.0);
+        prev = p;
+    }
+    return at[kLengthSteps] > 0.0;
+}
+} // namespace
+
+double vdSpan::LengthFractionAtParameter(double t, double tol) const
+{
+    if (!(t > 0.0))
+        return 0.0;
+    if (t >= 1.0)
+        return 1.0;
+    double at[kLengthSteps + 1];
+    if (m_type == Point || !CumulativeLengths(*this, tol, at))
+        return t;
+    const double x = t * kLengthSteps;
+    const int i = std::min(int(x), kLengthSteps - 1);
+    return (at[i] + (x - i) * (at[i + 1] - at[i])) / at[kLengthSteps];
+}
+
+double vdSpan::ParameterAtLengthFraction(double s, double tol) const
+{
+    if (!(s > 0.0))
+        return 0.0;
+    if (s >= 1.0)
+        return 1.0;
+    double at[kLengthSteps + 1];
+    if (m_type == Point || !CumulativeLengths(*this, tol, at))
+        return s;
+    const double want = s * at[kLengthSteps];
+    int i = 0;
+    while (i < kLengthSteps - 1 && at[i + 1] < want)
+        ++i;
+    const double step = at[i + 1] - at[i];
+    const double within = step > 0.0 ? (want - at[i]) / step : 0.0;
+    return (i + std::clamp(within, 0.0, 1.0)) / kLengthSteps;
 }
 
 bool vdSpan::SplitAtEnd(double t, vdSpan** first, vdSpan** second, bool& result) const

@@ -150,6 +150,11 @@ public:
     virtual double ClosestDistSq(const gePoint2& p, double* param, gePoint2* closest, double tol) const;
     // The 2D point at the parameter; the unset point for the point span.
     virtual gePoint2 PointAtParameter(double t, double tol) const;
+    // The share of the span's length from its start to the parameter, and back: the parameter of a curve is
+    // not proportional to its length, so walking a distance along a span goes through these. The base class
+    // measures the curve on 64 equal parameter steps; a line and an arc answer exactly.
+    virtual double LengthFractionAtParameter(double t, double tol) const;
+    virtual double ParameterAtLengthFraction(double s, double tol) const;
     virtual void SetStartPoint2D(const gePoint2& p);
     virtual void SetStartPoint3D(const gePoint3& p);
     virtual void SetEndPoint2D(const gePoint2& p);

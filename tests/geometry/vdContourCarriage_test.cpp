@@ -172,3 +172,36 @@ TEST(vdContourCarriageTest, ArchiveRecord)
     EXPECT_EQ(dump.value(QStringLiteral("spanIndex")).toInt(), 5);
     EXPECT_EQ(dump.value(QStringLiteral("parameter")).toDouble(), 0.125);
 }
+
+// Distances along curves are lengths along the curve, not shares of its parameter: a quarter arc of radius 10
+// walked by 6 ends 6 along the circle (the parameter's share alone would stop at 5.68), and a walk there and back returns to the start of the move.
+TEST(vdContourCarriageTest, MovesAlongCurvesByLength)
+{
+    const double r = 10.0;
+    const double quarterBulge = std::tan(M_PI / 8.0);
+    vdContour arc(0.001);
+    arc.AppendArc(gePoint3(r, 0, 0), gePoint3(0, r, 0), quarterBulge);
+    auto* span = vdContour::GetAt(arc.GetHeadPosition());
+    for (double d : {0.5, 3.0, 6.0, 10.0, 15.0}) {
+        vdContourCarriage c(0, 0.0);
+        ASSERT_TRUE(c.Move(&arc, d)) << d;
+        const gePoint2 p = c.Position(&arc);
+        // The span's length is that of its polygon at the contour tolerance, a little short of the circle's.
+        EXPECT_NEAR(std::atan2(p.y, p.x) * r, d, 5e-5 * d) << d;
+        EXPECT_NEAR(span->LengthFractionAtParameter(c.SpanParameter(), 0.001), d / span->GetLength(0.001), 1e-12);
+        ASSERT_TRUE(c.Move(&arc, -d)) << d;
+        EXPECT_NEAR(c.SpanParameter(), 0.0, 1e-12) << d;
+    }
+
+    // A Bezier: the share comes from the measured curve and inverts back to the same parameter.
+    vdContour curve(0.001);
+    curve.AppendBezier(gePoint3(0, 0, 0), gePoint3(30, 0, 0), gePoint2(0, 10), gePoint2(30, 10));
+    const vdSpan* bez = vdContour::GetAt(curve.GetHeadPosition());
+    double previous = 0.0;
+    for (double t = 0.05; t < 1.0; t += 0.05) {
+        const double s = bez->LengthFractionAtParameter(t, 0.001);
+        EXPECT_GT(s, previous);
+        EXPECT_NEAR(bez->ParameterAtLengthFraction(s, 0.001), t, 1e-9);
+        previous = s;
+    }
+}
