@@ -11,7 +11,7 @@ if(KFX_CCACHE)
 endif()
 
 find_program(KFX_MOLD mold)
-if(KFX_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+if(KFX_MOLD AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_link_options(-fuse-ld=mold)
 endif()
 
