@@ -1,10 +1,13 @@
 // Benchmarks of the vector geometry core on the generated sign (2,000 closed letter-like contours of 100 to
 // 300 spans with arcs and Beziers): building, area and extents, polygonizing at 0.01 mm, containment and
 // closest points, the polygon area against Boost.Geometry on the same points, and the removal of duplicate
-// contours from the sign pasted over itself.
+// contours from the sign pasted over itself; the ordering of 5,000 segments for short rapid moves and the
+// rejoining of an exploded drawing (5,000 squares as 20,000 separate lines).
 #include "benchSign.h"
 
+#include "geometry/mcTPO_Optimiser.h"
 #include "geometry/vdContourGroup.h"
+#include "geometry/vdContourRejoiner.h"
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
@@ -14,6 +17,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace bg = boost::geometry;
@@ -263,6 +267,55 @@ void BM_LongContour(benchmark::State& state)
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_LongContour)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_OptimiseSegments(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<double> pos(0.0, 1000.0);
+    std::uniform_real_distribution<double> len(-5.0, 5.0);
+    std::vector<mcTPO_Segment> segments(static_cast<size_t>(n));
+    mcTPO_SegmentArray array;
+    for (mcTPO_Segment& s : segments) {
+        const double x = pos(rng), y = pos(rng), x1 = x + len(rng), y1 = y + len(rng);
+        s.start = mcTPO_Point(float(x), float(y), 0.0f, 0.0f);
+        s.end = mcTPO_Point(float(x1), float(y1), 0.0f, 0.0f);
+        s.box = geBox2(gePoint2(x, y), gePoint2(x1, y1));
+        array.push_back(&s);
+    }
+    const mcTPO_Point origin(0.0f, 0.0f, 0.0f, 0.0f);
+    for (auto _ : state) {
+        mcTPO_Optimiser o;
+        benchmark::DoNotOptimize(o.Optimise(&array, 3, origin, 0.0));
+        o.Clear();
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_OptimiseSegments)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_RejoinExploded(benchmark::State& state)
+{
+    const int loops = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        vdContourRejoiner r;
+        for (int side = 0; side < 4; ++side) {
+            for (int k = 0; k < loops; ++k) {
+                const double x = (k % 100) * 3.0, y = (k / 100) * 3.0;
+                const gePoint3 corner[5] = {{x, y, 0}, {x + 2, y, 0}, {x + 2, y + 2, 0}, {x, y + 2, 0}, {x, y, 0}};
+                auto* c = new vdContour(0.001);
+                c->AppendLine(corner[side], corner[side + 1]);
+                r.AddContour(c);
+            }
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(r.Rejoin(0.001, false, nullptr, false));
+        state.PauseTiming();
+        delete r.DetachAllContours();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RejoinExploded)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

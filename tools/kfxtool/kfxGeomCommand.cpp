@@ -38,11 +38,22 @@
 //   geom tree FILE [open] [nest]        {"roots":[{"contour":I,"children":[...]}]}; "open" places open
 //                                       contours under the closed ones holding their middle, "nest" puts
 //                                       crossing outermost contours under the larger one
+//
+// Rejoining broken outlines:
+//
+//   geom rejoin FILE TOL [reverse] [noturn]
+//                                       the open contours joined end to end where their ends lie within TOL,
+//                                       closed where a chain comes back on itself; "reverse" lets pieces be
+//                                       turned round, "noturn" skips the check that refuses joins turning
+//                                       straight back. Printed in the fixture form: the closed contours, the
+//                                       open ones, then the single points left over; the first line, a comment,
+//                                       gives the three counts
 
 #include "geometry/vdContour.h"
 #include "geometry/vdContourBooleans.h"
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
+#include "geometry/vdContourRejoiner.h"
 #include "geometry/vdContourTree.h"
 #include "tools/kfxtool/kfxCommands.h"
 
@@ -447,8 +458,51 @@ int Tree(const QStringList& args)
     return PrintText("{\"roots\":[" + writer.text + "]}\n");
 }
 
+int Rejoin(const QStringList& args)
+{
+    if (args.size() < 3 || args.size() > 5)
+        return kfxUsageError(s_geom);
+    double tol = 0.0;
+    if (!ParseNumber(args[2], tol) || tol <= 0.0)
+        return kfxFail(QStringLiteral("\"%1\" is not a tolerance (a number above 0)").arg(args[2]));
+    bool allowReverse = false;
+    bool skipTangentCheck = false;
+    for (qsizetype i = 3; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("reverse"))
+            allowReverse = true;
+        else if (args[i] == QLatin1String("noturn"))
+            skipTangentCheck = true;
+        else
+            return kfxFail(QStringLiteral("\"%1\" is not a rejoin option (reverse or noturn)").arg(args[i]));
+    }
+    vdContourFixture::ContourList contours;
+    QString problem;
+    if (!ReadContours(args[1], contours, problem))
+        return kfxFail(problem);
+    vdContourRejoiner rejoiner;
+    for (auto& c : contours)
+        rejoiner.AddContour(c.release());
+    contours.clear();
+    if (!rejoiner.Rejoin(tol, allowReverse, nullptr, skipTangentCheck))
+        return kfxFail(QStringLiteral("the contours cannot be rejoined"));
+    const int closed = rejoiner.GetNumberOfClosedContours();
+    const int open = rejoiner.GetNumberOfOpenContours();
+    const int points = rejoiner.GetNumberOfSinglePoints();
+    std::unique_ptr<vdContourGroup> all(rejoiner.DetachAllContours());
+    std::unique_ptr<vdContourGroup> singles(rejoiner.DetachSinglePoints());
+    while (vdContour* c = all->RemoveHead())
+        contours.emplace_back(c);
+    if (singles)
+        while (vdContour* c = singles->RemoveHead())
+            contours.emplace_back(c);
+    return PrintContours(contours, "# closed " + std::to_string(closed) + " open " + std::to_string(open) + " points " +
+                                       std::to_string(points) + "\n");
+}
+
 int RunGeom(const QStringList& args)
 {
+    if (args.size() >= 1 && args[0] == QLatin1String("rejoin"))
+        return Rejoin(args);
     if (args.size() >= 1 && args[0] == QLatin1String("boolean"))
         return Boolean(args);
     if (args.size() >= 1 && args[0] == QLatin1String("tree"))
