@@ -515,10 +515,13 @@ end
         const char* option;
         const char* json;
     } cases[] = {
-        {nullptr, R"({"roots":[{"contour":4,"children":[]},{"contour":3,"children":[]},)"
-                  R"({"contour":0,"children":[{"contour":1,"children":[{"contour":2,"children":[]}]}]}]})"},
-        {"open", R"({"roots":[{"contour":3,"children":[]},{"contour":0,"children":[{"contour":4,"children":[]},)"
-                 R"({"contour":1,"children":[{"contour":2,"children":[]}]}]}]})"},
+        // Oriented by level: the hole turns clockwise, the island in it anticlockwise.
+        {nullptr, R"({"contours":[{"parent":-1,"depth":0,"clockwise":false},{"parent":0,"depth":1,"clockwise":true},)"
+                  R"({"parent":1,"depth":2,"clockwise":false},{"parent":-1,"depth":0,"clockwise":false},)"
+                  R"({"parent":-1,"depth":0,"clockwise":false}]})"},
+        {"open", R"({"contours":[{"parent":-1,"depth":0,"clockwise":false},{"parent":0,"depth":1,"clockwise":true},)"
+                 R"({"parent":1,"depth":2,"clockwise":false},{"parent":-1,"depth":0,"clockwise":false},)"
+                 R"({"parent":0,"depth":1,"clockwise":false}]})"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.option ? k.option : "plain");
@@ -534,8 +537,36 @@ end
     }
     const ToolRun empty = Tool({QStringLiteral("geom"), QStringLiteral("tree"), Write("none.txt", "# none\n")});
     ASSERT_EQ(empty.status, 0);
-    EXPECT_EQ(empty.out.trimmed(), QByteArray(R"({"roots":[]})"));
+    EXPECT_EQ(empty.out.trimmed(), QByteArray(R"({"contours":[]})"));
     const ToolRun bad = Tool({QStringLiteral("geom"), QStringLiteral("tree"), path, QStringLiteral("deep")});
     EXPECT_EQ(bad.status, 2);
     EXPECT_TRUE(bad.err.contains("deep"));
+}
+
+TEST_F(GeomTool, MachiningOrderPutsInnerContoursFirst)
+{
+    // An outer square given first and the square inside it given second: the inner one is cut first.
+    const char* text = R"(contour closed
+  p 0 0 0
+  l 100 0 0
+  l 100 100 0
+  l 0 100 0
+end
+contour closed
+  p 10 10 0
+  l 20 10 0
+  l 20 20 0
+  l 10 20 0
+end
+)";
+    const ToolRun r = Tool({QStringLiteral("geom"), QStringLiteral("order"), Write("order.txt", text)});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const qsizetype inner = r.out.indexOf("p 10 ");
+    const qsizetype outer = r.out.indexOf(" 100 ");
+    ASSERT_GE(inner, 0) << r.out.constData();
+    ASSERT_GE(outer, 0) << r.out.constData();
+    EXPECT_LT(inner, outer) << r.out.constData();
+    EXPECT_EQ(r.out.count("contour closed"), 2);
+    const ToolRun bad = Tool({QStringLiteral("geom"), QStringLiteral("order")});
+    EXPECT_EQ(bad.status, 2);
 }

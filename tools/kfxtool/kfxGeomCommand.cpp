@@ -35,7 +35,9 @@
 // The containment tree of the contours of a file (contours numbered from 0 in file order), built at the
 // smallest tolerance of the contours:
 //
-//   geom tree FILE [open] [nest]        {"roots":[{"contour":I,"children":[...]}]}; "open" places open
+//   geom tree FILE [open] [nest]        {"contours":[{"parent":P,"depth":D,"clockwise":B}, ...]} in file
+//                                       order, P = -1 for the outermost, D = -1 for a contour the tree does
+//                                       not hold; the contours oriented by level; "open" places open
 //                                       contours under the closed ones holding their middle, "nest" puts
 //                                       crossing outermost contours under the larger one
 //
@@ -53,6 +55,7 @@
 #include "geometry/vdContourBooleans.h"
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
+#include "geometry/vdContourGroupSorter.h"
 #include "geometry/vdContourRejoiner.h"
 #include "geometry/vdContourTree.h"
 #include "tools/kfxtool/kfxCommands.h"
@@ -76,7 +79,8 @@ const kfxCommand s_geom("geom",
                         " | geom transform FILE (A B C D E F | scale SX SY [CX CY] | rotate DEG [CX CY] |"
                         " mirror x|y [AT]) | geom reverse FILE | geom join FILE [TOL [all]] |"
                         " geom split FILE SPAN [T] | geom group-dedupe FILE TOL |"
-                        " geom boolean union|intersect|difference|xor FILE_A FILE_B | geom tree FILE [open] [nest]",
+                        " geom boolean union|intersect|difference|xor FILE_A FILE_B | geom tree FILE [open] [nest] |"
+                        " geom order FILE",
                         RunGeom);
 
 bool ParseNumber(const QString& text, double& value)
@@ -394,29 +398,35 @@ int Boolean(const QStringList& args)
     return PrintContours(out);
 }
 
-// Writes the tree as JSON text while walking it: a node's object opens when it is entered and closes when it
-// is visited, so a tree of any depth is written without recursion.
-class TreeWriter : public vdContourTreeVisitor
+// Records, for every contour of the tree, its parent contour and its depth while walking the tree (a loop in
+// the tree's own walk, so a tree of any depth needs no recursion here).
+class TreeRecorder : public vdContourTreeVisitor
 {
 public:
-    explicit TreeWriter(const std::unordered_map<const vdContour*, int>& index) : m_index(index) {}
+    struct Place
+    {
+        int parent = -1;
+        int depth = -1;
+    };
+    TreeRecorder(const std::unordered_map<const vdContour*, int>& index, size_t count) : places(count), m_index(index)
+    {
+    }
     bool EnterNode(vdContourTreeNode* node, int depth) override
     {
-        if (depth == 0)
+        if (depth == 0 || !node->contour)
             return true;
-        if (node->parent && node->parent->firstChild != node)
-            text += ',';
         const auto it = m_index.find(node->contour);
-        text += "{\"contour\":" + std::to_string(it == m_index.end() ? -1 : it->second) + ",\"children\":[";
+        if (it == m_index.end())
+            return true;
+        Place& place = places[size_t(it->second)];
+        place.depth = depth - 1;
+        if (node->parent && node->parent->contour) {
+            const auto parent = m_index.find(node->parent->contour);
+            place.parent = parent == m_index.end() ? -1 : parent->second;
+        }
         return true;
     }
-    bool VisitNode(vdContourTreeNode*, int depth) override
-    {
-        if (depth > 0)
-            text += "]}";
-        return true;
-    }
-    std::string text;
+    std::vector<Place> places;
 
 private:
     const std::unordered_map<const vdContour*, int>& m_index;
@@ -426,7 +436,8 @@ int Tree(const QStringList& args)
 {
     if (args.size() < 2 || args.size() > 4)
         return kfxUsageError(s_geom);
-    unsigned char options[4] = {0, 0, 0, 0};
+    // The tree orients the contours by level, as the machining does: outermost anticlockwise, holes clockwise.
+    unsigned char options[4] = {1, 0, 0, 0};
     for (qsizetype i = 2; i < args.size(); ++i) {
         if (args[i] == QLatin1String("open"))
             options[vdContourTree::PlaceOpenContours] = 1;
@@ -447,15 +458,60 @@ int Tree(const QStringList& args)
             tol = t;
         index.emplace(contours[i].get(), int(i));
     }
+    std::vector<vdContour*> order;
+    for (const auto& c : contours)
+        order.push_back(c.get());
     std::unique_ptr<vdContourGroup> group = ToGroup(contours);
-    TreeWriter writer(index);
+    // The group drops contours it cannot hold (empty ones); those are reported outside the tree.
+    std::unordered_map<const vdContour*, bool> live;
+    for (POSITION pos = group->GetHeadPosition(); pos;)
+        live.emplace(vdContourGroup::GetNext(pos), true);
+    TreeRecorder recorder(index, order.size());
     if (!group->IsEmpty()) {
         vdContourTree tree(group.get(), false, options, tol);
         if (tree.HasError())
             return kfxFail(QStringLiteral("the containment tree cannot be built"));
-        tree.Traverse(&writer, true);
+        tree.Traverse(&recorder, true);
     }
-    return PrintText("{\"roots\":[" + writer.text + "]}\n");
+    std::string text = "{\"contours\":[";
+    for (size_t i = 0; i < order.size(); ++i) {
+        const TreeRecorder::Place& place = recorder.places[i];
+        if (i)
+            text += ',';
+        const bool clockwise = live.count(order[i]) && order[i]->GetSignedArea() < 0.0;
+        text += "{\"parent\":" + std::to_string(place.parent) + ",\"depth\":" + std::to_string(place.depth) +
+                ",\"clockwise\":" + (clockwise ? "true" : "false") + "}";
+    }
+    text += "]}\n";
+    return PrintText(text);
+}
+
+// The machining order of the contours of a file: inner contours before the ones that enclose them, nested rings
+// chained, at the smallest tolerance of the contours.
+int Order(const QStringList& args)
+{
+    if (args.size() != 2)
+        return kfxUsageError(s_geom);
+    vdContourFixture::ContourList contours;
+    QString problem;
+    if (!ReadContours(args[1], contours, problem))
+        return kfxFail(problem);
+    double tol = 0.0;
+    for (const auto& c : contours) {
+        const double t = c->GetTolerance();
+        if (t > 0.0 && (tol == 0.0 || t < tol))
+            tol = t;
+    }
+    std::unique_ptr<vdContourGroup> group = ToGroup(contours);
+    if (!group->IsEmpty()) {
+        vdContourGroupSorter sorter;
+        if (!sorter.Sort(group.get(), true, tol, tol, nullptr))
+            return kfxFail(QStringLiteral("the contours cannot be put in machining order"));
+    }
+    vdContourFixture::ContourList out;
+    while (vdContour* c = group->RemoveHead())
+        out.emplace_back(c);
+    return PrintContours(out);
 }
 
 int Rejoin(const QStringList& args)
@@ -507,6 +563,8 @@ int RunGeom(const QStringList& args)
         return Boolean(args);
     if (args.size() >= 1 && args[0] == QLatin1String("tree"))
         return Tree(args);
+    if (args.size() >= 1 && args[0] == QLatin1String("order"))
+        return Order(args);
     if (args.size() < 2)
         return kfxUsageError(s_geom);
     const QString& what = args[0];
