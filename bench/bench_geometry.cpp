@@ -2,19 +2,26 @@
 // 300 spans with arcs and Beziers): building, area and extents, polygonizing at 0.01 mm, containment and
 // closest points, the polygon area against Boost.Geometry on the same points, and the removal of duplicate
 // contours from the sign pasted over itself; the ordering of 5,000 segments for short rapid moves and the
-// rejoining of an exploded drawing (5,000 squares as 20,000 separate lines).
+// rejoining of an exploded drawing (5,000 squares as 20,000 separate lines); the containment tree of the sign
+// and of a traced bitmap of 50,000 contours, the union of 1,000 circles against the bare polygon clipper, and
+// the rejoining of 50,000 shuffled lines into 5,000 closed loops.
 #include "benchSign.h"
 
 #include "geometry/mcTPO_Optimiser.h"
+#include "geometry/vdContourBooleans.h"
 #include "geometry/vdContourGroup.h"
 #include "geometry/vdContourRejoiner.h"
+#include "geometry/vdContourTree.h"
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 #include <boost/geometry/geometries/polygon.hpp>
 
 #include <benchmark/benchmark.h>
+#include <polyclipping/clipper.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -316,6 +323,240 @@ void BM_RejoinExploded(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RejoinExploded)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The containment tree of the sign (2,000 contours: outlines with their holes) and of a traced bitmap: 50,000
+// staircase contours in a grid of 125 by 100 cells, each an outline with two holes and an island in one hole.
+// The groups do not own their contours and nothing is oriented, so every run builds the same tree.
+std::unique_ptr<vdContour> Staircase(double cx, double cy, double r, int points)
+{
+    auto c = std::make_unique<vdContour>(-1, 0.001);
+    auto at = [&](int i) {
+        const double a = 6.283185307179586 * (i % points) / points;
+        return gePoint2(cx + r * std::cos(a), cy + r * std::sin(a));
+    };
+    c->AppendPoint(at(0));
+    for (int i = 0; i < points; ++i) {
+        const gePoint2 p = at(i), q = at(i + 1);
+        c->LineTo(gePoint2(q.x, p.y)); // the pixel edges: a horizontal step, then a vertical one
+        c->LineTo(q);
+    }
+    return c;
+}
+
+const Sign& TheTrace()
+{
+    static const Sign trace = [] {
+        Sign t;
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> wobble(-0.15, 0.15);
+        for (int row = 0; row < 100; ++row) {
+            for (int column = 0; column < 125; ++column) {
+                const double x = column * 10.0 + wobble(rng), y = row * 10.0 + wobble(rng);
+                t.push_back(Staircase(x, y, 4.6 + wobble(rng), 16));
+                t.push_back(Staircase(x - 2.0, y, 1.2, 12));
+                t.push_back(Staircase(x + 2.0, y, 1.2, 12));
+                t.push_back(Staircase(x - 2.0, y, 0.5, 8));
+            }
+        }
+        return t;
+    }();
+    return trace;
+}
+
+void RunTree(benchmark::State& state, const Sign& contours)
+{
+    vdContourGroup group(false);
+    for (const auto& c : contours)
+        group.AddTail(c.get());
+    int outermost = 0;
+    for (auto _ : state) {
+        vdContourTree tree(&group, false, false, false, 0.01);
+        if (tree.HasError()) {
+            state.SkipWithError("the tree was not built");
+            break;
+        }
+        outermost = tree.GetNumberOfOutermostContours();
+        benchmark::DoNotOptimize(outermost);
+    }
+    state.counters["contours"] = double(contours.size());
+    state.counters["outermost"] = double(outermost);
+    state.counters["contours/s"] =
+        benchmark::Counter(double(contours.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_TreeSign(benchmark::State& state)
+{
+    RunTree(state, TheSign());
+}
+BENCHMARK(BM_TreeSign)->Unit(benchmark::kMillisecond);
+
+void BM_TreeTrace(benchmark::State& state)
+{
+    RunTree(state, TheTrace());
+}
+BENCHMARK(BM_TreeTrace)->Unit(benchmark::kMillisecond);
+
+// The union of 1,000 circles (radius 6 mm on a 10 mm grid, two arcs each) polygonised at 0.01 mm. Inside is
+// decided by parity within an operand, so the circles are split like a chequerboard: each circle overlaps its
+// four neighbours, which are all in the other operand, and no circle of its own. The same polygons go to the
+// bare clipper, scaled to integers as the clipper interface does (centred on the common box, a power of two
+// that gives the largest coordinate 36 bits); the iteration time is the layer's, and the counters give both
+// times and their ratio.
+struct Circles
+{
+    vdContourGroup subject{true};
+    vdContourGroup clip{true};
+    ClipperLib::Paths subjectPaths;
+    ClipperLib::Paths clipPaths;
+    size_t vertices = 0;
+};
+
+const Circles& TheCircles()
+{
+    static const std::unique_ptr<Circles> circles = [] {
+        auto c = std::make_unique<Circles>();
+        std::vector<std::vector<gePoint2>> polygons[2];
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        std::vector<gePoint2> pts;
+        for (int row = 0; row < 25; ++row) {
+            for (int column = 0; column < 40; ++column) {
+                const double x = column * 10.0, y = row * 10.0, r = 6.0;
+                auto* circle = new vdContour(-1, 0.001);
+                circle->AppendPoint(gePoint2(x + r, y));
+                circle->ArcTo(gePoint2(x - r, y), 1.0);
+                circle->ArcTo(gePoint2(x + r, y), 1.0);
+                int n = circle->GetPolygonPoints(pts, 0.01);
+                if (n > 1 && pts[0].x == pts[size_t(n) - 1].x && pts[0].y == pts[size_t(n) - 1].y)
+                    --n; // as the interface does: the clipper closes its contours itself
+                const int side = (row + column) % 2;
+                polygons[side].emplace_back(pts.begin(), pts.begin() + n);
+                for (int i = 0; i < n; ++i) {
+                    minX = std::min(minX, pts[size_t(i)].x);
+                    maxX = std::max(maxX, pts[size_t(i)].x);
+                    minY = std::min(minY, pts[size_t(i)].y);
+                    maxY = std::max(maxY, pts[size_t(i)].y);
+                }
+                c->vertices += size_t(n);
+                (side ? c->clip : c->subject).AddTail(circle);
+            }
+        }
+        const double cx = 0.5 * minX + 0.5 * maxX, cy = 0.5 * minY + 0.5 * maxY;
+        const double half = std::max({maxX - cx, cx - minX, maxY - cy, cy - minY});
+        int exponent = 0;
+        std::frexp(half, &exponent);
+        const int shift = 36 - exponent;
+        for (int side = 0; side < 2; ++side) {
+            for (const auto& polygon : polygons[side]) {
+                ClipperLib::Path& path = (side ? c->clipPaths : c->subjectPaths).emplace_back();
+                for (const gePoint2& p : polygon)
+                    path.emplace_back(ClipperLib::cInt(std::llround(std::ldexp(p.x - cx, shift))),
+                                      ClipperLib::cInt(std::llround(std::ldexp(p.y - cy, shift))));
+            }
+        }
+        return c;
+    }();
+    return *circles;
+}
+
+void BM_CircleUnion(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const Circles& c = TheCircles();
+    double layerSeconds = 0.0, clipperSeconds = 0.0;
+    int layerContours = 0;
+    size_t clipperContours = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::unique_ptr<vdContourGroup> result(ContourGroupBoolean(&c.subject, &c.clip, vdBooleanUnion, 0.01));
+        const auto t1 = Clock::now();
+        if (!result) {
+            state.SkipWithError("the union failed");
+            break;
+        }
+        layerContours = result->Count();
+        result.reset(); // freed outside the timing
+
+        const auto t2 = Clock::now();
+        ClipperLib::Clipper clipper;
+        clipper.PreserveCollinear(true);
+        clipper.AddPaths(c.subjectPaths, ClipperLib::ptSubject, true);
+        clipper.AddPaths(c.clipPaths, ClipperLib::ptClip, true);
+        ClipperLib::PolyTree tree;
+        const bool done = clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+        const auto t3 = Clock::now();
+        if (!done) {
+            state.SkipWithError("the clipper failed");
+            break;
+        }
+        clipperContours = 0;
+        for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext())
+            ++clipperContours;
+
+        const double layer = std::chrono::duration<double>(t1 - t0).count();
+        layerSeconds += layer;
+        clipperSeconds += std::chrono::duration<double>(t3 - t2).count();
+        state.SetIterationTime(layer);
+    }
+    const double runs = double(state.iterations());
+    state.counters["circles"] = 1000;
+    state.counters["input vertices"] = double(c.vertices);
+    state.counters["layer contours"] = double(layerContours);
+    state.counters["clipper contours"] = double(clipperContours);
+    state.counters["layer ms"] = runs > 0 ? 1e3 * layerSeconds / runs : 0.0;
+    state.counters["clipper ms"] = runs > 0 ? 1e3 * clipperSeconds / runs : 0.0;
+    state.counters["ratio"] = clipperSeconds > 0.0 ? layerSeconds / clipperSeconds : 0.0;
+}
+BENCHMARK(BM_CircleUnion)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 5,000 closed decagons (on a 100 by 50 grid) as 50,000 separate lines, shuffled, one in three reversed.
+void BM_RejoinShuffledLoops(benchmark::State& state)
+{
+    constexpr int kLoops = 5000, kSides = 10;
+    struct Segment
+    {
+        gePoint3 from, to;
+    };
+    std::vector<Segment> segments;
+    for (int k = 0; k < kLoops; ++k) {
+        const double x = (k % 100) * 3.0, y = (k / 100) * 3.0;
+        auto corner = [&](int i) {
+            const double a = 6.283185307179586 * (i % kSides) / kSides;
+            return gePoint3(x + std::cos(a), y + std::sin(a), 0.0);
+        };
+        for (int i = 0; i < kSides; ++i)
+            segments.push_back({corner(i), corner(i + 1)});
+    }
+    std::mt19937 rng(5);
+    std::shuffle(segments.begin(), segments.end(), rng);
+    for (size_t i = 0; i < segments.size(); ++i)
+        if (rng() % 3 == 0)
+            std::swap(segments[i].from, segments[i].to);
+    int closed = 0, open = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vdContourRejoiner r;
+        for (const Segment& s : segments) {
+            auto* c = new vdContour(0.001);
+            c->AppendLine(s.from, s.to);
+            r.AddContour(c);
+        }
+        state.ResumeTiming();
+        const bool ok = r.Rejoin(0.001, true, nullptr, false);
+        state.PauseTiming();
+        if (!ok) {
+            state.SkipWithError("the rejoin failed");
+            break;
+        }
+        closed = r.GetNumberOfClosedContours();
+        open = r.GetNumberOfOpenContours();
+        delete r.DetachAllContours();
+        state.ResumeTiming();
+    }
+    state.counters["segments"] = double(segments.size());
+    state.counters["closed"] = double(closed);
+    state.counters["open"] = double(open);
+}
+BENCHMARK(BM_RejoinShuffledLoops)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
