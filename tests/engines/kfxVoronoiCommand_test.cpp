@@ -1,5 +1,6 @@
 // kfxtool voronoi and clearance: the built tool run on fixture files.
 
+#include "tests/support/kfxToolRun.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,24 +14,11 @@
 
 namespace {
 
-struct ToolRun
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using ToolRun = kfxToolRun;
 
 ToolRun Tool(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(KFX_BINARY_DIR "/bin/kfxtool"), args);
-    ToolRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return kfxRunTool(args);
 }
 
 QString Write(const QTemporaryDir& dir, const char* name, const QByteArray& text)

@@ -2,6 +2,7 @@
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
 #include "geometry/vdContourGroupExport.h"
+#include "tests/support/kfxToolRun.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -17,30 +18,11 @@
 
 namespace {
 
-struct ToolRun
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using ToolRun = kfxToolRun;
 
 ToolRun Tool(const QStringList& args, const char* locale = nullptr)
 {
-    QProcess p;
-    if (locale) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-        env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-        p.setProcessEnvironment(env);
-    }
-    p.start(QStringLiteral(KFX_BINARY_DIR "/bin/kfxtool"), args);
-    ToolRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return kfxRunTool(args, locale);
 }
 
 const char* const kShapes = R"(contour closed

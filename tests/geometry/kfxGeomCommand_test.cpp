@@ -1,6 +1,7 @@
 // kfxtool geom: the built tool run on fixture files.
 #include "geometry/vdArcSpan.h"
 #include "geometry/vdContourFixture.h"
+#include "tests/support/kfxToolRun.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,24 +17,11 @@
 
 namespace {
 
-struct ToolRun
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using ToolRun = kfxToolRun;
 
 ToolRun Tool(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(KFX_BINARY_DIR "/bin/kfxtool"), args);
-    ToolRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return kfxRunTool(args);
 }
 
 QJsonArray Contours(const ToolRun& r)

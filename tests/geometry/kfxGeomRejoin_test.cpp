@@ -1,5 +1,6 @@
 // kfxtool geom rejoin: the built tool run on fixture files of broken outlines.
 #include "geometry/vdContourFixture.h"
+#include "tests/support/kfxToolRun.h"
 
 #include <QFile>
 #include <QProcess>
@@ -11,24 +12,11 @@
 
 namespace {
 
-struct ToolRun
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using ToolRun = kfxToolRun;
 
 ToolRun Tool(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(KFX_BINARY_DIR "/bin/kfxtool"), args);
-    ToolRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return kfxRunTool(args);
 }
 
 // A square broken into four lines, one of them reversed, with a small gap, plus a stray point.
