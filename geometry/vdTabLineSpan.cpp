@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <new>
+#include <utility>
 
 FW_IMPLEMENT_SERIAL(vdTabLineSpan, vdLineSpan, 1)
 
@@ -69,6 +70,13 @@ vdSpan* vdTabLineSpan::Clone() const
         copy->m_endZ = m_endZ;
     }
     return copy;
+}
+
+bool vdTabLineSpan::Reverse()
+{
+    vdLineSpan::Reverse();
+    std::swap(m_startZ, m_endZ);
+    return true;
 }
 
 bool vdTabLineSpan::SplitAtParameter(double t, vdSpan** first, vdSpan** second) const

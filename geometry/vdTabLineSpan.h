@@ -21,6 +21,8 @@ public:
     vdSpan* Clone() const override;
     // As the line; both pieces are tab lines of the same thickness with the Z parameters interpolated.
     bool SplitAtParameter(double t, vdSpan** first, vdSpan** second) const override;
+    // As the line, and the Z parameters swap with the ends, so a ramped tab keeps its ramp where it was.
+    bool Reverse() override;
 
     double Thickness() const { return m_thickness; }
     void SetThickness(double thickness) { m_thickness = thickness; }

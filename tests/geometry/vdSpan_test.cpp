@@ -306,6 +306,20 @@ TEST(vdTabLineSpanTest, SplitOfARampedTab)
     EXPECT_DOUBLE_EQ(ta->EndPoint3D().x, 2.0);
 }
 
+// Reversing a ramped tab keeps the ramp on the same ground: the high end stays at the same place.
+TEST(vdTabLineSpanTest, ReverseSwapsTheZParameters)
+{
+    vdTabLineSpan t(gePoint3(0, 0, 0), gePoint3(8, 0, 0), 2.0);
+    t.Set3dTabParameters(0.25, 1.0);
+    ASSERT_TRUE(t.Reverse());
+    EXPECT_EQ(t.StartPoint3D().x, 8.0);
+    EXPECT_EQ(t.StartZParameter(), 1.0);
+    EXPECT_EQ(t.EndZParameter(), 0.25);
+    t.ApplyZParameters(true);
+    EXPECT_EQ(t.StartPoint3D().z, 2.0); // at x = 8, as before the reverse
+    EXPECT_EQ(t.EndPoint3D().z, 0.5);   // at x = 0
+}
+
 TEST(vdTabLineSpanTest, ParametersClampAndApply)
 {
     vdTabLineSpan t(gePoint3(0, 0, 5), gePoint3(8, 0, 7), 2.0);
