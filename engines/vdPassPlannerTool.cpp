@@ -1,0 +1,3 @@
+#include "engines/vdPassPlannerTool.h"
+
+vdPassPlannerTool::~vdPassPlannerTool() = default;
