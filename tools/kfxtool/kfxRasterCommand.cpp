@@ -1,0 +1,66 @@
+// kfxtool raster: the zig-zag clearing paths of the area inside the closed contours of a fixture file (the text
+// form of vdContourFixture), written as a fixture on standard output.
+//
+//   raster FILE STEPOVER ANGLE   one open contour per path; STEPOVER above 0 in job units, ANGLE in degrees.
+//                                The paths have the tolerance of the file's first closed contour.
+
+#include "engines/vrRasterPaths.h"
+#include "geometry/vdContour.h"
+#include "geometry/vdContourFixture.h"
+#include "geometry/vdContourGroup.h"
+#include "tools/kfxtool/kfxCommands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int RunRaster(const QStringList& args);
+const kfxCommand s_raster("raster", "raster FILE STEPOVER ANGLE", RunRaster);
+
+int RunRaster(const QStringList& args)
+{
+    if (args.size() != 3)
+        return kfxUsageError(s_raster);
+    bool ok = false;
+    const double stepover = args[1].toDouble(&ok);
+    if (!ok || !std::isfinite(stepover) || stepover <= 0.0)
+        return kfxFail(QStringLiteral("the stepover must be a number above 0, not \"%1\"").arg(args[1]));
+    const double angle = args[2].toDouble(&ok);
+    if (!ok || !std::isfinite(angle))
+        return kfxFail(QStringLiteral("the angle must be a number of degrees, not \"%1\"").arg(args[2]));
+
+    vdContourFixture::ContourList contours;
+    try {
+        contours = vdContourFixture::ReadFile(args[0]);
+    } catch (const vdContourFixtureError& e) {
+        return kfxFail(QString::fromStdString(e.what()));
+    }
+    auto boundary = new vdContourGroup(true);
+    for (auto& c : contours)
+        if (c && c->IsClosed())
+            boundary->AddTail(c.release());
+    if (boundary->IsEmpty()) {
+        delete boundary;
+        return kfxFail(QStringLiteral("%1 holds no closed contour").arg(args[0]));
+    }
+    const double tolerance = boundary->GetHead()->GetTolerance();
+    vrRasterPathGenerator generator(boundary, true, tolerance);
+    std::unique_ptr<vdContourGroup> paths(generator.CreateRasterPaths(stepover, angle));
+    if (!paths)
+        return kfxFail(
+            QStringLiteral("no raster paths: the stepover is too small for the area, or nothing lies inside"));
+
+    std::vector<const vdContour*> out;
+    for (POSITION pos = paths->GetHeadPosition(); pos;)
+        out.push_back(vdContourGroup::GetNext(pos));
+    const std::string text = vdContourFixture::Write(out);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
