@@ -39,7 +39,8 @@ TEST(kfxRasterCommandTest, ClearsARectangleWithOneZigZag)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = Write(dir, "rect.txt", kRectangle);
-    const kfxToolRun run = kfxRunTool({QStringLiteral("raster"), path, QStringLiteral("10"), QStringLiteral("0")});
+    const kfxToolRun run = kfxRunTool({QStringLiteral("raster"), path, QStringLiteral("--stepover"),
+                                       QStringLiteral("10"), QStringLiteral("--angle"), QStringLiteral("0")});
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
     const auto paths = vdContourFixture::Read(run.out.toStdString());
     ASSERT_EQ(paths.size(), 1u) << run.out.toStdString();
@@ -68,11 +69,13 @@ TEST(kfxRasterCommandTest, ReadsNumbersWithoutTheLocale)
 {
     QTemporaryDir dir;
     const QString path = Write(dir, "rect.txt", kRectangle);
-    const kfxToolRun a =
-        kfxRunTool({QStringLiteral("raster"), path, QStringLiteral("2.5"), QStringLiteral("22.5")}, "de_DE.UTF-8");
+    const kfxToolRun a = kfxRunTool({QStringLiteral("raster"), path, QStringLiteral("--stepover"),
+                                     QStringLiteral("2.5"), QStringLiteral("--angle"), QStringLiteral("22.5")},
+                                    "de_DE.UTF-8");
     ASSERT_EQ(a.status, 0) << a.err.toStdString();
     EXPECT_EQ(a.out.indexOf(','), -1);
-    const kfxToolRun b = kfxRunTool({QStringLiteral("raster"), path, QStringLiteral("2.5"), QStringLiteral("22.5")});
+    const kfxToolRun b = kfxRunTool({QStringLiteral("raster"), path, QStringLiteral("--stepover"),
+                                     QStringLiteral("2.5"), QStringLiteral("--angle"), QStringLiteral("22.5")});
     EXPECT_EQ(a.out, b.out);
 }
 
@@ -83,16 +86,25 @@ TEST(kfxRasterCommandTest, RefusesBadArguments)
     const QString onlyOpen = Write(dir, "open.txt", "contour open\n  p 0 0 0\n  l 5 5 0\nend\n");
     const QString broken = Write(dir, "broken.txt", "contour closed\n  p 0 zero 0\nend\n");
     const QStringList cases[] = {
-        {QStringLiteral("raster"), path, QStringLiteral("0"), QStringLiteral("0")},
-        {QStringLiteral("raster"), path, QStringLiteral("-3"), QStringLiteral("0")},
-        {QStringLiteral("raster"), path, QStringLiteral("2,5"), QStringLiteral("0")},
-        {QStringLiteral("raster"), path, QStringLiteral("5"), QStringLiteral("north")},
-        {QStringLiteral("raster"), path, QStringLiteral("1e-9"), QStringLiteral("0")},
-        {QStringLiteral("raster"), path, QStringLiteral("5")},
-        {QStringLiteral("raster"), onlyOpen, QStringLiteral("5"), QStringLiteral("0")},
-        {QStringLiteral("raster"), broken, QStringLiteral("5"), QStringLiteral("0")},
-        {QStringLiteral("raster"), dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("5"),
+        {QStringLiteral("raster"), path, QStringLiteral("--stepover"), QStringLiteral("0"), QStringLiteral("--angle"),
          QStringLiteral("0")},
+        {QStringLiteral("raster"), path, QStringLiteral("--stepover"), QStringLiteral("-3"), QStringLiteral("--angle"),
+         QStringLiteral("0")},
+        {QStringLiteral("raster"), path, QStringLiteral("--stepover"), QStringLiteral("2,5"), QStringLiteral("--angle"),
+         QStringLiteral("0")},
+        {QStringLiteral("raster"), path, QStringLiteral("--stepover"), QStringLiteral("5"), QStringLiteral("--angle"),
+         QStringLiteral("north")},
+        {QStringLiteral("raster"), path, QStringLiteral("--stepover"), QStringLiteral("1e-9"),
+         QStringLiteral("--angle"), QStringLiteral("0")},
+        {QStringLiteral("raster"), path, QStringLiteral("--stepover"), QStringLiteral("5")},
+        {QStringLiteral("raster"), path, QStringLiteral("--stepover"), QStringLiteral("5"),
+         QStringLiteral("--stepover"), QStringLiteral("5")},
+        {QStringLiteral("raster"), onlyOpen, QStringLiteral("--stepover"), QStringLiteral("5"),
+         QStringLiteral("--angle"), QStringLiteral("0")},
+        {QStringLiteral("raster"), broken, QStringLiteral("--stepover"), QStringLiteral("5"), QStringLiteral("--angle"),
+         QStringLiteral("0")},
+        {QStringLiteral("raster"), dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("--stepover"),
+         QStringLiteral("5"), QStringLiteral("--angle"), QStringLiteral("0")},
     };
     for (const QStringList& args : cases) {
         const kfxToolRun run = kfxRunTool(args);

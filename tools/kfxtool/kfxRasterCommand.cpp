@@ -19,19 +19,30 @@
 namespace {
 
 int RunRaster(const QStringList& args);
-const kfxCommand s_raster("raster", "raster FILE STEPOVER ANGLE", RunRaster);
+const kfxCommand s_raster("raster", "raster FILE --stepover S --angle A", RunRaster);
 
 int RunRaster(const QStringList& args)
 {
-    if (args.size() != 3)
+    // FILE, then the two options in either order.
+    if (args.size() != 5)
         return kfxUsageError(s_raster);
+    QString stepoverText;
+    QString angleText;
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--stepover") && stepoverText.isNull())
+            stepoverText = args[i + 1];
+        else if (args[i] == QLatin1String("--angle") && angleText.isNull())
+            angleText = args[i + 1];
+        else
+            return kfxUsageError(s_raster);
+    }
     bool ok = false;
-    const double stepover = args[1].toDouble(&ok);
+    const double stepover = stepoverText.toDouble(&ok); // C-locale number syntax
     if (!ok || !std::isfinite(stepover) || stepover <= 0.0)
-        return kfxFail(QStringLiteral("the stepover must be a number above 0, not \"%1\"").arg(args[1]));
-    const double angle = args[2].toDouble(&ok);
+        return kfxFail(QStringLiteral("the stepover must be a number above 0, not \"%1\"").arg(stepoverText));
+    const double angle = angleText.toDouble(&ok);
     if (!ok || !std::isfinite(angle))
-        return kfxFail(QStringLiteral("the angle must be a number of degrees, not \"%1\"").arg(args[2]));
+        return kfxFail(QStringLiteral("the angle must be a number of degrees, not \"%1\"").arg(angleText));
 
     vdContourFixture::ContourList contours;
     try {
