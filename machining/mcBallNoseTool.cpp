@@ -57,17 +57,7 @@ mcTool* mcBallNoseTool::Clone(bool inMM) const
 
 mcTool* mcBallNoseTool::CreateOffsetTool(double offset, bool inMM) const
 {
-    if (offset < 0.0)
-        return nullptr;
-    std::unique_ptr<mcBallNoseTool> tool(static_cast<mcBallNoseTool*>(Clone(inMM)));
-    if (!tool)
-        return nullptr;
-    if (offset > 0.0) {
-        tool->GrowBy(offset);
-        if (!tool->BuildProfile())
-            return nullptr;
-    }
-    return tool.release();
+    return GrownCopy(*this, offset, inMM);
 }
 
 bool mcBallNoseTool::IsEqual(const mcTool* other) const

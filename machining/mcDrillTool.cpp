@@ -64,17 +64,7 @@ mcTool* mcDrillTool::Clone(bool inMM) const
 
 mcTool* mcDrillTool::CreateOffsetTool(double offset, bool inMM) const
 {
-    if (offset < 0.0)
-        return nullptr;
-    std::unique_ptr<mcDrillTool> tool(static_cast<mcDrillTool*>(Clone(inMM)));
-    if (!tool)
-        return nullptr;
-    if (offset > 0.0) {
-        tool->GrowBy(offset);
-        if (!tool->BuildProfile())
-            return nullptr;
-    }
-    return tool.release();
+    return GrownCopy(*this, offset, inMM);
 }
 
 bool mcDrillTool::IsEqual(const mcTool* other) const

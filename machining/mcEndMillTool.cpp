@@ -70,17 +70,7 @@ mcTool* mcEndMillTool::Clone(bool inMM) const
 
 mcTool* mcEndMillTool::CreateOffsetTool(double offset, bool inMM) const
 {
-    if (offset < 0.0)
-        return nullptr;
-    std::unique_ptr<mcEndMillTool> tool(static_cast<mcEndMillTool*>(Clone(inMM)));
-    if (!tool)
-        return nullptr;
-    if (offset > 0.0) {
-        tool->GrowBy(offset);
-        if (!tool->BuildProfile(0.0, false))
-            return nullptr;
-    }
-    return tool.release();
+    return GrownCopy(*this, offset, inMM, [](mcEndMillTool& tool) { return tool.BuildProfile(0.0, false); });
 }
 
 float mcEndMillTool::GetFlatRadius(bool inMM) const

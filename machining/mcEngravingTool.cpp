@@ -85,19 +85,11 @@ mcTool* mcEngravingTool::Clone(bool inMM) const
 
 mcTool* mcEngravingTool::CreateOffsetTool(double offset, bool inMM) const
 {
-    if (offset < 0.0)
-        return nullptr;
-    std::unique_ptr<mcEngravingTool> tool(static_cast<mcEngravingTool*>(Clone(inMM)));
-    if (!tool)
-        return nullptr;
-    if (offset > 0.0) {
-        tool->GrowBy(offset);
+    return GrownCopy(*this, offset, inMM, [this, offset](mcEngravingTool& tool) {
         const double grow = offset * std::tan((90.0 - m_angle / 2.0) / 2.0 * kDegreesToRadians);
-        tool->m_flatRadius = float(double(tool->m_flatRadius) + grow);
-        if (!tool->BuildProfile())
-            return nullptr;
-    }
-    return tool.release();
+        tool.m_flatRadius = float(double(tool.m_flatRadius) + grow);
+        return tool.BuildProfile();
+    });
 }
 
 float mcEngravingTool::GetDepthAtRadius(float radius, bool inMM) const

@@ -89,18 +89,10 @@ mcTool* mcRadiusedEndMillTool::Clone(bool inMM) const
 
 mcTool* mcRadiusedEndMillTool::CreateOffsetTool(double offset, bool inMM) const
 {
-    if (offset < 0.0)
-        return nullptr;
-    std::unique_ptr<mcRadiusedEndMillTool> tool(static_cast<mcRadiusedEndMillTool*>(Clone(inMM)));
-    if (!tool)
-        return nullptr;
-    if (offset > 0.0) {
-        tool->GrowBy(offset);
-        tool->m_cornerRadius = float(double(tool->m_cornerRadius) + offset);
-        if (!tool->BuildProfile())
-            return nullptr;
-    }
-    return tool.release();
+    return GrownCopy(*this, offset, inMM, [offset](mcRadiusedEndMillTool& tool) {
+        tool.m_cornerRadius = float(double(tool.m_cornerRadius) + offset);
+        return tool.BuildProfile();
+    });
 }
 
 bool mcRadiusedEndMillTool::IsEqual(const mcTool* other) const

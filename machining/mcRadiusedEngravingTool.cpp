@@ -115,18 +115,10 @@ mcTool* mcRadiusedEngravingTool::Clone(bool inMM) const
 
 mcTool* mcRadiusedEngravingTool::CreateOffsetTool(double offset, bool inMM) const
 {
-    if (offset < 0.0)
-        return nullptr;
-    std::unique_ptr<mcRadiusedEngravingTool> tool(static_cast<mcRadiusedEngravingTool*>(Clone(inMM)));
-    if (!tool)
-        return nullptr;
-    if (offset > 0.0) {
-        tool->GrowBy(offset);
-        tool->m_tipRadius = float(double(tool->m_tipRadius) + offset);
-        if (!tool->BuildProfile())
-            return nullptr;
-    }
-    return tool.release();
+    return GrownCopy(*this, offset, inMM, [offset](mcRadiusedEngravingTool& tool) {
+        tool.m_tipRadius = float(double(tool.m_tipRadius) + offset);
+        return tool.BuildProfile();
+    });
 }
 
 float mcRadiusedEngravingTool::GetMaxCuttingDepth(bool inMM) const

@@ -195,6 +195,28 @@ protected:
     void StoreName(const QString& name);
     // Grows the max radius and max depth by the offset and the diameter by twice it (offset tools).
     void GrowBy(double offset);
+    // The offset tool of the kinds whose profile follows from their sizes: a clone in the caller's units grown by
+    // the offset; `rebuild` grows the kind's own sizes and builds the profile again. Null for a negative offset or
+    // when the profile cannot be built.
+    template <class Tool, class Rebuild>
+    static mcTool* GrownCopy(const Tool& source, double offset, bool inMM, Rebuild rebuild)
+    {
+        if (offset < 0.0)
+            return nullptr;
+        std::unique_ptr<Tool> tool(static_cast<Tool*>(source.Clone(inMM)));
+        if (!tool)
+            return nullptr;
+        if (offset > 0.0) {
+            tool->GrowBy(offset);
+            if (!rebuild(*tool))
+                return nullptr;
+        }
+        return tool.release();
+    }
+    template <class Tool> static mcTool* GrownCopy(const Tool& source, double offset, bool inMM)
+    {
+        return GrownCopy(source, offset, inMM, [](Tool& tool) { return tool.BuildProfile(); });
+    }
 
     // Appends one outline of the polyline starting at angle `a` (radians) to the set.
     bool AddOutlinePointSet(std::vector<gePoint3>& set, double a, const std::vector<gePoint2>& polyline) const;
