@@ -1,10 +1,12 @@
 // The program's entry point.
 #include "app/KorvaneAppServices.h"
 #include "app/ui/MainFrame.h"
+#include "machining/mcMachineList.h"
 #include "util/ui/CSkinProgress.h"
 #include "util/ui/utQtMessageSink.h"
 #include "util/ui/utQtSoundSink.h"
 #include "util/utInstallCrashHandler.h"
+#include "util/utInstallFolder.h"
 #include "util/utMainFrameServices.h"
 #include "util/utMessageSink.h"
 #include "util/utSoundSink.h"
@@ -49,6 +51,10 @@ int main(int argc, char** argv)
     CSkinProgress::InstallFactory();
     services.SetEnableToolWindows([&frame](bool enable) { frame.EnableToolWindows(enable); });
 
+    // The installation's tool database: the single one until a machine configuration is chosen.
+    mcGetMachineList().Load(QStringLiteral("tools.tool_db"), 0, GetInstallFolder(), QString(), QString());
+    frame.BuildMachineMenu();
+
     // A termination request from the desktop session closes the main window like the user would.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
@@ -67,7 +73,8 @@ int main(int argc, char** argv)
 
     frame.show();
     // Reports of an earlier crash are offered once the window is there to own the question.
-    QMetaObject::invokeMethod(&frame, [] { utOfferCrashReports(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &frame, [] { utOfferCrashReports(); }, Qt::QueuedConnection);
     const int rc = QApplication::exec();
     utSetSoundSink(nullptr);
     utSetMessageSink(nullptr);

@@ -1,10 +1,14 @@
 #include "machining/mcMachineList.h"
 
+#include "resources/kfxStringTable.h"
+#include "util/utCommandBar.h"
 #include "util/utMessageBox.h"
 #include "util/utProfile.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -222,6 +226,21 @@ mcMachineData* mcMachineList::GetMachineForCommand(int firstCommandId, int comma
     if (index < 0 || index >= static_cast<long long>(m_machines.size()))
         return nullptr;
     return m_machines[size_t(index)].get();
+}
+
+bool mcMachineList::BuildMachineMenu(utCommandBar* commandBar, int firstCommandId, unsigned titleStringId,
+                                     int position) const
+{
+    if (m_machineNames.isEmpty() || !commandBar)
+        return false;
+    if (position < 0)
+        position += commandBar->GetControlCount();
+    utCommandBar* popup = commandBar->InsertPopup(std::max(position, 0), kfxLoadString(titleStringId));
+    if (!popup)
+        return false;
+    for (int i = 0; i < m_machineNames.size(); ++i)
+        popup->AddCommand(firstCommandId + i, m_machineNames[i]);
+    return true;
 }
 
 void mcMachineList::SetSelectedMachine(const mcMachineData* machine)

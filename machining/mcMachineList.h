@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class utCommandBar;
+
 class mcMachineList
 {
 public:
@@ -39,6 +41,10 @@ public:
     bool CanEditToolDatabase() const;
     // The machine of a menu command (first command id + index); null out of range.
     mcMachineData* GetMachineForCommand(int firstCommandId, int commandId) const;
+    // Inserts a popup titled with the string `titleStringId` at `position` of the bar (a negative position counts
+    // from the end: position + the number of controls) holding one command per machine, id firstCommandId + index,
+    // captioned with the machine's name. False, and nothing inserted, when there are no machine names.
+    bool BuildMachineMenu(utCommandBar* commandBar, int firstCommandId, unsigned titleStringId, int position) const;
     // Selects a machine of the list and remembers its name; nothing for another machine.
     void SetSelectedMachine(const mcMachineData* machine);
     int FindMachine(const QString& name) const;

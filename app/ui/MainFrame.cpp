@@ -1,5 +1,7 @@
 #include "app/ui/MainFrame.h"
 
+#include "machining/mcMachineList.h"
+#include "platform/widgets/fwMenuCommandBar.h"
 #include "util/utAppServices.h"
 
 #include <QMenuBar>
@@ -14,6 +16,7 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent)
 
 MainFrame::~MainFrame()
 {
+    m_menuCommandBar.reset();
     if (utGetMainFrameServices() == this)
         utSetMainFrameServices(nullptr);
 }
@@ -31,6 +34,21 @@ void MainFrame::EnableToolWindows(bool enable)
 
 bool MainFrame::PostCommand(unsigned commandId)
 {
-    QMetaObject::invokeMethod(this, [this, commandId] { emit commandPosted(commandId); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, commandId] { emit commandPosted(commandId); }, Qt::QueuedConnection);
     return true;
+}
+
+bool MainFrame::BuildMachineMenu()
+{
+    mcMachineList& machines = mcGetMachineList();
+    if (machines.GetMachineNames().isEmpty() || machines.GetMachineCount() <= 1)
+        return false;
+    if (!m_menuCommandBar)
+        m_menuCommandBar = std::make_unique<fwMenuCommandBar>(menuBar(), [](int commandId) {
+            mcMachineList& list = mcGetMachineList();
+            if (mcMachineData* machine = list.GetMachineForCommand(kFirstMachineCommand, commandId))
+                list.SetSelectedMachine(machine);
+        });
+    return machines.BuildMachineMenu(m_menuCommandBar.get(), kFirstMachineCommand, 527, -1);
 }

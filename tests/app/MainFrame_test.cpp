@@ -1,11 +1,18 @@
 #include "app/KorvaneAppServices.h"
 #include "app/ui/MainFrame.h"
+#include "machining/mcMachineList.h"
+#include "util/utInstallFolder.h"
 #include "util/utMessageSink.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 
 TEST(MainFrame, TitleIsTheProductName)
 {
@@ -48,4 +55,43 @@ TEST(KorvaneAppServices, WorkingCountDisablesAndEnablesToolWindows)
     EXPECT_TRUE(sink.messages[0].plain);
     EXPECT_EQ(sink.messages[0].text, QStringLiteral("Internal Error: Working count went negative"));
     EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST(MainFrame, MachineMenuOnlyForSeveralMachines)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"Router", "Laser"}) {
+        const QString m = QString::fromLatin1(name);
+        const QString path = dir.path() + QStringLiteral("/Machines/") + m + u'/' + m + QStringLiteral(".tool_db");
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    utSetInstallFolder(dir.path());
+    EXPECT_EQ(GetInstallFolder(), dir.path() + u'/');
+    mcMachineList& machines = mcGetMachineList();
+
+    // Start-up: the single database, no machine names, no menu.
+    ASSERT_TRUE(machines.Load(QStringLiteral("tools.tool_db"), 0, GetInstallFolder(), QString(), QString()));
+    {
+        MainFrame frame;
+        EXPECT_FALSE(frame.BuildMachineMenu());
+    }
+
+    ASSERT_TRUE(machines.Load(QString(), 1, GetInstallFolder(), QStringLiteral("Laser"), QString()));
+    MainFrame frame;
+    frame.menuBar()->addMenu(QStringLiteral("&File"));
+    frame.menuBar()->addMenu(QStringLiteral("&Help"));
+    ASSERT_TRUE(frame.BuildMachineMenu());
+    const QList<QAction*> menus = frame.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[1]->text(), QStringLiteral("&Máquinas"));
+    ASSERT_NE(menus[1]->menu(), nullptr);
+    const QList<QAction*> entries = menus[1]->menu()->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("Router"));
+    EXPECT_EQ(machines.GetSelectedMachineName(), QStringLiteral("Laser"));
+    entries[1]->trigger();
+    EXPECT_EQ(machines.GetSelectedMachineName(), QStringLiteral("Router"));
+    utSetInstallFolder(QString());
 }

@@ -1,0 +1,3 @@
+#include "util/utCommandBar.h"
+
+utCommandBar::~utCommandBar() = default;
