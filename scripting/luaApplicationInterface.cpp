@@ -1,0 +1,3 @@
+#include "scripting/luaApplicationInterface.h"
+
+luaApplicationInterface::~luaApplicationInterface() = default;
