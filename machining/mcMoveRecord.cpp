@@ -1,0 +1,241 @@
+#include "machining/mcMoveRecord.h"
+
+#include "platform/fw/fwException.h"
+
+#include <cstdio>
+#include <type_traits>
+
+namespace {
+
+template <class R> R* Advance(R* record, std::ptrdiff_t bytes)
+{
+    using Byte = std::conditional_t<std::is_const_v<R>, const uint8_t, uint8_t>;
+    return reinterpret_cast<R*>(reinterpret_cast<Byte*>(record) + bytes);
+}
+
+template <class R> R* NextRecord(R* record, bool keepArcs, bool keepBlocks)
+{
+    R* next = Advance(record, record->StepLength());
+    for (;;) {
+        if (!keepArcs && next->IsArc())
+            next = Advance(next, mcArcRecordSize);
+        else if (!keepBlocks && next->IsBlock())
+            next = Advance(next, mcBlockRecordSize);
+        else
+            break;
+    }
+    return next->IsEnd() ? nullptr : next;
+}
+
+// The length word a record of the type must carry.
+int ExpectedLength(uint32_t type)
+{
+    if (mcIsRotaryMoveType(type))
+        return mcRotaryMoveRecordSize;
+    if (type == MT_ARC)
+        return mcArcRecordSize;
+    if (type == MT_BLOCK)
+        return mcBlockRecordSize;
+    return mcMoveRecordSize;
+}
+
+std::string Format(const char* format, long long a, long long b = 0, long long c = 0)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+bool Fail(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+int mcMoveRecord::StepLength() const
+{
+    if (m_type == MT_ARC)
+        return mcArcRecordSize + mcArcLineRecordSize * static_cast<const mcArcRecord*>(this)->m_lineCount;
+    return m_length;
+}
+
+const mcMoveRecord* mcMoveRecord::Next(bool keepArcs, bool keepBlocks) const
+{
+    return NextRecord(this, keepArcs, keepBlocks);
+}
+
+mcMoveRecord* mcMoveRecord::Next(bool keepArcs, bool keepBlocks)
+{
+    return NextRecord(this, keepArcs, keepBlocks);
+}
+
+mcMovePoint mcMoveRecord::GetStart() const
+{
+    const float a = IsRotary() ? static_cast<const mcRotaryMoveRecord*>(this)->m_startA : 0.0f;
+    return mcMovePoint(m_startX, m_startY, m_startZ, a);
+}
+
+mcMovePoint mcMoveRecord::GetEnd() const
+{
+    const float a = IsRotary() ? static_cast<const mcRotaryMoveRecord*>(this)->m_endA : 0.0f;
+    return mcMovePoint(m_endX, m_endY, m_endZ, a);
+}
+
+void mcMoveRecord::SetStart(const mcMovePoint& p)
+{
+    m_startX = p.x;
+    m_startY = p.y;
+    m_startZ = p.z;
+    if (IsRotary())
+        static_cast<mcRotaryMoveRecord*>(this)->m_startA = p.a;
+}
+
+void mcMoveRecord::SetEnd(const mcMovePoint& p)
+{
+    m_endX = p.x;
+    m_endY = p.y;
+    m_endZ = p.z;
+    if (IsRotary())
+        static_cast<mcRotaryMoveRecord*>(this)->m_endA = p.a;
+}
+
+const mcArcRecord* mcMoveRecord::AsArc() const
+{
+    return IsArc() ? static_cast<const mcArcRecord*>(this) : nullptr;
+}
+
+mcArcRecord* mcMoveRecord::AsArc()
+{
+    return IsArc() ? static_cast<mcArcRecord*>(this) : nullptr;
+}
+
+const mcMoveRecord* mcArcRecord::Line(int i) const
+{
+    return Advance(static_cast<const mcMoveRecord*>(this), mcArcRecordSize + std::ptrdiff_t(i) * mcArcLineRecordSize);
+}
+
+mcMoveRecord* mcArcRecord::Line(int i)
+{
+    return Advance(static_cast<mcMoveRecord*>(this), mcArcRecordSize + std::ptrdiff_t(i) * mcArcLineRecordSize);
+}
+
+std::string mcMoveTypeName(uint32_t type)
+{
+    switch (type) {
+    case MT_SEGMENT_START:
+        return "SEGMENT_START";
+    case MT_SEGMENT_END:
+        return "SEGMENT_END";
+    case MT_RAPID:
+        return "RAPID";
+    case MT_FEED:
+        return "FEED";
+    case MT_ARC:
+        return "ARC";
+    case MT_BLOCK:
+        return "BLOCK";
+    case MT_PLUNGE:
+        return "PLUNGE";
+    case MT_RETRACT:
+        return "RETRACT";
+    case MT_START:
+        return "START";
+    case MT_END:
+        return "END";
+    case MT_A_SEGMENT_START:
+        return "A_SEGMENT_START";
+    case MT_A_SEGMENT_END:
+        return "A_SEGMENT_END";
+    case MT_A_RAPID:
+        return "A_RAPID";
+    case MT_A_FEED:
+        return "A_FEED";
+    case MT_A_PLUNGE:
+        return "A_PLUNGE";
+    case MT_A_RETRACT:
+        return "A_RETRACT";
+    case MT_A_START:
+        return "A_START";
+    case MT_A_END:
+        return "A_END";
+    default:
+        return "TYPE_" + std::to_string(type);
+    }
+}
+
+bool mcValidateMoveStream(const uint8_t* stream, int64_t size, std::string* error, mcMoveStreamInfo* info,
+                          bool requireStart, bool requireEnd)
+{
+    mcMoveStreamInfo found;
+    if (info)
+        *info = found;
+    if (!stream || size <= mcMinimumKeptStreamSize)
+        return Fail(error,
+                    Format("a stream of %lld bytes is too short (more than 9 bytes are needed)", stream ? size : 0));
+    if (reinterpret_cast<uintptr_t>(stream) % 8 != 0)
+        return Fail(error, "the stream buffer is not 8-byte aligned");
+
+    int64_t offset = 0;
+    while (offset < size) {
+        const int64_t left = size - offset;
+        if (left < mcMoveRecordSize)
+            return Fail(error, Format("the record at byte %lld runs past the end of the stream (%lld bytes left)",
+                                      offset, left));
+        const mcMoveRecord* record = mcMoveRecordAt(stream, offset);
+        const uint32_t type = record->m_type;
+        if (!mcIsKnownMoveType(type))
+            return Fail(error, Format("the record at byte %lld has the unknown type %lld", offset, type));
+        if (found.recordCount == 0 && requireStart && type != MT_START && type != MT_A_START)
+            return Fail(error, "the first record is " + mcMoveTypeName(type) + ", not a start record");
+        const int expected = ExpectedLength(type);
+        if (record->m_length != expected)
+            return Fail(error, Format("the record at byte %lld of type %lld has the length %lld", offset, type,
+                                      record->m_length) +
+                                   Format(" (a record of that type takes %lld bytes)", expected));
+        if (expected > left)
+            return Fail(error, Format("the record at byte %lld runs past the end of the stream (%lld bytes left)",
+                                      offset, left));
+        int64_t step = expected;
+        ++found.recordCount;
+        if (type == MT_ARC) {
+            const int64_t n = static_cast<const mcArcRecord*>(record)->m_lineCount;
+            const int64_t room = (left - mcArcRecordSize) / mcArcLineRecordSize;
+            if (n < 1)
+                return Fail(error, Format("the arc record at byte %lld has %lld line records", offset, n));
+            if (n > room)
+                return Fail(error, Format("the arc record at byte %lld announces %lld line records, only %lld fit",
+                                          offset, n, room));
+            for (int64_t i = 0; i < n; ++i) {
+                const int64_t lineOffset = offset + mcArcRecordSize + i * mcArcLineRecordSize;
+                const mcMoveRecord* line = mcMoveRecordAt(stream, lineOffset);
+                if (line->m_type != MT_FEED || line->m_length != mcArcLineRecordSize)
+                    return Fail(error, Format("line record %lld of the arc record at byte %lld is not a 32-byte feed",
+                                              i + 1, offset));
+            }
+            step += n * mcArcLineRecordSize;
+            found.recordCount += int(n);
+        }
+        offset += step;
+        if (mcIsEndMoveType(type)) {
+            found.hasEnd = true;
+            break;
+        }
+    }
+    found.endOffset = offset;
+    if (info)
+        *info = found;
+    if (!found.hasEnd && requireEnd)
+        return Fail(error, "the stream has no end record");
+    return true;
+}
+
+void mcCheckMoveStream(const uint8_t* stream, int64_t size, const char* where, bool requireStart, bool requireEnd)
+{
+    std::string error;
+    if (!mcValidateMoveStream(stream, size, &error, nullptr, requireStart, requireEnd))
+        throw fwArchiveException(fwArchiveException::generic,
+                                 std::string(where ? where : "") + " - invalid move stream: " + error);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The writers of the packed move stream, shared by every builder (contour group, drilling, profile, composite
+// linking).
+//
+// Streams are built in two runs of the same code: first with a null buffer, summing the sizes the writers return;
+// then, when the sum is greater than 9, into a buffer of exactly that many bytes. Each writer takes the buffer and
+// a byte offset, writes only when the buffer is not null, and always returns the bytes its records take (the link
+// move writers return the new offset instead). Builders must therefore be deterministic: the filling run writes
+// exactly the bytes the measuring run counted. mcMoveStreamBuild runs a builder both ways and checks that.
+
+#include "machining/mcMoveRecord.h"
+
+#include "geometry/gePoint3.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class vdArcSpan;
+class mcToolpathPosData;
+
+// A 32-byte record: x, y, z of start and end, length word 32; returns 32. A rotary type (bit 8 set) is written as
+// the 40-byte rotary record (mcWriteRotaryMoveRecord) and returns 40, so that no writer makes a malformed record.
+int WriteMoveRecord(int type, const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset);
+// A 32-byte record whose start and end are the point (40 bytes for a rotary type, with A); returns its size.
+int WritePointRecord(int type, const mcMovePoint& point, uint8_t* buffer, int offset);
+// An 88-byte arc record; the double points are stored as floats; returns 88. The caller writes the lineCount line
+// records that must follow.
+int WriteArcRecord(int type, const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset,
+                   double radius, double bulge, const gePoint3& centre, const gePoint3& mid, double sweepDegrees,
+                   int lineCount);
+// One arc span of a contour from `current` to `end`:
+// - a bulge below 1e-6 in size, or a chord mid point within the tolerance of the arc's mid point: one MT_FEED;
+// - else the span is polygonised at the tolerance into the scratch array (emptied first); a failure writes nothing
+//   and returns 0; fewer than 3 points give one MT_FEED;
+// - else an arc record (radius, bulge, centre and mid point at the current z, sweep in degrees, n = points - 1)
+//   and n MT_FEED lines from the current point through polygon points 1 .. n, all at the current z.
+// Returns the bytes written. The caller then sets the current point to the span's end.
+int WriteArcSpanRecords(const vdArcSpan& span, const mcMovePoint& current, const mcMovePoint& end, uint8_t* buffer,
+                        int offset, double tolerance, std::vector<gePoint3>& scratch);
+
+// Records that no builder of this program writes, for fixtures and tools that must make them: a 40-byte rotary
+// record (A in words 8 and 9) and a 64-byte block (its 32 data bytes zero).
+int mcWriteRotaryMoveRecord(int type, const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset);
+int mcWriteBlockRecord(const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset);
+
+// What the link moves need of the toolpath: the safe Z (absolute), the home A and the XY tolerance (0.001 in
+// millimetre jobs, 0.000039370078740000005 in inch jobs).
+struct mcLinkMoveSettings
+{
+    double safeZ = 0.0;
+    float homeA = 0.0f;
+    double tolerance = 0.001;
+
+    static constexpr double kToleranceMM = 0.001;
+    static constexpr double kToleranceInch = 0.000039370078740000005;
+
+    mcLinkMoveSettings() = default;
+    mcLinkMoveSettings(double safe, float a, bool jobInMM)
+        : safeZ(safe), homeA(a), tolerance(jobInMM ? kToleranceMM : kToleranceInch)
+    {
+    }
+    // The setup's safe Z (through the job's material block), its home A, and the job's units (InMM).
+    static mcLinkMoveSettings FromSetup(const mcToolpathPosData& setup);
+};
+
+// The link moves from the current position to a target over the safe height (mcToolpath::WriteMoveTo delegates
+// here):
+// 1. tool down (safe Z above the current z): when current and target coincide in XY within the tolerance and
+//    their A differ by at most 0.001, write nothing for a Z difference within the tolerance, else one MT_PLUNGE
+//    from current to target (also upwards) and stop; otherwise retract first (mcWriteRetract);
+// 2. an MT_RAPID to (target x, target y, safe Z) unless the current point is there already (squared distance
+//    above 1e-11); the current point becomes that point with the home A;
+// 3. an MT_PLUNGE to the target when the z differ by more than 0.00001.
+// Updates `current`; returns the new offset.
+int mcWriteMoveTo(mcMovePoint& current, const mcMovePoint& target, uint8_t* buffer, int offset,
+                  const mcLinkMoveSettings& settings);
+// An MT_RETRACT straight up (or down) to the safe Z when the squared z difference exceeds 1e-11; the current point
+// takes that z. Returns the new offset.
+int mcWriteRetract(mcMovePoint& current, uint8_t* buffer, int offset, const mcLinkMoveSettings& settings);
+
+// A stream built by the two-pass rule: the buffer (null when no stream is kept) and its size.
+struct mcBuiltMoveStream
+{
+    std::unique_ptr<uint8_t[]> data;
+    int size = 0;
+};
+
+// Runs `build` (buffer, offset) -> end offset twice: measuring with a null buffer, then, when the size is above
+// 9, filling a buffer of exactly that size (zeroed first). A filling run that ends at another offset than the
+// measuring run throws std::logic_error: the builder is not deterministic. A size of 9 or less, or an allocation
+// that fails, gives no stream.
+mcBuiltMoveStream mcMoveStreamBuild(const std::function<int(uint8_t* buffer, int offset)>& build);

@@ -1,0 +1,3 @@
+#include "machining/mcToolpathDrawSink.h"
+
+mcToolpathDrawSink::~mcToolpathDrawSink() = default;
