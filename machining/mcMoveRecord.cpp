@@ -2,6 +2,7 @@
 
 #include "platform/fw/fwException.h"
 
+#include <cmath>
 #include <cstdio>
 #include <type_traits>
 
@@ -166,6 +167,25 @@ std::string mcMoveTypeName(uint32_t type)
     }
 }
 
+namespace {
+// Coordinates of a stream are machine positions: a damaged file must not hand a post-processor NaN or infinity.
+bool HasFinitePoints(const mcMoveRecord& record)
+{
+    const mcMovePoint a = record.GetStart();
+    const mcMovePoint b = record.GetEnd();
+    for (float v : {a.x, a.y, a.z, a.a, b.x, b.y, b.z, b.a})
+        if (!std::isfinite(v))
+            return false;
+    if (const mcArcRecord* arc = record.AsArc())
+        for (double v :
+             {arc->m_radius, arc->m_bulge, double(arc->m_centreX), double(arc->m_centreY), double(arc->m_centreZ),
+              double(arc->m_midX), double(arc->m_midY), double(arc->m_midZ), arc->m_sweep})
+            if (!std::isfinite(v))
+                return false;
+    return true;
+}
+} // namespace
+
 bool mcValidateMoveStream(const uint8_t* stream, int64_t size, std::string* error, mcMoveStreamInfo* info,
                           bool requireStart, bool requireEnd)
 {
@@ -198,6 +218,8 @@ bool mcValidateMoveStream(const uint8_t* stream, int64_t size, std::string* erro
         if (expected > left)
             return Fail(error, Format("the record at byte %lld runs past the end of the stream (%lld bytes left)",
                                       offset, left));
+        if (type != MT_BLOCK && !HasFinitePoints(*record))
+            return Fail(error, Format("the record at byte %lld has a coordinate that is not a finite number", offset));
         int64_t step = expected;
         ++found.recordCount;
         if (type == MT_ARC) {
@@ -213,6 +235,10 @@ bool mcValidateMoveStream(const uint8_t* stream, int64_t size, std::string* erro
                 const mcMoveRecord* line = mcMoveRecordAt(stream, lineOffset);
                 if (line->m_type != MT_FEED || line->m_length != mcArcLineRecordSize)
                     return Fail(error, Format("line record %lld of the arc record at byte %lld is not a 32-byte feed",
+                                              i + 1, offset));
+                if (!HasFinitePoints(*line))
+                    return Fail(error, Format("line record %lld of the arc record at byte %lld has a coordinate that "
+                                              "is not a finite number",
                                               i + 1, offset));
             }
             step += n * mcArcLineRecordSize;

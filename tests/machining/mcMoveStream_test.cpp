@@ -579,6 +579,19 @@ TEST(mcMoveStreamValidation, MalformedStreamsAreRefused)
     cases.push_back({"unknown type", Concat({start, Rec(11, 32), end}), -1, "unknown type 11"});
     cases.push_back({"first record not a start", Concat({feed, end}), -1, "the first record is FEED"});
     cases.push_back({"end only", Concat({end}), -1, "the first record is END"});
+    std::vector<uint32_t> nanFeed = feed;
+    nanFeed[5] = 0x7FC00000u; // end y: a quiet NaN
+    cases.push_back({"coordinate NaN", Concat({start, nanFeed, end}), -1, "byte 32 has a coordinate that is not"});
+    std::vector<uint32_t> infRotary = Rec(MT_A_FEED, 40, 2);
+    infRotary[9] = 0x7F800000u; // end A: infinity
+    cases.push_back({"rotary angle infinite", Concat({start, infRotary, end}), -1, "not a finite number"});
+    std::vector<uint32_t> nanLine = feed;
+    nanLine[1] = 0xFFC00000u;
+    std::vector<uint32_t> infArc = Arc(1);
+    infArc[19] = 0x7FF00000u; // sweep: the high word of a double infinity
+    cases.push_back({"arc sweep infinite", Concat({start, infArc, feed, end}), -1, "byte 32 has a coordinate"});
+    cases.push_back({"arc line NaN", Concat({start, Arc(1), nanLine, end}), -1,
+                     "line record 1 of the arc record at byte 32 has a coordinate"});
     for (const Case& c : cases) {
         const int size = c.size < 0 ? c.bytes.size : c.size;
         std::string error;
