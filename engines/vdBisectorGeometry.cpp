@@ -36,8 +36,15 @@ double Along(const vkBisector& bi, const gePoint3& p)
 
 // The branches of the two ends: each the sign of its coordinate along u; a coordinate smaller than `small` in
 // magnitude takes the branch of the other end. False when they differ.
+//
+// `small` is meant for coordinates of the order of 1. The kit works on a grid of integers up to about 1e8, where
+// the coordinate of a point on the axis of the parabola (the vertex, or a node the kit placed on it) comes out
+// of the rounding as a few 1e-8 of either sign: measured against an absolute 1e-12 such a point picks a branch
+// at random, a piece that ends at the vertex is refused and the whole centre line of the shape is lost. The
+// threshold therefore grows with the magnitude of the foot point and of h.
 bool CommonBranch(const vkBisector& bi, const gePoint3& A, const gePoint3& B, double small, double& branch)
 {
+    small *= std::max({1.0, std::fabs(bi.fx), std::fabs(bi.fy), std::fabs(bi.h)});
     const double sa = Along(bi, A);
     const double sb = Along(bi, B);
     const bool aSmall = std::fabs(sa) < small;

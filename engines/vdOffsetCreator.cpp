@@ -7,6 +7,7 @@
 #include "geometry/vdContourGroup.h"
 #include "geometry/vdContourRejoiner.h"
 #include "geometry/vdSpan.h"
+#include "geometry/vdVoronoiPathBuilder.h"
 #include "platform/voronoi/vkDiagram.h"
 
 #include <algorithm>
@@ -100,6 +101,45 @@ void vdOffsetCreator::DiscardRun()
     m_rejoiner = nullptr;
     m_tool = nullptr;
 }
+
+// The offset passes write their medial-axis links at z = -clearance and their offset pieces at z 0 (a reduced
+// last stepover), so a link never continues an offset piece in 3D: joining them would move the joint to a point
+// half way between the two heights. Without the centre-line flag an axis piece that does not start at the
+// current point therefore starts a new contour, as an offset piece does; the rejoiner then joins the pieces
+// that do meet. With the centre-line flag the axis and the offsets meet at the same heights and are written on.
+class vdOffsetCreator::AxisBuilder : public vdVoronoiPathBuilder
+{
+public:
+    explicit AxisBuilder(vdOffsetCreator& creator) : m_creator(creator) {}
+
+    bool AddLine(const gePoint3& from, const gePoint3& to) override
+    {
+        return Continue(from) && m_creator.m_current->AddLine(from, to);
+    }
+    bool AddArc(const gePoint3& from, const gePoint3& to, double bulge, double tolerance) override
+    {
+        return Continue(from) && m_creator.m_current->AddArc(from, to, bulge, tolerance);
+    }
+    bool IsAtCurrentPoint(const gePoint3& p) override { return Current().IsAtCurrentPoint(p); }
+    bool MoveTo(const gePoint3& p) override { return Continue(p) && m_creator.m_current->MoveTo(p); }
+
+private:
+    vdContour& Current()
+    {
+        if (!m_creator.m_current)
+            m_creator.NewCurrent();
+        return *m_creator.m_current;
+    }
+    bool Continue(const gePoint3& from)
+    {
+        vdContour& current = Current();
+        if (m_creator.m_mode != 1 || m_creator.m_centreLine || current.IsEmpty() || current.IsAtCurrentPoint(from))
+            return true;
+        return m_creator.FlushCurrent();
+    }
+
+    vdOffsetCreator& m_creator;
+};
 
 // ---- visitor ------------------------------------------------------------------------------------------------
 
@@ -291,16 +331,17 @@ bool vdOffsetCreator::WriteEdgePiece(int edge, bool reversed, double cFrom, doub
     const double c1 = reversed ? cTo : cFrom;
     const double c2 = reversed ? cFrom : cTo;
     const vkEdge& e = kit.Edge(edge);
+    AxisBuilder axis(*this);
     switch (vdEdgeKind(edge)) {
     case 0:
-        return vdWriteStraightAxis(*m_current, edge, c1, c2, reversed, true);
+        return vdWriteStraightAxis(axis, edge, c1, c2, reversed, true);
     case 1: {
         const gePoint3 A(kit.Node(e.n1).x, kit.Node(e.n1).y, kit.Clearance(e.n1));
         const gePoint3 B(kit.Node(e.n2).x, kit.Node(e.n2).y, kit.Clearance(e.n2));
-        return vdWriteParabolicAxis(*m_current, edge, c1, c2, A, B, reversed, m_tolerance, true, false);
+        return vdWriteParabolicAxis(axis, edge, c1, c2, A, B, reversed, m_tolerance, true, false);
     }
     case 2:
-        return vdWritePointBisectorAxis(*m_current, edge, c1, c2, reversed, m_tolerance, true);
+        return vdWritePointBisectorAxis(axis, edge, c1, c2, reversed, m_tolerance, true);
     default:
         return false;
     }

@@ -58,6 +58,9 @@ public:
     };
 
 private:
+    // Hands the medial-axis writers the current contour, starting a new one where a piece does not continue it.
+    class AxisBuilder;
+
     bool AddContour(vdContour* contour);
     bool FlushCurrent();
     void NewCurrent();

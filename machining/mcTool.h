@@ -2,7 +2,8 @@
 // The cutter of a toolpath: its kind, its cutting data, a unique identity, and its shape as a 2D profile with two
 // tables made from it (the depth at which the cutter reaches a radius, and the radius it has at a depth). mcTool
 // is the base of the tool kinds; it is serialisable and creatable by name but has no geometry of its own. The
-// geometry core asks it for depths and radii through vdCutterShape.
+// geometry core asks it for depths and radii through vdCutterShape, and the engines' pass-depth planner asks it
+// for its kind, cutting data and sizes through vdPassPlannerTool.
 //
 // The tool's units are the units flag of its cutting data (true for millimetres). All lengths of a tool are
 // single-precision numbers in the tool's units; every query takes the caller's units flag and converts by 25.4,
@@ -11,6 +12,7 @@
 // The profile is an open curve in the plane (x = radius, y = height above the tip), starting at the tip (0, 0) on
 // the axis, running out and up along the cutting edge, up the shank and back to the axis at the top.
 
+#include "engines/vdPassPlannerTool.h"
 #include "geometry/gePoint3.h"
 #include "geometry/vdCutterShape.h"
 #include "machining/mcToolData.h"
@@ -67,7 +69,7 @@ struct mcToolMeshState
     mcToolpathProgressMonitor* m_observer = nullptr; // not owned
 };
 
-class mcTool : public fwObject, public vdCutterShape
+class mcTool : public fwObject, public vdCutterShape, public vdPassPlannerTool
 {
     FW_DECLARE_SERIAL(mcTool)
 
@@ -116,7 +118,7 @@ public:
     // The name as wide text; a null text when the tool has no name.
     virtual QString GetName() const;
     // The clear stepover in the caller's units; the stepover where the clear stepover is 0 or less.
-    virtual float GetClearStepover(bool inMM) const;
+    float GetClearStepover(bool inMM) const override;
     // Same kind and geometry; false for the base.
     virtual bool IsEqual(const mcTool* other) const;
     // Both tools have profiles, the same units, and stepovers and stepdowns within 0.001.
@@ -132,6 +134,8 @@ public:
 
     const UUID& GetUUID() const { return m_uuid; }
     mcToolType GetType() const { return m_type; }
+    // The kind as the pass-depth planner tells the kinds apart (the same numbers as mcToolType).
+    int GetToolType() const override { return int(m_type); }
     // The units flag of the cutting data: true when the tool's lengths are in millimetres.
     bool IsInMM() const { return m_data.m_inMM; }
     const mcToolData& GetToolData() const { return m_data; }
@@ -158,12 +162,12 @@ public:
     // kBeyondProfile (not converted) beyond the max radius or without tables.
     float LookupDepthAtRadius(float radius, bool inMM) const;
     // The profile's radius at the height; kBeyondProfile (not converted) beyond the max depth or without tables.
-    float LookupRadiusAtDepth(float depth, bool inMM) const;
+    float LookupRadiusAtDepth(float depth, bool inMM) const override;
 
     // The max radius (the cutter radius), the stepover and the stepdown in the caller's units.
-    float GetRadius(bool inMM) const;
-    float GetStepover(bool inMM) const;
-    float GetStepdown(bool inMM) const;
+    float GetRadius(bool inMM) const override;
+    float GetStepover(bool inMM) const override;
+    float GetStepdown(bool inMM) const override;
     // The part of IsEqual every kind shares: exactly the same diameter, the same units and tool number.
     bool IsSameBaseTool(const mcTool* other) const;
     // The depths of the passes down to `depth`: GetPassDepth of every pass GetNumPasses counts, each no deeper

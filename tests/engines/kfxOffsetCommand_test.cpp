@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,60 @@ TEST(KfxOffsetCommand, InwardAndOutwardOffsetsOfASquare)
     }
 }
 
+TEST(KfxOffsetCommand, PassSeriesInPassOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = Write(dir, "square.txt", kSquare);
+    struct Case
+    {
+        const char* name;
+        QStringList args;
+        std::vector<double> areas; // of the passes in order
+        double tol;
+    } cases[] = {
+        {"inward 3 passes",
+         {QStringLiteral("-1"), QStringLiteral("--passes"), QStringLiteral("3"), QStringLiteral("--stepover"),
+          QStringLiteral("1")},
+         {64, 36, 16},
+         1e-6},
+        // The options in the other order; the series stops at distance 5, where nothing is left.
+        {"inward until nothing is left",
+         {QStringLiteral("-1"), QStringLiteral("--stepover"), QStringLiteral("1"), QStringLiteral("--passes"),
+          QStringLiteral("10")},
+         {64, 36, 16, 4},
+         1e-6},
+        {"inward from 0.5 by 1.5",
+         {QStringLiteral("-0.5"), QStringLiteral("--passes"), QStringLiteral("3"), QStringLiteral("--stepover"),
+          QStringLiteral("1.5")},
+         {81, 36, 9},
+         1e-6},
+        // Outward rings at 1 and 2.5, corner arcs measured on their chords at the working tolerance 0.05.
+        {"outward 2 passes",
+         {QStringLiteral("1"), QStringLiteral("--passes"), QStringLiteral("2"), QStringLiteral("--stepover"),
+          QStringLiteral("1.5")},
+         {100 + 40 + M_PI, 100 + 100 + M_PI * 6.25},
+         0.2},
+        {"one pass",
+         {QStringLiteral("-2"), QStringLiteral("--passes"), QStringLiteral("1"), QStringLiteral("--stepover"),
+          QStringLiteral("1")},
+         {36},
+         1e-6},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const kfxToolRun r = kfxRunTool(QStringList{QStringLiteral("offset"), file} + k.args);
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        const auto contours = Contours(r.out);
+        ASSERT_EQ(contours.size(), k.areas.size());
+        for (size_t i = 0; i < contours.size(); ++i) {
+            EXPECT_TRUE(contours[i]->IsClosed());
+            EXPECT_NEAR(std::fabs(contours[i]->Area()), k.areas[i], k.tol) << i;
+            EXPECT_EQ(contours[i]->StartPoint3D().z, 0.0);
+        }
+    }
+}
+
 TEST(KfxOffsetCommand, RefusesBadArguments)
 {
     QTemporaryDir dir;
@@ -83,6 +138,24 @@ TEST(KfxOffsetCommand, RefusesBadArguments)
         {QStringLiteral("offset"), file, QStringLiteral("nan")},
         {QStringLiteral("offset"), broken, QStringLiteral("1")},
         {QStringLiteral("offset"), dir.filePath(QStringLiteral("missing.txt")), QStringLiteral("1")},
+        // Pass series: both options, a whole count from 1 to 10000, a stepover above 0, a distance other than 0.
+        {QStringLiteral("offset"), file, QStringLiteral("-1"), QStringLiteral("--passes"), QStringLiteral("3")},
+        {QStringLiteral("offset"), file, QStringLiteral("-1"), QStringLiteral("--passes"), QStringLiteral("3"),
+         QStringLiteral("--passes"), QStringLiteral("3")},
+        {QStringLiteral("offset"), file, QStringLiteral("-1"), QStringLiteral("--passes"), QStringLiteral("0"),
+         QStringLiteral("--stepover"), QStringLiteral("1")},
+        {QStringLiteral("offset"), file, QStringLiteral("-1"), QStringLiteral("--passes"), QStringLiteral("2.5"),
+         QStringLiteral("--stepover"), QStringLiteral("1")},
+        {QStringLiteral("offset"), file, QStringLiteral("-1"), QStringLiteral("--passes"), QStringLiteral("10001"),
+         QStringLiteral("--stepover"), QStringLiteral("1")},
+        {QStringLiteral("offset"), file, QStringLiteral("-1"), QStringLiteral("--passes"), QStringLiteral("3"),
+         QStringLiteral("--stepover"), QStringLiteral("0")},
+        {QStringLiteral("offset"), file, QStringLiteral("-1"), QStringLiteral("--passes"), QStringLiteral("3"),
+         QStringLiteral("--stepover"), QStringLiteral("-1")},
+        {QStringLiteral("offset"), file, QStringLiteral("0"), QStringLiteral("--passes"), QStringLiteral("3"),
+         QStringLiteral("--stepover"), QStringLiteral("1")},
+        {QStringLiteral("offset"), file, QStringLiteral("-1"), QStringLiteral("--count"), QStringLiteral("3"),
+         QStringLiteral("--stepover"), QStringLiteral("1")},
     };
     for (const QStringList& args : bad) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());

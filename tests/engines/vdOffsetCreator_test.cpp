@@ -267,8 +267,9 @@ TEST(OffsetCreator, ReducedLastStepoverLeavesTheOffsetEarly)
     std::unique_ptr<vdContourGroup> out(creator.CreateOffsetPasses(1.0, 1.0, 0.0, 3, 0.5, true, true, &diagram));
     ASSERT_NE(out, nullptr);
     // The medial-axis links carry their clearance as z while the walk writes them and the offset pieces z 0, so
-    // each pass comes out as one piece per side of the square; all lie at height 0 afterwards.
-    EXPECT_EQ(out->Count(), 12);
+    // they never continue each other: each pass is one closed square at its distance plus one link (down the
+    // corner bisector and back) per corner; all lie at height 0 afterwards.
+    EXPECT_EQ(out->Count(), 15);
     const std::vector<Poly> square = {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}};
     double lowest[3] = {INFINITY, INFINITY, INFINITY};
     for (const gePoint2& p : PointsOf(*out)) {
@@ -282,8 +283,89 @@ TEST(OffsetCreator, ReducedLastStepoverLeavesTheOffsetEarly)
     }
     for (int k = 1; k <= 3; ++k)
         EXPECT_NEAR(lowest[k - 1], k - 0.49, 1e-6);
-    for (POSITION pos = out->GetHeadPosition(); pos;)
-        EXPECT_DOUBLE_EQ(vdContourGroup::GetNext(pos)->StartPoint3D().z, 0.0);
+    int squares = 0;
+    for (POSITION pos = out->GetHeadPosition(); pos;) {
+        const vdContour* c = vdContourGroup::GetNext(pos);
+        EXPECT_DOUBLE_EQ(c->StartPoint3D().z, 0.0);
+        if (std::fabs(c->Area()) > 1.0)
+            ++squares;
+    }
+    EXPECT_EQ(squares, 3);
+}
+
+// A pass with a reduced last stepover follows the offset where the shape is wide and the medial axis through
+// the narrow parts between the crossing level and the offset. Those are different pieces in 3D (the axis at
+// z = -clearance, the offset at z 0), and no contour may join the two: every contour either runs along the
+// offset of its pass or is a link whose points lie below the offset level except at its ends.
+TEST(OffsetCreator, ReducedStepoverPassesKeepLinksApartFromOffsets)
+{
+    struct Case
+    {
+        const char* name;
+        Poly outline;
+        double start;
+        bool bridged; // a link runs through the neck between x 10 and 16
+    } cases[] = {
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 1.0, false},
+        // Two 10 x 10 squares joined by a neck 2.4 wide: clearance 1.2 along the neck, between the crossing
+        // level 1.01 and the offset 1.5 of the first pass.
+        {"dumbbell",
+         {{0, 0},
+          {10, 0},
+          {10, 3.8},
+          {16, 3.8},
+          {16, 0},
+          {26, 0},
+          {26, 10},
+          {16, 10},
+          {16, 6.2},
+          {10, 6.2},
+          {10, 10},
+          {0, 10}},
+         1.5,
+         true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto g = GroupOf(Polygon(k.outline));
+        vdVoronoiDiagram diagram(g.get(), true, true, true, true, true, false, nullptr);
+        ASSERT_FALSE(diagram.IsFailed());
+        vdOffsetCreator creator(true, 0.001);
+        std::unique_ptr<vdContourGroup> out(
+            creator.CreateOffsetPasses(k.start, 1.0, 0.0, 2, 0.5, true, true, &diagram));
+        ASSERT_NE(out, nullptr);
+        const std::vector<Poly> input = {k.outline};
+        int offsets = 0, links = 0;
+        bool bridge = false;
+        for (POSITION pos = out->GetHeadPosition(); pos;) {
+            const vdContour* c = vdContourGroup::GetNext(pos);
+            std::vector<gePoint2> pts;
+            const int n = c->GetPolygonPoints(pts, 0.0005);
+            ASSERT_GT(n, 1);
+            // The pass of the contour: the offset distance nearest its largest clearance.
+            double rmax = 0.0;
+            std::vector<double> r(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                rmax = std::max(rmax, r[size_t(i)] = PolyDistance(input, pts[size_t(i)].x, pts[size_t(i)].y));
+            const double D = k.start + std::round(rmax - k.start);
+            double onOffset = 0.0; // length of the chords that lie on the offset
+            bool below = false;    // a point below the offset level
+            for (int i = 0; i < n; ++i) {
+                below = below || r[size_t(i)] < D - 0.1;
+                if (i > 0 && std::fabs(r[size_t(i)] - D) < 2e-3 && std::fabs(r[size_t(i - 1)] - D) < 2e-3)
+                    onOffset +=
+                        std::hypot(pts[size_t(i)].x - pts[size_t(i - 1)].x, pts[size_t(i)].y - pts[size_t(i - 1)].y);
+                // A chord below the offset level that crosses the middle of the neck.
+                if (i > 0 && r[size_t(i)] < D - 0.1 && (pts[size_t(i - 1)].x - 13) * (pts[size_t(i)].x - 13) < 0)
+                    bridge = true;
+            }
+            EXPECT_FALSE(below && onOffset > 0.01) << "a link joined to an offset piece, pass " << D;
+            (below ? links : offsets) += 1;
+        }
+        EXPECT_GT(offsets, 0);
+        EXPECT_GT(links, 0);
+        EXPECT_EQ(bridge, k.bridged);
+    }
 }
 
 TEST(OffsetCreator, CentreLineReachesTheSurfaceAtCorners)
@@ -445,3 +527,48 @@ TEST(OffsetCreator, NarrowShapeWithCentreLineFollowsTheAxis)
 }
 
 } // namespace
+
+// The centre line of star-like polygons with a hole: their axes are full of point-to-segment edges that pass
+// the vertex of their parabola, where the kit's rounding puts the vertex a hair to either side. Every tour
+// must still come back whole, with every point at minus its clearance.
+TEST(OffsetCreator, CentreLineOfRandomPolygonsWithHolesIsWhole)
+{
+    std::mt19937 rng(4321);
+    std::uniform_real_distribution<double> radius(8.0, 12.0);
+    std::uniform_real_distribution<double> phase(0.0, 1.0);
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE(trial);
+        Poly outer, hole;
+        const int n = 7 + trial % 9;
+        const double p0 = phase(rng);
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * (i + p0) / n;
+            const double r = radius(rng);
+            outer.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+        const double p1 = phase(rng);
+        for (int i = 0; i < 5; ++i) {
+            const double a = 2 * M_PI * (i + p1) / 5;
+            hole.push_back({0.3 + 3.1 * std::cos(a), -0.2 + 3.1 * std::sin(a)});
+        }
+        auto g = GroupOf(Polygon(outer) + Polygon(hole));
+        vdVoronoiDiagram diagram(g.get(), true, true, true, true, true, false, nullptr);
+        ASSERT_FALSE(diagram.IsFailed());
+        vdOffsetCreator creator(true, 0.001);
+        std::unique_ptr<vdContourGroup> out(creator.CreateOffset(100.0, true, &diagram, nullptr));
+        EXPECT_FALSE(creator.IsFailed());
+        ASSERT_NE(out, nullptr);
+        int points = 0;
+        for (POSITION pos = out->GetHeadPosition(); pos;) {
+            const vdContour* c = vdContourGroup::GetNext(pos);
+            for (POSITION sp = c->GetHeadPosition(); sp;) {
+                const vdSpan* s = c->GetNext(sp);
+                for (const gePoint3& p : {s->StartPoint3D(), s->EndPoint3D()}) {
+                    EXPECT_NEAR(-p.z, PolyDistance({outer, hole}, p.x, p.y), 1e-3) << p.x << " " << p.y;
+                    ++points;
+                }
+            }
+        }
+        EXPECT_GT(points, 2 * (n + 5));
+    }
+}
