@@ -1,0 +1,62 @@
+#pragma once
+// A template line of a post-processor section (an ordered list of pieces) and a section (a named list of
+// lines). A line is written once for each line of its longest multi-line text.
+
+#include "machining/mcPP_Variable.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class mcPP_Line
+{
+public:
+    mcPP_Line();
+    ~mcPP_Line();
+    mcPP_Line(const mcPP_Line&) = delete;
+    mcPP_Line& operator=(const mcPP_Line&) = delete;
+
+    // Appends a piece, taking ownership (null is ignored).
+    void AddVariable(mcPP_Variable* piece);
+
+    // Writes every piece in order; the sum of the bytes written.
+    int Write(FILE* file, bool force, int lineIndex);
+    // Writes every piece into the buffer one after the other, each with the room left; the total length.
+    int WriteToBuffer(char* buffer, int size, bool force, int lineIndex);
+    // Appends every piece to a text; the number of characters appended.
+    int WriteToString(std::string& out, bool force, int lineIndex);
+
+    // How many times the line is written: the most lines of any of its pieces, at least 1 (kept once worked out
+    // when no piece is multi-line).
+    int GetNumLines();
+    // The text after "<!>" when the first piece is constant text beginning with it; otherwise null.
+    const char* GetScriptText() const;
+
+    int GetPieceCount() const { return int(m_pieces.size()); }
+    mcPP_Variable* GetPiece(int index) const { return m_pieces[size_t(index)].get(); }
+
+private:
+    std::vector<std::unique_ptr<mcPP_Variable>> m_pieces;
+    int m_numLines = -1;
+};
+
+class mcPP_Paragraph
+{
+public:
+    explicit mcPP_Paragraph(const char* name);
+    ~mcPP_Paragraph();
+    mcPP_Paragraph(const mcPP_Paragraph&) = delete;
+    mcPP_Paragraph& operator=(const mcPP_Paragraph&) = delete;
+
+    // Appends a line, taking ownership (null is ignored).
+    void AddLine(mcPP_Line* line);
+
+    const char* GetName() const { return m_name.c_str(); }
+    int GetLineCount() const { return int(m_lines.size()); }
+    mcPP_Line* GetLine(int index) const { return m_lines[size_t(index)].get(); }
+
+private:
+    std::string m_name;
+    std::vector<std::unique_ptr<mcPP_Line>> m_lines;
+};

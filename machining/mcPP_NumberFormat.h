@@ -1,0 +1,31 @@
+#pragma once
+// The number part of a post-processor variable format ("1.3", "1,3", "+8.4", ...): the width and precision of a
+// printf "%f" conversion with its flags, formatted by our own code in the C locale. A definition's text never
+// becomes a printf format: only flags ("-", "+", " ", "0", "#"), a width of at most 40 and a precision of at most
+// 15 are accepted, with "." or "," between them.
+
+#include <string>
+#include <string_view>
+
+struct mcPP_NumberFormat
+{
+    static constexpr int kMaxWidth = 40;
+    static constexpr int kMaxPrecision = 15;
+
+    bool leftAlign = false; // "-"
+    bool plusSign = false;  // "+"
+    bool spaceSign = false; // " "
+    bool zeroPad = false;   // "0"
+    bool alternate = false; // "#": a point even without decimals
+    int width = 0;
+    int precision = 6;  // printf's default when no "." or "," is given
+    bool comma = false; // written with "," as the decimal separator
+
+    // Parses the number format text; false (leaving `out` alone) when it is empty or not of the accepted form.
+    static bool Parse(std::string_view text, mcPP_NumberFormat& out);
+
+    // Appends `value` printed like the conversion would in the C locale, with a minus sign dropped from a printed
+    // minus zero that has a point ("-0.000" becomes "0.000", "-0" stays) and, with the comma flag, every point
+    // turned into a comma.
+    void Append(double value, std::string& out) const;
+};

@@ -1,0 +1,6 @@
+POST_NAME = "Check"
+FILE_EXTENSION = "nc"
+UNITS = MM
+LINE_NUMBER_START = ""
+begin FEED_MOVE
+"G1 X[X] Y[Y]"

@@ -1,0 +1,4 @@
+FILE_EXTENSION = "nc"
+UNITS = MM
+begin FEED_MOVE
+"G1 X[X] Y[Y]"

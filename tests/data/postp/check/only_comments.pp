@@ -1,0 +1,3 @@
+| a definition made of comments only
++ nothing else
+# at all

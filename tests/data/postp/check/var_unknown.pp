@@ -1,0 +1,6 @@
+POST_NAME = "Check"
+FILE_EXTENSION = "nc"
+UNITS = MM
+VAR X_POS = [X|A|X|1.3]
+begin FEED_MOVE
+"G1 X[X] Y[Y]"
