@@ -424,3 +424,53 @@ TEST(KfxPostCommand, AnOutsideInterpreterReadsTheGoldenFilesAsTheToolpathsMoves)
 }
 
 } // namespace
+
+// A toolpath file as the program stores it (here made by toolpath-make) goes through the post-processor with its
+// own name, setup, tool and moves.
+TEST(KfxPostCommand, PPRunTakesToolpathFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fixture = dir.filePath(QStringLiteral("square.txt"));
+    {
+        QFile f(fixture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("contour closed\n  p 10 10 0\n  l 30 10 0\n  l 30 30 0\n  l 10 30 0\nend\n");
+    }
+    const QString tp = dir.filePath(QStringLiteral("square.tp"));
+    const kfxToolRun made = kfxRunTool({QStringLiteral("toolpath-make"), fixture, tp, QStringLiteral("--diameter"),
+                                        QStringLiteral("3"), QStringLiteral("--depth"), QStringLiteral("1.5")});
+    ASSERT_EQ(made.status, 0) << made.err.constData();
+    const QString description = dir.filePath(QStringLiteral("job.json"));
+    {
+        QFile f(description);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"units": "MM", "material": {"width": 50, "height": 50, "thickness": 10},
+                   "toolpaths": [{"archive": "square.tp"}]})");
+    }
+    const QString out = dir.filePath(QStringLiteral("square.nc"));
+    const kfxToolRun r = kfxRunTool({QStringLiteral("pp-run"), QStringLiteral("--pp"),
+                                     QStringLiteral(KFX_SOURCE_DIR "/data/PostP/Generic_GCode_mm.pp"),
+                                     QStringLiteral("--toolpath"), description, QStringLiteral("--out"), out});
+    ASSERT_EQ(r.status, 0) << r.err.constData() << r.out.constData();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains(" Z-1.500")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains(" X30.000")) << bytes.constData();
+
+    // A damaged toolpath file is refused with its reason and writes nothing.
+    {
+        QFile t(tp);
+        ASSERT_TRUE(t.open(QIODevice::ReadWrite));
+        const QByteArray all = t.readAll();
+        t.resize(all.size() / 2);
+    }
+    QFile::remove(out);
+    const kfxToolRun bad = kfxRunTool({QStringLiteral("pp-run"), QStringLiteral("--pp"),
+                                       QStringLiteral(KFX_SOURCE_DIR "/data/PostP/Generic_GCode_mm.pp"),
+                                       QStringLiteral("--toolpath"), description, QStringLiteral("--out"), out});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.err.contains("square.tp")) << bad.err.constData();
+    EXPECT_FALSE(QFile::exists(out));
+}

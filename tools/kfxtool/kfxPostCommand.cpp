@@ -27,8 +27,12 @@
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcMoveRecord.h"
 #include "machining/mcMoveStreamWriter.h"
+#include "machining/mcToolpath.h"
 #include "machining/mcToolpathOutputContext.h"
 #include "machining/mcToolpathOutputHeader.h"
+#include "platform/fw/fwArchive.h"
+#include "platform/fw/fwException.h"
+#include "platform/fw/fwFile.h"
 #include "scripting/KorvaneScriptInterface.h"
 #include "scripting/luaPostProcessorVariables.h"
 #include "scripting/luaScriptEngine.h"
@@ -247,6 +251,30 @@ bool BuildStream(const QJsonArray& moves, const mcMovePoint& home, std::vector<u
     return true;
 }
 
+// Reads the toolpath object of a toolpath file; false with the reason.
+bool ReadToolpathArchive(const QString& path, std::unique_ptr<mcToolpath>& toolpath, QString& error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("\"%1\" cannot be opened").arg(path);
+        return false;
+    }
+    const QByteArray data = f.readAll();
+    try {
+        fwMemFile file(std::vector<uint8_t>(data.begin(), data.end()));
+        fwArchive ar(&file, fwArchive::load);
+        toolpath.reset(ar.ReadObjectOf<mcToolpath>());
+    } catch (const fwException& e) {
+        error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what()));
+        return false;
+    }
+    if (!toolpath || !toolpath->GetMoves() || toolpath->GetMovesLength() <= 0) {
+        error = QStringLiteral("\"%1\" holds no toolpath with moves").arg(path);
+        return false;
+    }
+    return true;
+}
+
 bool ReadDescription(const QString& path, const QString& outPath, std::vector<std::unique_ptr<ToolpathInput>>& list,
                      utParameterList& parameters, QString& error)
 {
@@ -314,7 +342,26 @@ bool ReadDescription(const QString& path, const QString& outPath, std::vector<st
         h.m_reserved[1] = Num(wrap, "zOffset", 0);
         h.SetOutputFileName(outPath.toUtf8().constData());
 
-        if (t.contains(QLatin1String("stream"))) {
+        if (t.contains(QLatin1String("archive"))) {
+            // A toolpath file (as `kfxtool toolpath-make` writes it): its own name, notes, setup, tool and moves.
+            const QString archivePath =
+                QFileInfo(QDir(folder), t.value(QLatin1String("archive")).toString()).filePath();
+            std::unique_ptr<mcToolpath> toolpath;
+            if (!ReadToolpathArchive(archivePath, toolpath, error))
+                return false;
+            if (!h.Fill(toolpath->GetName(), toolpath->GetNotes(), toolpath->GetPosData(), toolpath->GetTool())) {
+                error = QStringLiteral("the toolpath in \"%1\" has no tool").arg(archivePath);
+                return false;
+            }
+            std::copy(b, b + 6, h.m_materialBox);
+            h.m_materialBlock = block;
+            h.m_reserved[0] = Num(wrap, "diameter", 0);
+            h.m_reserved[1] = Num(wrap, "zOffset", 0);
+            h.SetOutputFileName(outPath.toUtf8().constData());
+            const uint8_t* moves = toolpath->GetMoves();
+            in->stream.assign(moves, moves + toolpath->GetMovesLength());
+            in->rotary = toolpath->GetBool(QStringLiteral("IsRotaryToolpath"), false, false);
+        } else if (t.contains(QLatin1String("stream"))) {
             QFile sf(QFileInfo(QDir(folder), t.value(QLatin1String("stream")).toString()).filePath());
             if (!sf.open(QIODevice::ReadOnly)) {
                 error = QStringLiteral("\"%1\" cannot be opened").arg(sf.fileName());
