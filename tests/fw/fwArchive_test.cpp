@@ -1,5 +1,6 @@
 #include "fwTestClasses.h"
 #include "platform/fw/fwException.h"
+#include "tests/support/kfxArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,9 @@ FW_IMPLEMENT_SERIAL(fwtHolder, fwObject, 1)
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kfxArchiveBytes::Bytes;
 
-template <class Fn> Bytes Store(Fn fn)
-{
-    fwMemFile file;
-    {
-        fwArchive ar(&file, fwArchive::store);
-        fn(ar);
-        ar.Close();
-    }
-    return file.TakeData();
-}
+using kfxArchiveBytes::Store;
 
 Bytes Hex(const std::string& hex)
 {
@@ -88,9 +80,9 @@ TEST(fwArchiveText, ReadsTheEightBitForm)
     const Case cases[] = {
         {Hex("03 41 42 43"), QStringLiteral("ABC")},
         {Hex("00"), QString()},
-        {Hex("02 C3 A9"), QString(QChar(0xE9))},                              // valid UTF-8
-        {Hex("03 80 E9 9F"), QString::fromUtf16(u"\u20AC\u00E9\u0178")},     // Windows-1252
-        {Hex("FF 03 00 41 42 43"), QStringLiteral("ABC")},                   // word length
+        {Hex("02 C3 A9"), QString(QChar(0xE9))},                         // valid UTF-8
+        {Hex("03 80 E9 9F"), QString::fromUtf16(u"\u20AC\u00E9\u0178")}, // Windows-1252
+        {Hex("FF 03 00 41 42 43"), QStringLiteral("ABC")},               // word length
     };
     for (const Case& c : cases) {
         fwMemFile file(c.bytes);
@@ -103,9 +95,8 @@ TEST(fwArchiveText, ReadsTheEightBitForm)
 TEST(fwArchivePrimitives, LittleEndianAndBoolAndUuid)
 {
     UUID id{0x04030201, 0x0605, 0x0807, {9, 10, 11, 12, 13, 14, 15, 16}};
-    const Bytes b = Store([&](fwArchive& ar) {
-        ar << int32_t(-2) << uint16_t(0x1234) << 1.0 << 1.5f << true << false << id;
-    });
+    const Bytes b =
+        Store([&](fwArchive& ar) { ar << int32_t(-2) << uint16_t(0x1234) << 1.0 << 1.5f << true << false << id; });
     EXPECT_EQ(b, Hex("FE FF FF FF 34 12 00 00 00 00 00 00 F0 3F 00 00 C0 3F 01 00"
                      "01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10"));
 
@@ -140,9 +131,9 @@ TEST(fwArchiveObjects, ClassRecordThenClassReference)
         ar.WriteObject(nullptr);
     });
     EXPECT_EQ(bytes, Hex("FF FF 01 00 08 00 66 77 74 53 68 61 70 65 05 00 00 00" // class 1, object 2
-                         "01 80 06 00 00 00"                                      // class ref 1, object 3
-                         "02 00"                                                  // object 2 again
-                         "00 00"));                                               // null
+                         "01 80 06 00 00 00"                                     // class ref 1, object 3
+                         "02 00"                                                 // object 2 again
+                         "00 00"));                                              // null
 
     fwMemFile file(bytes);
     fwArchive ar(&file, fwArchive::load);
@@ -195,8 +186,8 @@ TEST(fwArchiveObjects, BigIndexEscapeRoundTrip)
     }
     auto late1 = std::make_unique<fwtOther>();
     auto late2 = std::make_unique<fwtOther>();
-    holder.items.push_back(late1.get()); // new class numbered past 0x7FFE
-    holder.items.push_back(late2.get()); // its class reference takes the big form
+    holder.items.push_back(late1.get());        // new class numbered past 0x7FFE
+    holder.items.push_back(late2.get());        // its class reference takes the big form
     holder.items.push_back(owned[5].get());     // small back-reference
     holder.items.push_back(owned[39990].get()); // big back-reference
 
@@ -320,7 +311,8 @@ TEST(fwArchiveObjects, AHugeCountOrTextFailsBeforeAllocating)
     ReadError(holder, fwObject::ThisClass(), &cause);
     EXPECT_EQ(cause, fwArchiveException::endOfFile);
 
-    for (const Bytes& text : {Hex("FF FE FF FF FF FF FF FF FF 7F 41 00"), Hex("FF FE FF 05 41 00"), Hex("FF 10 00 41")}) {
+    for (const Bytes& text :
+         {Hex("FF FE FF FF FF FF FF FF FF 7F 41 00"), Hex("FF FE FF 05 41 00"), Hex("FF 10 00 41")}) {
         fwMemFile file(text);
         fwArchive ar(&file, fwArchive::load);
         EXPECT_THROW(ar.ReadString(), fwArchiveException);

@@ -8,6 +8,7 @@
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 #include "platform/fw/fwFile.h"
+#include "tests/support/kfxArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +19,10 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using kfxArchiveBytes::Bytes;
 
-template <class Fn> Bytes Store(Fn fn)
-{
-    fwMemFile file;
-    {
-        fwArchive ar(&file, fwArchive::store);
-        fn(ar);
-        ar.Close();
-    }
-    return file.TakeData();
-}
-
-template <class Fn> void Load(const Bytes& bytes, Fn fn)
-{
-    fwMemFile file(bytes);
-    fwArchive ar(&file, fwArchive::load);
-    fn(ar);
-}
+using kfxArchiveBytes::Load;
+using kfxArchiveBytes::Store;
 
 Bytes Hex(const std::string& hex)
 {
