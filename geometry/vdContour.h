@@ -416,6 +416,10 @@ public:
     // A copy of the first length of the contour (around the end again with wrap on a closed contour); curves
     // are copied as lines at tol.
     vdContour* CreateCopyOfStart(double length, double tol, bool wrap) const;
+    // The leading part of the contour up to a length along it, the last span split there (curves stay curves);
+    // on a closed contour with wrap it goes on from the first span again. Null for a length of 0 or less, an empty
+    // or single-point contour, or when memory runs out.
+    vdContour* CopyLeadingPart(double length, double tol, bool wrap) const;
 
     // --- holding tabs ----------------------------------------------------------------------------------------
     //

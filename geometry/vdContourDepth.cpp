@@ -8,7 +8,9 @@
 #include "geometry/vdCutterShape.h"
 #include "geometry/vdLineSpan.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -67,6 +69,17 @@ bool AppendDepthSegment(vdContour& copy, gePoint3 a, gePoint3 b, int type, const
 }
 
 // Appends a curve as lines through its polygon at tol, at heights from its start z to its end z.
+// Appends the span (owned from here), or deletes it when it does not join the end.
+bool AppendOwned(vdContour& contour, vdSpan* span)
+{
+    if (!span)
+        return false;
+    if (contour.AppendSpan(span))
+        return true;
+    delete span;
+    return false;
+}
+
 bool AppendCurveAsLines(vdContour& copy, const vdSpan* s, double tol)
 {
     std::vector<gePoint2> points;
@@ -354,7 +367,7 @@ vdContour* vdContour::CreateCopyOfStart(double length, double tol, bool wrap) co
                     break;
                 vdSpan* a = nullptr;
                 vdSpan* b = nullptr;
-                if (!s->SplitAtParameter((length - done) / d, &a, &b) || !a) {
+                if (!s->SplitAtParameter(s->ParameterAtLengthFraction((length - done) / d, tol), &a, &b) || !a) {
                     delete a;
                     delete b;
                     return nullptr;
@@ -390,6 +403,64 @@ vdContour* vdContour::CreateCopyOfStart(double length, double tol, bool wrap) co
         if (copy->IsEmpty())
             return nullptr;
         return copy.release();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+vdContour* vdContour::CopyLeadingPart(double length, double tolerance, bool wrap) const
+{
+    if (!(length > 0.0) || IsEmpty() || IsSinglePoint())
+        return nullptr;
+    double total = 0.0;
+    for (POSITION pos = m_spans.GetHeadPosition(); pos;)
+        total += GetNext(pos)->GetLength(tolerance);
+    if (!(total > 0.0))
+        return nullptr;
+    const bool loop = wrap && IsClosed();
+    // Each round of the contour adds its whole length: a bound on the spans a wrapping copy can take.
+    const double rounds = loop ? std::min(std::ceil(length / total) + 1.0, 1.0e6) : 1.0;
+    const int64_t maxSpans = int64_t(rounds) * Count();
+
+    try {
+        auto part = std::make_unique<vdContour>(-1, m_tolerance);
+        double sum = 0.0;
+        int64_t taken = 0;
+        POSITION pos = m_spans.GetHeadPosition();
+        while (taken < maxSpans) {
+            if (!pos) {
+                if (!loop)
+                    break;
+                pos = m_spans.GetHeadPosition();
+            }
+            const vdSpan* span = GetNext(pos);
+            ++taken;
+            const double spanLength = span->GetLength(tolerance);
+            if (spanLength > 0.0 && sum + spanLength >= length) {
+                const double fraction = (length - sum) / spanLength;
+                if (fraction >= 1.0) {
+                    AppendOwned(*part, span->Clone());
+                } else if (fraction > 0.0) {
+                    vdSpan* first = nullptr;
+                    vdSpan* second = nullptr;
+                    const double t = span->ParameterAtLengthFraction(fraction, tolerance);
+                    if (span->SplitAtParameter(t, &first, &second)) {
+                        AppendOwned(*part, first);
+                        delete second;
+                    } else {
+                        delete first;
+                        delete second;
+                    }
+                }
+                break;
+            }
+            if (!AppendOwned(*part, span->Clone()))
+                break;
+            sum += spanLength;
+        }
+        if (part->IsEmpty())
+            return nullptr;
+        return part.release();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

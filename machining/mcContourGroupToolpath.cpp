@@ -65,61 +65,6 @@ bool AppendClone(vdContour& contour, vdSpan* span)
 
 } // namespace
 
-std::unique_ptr<vdContour> mcCopyContourLeadingPart(const vdContour& contour, double length, double tolerance,
-                                                    bool wrap)
-{
-    if (!(length > 0.0) || contour.IsEmpty() || contour.IsSinglePoint())
-        return nullptr;
-    double total = 0.0;
-    for (POSITION pos = contour.GetHeadPosition(); pos;)
-        total += vdContour::GetNext(pos)->GetLength(tolerance);
-    if (!(total > 0.0))
-        return nullptr;
-    const bool loop = wrap && contour.IsClosed();
-    // Each round of the contour adds its whole length: a bound on the spans a wrapping copy can take.
-    const double rounds = loop ? std::min(std::ceil(length / total) + 1.0, 1.0e6) : 1.0;
-    const int64_t maxSpans = int64_t(rounds) * contour.Count();
-
-    auto part = std::make_unique<vdContour>(-1, contour.GetTolerance());
-    double sum = 0.0;
-    int64_t taken = 0;
-    POSITION pos = contour.GetHeadPosition();
-    while (taken < maxSpans) {
-        if (!pos) {
-            if (!loop)
-                break;
-            pos = contour.GetHeadPosition();
-        }
-        const vdSpan* span = vdContour::GetNext(pos);
-        ++taken;
-        const double spanLength = span->GetLength(tolerance);
-        if (spanLength > 0.0 && sum + spanLength >= length) {
-            const double fraction = (length - sum) / spanLength;
-            if (fraction >= 1.0) {
-                AppendClone(*part, span->Clone());
-            } else if (fraction > 0.0) {
-                vdSpan* first = nullptr;
-                vdSpan* second = nullptr;
-                const double t = span->ParameterAtLengthFraction(fraction, tolerance);
-                if (span->SplitAtParameter(t, &first, &second)) {
-                    AppendClone(*part, first);
-                    delete second;
-                } else {
-                    delete first;
-                    delete second;
-                }
-            }
-            break;
-        }
-        if (!AppendClone(*part, span->Clone()))
-            break;
-        sum += spanLength;
-    }
-    if (part->IsEmpty())
-        return nullptr;
-    return part;
-}
-
 struct mcContourGroupToolpath::BuildState
 {
     uint8_t* buffer = nullptr;
@@ -377,8 +322,8 @@ void mcContourGroupToolpath::WriteRampDescent(BuildState& st, float z, const vdC
 
     // 2. The stretch of the contour the ramp runs along, at the target level.
     mcRampingData& ramping = *st.ramping;
-    std::unique_ptr<vdContour> ramp =
-        mcCopyContourLeadingPart(contour, ramping.GetRampLength(contour.Length()), st.arcTolerance, true);
+    std::unique_ptr<vdContour> ramp(
+        contour.CopyLeadingPart(ramping.GetRampLength(contour.Length()), st.arcTolerance, true));
     if (!ramp) {
         st.offset = WriteMoveTo(st.current, startTarget, st.buffer, st.offset);
         return;

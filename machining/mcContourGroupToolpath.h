@@ -71,8 +71,3 @@ private:
     bool m_levelByLevel = false;
     bool m_wholeGroupPerLevel = false;
 };
-
-// The leading part of a contour up to a length along it, the last span split there; on a closed contour with wrap
-// it goes on from the first span again. Null for a length of 0 or less, an empty or single-point contour.
-std::unique_ptr<vdContour> mcCopyContourLeadingPart(const vdContour& contour, double length, double tolerance,
-                                                    bool wrap);

@@ -405,6 +405,49 @@ TEST(vdContourDepthTest, CopyOfStart)
     EXPECT_NEAR(d->EndPoint2D().x, 2.0, 2e-3); // the arc's polygon is a little shorter than the arc
     for (const vdSpan* s : Spans(*d))
         EXPECT_EQ(s->EndPoint3D().z, -1.0);
+
+    // A copy that ends inside an arc ends at that length along the arc, not at that share of its parameter.
+    std::unique_ptr<vdContour> e(round.CreateCopyOfStart(gePi / 2, 0.0001, false));
+    ASSERT_NE(e, nullptr);
+    EXPECT_NEAR(e->EndPoint2D().x, 2.0 - std::sqrt(2.0), 1e-3);
+    EXPECT_NEAR(std::fabs(e->EndPoint2D().y), std::sqrt(2.0), 1e-3);
+    EXPECT_NEAR(e->Length(), gePi / 2, 1e-3);
+}
+
+TEST(vdContourDepthTest, LeadingPartSplitsKeepsCurvesAndWraps)
+{
+    auto square = Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    EXPECT_EQ(square->CopyLeadingPart(0.0, 0.01, true), nullptr);
+    std::unique_ptr<vdContour> part(square->CopyLeadingPart(15.0, 0.01, true));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->Count(), 2);
+    EXPECT_NEAR(part->Length(), 15.0, 1e-9);
+    EXPECT_NEAR(part->EndPoint3D().x, 10.0, 1e-9);
+    EXPECT_NEAR(part->EndPoint3D().y, 5.0, 1e-9);
+    std::unique_ptr<vdContour> wrapped(square->CopyLeadingPart(45.0, 0.01, true));
+    ASSERT_NE(wrapped, nullptr);
+    EXPECT_EQ(wrapped->Count(), 5);
+    EXPECT_NEAR(wrapped->Length(), 45.0, 1e-9);
+    std::unique_ptr<vdContour> unwrapped(square->CopyLeadingPart(45.0, 0.01, false));
+    ASSERT_NE(unwrapped, nullptr);
+    EXPECT_NEAR(unwrapped->Length(), 40.0, 1e-9);
+    vdContour point(0.001);
+    point.AppendPoint(gePoint3(1, 1, 0));
+    EXPECT_EQ(point.CopyLeadingPart(5, 0.001, true), nullptr);
+
+    // An arc stays an arc, split at the length along it.
+    vdContour round(-1, 0.001);
+    round.AppendPoint(gePoint3(0, 0, -1));
+    round.ArcTo(gePoint3(4, 0, -1), 1.0);
+    round.LineTo(gePoint3(0, 0, -1));
+    std::unique_ptr<vdContour> arc(round.CopyLeadingPart(gePi / 2, 0.0001, false));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_TRUE(arc->ContainsArcs());
+    EXPECT_EQ(arc->Count(), 1);
+    // (lengths are measured along the arc's polygon at the tolerance)
+    EXPECT_NEAR(arc->EndPoint2D().x, 2.0 - std::sqrt(2.0), 1e-4);
+    EXPECT_NEAR(std::fabs(arc->EndPoint2D().y), std::sqrt(2.0), 1e-4);
+    EXPECT_NEAR(arc->Length(), gePi / 2, 1e-3);
 }
 
 TEST(vdContourDepthTest, ToolTablesAndUnits)

@@ -1103,27 +1103,6 @@ TEST_F(ToolpathKindsTest, ContourGroupEditSelectsTheSourceObjectsWhenADocumentIs
     EXPECT_EQ(t->GetParameterList().GetCount(), 0);
 }
 
-// --- the leading part of a contour -----------------------------------------------------------------------------
-
-TEST_F(ToolpathKindsTest, LeadingPartOfAContourSplitsAndWraps)
-{
-    std::unique_ptr<vdContour> square(Square(0, 0, 10));
-    EXPECT_FALSE(mcCopyContourLeadingPart(*square, 0.0, 0.01, true));
-    auto part = mcCopyContourLeadingPart(*square, 15.0, 0.01, true);
-    ASSERT_TRUE(part);
-    EXPECT_EQ(part->Count(), 2);
-    EXPECT_NEAR(part->Length(), 15.0, 1e-9);
-    EXPECT_NEAR(part->EndPoint3D().x, 10.0, 1e-9);
-    EXPECT_NEAR(part->EndPoint3D().y, 5.0, 1e-9);
-    auto wrapped = mcCopyContourLeadingPart(*square, 45.0, 0.01, true);
-    ASSERT_TRUE(wrapped);
-    EXPECT_EQ(wrapped->Count(), 5);
-    EXPECT_NEAR(wrapped->Length(), 45.0, 1e-9);
-    auto unwrapped = mcCopyContourLeadingPart(*square, 45.0, 0.01, false);
-    ASSERT_TRUE(unwrapped);
-    EXPECT_NEAR(unwrapped->Length(), 40.0, 1e-9);
-}
-
 // --- kfxtool toolpath-build -------------------------------------------------------------------------------------
 
 QString WriteText(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
