@@ -52,17 +52,6 @@ bool IsSamePointXYA(const mcMovePoint& a, const mcMovePoint& b, double tolerance
            std::hypot(double(a.x) - double(b.x), double(a.y) - double(b.y)) < tolerance;
 }
 
-// Appends a clone of the span, or deletes it when it does not join the end.
-bool AppendClone(vdContour& contour, vdSpan* span)
-{
-    if (!span)
-        return false;
-    if (contour.AppendSpan(span))
-        return true;
-    delete span;
-    return false;
-}
-
 } // namespace
 
 struct mcContourGroupToolpath::BuildState
