@@ -42,5 +42,5 @@ public:
 };
 
 // A segment end from a point of the geometry core: x, y, z in single precision and 0.
-struct gePoint3;
+class gePoint3;
 mcTPO_Point mcTPO_PointFrom(const gePoint3& p);

@@ -148,7 +148,6 @@ static_assert(sizeof kSubstitutedVariables / sizeof kSubstitutedVariables[0] == 
 constexpr int kMaxMessageLength = 1000;
 constexpr int kMaxLineTextLength = 256;
 constexpr size_t kMaxLineEndingLength = 99;
-constexpr double kMMToInch = 0.03937007874;
 
 bool EqualNoCase(std::string_view a, std::string_view b)
 {

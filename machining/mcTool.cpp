@@ -32,6 +32,8 @@ constexpr double kCurveToleranceMM = 0.001;
 constexpr double kCurveToleranceInch = 0.000039370078740000005;
 
 constexpr double kPi = 3.14159265358979323846;
+// The most polygon points the wire outlines are built from.
+constexpr size_t kMaxOutlinePolygonPoints = 20000;
 
 float Lookup(const utCurveInterpolator* table, float limit, float value)
 {
@@ -380,8 +382,16 @@ void mcTool::BuildOutlinePointSets()
         set.clear();
     if (!m_profile)
         return;
+    // The outlines are a drawing aid, eight copies of the polygon each. A profile far larger than any tool (a
+    // damaged record) is drawn at a millionth of its size rather than at the curve tolerance, and one whose
+    // polygon still has more points than kMaxOutlinePolygonPoints is not drawn.
+    double size = 0.0;
+    for (int i = 0; i <= m_profile->SegmentCount(); ++i)
+        if (const geProfileVertex* v = m_profile->GetVertex(i))
+            size = std::max({size, std::fabs(v->X()), std::fabs(v->Y())});
+    const double tolerance = std::max(IsInMM() ? kCurveToleranceMM : kCurveToleranceInch, size * 1e-6);
     std::vector<gePoint2> polyline;
-    if (!m_profile->GetPolygonPoints(polyline, IsInMM() ? kCurveToleranceMM : kCurveToleranceInch))
+    if (!m_profile->GetPolygonPoints(polyline, tolerance) || polyline.size() > kMaxOutlinePolygonPoints)
         return;
     static constexpr double kStartAngles[3] = {0.0, 30.0, 60.0}; // radians, as sine and cosine take them
     for (int i = 0; i < 3; ++i) {

@@ -40,6 +40,18 @@ constexpr double kStatisticsUnsetZ = 99999.0;
 const QString kNotesKey = QStringLiteral("ToolpathNotes");
 const QString kRotaryKey = QStringLiteral("IsRotaryToolpath");
 
+// A move round the rotary axis (or across the wrapped surface) is drawn, measured and boxed in samples. The count
+// a move asks for is worked out in double, so that no angle or length of a damaged file overflows it, and is never
+// more than this: half a degree a sample over five turns, coarser beyond.
+constexpr int kMaxMoveSamples = 3600;
+
+int MoveSampleCount(double wanted)
+{
+    if (!(wanted < double(kMaxMoveSamples))) // NaN too
+        return kMaxMoveSamples;
+    return wanted > 0.0 ? int(wanted) : 0;
+}
+
 // The move kinds the toolpath operations tell apart, rotary codes with their plain forms.
 enum class Kind
 {
@@ -314,7 +326,7 @@ void mcToolpath::ComputeBoundingBox()
         box.Merge(ToPoint3(we));
         const double flat = Distance3(s, e);
         if (flat > step) {
-            const int n = std::max(3, int(flat / step));
+            const int n = std::max(3, MoveSampleCount(flat / step));
             for (int i = 1; i < n; ++i) {
                 const double t = double(i) / n;
                 mcMovePoint p(float(s.x + (e.x - s.x) * t), float(s.y + (e.y - s.y) * t), float(s.z + (e.z - s.z) * t),
@@ -713,7 +725,9 @@ bool mcToolpath::ConvertOldMoveStream()
         if (type == MT_SEGMENT_END)
             lastEnd = int(i);
     }
-    const bool keepable = info.hasEnd; // a stream without an end record cannot be kept unconverted
+    // A stream without an end record cannot be kept unconverted, nor one that begins with its end record: the
+    // walkers take the first record as it is and step on from it.
+    const bool keepable = info.hasEnd && !mcFirstMoveRecord(stream)->IsEnd();
     auto fail = [&]() {
         if (!keepable)
             SetMoves(nullptr, 0);
@@ -762,7 +776,7 @@ void mcToolpath::AppendRotaryPoints(const mcMovePoint& start, const mcMovePoint&
     WrapPoint(&s);
     WrapPoint(&e);
     const bool wrapX = GetRotaryWrapMode() == RW_WRAP_X;
-    const int steps = int(std::fabs(double(e.a) - s.a) * 2.0 + 0.5) + 1;
+    const int steps = MoveSampleCount(std::fabs(double(e.a) - s.a) * 2.0 + 0.5) + 1;
     for (int i = includeFirst ? 0 : 1; i <= steps; ++i) {
         const double t = double(i) / steps;
         const double a = s.a + (double(e.a) - s.a) * t;
@@ -1060,7 +1074,7 @@ double RotaryMoveLength(const mcMovePoint& start, const mcMovePoint& end)
 {
     if (start.a == 0.0f && end.a == 0.0f)
         return Distance3(start, end);
-    const int steps = int(std::fabs(double(end.a) - start.a) * 2.0 + 0.5) + 1;
+    const int steps = MoveSampleCount(std::fabs(double(end.a) - start.a) * 2.0 + 0.5) + 1;
     const double r0 = utTableSqrt(start.y * start.y + start.z * start.z);
     const double r1 = utTableSqrt(end.y * end.y + end.z * end.z);
     auto at = [&](int i) {

@@ -839,6 +839,7 @@ void mcToolpathManager::Serialize(fwArchive& ar)
         return;
     }
 
+    m_skipped.clear();
     const int32_t version = ar.ReadInt32();
     if (version < 0 || version > kVersion)
         throw fwTextException("mcToolpathManager::Serialize - wrong version");
@@ -851,11 +852,12 @@ void mcToolpathManager::Serialize(fwArchive& ar)
         const bool isNew = ar.LastObjectWasNew();
         if (!t)
             continue;
-        // A toolpath whose UUID is listed already is not added; one read here is deleted, not leaked.
+        // A toolpath whose UUID is listed already is not added; one read here is kept aside, not leaked, and not
+        // deleted while a later reference of the same archive may still name it.
         if (!AddToolpathAfter(t, GetCount() - 1) && isNew) {
             std::fprintf(stderr, "mcToolpathManager::Serialize - toolpath %s skipped: its UUID is listed already\n",
                          qPrintable(utUuidToString(&t->GetUUID())));
-            delete t;
+            m_skipped.emplace_back(t);
         }
     }
     int32_t current = 0;

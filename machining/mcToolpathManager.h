@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class cmMeshModel;
@@ -134,6 +135,9 @@ private:
     int32_t m_currentIndex = 0;
     std::vector<mcToolpathMonitor*> m_monitors;
     std::array<uint8_t, kTextureSlotCount> m_textureSlots{};
+    // Records of a loaded file skipped for a UUID listed already. The archive that read them may still hand them
+    // out by back-reference, so they are kept (not listed) until the next load or the manager's end.
+    std::vector<std::unique_ptr<mcToolpath>> m_skipped;
 };
 
 // The process-wide manager.

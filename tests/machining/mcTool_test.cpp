@@ -292,6 +292,31 @@ TEST(mcTool, OutlinePointSets)
     EXPECT_FALSE(inch->GetMeshState().m_outlineInMM[0]);
 }
 
+// A damaged record may hold a profile far larger than any tool: its outlines come from a coarser polygon instead of
+// eight copies of millions of points each.
+TEST(mcTool, OutlinesOfAHugeProfileStayBounded)
+{
+    std::unique_ptr<geProfileCurve> curve(geProfileCurve::Create(3, 0, 0, 0));
+    curve->GetVertex(0)->SetArc(0.41421356); // a quarter circle of radius 1e9 out to (1e9, 1e9)
+    curve->GetVertex(1)->SetPosition(1e9, 1e9);
+    curve->GetVertex(1)->SetLine();
+    curve->GetVertex(2)->SetPosition(1e9, 2e9);
+    curve->GetVertex(2)->SetLine();
+    curve->GetVertex(3)->SetEnd(false);
+    curve->GetVertex(3)->SetPosition(0, 2e9);
+    ASSERT_TRUE(curve->IsValid(nullptr));
+    std::vector<gePoint2> fine;
+    ASSERT_TRUE(curve->GetPolygonPoints(fine, 0.001));
+    ASSERT_GT(fine.size(), 20000u); // what the curve tolerance alone would give
+
+    mcTool tool(FORM_TOOL, *Data(true, 2e9));
+    ASSERT_TRUE(tool.SetProfile(curve.release(), true)) << fine.size();
+    for (const std::vector<gePoint3>& set : tool.GetMeshState().m_outline) {
+        EXPECT_GT(set.size(), 0u);
+        EXPECT_LE(set.size(), 8u * 20000u + 1u + 23u * 20000u);
+    }
+}
+
 TEST(mcTool, CopyIntoOtherUnits)
 {
     const auto inch = ConeTool(false, 0.25);

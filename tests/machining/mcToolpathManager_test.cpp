@@ -449,6 +449,30 @@ TEST_F(ManagerTest, ArchiveRoundTripAndDuplicateUuids)
     EXPECT_EQ(Names(m), L({"One"}));
 }
 
+// A damaged file may name a skipped record again by reference: the reference must not reach a deleted toolpath.
+TEST_F(ManagerTest, ArchiveReferenceToASkippedDuplicateIsRefused)
+{
+    fwMemFile dup;
+    {
+        fwArchive ar(&dup, fwArchive::store);
+        std::unique_ptr<mcToolpath> one(Make(QStringLiteral("One"))), two(Make(QStringLiteral("Two")));
+        two->SetUUID(one->GetUUID());
+        ar << int32_t(1) << int32_t(3);
+        ar.WriteObject(one.get());
+        ar.WriteObject(two.get());
+        ar.WriteObject(two.get()); // a back-reference to the skipped record
+        ar << int32_t(0);
+        ar.Close();
+    }
+    dup.SeekToBegin();
+    mcToolpathManager m;
+    {
+        fwArchive ar(&dup, fwArchive::load);
+        m.Serialize(ar);
+    }
+    EXPECT_EQ(Names(m), L({"One"}));
+}
+
 TEST_F(ManagerTest, ArchiveRefusesLaterVersionsAndBadCounts)
 {
     auto read = [](std::vector<uint8_t> bytes) -> std::string {

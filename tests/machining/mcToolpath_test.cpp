@@ -505,6 +505,16 @@ TEST_F(ToolpathTest, ConvertOldMoveStreamJoinsTheSegments)
     GiveMoves(bad, junk);
     EXPECT_FALSE(bad.ConvertOldMoveStream());
     EXPECT_TRUE(bad.IsEmpty());
+
+    // A stream that begins with its end record cannot be walked: it is not kept either.
+    mcToolpath ended;
+    std::vector<uint8_t> e = MakeStream({{MT_END, {0, 0, 20}, {0, 0, 20}}});
+    const std::vector<uint8_t> tail = MakeStream({{MT_RAPID, {0, 0, 20}, {0, 0, 5}}});
+    e.insert(e.end(), tail.begin(), tail.end());
+    GiveMoves(ended, e);
+    EXPECT_FALSE(ended.ConvertOldMoveStream());
+    EXPECT_TRUE(ended.IsEmpty());
+    EXPECT_EQ(ended.GetMoveStatistics().m_rapidLength, 0.0);
 }
 
 // --- settings ----------------------------------------------------------------------------------------------------
@@ -680,6 +690,43 @@ TEST_F(ToolpathTest, BoundingBoxFollowsTheWrapping)
     const geBox3& box = t.GetBoundingBox();
     EXPECT_NEAR(box.MaxZ(), 10.0, 1e-4);
     EXPECT_NEAR(box.MinZ(), -10.0, 1e-4);
+}
+
+// A damaged file may hold any finite angle or coordinate: the samples of one move stay bounded (at most 3600 and
+// the end), and the count never overflows.
+TEST_F(ToolpathTest, MovesOfHugeAnglesAndLengthsTakeABoundedNumberOfSamples)
+{
+    const struct
+    {
+        float endA;
+        size_t samples; // of the drawn feed, the first point included
+    } cases[] = {{90.0f, 182}, {2.0e6f, 3602}, {1.0e30f, 3602}, {FLT_MAX, 3602}, {-FLT_MAX, 3602}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endA);
+        const double length = RotaryMoveLength({0, 0, 10, 0}, {5, 0, 10, c.endA});
+        EXPECT_TRUE(std::isfinite(length));
+        EXPECT_GT(length, 5.0);
+
+        mcToolpath t(QStringLiteral("R"), nullptr, TestSetup(), nullptr);
+        t.SetBool(QStringLiteral("IsRotaryToolpath"), true);
+        GiveMoves(t, MakeStream({{MT_A_START, {0, 0, 20, 0}, {0, 0, 20, 0}},
+                                 {MT_A_FEED, {0, 0, 10, 0}, {5, 0, 10, c.endA}},
+                                 {MT_A_RETRACT, {5, 0, 10, c.endA}, {5, 0, 20, c.endA}}}));
+        EXPECT_TRUE(std::isfinite(t.GetMoveStatistics().m_feedLength));
+        RecordingView view;
+        view.retracts = false;
+        t.Draw(&view);
+        ASSERT_EQ(view.lines.size(), 1u);
+        EXPECT_EQ(view.lines[0].points.size(), c.samples);
+    }
+
+    // Wrapped, a flat move of 2e30 is boxed from a bounded number of samples.
+    mcMaterialBlock& block = mcGetMaterialBlock();
+    ASSERT_TRUE(SetRotaryWrap(RW_WRAP_X, &block, 0.0));
+    mcToolpath t;
+    GiveMoves(t, MakeStream({{MT_START, {0, 0, 0}, {0, 0, 0}}, {MT_FEED, {-1.0e30f, 0, 0}, {1.0e30f, 0, 0}}}));
+    t.ComputeBoundingBox();
+    EXPECT_LE(t.GetBoundingBox().MaxZ(), 10.0 + 1e-4);
 }
 
 // --- output ------------------------------------------------------------------------------------------------------

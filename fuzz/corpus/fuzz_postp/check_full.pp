@@ -1,0 +1,38 @@
+| every statement
+POST_NAME = "Full check (*.tap)"
+FILE_EXTENSION = ".tap"
+UNITS = INCHES
+LINE_ENDING = "[10]"
+LINE_NUMBER_START = 5
+LINE_NUMBER_INCREMENT = 5
+LINE_NUMBER_MAXIMUM = 9995
+SUBSTITUTE = "ab"
+PRINT_DIRECT = yes
+RAPID_PLUNGE_TO_STARTZ = NO
+SPINDLE_SPEED_RANGE = 0 15000 0 24000
+ROTARY_SUPPORT = YES
+DIRECT_OUTPUT = "Controller|controller.txt"
+TAPE_SPLITTING = 2000 400 "%s_%d.tap" 0 YES
+RUN_SCRIPT_AFTER = "after.lua"
+RUN_EXE_AFTER = "Viewer|viewer.txt"
+VAR FEED_RATE = [F|C| F|1.1]
+VAR X_POSITION = [X|C|X|1,4|2]
+SCRIPT
+function Hello()
+  return 1
+end
+ENDSCRIPT
+begin HEADER
+"(header)"
+begin TOOLCHANGE
+"M6 T[T]"
+begin ROTARY_A_INDEX
+"G0 A[AH]"
+begin FEED_MOVE
+"G1 X[X] Y[Y][F]"
+begin CW_ARC_MOVE
+"G2 X[X] Y[Y] I[I] J[J]"
+begin CCW_ARC_MOVE
+"G3 X[X] Y[Y] I[I] J[J]"
+begin FOOTER
+"M30"

@@ -1,0 +1,5 @@
+POST_NAME = "Check"
+FILE_EXTENSION = "nc"
+UNITS = MM
+begin RAPID_MOVE
+"G0 X[X]"

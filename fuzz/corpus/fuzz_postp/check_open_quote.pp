@@ -1,0 +1,5 @@
+POST_NAME = "Check"
+FILE_EXTENSION = "nc"
+UNITS = MM
+begin FEED_MOVE
+"G1 X[X]
