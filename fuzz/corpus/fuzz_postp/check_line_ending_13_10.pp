@@ -1,6 +1,0 @@
-POST_NAME = "Check"
-FILE_EXTENSION = "nc"
-UNITS = MM
-LINE_ENDING = "[13][10]"
-begin FEED_MOVE
-"G1 X[X] Y[Y]"

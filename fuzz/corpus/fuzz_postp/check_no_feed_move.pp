@@ -1,5 +1,0 @@
-POST_NAME = "Check"
-FILE_EXTENSION = "nc"
-UNITS = MM
-begin RAPID_MOVE
-"G0 X[X]"

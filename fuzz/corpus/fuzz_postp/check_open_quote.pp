@@ -1,5 +1,0 @@
-POST_NAME = "Check"
-FILE_EXTENSION = "nc"
-UNITS = MM
-begin FEED_MOVE
-"G1 X[X]

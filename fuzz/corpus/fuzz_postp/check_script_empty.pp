@@ -1,7 +1,0 @@
-POST_NAME = "Check"
-FILE_EXTENSION = "nc"
-UNITS = MM
-SCRIPT
-ENDSCRIPT
-begin FEED_MOVE
-"G1 X[X] Y[Y]"

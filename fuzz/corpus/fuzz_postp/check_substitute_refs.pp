@@ -1,6 +1,0 @@
-POST_NAME = "Check"
-FILE_EXTENSION = "nc"
-UNITS = MM
-SUBSTITUTE = "[40][60][41][62]"
-begin FEED_MOVE
-"G1 X[X] Y[Y]"

@@ -1,6 +1,0 @@
-POST_NAME = "Check"
-FILE_EXTENSION = "nc"
-UNITS = MM
-TAPE_SPLITTING = 1000 200 "%s-%d" 1000 NO
-begin FEED_MOVE
-"G1 X[X] Y[Y]"

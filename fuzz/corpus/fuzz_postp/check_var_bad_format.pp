@@ -1,6 +1,0 @@
-POST_NAME = "Check"
-FILE_EXTENSION = "nc"
-UNITS = MM
-VAR X_POSITION = [X|A|X|1.3s]
-begin FEED_MOVE
-"G1 X[X] Y[Y]"

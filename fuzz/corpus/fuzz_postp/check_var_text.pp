@@ -1,6 +1,0 @@
-POST_NAME = "Check"
-FILE_EXTENSION = "nc"
-UNITS = MM
-VAR TOOL_NAME = [T|A|T|1.3]
-begin FEED_MOVE
-"G1 X[X] Y[Y]"

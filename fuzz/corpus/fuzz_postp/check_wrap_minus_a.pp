@@ -1,6 +1,0 @@
-POST_NAME = "Check"
-FILE_EXTENSION = "nc"
-UNITS = MM
-ROTARY_WRAP_X = "-A"
-begin FEED_MOVE
-"G1 X[X] Y[Y]"
