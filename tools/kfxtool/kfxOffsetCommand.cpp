@@ -15,6 +15,7 @@
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
 #include "tools/kfxtool/kfxCommands.h"
+#include "tools/kfxtool/kfxFixtureInput.h"
 
 #include <charconv>
 #include <cmath>
@@ -78,18 +79,10 @@ int RunOffset(const QStringList& args)
             return kfxFail(QStringLiteral("a pass series needs a distance other than 0 (its sign gives the side)"));
     }
 
-    vdContourFixture::ContourList contours;
-    try {
-        contours = vdContourFixture::ReadFile(args[0]);
-    } catch (const vdContourFixtureError& e) {
-        return kfxFail(QString::fromStdString(e.what()));
-    }
-    auto group = std::make_unique<vdContourGroup>(true);
-    for (auto& c : contours)
-        if (c && c->IsClosed())
-            group->AddTail(c.release());
-    if (group->IsEmpty())
-        return kfxFail(QStringLiteral("%1 holds no closed contour").arg(args[0]));
+    int status = 0;
+    std::unique_ptr<vdContourGroup> group = kfxReadClosedContours(args[0], status);
+    if (!group)
+        return status;
 
     std::unique_ptr<vdContourGroup> result(vdGroupOffsetting::Offset(*group, distance, stepover, passes, true));
     std::vector<const vdContour*> out;

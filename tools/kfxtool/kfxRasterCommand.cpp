@@ -9,6 +9,7 @@
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
 #include "tools/kfxtool/kfxCommands.h"
+#include "tools/kfxtool/kfxFixtureInput.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,20 +45,11 @@ int RunRaster(const QStringList& args)
     if (!ok || !std::isfinite(angle))
         return kfxFail(QStringLiteral("the angle must be a number of degrees, not \"%1\"").arg(angleText));
 
-    vdContourFixture::ContourList contours;
-    try {
-        contours = vdContourFixture::ReadFile(args[0]);
-    } catch (const vdContourFixtureError& e) {
-        return kfxFail(QString::fromStdString(e.what()));
-    }
-    auto boundary = new vdContourGroup(true);
-    for (auto& c : contours)
-        if (c && c->IsClosed())
-            boundary->AddTail(c.release());
-    if (boundary->IsEmpty()) {
-        delete boundary;
-        return kfxFail(QStringLiteral("%1 holds no closed contour").arg(args[0]));
-    }
+    int status = 0;
+    std::unique_ptr<vdContourGroup> read = kfxReadClosedContours(args[0], status);
+    if (!read)
+        return status;
+    vdContourGroup* boundary = read.release();
     const double tolerance = boundary->GetHead()->GetTolerance();
     vrRasterPathGenerator generator(boundary, true, tolerance);
     std::unique_ptr<vdContourGroup> paths(generator.CreateRasterPaths(stepover, angle));

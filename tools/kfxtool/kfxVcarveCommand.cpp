@@ -20,6 +20,7 @@
 #include "machining/mcToolData.h"
 #include "machining/mcVBitTool.h"
 #include "tools/kfxtool/kfxCommands.h"
+#include "tools/kfxtool/kfxFixtureInput.h"
 #include "util/utUnits.h"
 
 #include <charconv>
@@ -51,18 +52,10 @@ int RunVcarve(const QStringList& args)
         return kfxFail(
             QStringLiteral("the angle must be a number of degrees above 0 and below 180, not \"%1\"").arg(args[2]));
 
-    vdContourFixture::ContourList contours;
-    try {
-        contours = vdContourFixture::ReadFile(args[0]);
-    } catch (const vdContourFixtureError& e) {
-        return kfxFail(QString::fromStdString(e.what()));
-    }
-    auto group = std::make_unique<vdContourGroup>(true);
-    for (auto& c : contours)
-        if (c && c->IsClosed())
-            group->AddTail(c.release());
-    if (group->IsEmpty())
-        return kfxFail(QStringLiteral("%1 holds no closed contour").arg(args[0]));
+    int status = 0;
+    std::unique_ptr<vdContourGroup> group = kfxReadClosedContours(args[0], status);
+    if (!group)
+        return status;
     const geBox2 box = group->BoundingBox2D();
     if (box.IsInvalid())
         return kfxFail(QStringLiteral("%1 holds no contour with an extent").arg(args[0]));

@@ -13,6 +13,7 @@
 #include "geometry/vdContourGroup.h"
 #include "platform/voronoi/vkDiagram.h"
 #include "tools/kfxtool/kfxCommands.h"
+#include "tools/kfxtool/kfxFixtureInput.h"
 #include "util/utUnits.h"
 
 #include <QJsonArray>
@@ -26,27 +27,6 @@ int RunVoronoi(const QStringList& args);
 int RunClearance(const QStringList& args);
 const kfxCommand s_voronoi("voronoi", "voronoi FILE", RunVoronoi);
 const kfxCommand s_clearance("clearance", "clearance FILE", RunClearance);
-
-// The closed contours of the file, or null after printing the error.
-std::unique_ptr<vdContourGroup> ReadClosedContours(const QString& path, int& status)
-{
-    vdContourFixture::ContourList contours;
-    try {
-        contours = vdContourFixture::ReadFile(path);
-    } catch (const vdContourFixtureError& e) {
-        status = kfxFail(QString::fromStdString(e.what()));
-        return nullptr;
-    }
-    auto group = std::make_unique<vdContourGroup>(true);
-    for (auto& c : contours)
-        if (c && c->IsClosed())
-            group->AddTail(c.release());
-    if (group->IsEmpty()) {
-        status = kfxFail(QStringLiteral("%1 holds no closed contour").arg(path));
-        return nullptr;
-    }
-    return group;
-}
 
 std::unique_ptr<vdVoronoiDiagram> Compute(vdContourGroup* group, int& status)
 {
@@ -64,7 +44,7 @@ int RunVoronoi(const QStringList& args)
     if (args.size() != 1)
         return kfxUsageError(s_voronoi);
     int status = 0;
-    std::unique_ptr<vdContourGroup> group = ReadClosedContours(args[0], status);
+    std::unique_ptr<vdContourGroup> group = kfxReadClosedContours(args[0], status);
     if (!group)
         return status;
     std::unique_ptr<vdVoronoiDiagram> diagram = Compute(group.get(), status);
@@ -103,7 +83,7 @@ int RunClearance(const QStringList& args)
     if (args.size() != 1)
         return kfxUsageError(s_clearance);
     int status = 0;
-    std::unique_ptr<vdContourGroup> group = ReadClosedContours(args[0], status);
+    std::unique_ptr<vdContourGroup> group = kfxReadClosedContours(args[0], status);
     if (!group)
         return status;
     std::unique_ptr<vdVoronoiDiagram> diagram = Compute(group.get(), status);
