@@ -85,6 +85,19 @@ int CountOf(const vdContourGroup* g)
     return g ? g->Count() : 0;
 }
 
+// The total length and the total absolute area of a result, so that runs can be compared.
+void Measure(const vdContourGroup* g, double& length, double& area)
+{
+    length = area = 0.0;
+    if (!g)
+        return;
+    for (POSITION pos = g->GetHeadPosition(); pos;) {
+        const vdContour* c = vdContourGroup::GetNext(pos);
+        length += c->Length();
+        area += std::fabs(c->GetSignedArea());
+    }
+}
+
 // --- the sign's inward offset against the clipper ------------------------------------------------------------
 
 size_t ClipperInward(const std::vector<Polygon>& polys, double distance)
@@ -109,6 +122,7 @@ void BM_SignInwardOffset(benchmark::State& state)
     double ours = 0.0, theirs = 0.0;
     int ourContours = 0;
     size_t theirContours = 0;
+    double length = 0.0, area = 0.0;
     for (auto _ : state) {
         auto group = GroupOf(sign);
         const auto t0 = std::chrono::steady_clock::now();
@@ -117,6 +131,7 @@ void BM_SignInwardOffset(benchmark::State& state)
         theirContours = ClipperInward(sign, 1.0);
         const auto t2 = std::chrono::steady_clock::now();
         ourContours = CountOf(result.get());
+        Measure(result.get(), length, area);
         ours += std::chrono::duration<double>(t1 - t0).count();
         theirs += std::chrono::duration<double>(t2 - t1).count();
     }
@@ -126,6 +141,8 @@ void BM_SignInwardOffset(benchmark::State& state)
     state.counters["ratio"] = ours / theirs;
     state.counters["ours_contours"] = ourContours;
     state.counters["clipper_contours"] = double(theirContours);
+    state.counters["ours_length"] = length;
+    state.counters["ours_area"] = area;
 }
 BENCHMARK(BM_SignInwardOffset)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -157,12 +174,16 @@ std::unique_ptr<vdContourGroup> Panel()
 void BM_PanelPasses(benchmark::State& state)
 {
     int contours = 0;
+    double length = 0.0, area = 0.0;
     for (auto _ : state) {
         auto panel = Panel();
         std::unique_ptr<vdContourGroup> passes(vdGroupOffsetting::Offset(*panel, -3.0, 2.4, 250, true));
         contours = CountOf(passes.get());
+        Measure(passes.get(), length, area);
     }
     state.counters["contours"] = contours;
+    state.counters["length"] = length;
+    state.counters["area"] = area;
 }
 BENCHMARK(BM_PanelPasses)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -183,11 +204,13 @@ void BM_SignCentreLine(benchmark::State& state)
     const VBit bit;
     int contours = 0;
     size_t spans = 0;
+    double length = 0.0, area = 0.0;
     for (auto _ : state) {
         auto group = GroupOf(sign);
         std::unique_ptr<vdContourGroup> paths(
             vdGroupOffsetting::Offset(*group, -100.0, 0.0, 1, true, false, nullptr, true, false, &bit, nullptr));
         contours = CountOf(paths.get());
+        Measure(paths.get(), length, area);
         spans = 0;
         if (paths)
             for (POSITION pos = paths->GetHeadPosition(); pos;)
@@ -196,6 +219,8 @@ void BM_SignCentreLine(benchmark::State& state)
     state.counters["points"] = double(PointCount(sign));
     state.counters["paths"] = contours;
     state.counters["spans"] = double(spans);
+    state.counters["length"] = length;
+    state.counters["area"] = area;
 }
 BENCHMARK(BM_SignCentreLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 

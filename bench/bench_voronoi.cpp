@@ -1,10 +1,13 @@
 // Benchmarks of the Voronoi kit on the generated sign (2,000 closed letter-like contours polygonised at 0.01 mm):
 // the kit's whole build (snapping, crossing check, diagram, model, clearances, edge preparation and selection)
-// against a bare Boost.Polygon construct_voronoi of the same segments, and offsets traced in the kit's diagram.
+// against a bare Boost.Polygon construct_voronoi of the same segments, the same bare construction with the kit's
+// exact arithmetic (BM_KitArithmeticConstruct, which also checks that the two diagrams are the same), and offsets
+// traced in the kit's diagram.
 // BM_KitAgainstBoost reports the ratio of the two builds measured in the same iterations.
 #include "benchSign.h"
 
 #include "platform/voronoi/vkDiagram.h"
+#include "platform/voronoi/vkExactArithmetic.h"
 
 #include <boost/polygon/point_data.hpp>
 #include <boost/polygon/segment_data.hpp>
@@ -113,6 +116,15 @@ size_t BoostBuild()
     return vd.num_edges();
 }
 
+// The bare construction with the kit's exact arithmetic.
+void KitArithmeticBuild(boost::polygon::voronoi_diagram<double>& vd)
+{
+    const std::vector<BSegment>& segments = SnappedSegments();
+    boost::polygon::voronoi_builder<int, vkCtypeTraits> builder;
+    boost::polygon::insert(segments.begin(), segments.end(), &builder);
+    builder.construct(&vd);
+}
+
 void BM_BoostConstruct(benchmark::State& state)
 {
     SnappedSegments();
@@ -122,7 +134,30 @@ void BM_BoostConstruct(benchmark::State& state)
     state.counters["segments"] = double(SnappedSegments().size());
     state.counters["half_edges"] = double(edges);
 }
-BENCHMARK(BM_BoostConstruct)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BoostConstruct)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_KitArithmeticConstruct(benchmark::State& state)
+{
+    SnappedSegments();
+    size_t edges = 0;
+    for (auto _ : state) {
+        boost::polygon::voronoi_diagram<double> vd;
+        KitArithmeticBuild(vd);
+        benchmark::DoNotOptimize(edges = vd.num_edges());
+    }
+    // The same diagram as Boost's own arithmetic: every vertex at the same coordinates.
+    boost::polygon::voronoi_diagram<double> ours, plain;
+    KitArithmeticBuild(ours);
+    const std::vector<BSegment>& segments = SnappedSegments();
+    boost::polygon::construct_voronoi(segments.begin(), segments.end(), &plain);
+    bool same = ours.num_vertices() == plain.num_vertices() && ours.num_edges() == plain.num_edges();
+    for (size_t i = 0; same && i < ours.num_vertices(); ++i)
+        same = ours.vertices()[i].x() == plain.vertices()[i].x() && ours.vertices()[i].y() == plain.vertices()[i].y();
+    state.counters["segments"] = double(segments.size());
+    state.counters["half_edges"] = double(edges);
+    state.counters["same_as_boost"] = same ? 1.0 : 0.0;
+}
+BENCHMARK(BM_KitArithmeticConstruct)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_KitBuild(benchmark::State& state)
 {
@@ -136,7 +171,7 @@ void BM_KitBuild(benchmark::State& state)
     state.counters["kept"] = double(kept);
     state.counters["restarts"] = double(d.GetRestartCount());
 }
-BENCHMARK(BM_KitBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KitBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_KitAgainstBoost(benchmark::State& state)
 {
@@ -156,7 +191,7 @@ void BM_KitAgainstBoost(benchmark::State& state)
     state.counters["kit_s"] = kit / double(state.iterations());
     state.counters["ratio"] = kit / bare;
 }
-BENCHMARK(BM_KitAgainstBoost)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KitAgainstBoost)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Offsets at 0.5 mm on the material side of the whole sign.
 void BM_KitOffsets(benchmark::State& state)
@@ -171,7 +206,7 @@ void BM_KitOffsets(benchmark::State& state)
     state.counters["curves"] = double(d.GetOffsetCurves().size());
     state.counters["elements"] = double(elements);
 }
-BENCHMARK(BM_KitOffsets)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_KitOffsets)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

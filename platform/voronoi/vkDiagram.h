@@ -26,6 +26,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -276,3 +277,53 @@ private:
 
 // The process-wide kit.
 vkDiagram& vkKit();
+
+// The accessors that the walks call for every edge, inline.
+inline double vkDiagram::Clearance(int node) const
+{
+    const double r = m_nodes[size_t(node)].r;
+    return m_squared ? std::sqrt(r) : r;
+}
+
+inline int vkDiagram::FirstNeighbour(int edge, int node) const
+{
+    const vkEdge& e = m_edges[size_t(edge)];
+    if (e.n1 == node)
+        return e.n1First;
+    if (e.n2 == node)
+        return e.n2First;
+    return -1;
+}
+
+inline int vkDiagram::SecondNeighbour(int edge, int node) const
+{
+    const vkEdge& e = m_edges[size_t(edge)];
+    if (e.n1 == node)
+        return e.n1Second;
+    if (e.n2 == node)
+        return e.n2Second;
+    return -1;
+}
+
+inline int vkDiagram::OtherNode(int edge, int node) const
+{
+    const vkEdge& e = m_edges[size_t(edge)];
+    if (e.n1 == node)
+        return e.n2;
+    if (e.n2 == node)
+        return e.n1;
+    return -1;
+}
+
+inline int vkDiagram::SiteRightOfWalk(int edge, int fromNode, int* type) const
+{
+    const vkEdge& e = m_edges[size_t(edge)];
+    if (e.n1 == fromNode) {
+        if (type)
+            *type = e.rtype;
+        return e.rgt;
+    }
+    if (type)
+        *type = e.ltype;
+    return e.lft;
+}

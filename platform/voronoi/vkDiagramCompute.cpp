@@ -3,6 +3,7 @@
 #include "platform/voronoi/vkDiagram.h"
 
 #include "platform/voronoi/vkAbort.h"
+#include "platform/voronoi/vkExactArithmetic.h"
 #include "platform/voronoi/vkHooks.h"
 
 #include <boost/polygon/point_data.hpp>
@@ -616,8 +617,15 @@ void vkDiagram::BuildDiagram()
         segments.emplace_back(BPoint(int(p.x), int(p.y)), BPoint(int(q.x), int(q.y)));
         segmentSite.push_back(int(i));
     }
+    // construct_voronoi's builder with the kit's exact arithmetic (vkExactArithmetic.h): the same diagram, bit for
+    // bit, with the exact recomputation of the circle events (most of the time on polygonised input) made cheaper.
     VD vd;
-    boost::polygon::construct_voronoi(points.begin(), points.end(), segments.begin(), segments.end(), &vd);
+    {
+        boost::polygon::voronoi_builder<int, vkCtypeTraits> builder;
+        boost::polygon::insert(points.begin(), points.end(), &builder);
+        boost::polygon::insert(segments.begin(), segments.end(), &builder);
+        builder.construct(&vd);
+    }
     const size_t np = points.size();
 
     // The site of every cell.
