@@ -1,11 +1,13 @@
 // Benchmarks of the Voronoi kit on the generated sign (2,000 closed letter-like contours polygonised at 0.01 mm):
 // the kit's whole build (snapping, crossing check, diagram, model, clearances, edge preparation and selection)
 // against a bare Boost.Polygon construct_voronoi of the same segments, the same bare construction with the kit's
-// exact arithmetic (BM_KitArithmeticConstruct, which also checks that the two diagrams are the same), and offsets
-// traced in the kit's diagram.
-// BM_KitAgainstBoost reports the ratio of the two builds measured in the same iterations.
+// exact arithmetic (BM_KitArithmeticConstruct, which also checks that the two diagrams are the same), the same with
+// the kit's circle events (BM_LocalCircleConstruct, with the counts of the events and a check against the former), and
+// offsets traced in the kit's diagram. BM_KitAgainstBoost reports the ratio of the two builds measured in the same
+// iterations.
 #include "benchSign.h"
 
+#include "platform/voronoi/vkCircleEvents.h"
 #include "platform/voronoi/vkDiagram.h"
 #include "platform/voronoi/vkExactArithmetic.h"
 
@@ -125,6 +127,15 @@ void KitArithmeticBuild(boost::polygon::voronoi_diagram<double>& vd)
     builder.construct(&vd);
 }
 
+// The bare construction with the point-segment-segment events evaluated about the point (vkCircleEvents.h).
+void LocalCircleBuild(boost::polygon::voronoi_diagram<double>& vd)
+{
+    const std::vector<BSegment>& segments = SnappedSegments();
+    boost::polygon::voronoi_builder<int, vkCtypeTraits, vkVoronoiPredicates> builder;
+    boost::polygon::insert(segments.begin(), segments.end(), &builder);
+    builder.construct(&vd);
+}
+
 void BM_BoostConstruct(benchmark::State& state)
 {
     SnappedSegments();
@@ -158,6 +169,52 @@ void BM_KitArithmeticConstruct(benchmark::State& state)
     state.counters["same_as_boost"] = same ? 1.0 : 0.0;
 }
 BENCHMARK(BM_KitArithmeticConstruct)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same with the point-segment-segment events about the point; the diagram against the plain construction's: the
+// same topology (vertex and edge counts, the cell of every edge) and the largest vertex difference relative to the
+// coordinates' magnitude.
+void BM_LocalCircleConstruct(benchmark::State& state)
+{
+    SnappedSegments();
+    using Counts =
+        vkCircleFormation<boost::polygon::detail::site_event<int>, boost::polygon::detail::circle_event<double>>;
+    size_t edges = 0;
+    Counts::Count() = vkCircleEventCounts();
+    for (auto _ : state) {
+        boost::polygon::voronoi_diagram<double> vd;
+        LocalCircleBuild(vd);
+        benchmark::DoNotOptimize(edges = vd.num_edges());
+    }
+    const vkCircleEventCounts counts = Counts::Count();
+    boost::polygon::voronoi_diagram<double> ours, plain;
+    LocalCircleBuild(ours);
+    KitArithmeticBuild(plain);
+    bool same = ours.num_vertices() == plain.num_vertices() && ours.num_edges() == plain.num_edges();
+    for (size_t i = 0; same && i < ours.num_edges(); ++i) {
+        const auto& a = ours.edges()[i];
+        const auto& b = plain.edges()[i];
+        same = a.cell()->source_index() == b.cell()->source_index() &&
+               (a.next() - ours.edges().data()) == (b.next() - plain.edges().data()) &&
+               (a.twin() - ours.edges().data()) == (b.twin() - plain.edges().data()) &&
+               (a.vertex0() ? a.vertex0() - ours.vertices().data() : -1) ==
+                   (b.vertex0() ? b.vertex0() - plain.vertices().data() : -1);
+    }
+    double worst = 0.0;
+    for (size_t i = 0; same && i < ours.num_vertices(); ++i) {
+        const auto& a = ours.vertices()[i];
+        const auto& b = plain.vertices()[i];
+        const double m = std::max(std::fabs(b.x()), std::fabs(b.y()));
+        if (m > 0.0)
+            worst = std::max(worst, std::max(std::fabs(a.x() - b.x()), std::fabs(a.y() - b.y())) / m);
+    }
+    state.counters["half_edges"] = double(edges);
+    state.counters["same_topology"] = same ? 1.0 : 0.0;
+    state.counters["worst_rel"] = worst;
+    state.counters["vertex"] = double(counts.vertex) / double(state.iterations());
+    state.counters["pss_fast"] = double(counts.pssFast) / double(state.iterations());
+    state.counters["pss_slow"] = double(counts.pssSlow) / double(state.iterations());
+}
+BENCHMARK(BM_LocalCircleConstruct)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_KitBuild(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 #include "platform/voronoi/vkDiagram.h"
 
 #include "platform/voronoi/vkAbort.h"
+#include "platform/voronoi/vkCircleEvents.h"
 #include "platform/voronoi/vkExactArithmetic.h"
 #include "platform/voronoi/vkHooks.h"
 
@@ -617,11 +618,12 @@ void vkDiagram::BuildDiagram()
         segments.emplace_back(BPoint(int(p.x), int(p.y)), BPoint(int(q.x), int(q.y)));
         segmentSite.push_back(int(i));
     }
-    // construct_voronoi's builder with the kit's exact arithmetic (vkExactArithmetic.h): the same diagram, bit for
-    // bit, with the exact recomputation of the circle events (most of the time on polygonised input) made cheaper.
+    // construct_voronoi's builder with the kit's exact arithmetic (vkExactArithmetic.h) and the point-segment-segment
+    // circle events evaluated about the point (vkCircleEvents.h): the same diagram up to the last bits of the
+    // vertices, with most of those events of polygonised input meeting the bound of the fast formula.
     VD vd;
     {
-        boost::polygon::voronoi_builder<int, vkCtypeTraits> builder;
+        boost::polygon::voronoi_builder<int, vkCtypeTraits, vkVoronoiPredicates> builder;
         boost::polygon::insert(points.begin(), points.end(), &builder);
         boost::polygon::insert(segments.begin(), segments.end(), &builder);
         builder.construct(&vd);

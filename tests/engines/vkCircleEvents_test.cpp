@@ -1,0 +1,232 @@
+// The circle events evaluated about a local origin must give the diagram of the builder's own evaluation: the same
+// vertices, edges and cells in the same order with the same links and sources, and the vertices equal up to the last
+// bits, on polygonised letters at the kit's grid size, coarse polygons, point grids, collinear chains, scattered short
+// segments and nearly degenerate input; and the fast formulas must carry the events of polygonised curves.
+#include "platform/voronoi/vkCircleEvents.h"
+#include "platform/voronoi/vkExactArithmetic.h"
+
+#include <boost/polygon/point_data.hpp>
+#include <boost/polygon/segment_data.hpp>
+#include <boost/polygon/voronoi.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using BPoint = boost::polygon::point_data<int>;
+using BSegment = boost::polygon::segment_data<int>;
+using VD = boost::polygon::voronoi_diagram<double>;
+using Formation =
+    vkCircleFormation<boost::polygon::detail::site_event<int>, boost::polygon::detail::circle_event<double>>;
+
+struct Input
+{
+    std::vector<BPoint> points;
+    std::vector<BSegment> segments;
+};
+
+// A closed chain through the given corners.
+void AddChain(Input& in, const std::vector<BPoint>& corners, bool closed)
+{
+    for (size_t i = 0; i + 1 < corners.size(); ++i)
+        in.segments.emplace_back(corners[i], corners[i + 1]);
+    if (closed)
+        in.segments.emplace_back(corners.back(), corners.front());
+}
+
+// An ellipse (or an arc of it) polygonised with chords of the given sagitta, rounded onto the integer grid.
+std::vector<BPoint> Ellipse(double cx, double cy, double rx, double ry, double from, double to, double sagitta)
+{
+    const double r = std::max(rx, ry);
+    const double step = 2.0 * std::acos(1.0 - sagitta / r);
+    const int n = std::max(3, int(std::ceil((to - from) / step)));
+    std::vector<BPoint> out;
+    for (int i = 0; i < n; ++i) {
+        const double a = from + (to - from) * double(i) / double(n);
+        const BPoint p(int(std::lround(cx + rx * std::cos(a))), int(std::lround(cy + ry * std::sin(a))));
+        if (out.empty() || p != out.back())
+            out.push_back(p);
+    }
+    return out;
+}
+
+void Build(const Input& in, VD& vd, bool local)
+{
+    if (local) {
+        boost::polygon::voronoi_builder<int, vkCtypeTraits, vkVoronoiPredicates> builder;
+        boost::polygon::insert(in.points.begin(), in.points.end(), &builder);
+        boost::polygon::insert(in.segments.begin(), in.segments.end(), &builder);
+        builder.construct(&vd);
+    } else {
+        boost::polygon::voronoi_builder<int, vkCtypeTraits> builder;
+        boost::polygon::insert(in.points.begin(), in.points.end(), &builder);
+        boost::polygon::insert(in.segments.begin(), in.segments.end(), &builder);
+        builder.construct(&vd);
+    }
+}
+
+::testing::AssertionResult SameDiagram(const VD& ours, const VD& plain)
+{
+    if (ours.num_vertices() != plain.num_vertices() || ours.num_edges() != plain.num_edges() ||
+        ours.num_cells() != plain.num_cells())
+        return ::testing::AssertionFailure()
+               << "counts " << ours.num_vertices() << "/" << ours.num_edges() << "/" << ours.num_cells() << " against "
+               << plain.num_vertices() << "/" << plain.num_edges() << "/" << plain.num_cells();
+    const auto* e0 = ours.edges().data();
+    const auto* f0 = plain.edges().data();
+    const auto* v0 = ours.vertices().data();
+    const auto* w0 = plain.vertices().data();
+    for (size_t i = 0; i < ours.num_edges(); ++i) {
+        const auto& a = ours.edges()[i];
+        const auto& b = plain.edges()[i];
+        const bool same = a.cell()->source_index() == b.cell()->source_index() &&
+                          a.cell()->source_category() == b.cell()->source_category() &&
+                          a.next() - e0 == b.next() - f0 && a.prev() - e0 == b.prev() - f0 &&
+                          a.twin() - e0 == b.twin() - f0 && a.rot_next() - e0 == b.rot_next() - f0 &&
+                          (a.vertex0() ? a.vertex0() - v0 : -1) == (b.vertex0() ? b.vertex0() - w0 : -1) &&
+                          a.is_primary() == b.is_primary() && a.is_curved() == b.is_curved();
+        if (!same)
+            return ::testing::AssertionFailure() << "edge " << i << " differs";
+    }
+    for (size_t i = 0; i < ours.num_cells(); ++i) {
+        const auto* a = ours.cells()[i].incident_edge();
+        const auto* b = plain.cells()[i].incident_edge();
+        if ((a ? a - e0 : -1) != (b ? b - f0 : -1))
+            return ::testing::AssertionFailure() << "cell " << i << " differs";
+    }
+    for (size_t i = 0; i < ours.num_vertices(); ++i) {
+        const auto& a = ours.vertices()[i];
+        const auto& b = plain.vertices()[i];
+        if (a.incident_edge() - e0 != b.incident_edge() - f0)
+            return ::testing::AssertionFailure() << "vertex " << i << " has another edge";
+        const double m = std::max({std::fabs(b.x()), std::fabs(b.y()), 1.0});
+        const double d = std::max(std::fabs(a.x() - b.x()), std::fabs(a.y() - b.y()));
+        if (!(d <= 1e-9 * m))
+            return ::testing::AssertionFailure()
+                   << "vertex " << i << " at " << a.x() << " " << a.y() << " against " << b.x() << " " << b.y();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct Case
+{
+    const char* name;
+    std::function<Input()> make;
+    bool polygonised; // the fast formulas must carry point-segment-segment events
+};
+
+Input Letters()
+{
+    // Letter-like outlines on the kit's grid (2^27 reach, 0.01 mm chords at a 2^17 scale).
+    Input in;
+    const double s = 131072.0;
+    const double sag = 0.01 * s;
+    AddChain(in, Ellipse(600.0 * s, 400.0 * s, 8.0 * s, 10.0 * s, 0.0, 2.0 * M_PI, sag), true); // O, outside
+    AddChain(in, Ellipse(600.0 * s, 400.0 * s, 5.5 * s, 7.5 * s, 0.0, 2.0 * M_PI, sag), true);  // O, inside
+    std::vector<BPoint> c = Ellipse(-200.0 * s, -300.0 * s, 9.0 * s, 9.0 * s, 0.5, 2.0 * M_PI - 0.5, sag);
+    std::vector<BPoint> inner = Ellipse(-200.0 * s, -300.0 * s, 6.0 * s, 6.0 * s, 0.5, 2.0 * M_PI - 0.5, sag);
+    c.insert(c.end(), inner.rbegin(), inner.rend());
+    AddChain(in, c, true); // C
+    return in;
+}
+
+Input CoarsePolygons()
+{
+    Input in;
+    AddChain(in, {BPoint(0, 0), BPoint(1000, 0), BPoint(500, 800)}, true);
+    AddChain(in, {BPoint(2000, 0), BPoint(3000, 0), BPoint(3000, 1000), BPoint(2000, 1000)}, true);
+    std::vector<BPoint> star;
+    for (int i = 0; i < 10; ++i) {
+        const double r = (i % 2) ? 300.0 : 900.0;
+        const double a = M_PI * double(i) / 5.0;
+        star.emplace_back(int(std::lround(5000.0 + r * std::cos(a))), int(std::lround(500.0 + r * std::sin(a))));
+    }
+    AddChain(in, star, true);
+    return in;
+}
+
+Input PointGrid()
+{
+    Input in;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 9; ++j)
+            in.points.emplace_back(i * 1000 + (j % 3), j * 1000);
+    in.segments.emplace_back(BPoint(-5000, -3000), BPoint(20000, -2999));
+    return in;
+}
+
+Input CollinearChains()
+{
+    Input in;
+    std::vector<BPoint> line;
+    for (int i = 0; i <= 40; ++i)
+        line.emplace_back(i * 997, 3 * i * 997);
+    AddChain(in, line, false);
+    std::vector<BPoint> bent;
+    for (int i = 0; i <= 40; ++i)
+        bent.emplace_back(50000 + i * 1000, 20000 + (i % 2));
+    AddChain(in, bent, false);
+    return in;
+}
+
+Input ShortSegments()
+{
+    Input in;
+    std::mt19937 rng(20261216);
+    std::uniform_int_distribution<int> d(-400, 400);
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j) {
+            const int cx = i * 1000 - 15000, cy = j * 1000 + 70000000;
+            in.segments.emplace_back(BPoint(cx + d(rng), cy + d(rng)), BPoint(cx + d(rng) + 1, cy + d(rng)));
+        }
+    return in;
+}
+
+Input NearlyDegenerate()
+{
+    // A curve of a huge radius in short chords (consecutive chords all but collinear), points close to chords, and
+    // a polygon at the far end of the grid.
+    Input in;
+    AddChain(in, Ellipse(0.0, -100000000.0, 100000000.0, 100000000.0, M_PI / 2 - 0.001, M_PI / 2 + 0.001, 1.0), false);
+    in.points.emplace_back(0, 1000);
+    in.points.emplace_back(37, 3);
+    const int far = 134000000;
+    AddChain(in, {BPoint(far, far), BPoint(far - 1000, far), BPoint(far - 1000, far - 1), BPoint(far - 999, far - 2)},
+             true);
+    return in;
+}
+
+class CircleEventsCase : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(CircleEventsCase, SameDiagramAsTheBuildersOwnEvaluation)
+{
+    const Input in = GetParam().make();
+    VD ours, plain;
+    Formation::Count() = vkCircleEventCounts();
+    Build(in, ours, true);
+    const vkCircleEventCounts counts = Formation::Count();
+    Build(in, plain, false);
+    ASSERT_GT(plain.num_vertices(), 0u);
+    EXPECT_TRUE(SameDiagram(ours, plain));
+    if (GetParam().polygonised) {
+        EXPECT_GT(counts.vertex, 0u);
+        EXPECT_GT(counts.pssFast, 2 * counts.pssSlow) << counts.pssSlow << " of the events fell back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, CircleEventsCase,
+                         ::testing::Values(Case{"letters", Letters, true}, Case{"coarse", CoarsePolygons, false},
+                                           Case{"points", PointGrid, false}, Case{"collinear", CollinearChains, false},
+                                           Case{"short", ShortSegments, false},
+                                           Case{"degenerate", NearlyDegenerate, false}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
