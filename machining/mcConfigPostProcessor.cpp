@@ -1341,23 +1341,26 @@ bool mcConfigPostProcessor::SetFeedRate(int kind, bool& feedChangeWritten)
     return true;
 }
 
+bool mcConfigPostProcessor::WriteChosenSection(int section, bool& written)
+{
+    written = true;
+    return WriteSection(GetSection(section));
+}
+
 bool mcConfigPostProcessor::WriteRapidRule(bool& written)
 {
+    int section = -1;
     if (m_previousKind != MK_RAPID) {
         if ((m_previousKind == PPK_FILE_OPENED || m_previousKind == PPK_TOOL_CHANGED) &&
-            HasSection(PPS_INITIAL_RAPID_MOVE)) {
-            written = true;
-            return WriteSection(GetSection(PPS_INITIAL_RAPID_MOVE));
-        }
-        if (HasSection(PPS_FIRST_RAPID_MOVE)) {
-            written = true;
-            return WriteSection(GetSection(PPS_FIRST_RAPID_MOVE));
-        }
+            HasSection(PPS_INITIAL_RAPID_MOVE))
+            section = PPS_INITIAL_RAPID_MOVE;
+        else if (HasSection(PPS_FIRST_RAPID_MOVE))
+            section = PPS_FIRST_RAPID_MOVE;
     }
-    if (HasSection(PPS_RAPID_MOVE)) {
-        written = true;
-        return WriteSection(GetSection(PPS_RAPID_MOVE));
-    }
+    if (section < 0 && HasSection(PPS_RAPID_MOVE))
+        section = PPS_RAPID_MOVE;
+    if (section >= 0)
+        return WriteChosenSection(section, written);
     // Without rapid sections the move is written as a feed and counts as one.
     m_currentKind = MK_FEED;
     return WriteFeedRule(written);
@@ -1368,8 +1371,7 @@ bool mcConfigPostProcessor::WriteFeedRule(bool& written)
     int section = PPS_FEED_MOVE;
     if (m_previousKind != MK_FEED && HasSection(PPS_FIRST_FEED_MOVE))
         section = PPS_FIRST_FEED_MOVE;
-    written = true;
-    return WriteSection(GetSection(section));
+    return WriteChosenSection(section, written);
 }
 
 bool mcConfigPostProcessor::WriteMoveSection(int kind, bool& written)
@@ -1394,32 +1396,23 @@ bool mcConfigPostProcessor::WriteMoveSection(int kind, bool& written)
         // An arc reaches only a definition with both arc sections; a chord in its place would cut wrongly.
         if (!HasSection(section))
             return false;
-        written = true;
-        return WriteSection(GetSection(section));
+        return WriteChosenSection(section, written);
     }
     case MK_PLUNGE: {
-        if (m_previousKind != MK_PLUNGE && HasSection(PPS_FIRST_PLUNGE_MOVE)) {
-            written = true;
-            return WriteSection(GetSection(PPS_FIRST_PLUNGE_MOVE));
-        }
-        if (HasSection(PPS_PLUNGE_MOVE)) {
-            written = true;
-            return WriteSection(GetSection(PPS_PLUNGE_MOVE));
-        }
-        if (HasSection(PPS_FIRST_FEED_MOVE)) {
-            written = true;
-            return WriteSection(GetSection(PPS_FIRST_FEED_MOVE));
-        }
+        if (m_previousKind != MK_PLUNGE && HasSection(PPS_FIRST_PLUNGE_MOVE))
+            return WriteChosenSection(PPS_FIRST_PLUNGE_MOVE, written);
+        if (HasSection(PPS_PLUNGE_MOVE))
+            return WriteChosenSection(PPS_PLUNGE_MOVE, written);
+        if (HasSection(PPS_FIRST_FEED_MOVE))
+            return WriteChosenSection(PPS_FIRST_FEED_MOVE, written);
         m_currentKind = MK_FEED;
         const bool r = WriteFeedRule(written);
         m_currentKind = MK_PLUNGE;
         return r;
     }
     case MK_RETRACT: {
-        if (HasSection(PPS_RETRACT_MOVE)) {
-            written = true;
-            return WriteSection(GetSection(PPS_RETRACT_MOVE));
-        }
+        if (HasSection(PPS_RETRACT_MOVE))
+            return WriteChosenSection(PPS_RETRACT_MOVE, written);
         m_currentKind = MK_RAPID;
         const bool r = WriteRapidRule(written);
         m_currentKind = MK_RETRACT;

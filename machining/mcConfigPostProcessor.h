@@ -258,6 +258,8 @@ private:
     bool CloseFile(bool commit);
     double ToOutputLength(double jobValue, bool jobInMM) const;
     bool WriteMoveSection(int kind, bool& written);
+    // Writes the section of the move and marks the move written.
+    bool WriteChosenSection(int section, bool& written);
     bool WriteRapidRule(bool& written);
     bool WriteFeedRule(bool& written);
     bool IsPositionChanged();
