@@ -31,18 +31,10 @@ double DistanceXY(const gePoint3& a, const gePoint3& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-double Distance3(const mcMovePoint& a, const mcMovePoint& b)
-{
-    const double dx = double(a.x) - double(b.x);
-    const double dy = double(a.y) - double(b.y);
-    const double dz = double(a.z) - double(b.z);
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 // A within 0.001 and the 3D distance below the tolerance.
 bool IsSamePointXYZA(const mcMovePoint& a, const mcMovePoint& b, double tolerance)
 {
-    return std::fabs(double(a.a) - double(b.a)) <= 0.001 && Distance3(a, b) < tolerance;
+    return std::fabs(double(a.a) - double(b.a)) <= 0.001 && a.Distance3(b) < tolerance;
 }
 
 // A within 0.001 and the XY distance below the tolerance.

@@ -265,3 +265,11 @@ void mcCheckMoveStream(const uint8_t* stream, int64_t size, const char* where, b
         throw fwArchiveException(fwArchiveException::generic,
                                  std::string(where ? where : "") + " - invalid move stream: " + error);
 }
+
+double mcMovePoint::Distance3(const mcMovePoint& o) const
+{
+    const double dx = double(o.x) - double(x);
+    const double dy = double(o.y) - double(y);
+    const double dz = double(o.z) - double(z);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}

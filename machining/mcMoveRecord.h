@@ -88,6 +88,8 @@ struct mcMovePoint
     // All four coordinates FLT_MAX: the position of a walk that has not moved yet.
     static constexpr mcMovePoint Unset() { return mcMovePoint(FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX); }
     constexpr bool IsUnset() const { return x == FLT_MAX; }
+    // The distance in x, y and z (in double precision).
+    double Distance3(const mcMovePoint& o) const;
 
     constexpr bool operator==(const mcMovePoint& o) const { return x == o.x && y == o.y && z == o.z && a == o.a; }
     constexpr bool operator!=(const mcMovePoint& o) const { return !(*this == o); }

@@ -102,12 +102,6 @@ template <class Rec, class F> void ForEachRecord(Rec* first, bool keepArcs, F&& 
         f(r);
 }
 
-double Distance3(const mcMovePoint& a, const mcMovePoint& b)
-{
-    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y, dz = double(b.z) - a.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 gePoint3 ToPoint3(const mcMovePoint& p)
 {
     return gePoint3(p.x, p.y, p.z);
@@ -324,7 +318,7 @@ void mcToolpath::ComputeBoundingBox()
         WrapPointToCartesian(&we);
         box.Merge(ToPoint3(ws));
         box.Merge(ToPoint3(we));
-        const double flat = Distance3(s, e);
+        const double flat = s.Distance3(e);
         if (flat > step) {
             const int n = std::max(3, MoveSampleCount(flat / step));
             for (int i = 1; i < n; ++i) {
@@ -560,7 +554,7 @@ void mcToolpath::ComputeMoveStatistics(mcMoveStatistics& stats) const
     ForEachRecord(mcFirstMoveRecord(m_stream.get()), false, [&](const mcMoveRecord* r) {
         const mcMovePoint s = r->GetStart();
         const mcMovePoint e = r->GetEnd();
-        const double length = rotary ? RotaryMoveLength(s, e) : Distance3(s, e);
+        const double length = rotary ? RotaryMoveLength(s, e) : s.Distance3(e);
         switch (KindOf(r->m_type)) {
         case Kind::Rapid:
             stats.m_rapidLength += length;
@@ -1073,7 +1067,7 @@ void mcToolpath::Dump(QJsonObject& out) const
 double RotaryMoveLength(const mcMovePoint& start, const mcMovePoint& end)
 {
     if (start.a == 0.0f && end.a == 0.0f)
-        return Distance3(start, end);
+        return start.Distance3(end);
     const int steps = MoveSampleCount(std::fabs(double(end.a) - start.a) * 2.0 + 0.5) + 1;
     const double r0 = utTableSqrt(start.y * start.y + start.z * start.z);
     const double r1 = utTableSqrt(end.y * end.y + end.z * end.z);
