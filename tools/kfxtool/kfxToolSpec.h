@@ -1,0 +1,38 @@
+#pragma once
+// What several kfxtool commands share: the cutter named on the command line and the job they build in.
+//
+// A tool spec is "endmill:D", "ballnose:D" or "vbit:D:ANGLE" (D the diameter in millimetres, ANGLE the included
+// angle in degrees). The tool gets the cutting data of a new millimetre tool of the tool database: tool number 1,
+// stepdown 6, stepover and clear stepover 4, feed 50 and plunge 25 mm/s, spindle 12000, unless the options
+// "--stepdown", "--stepover", "--feed" or "--plunge" say otherwise.
+
+#include "machining/mcToolpathPosData.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class mcTool;
+
+// The cutting data that the options may change; every value must be above 0.
+struct kfxToolOverrides
+{
+    double stepdown = 6.0;
+    double stepover = 4.0;
+    double feed = 50.0;
+    double plunge = 25.0;
+};
+
+// Whether args[i] is one of "--stepdown", "--stepover", "--feed", "--plunge"; when it is, reads its value (i moves
+// past it) into `overrides`. False with `error` set for a missing or bad value, or when args[i] is another word
+// (then `error` stays empty).
+bool kfxParseToolOverride(const QStringList& args, qsizetype& i, kfxToolOverrides& overrides, QString& error);
+
+// The tool of a spec, or null with `error` set.
+std::unique_ptr<mcTool> kfxParseToolSpec(const QString& spec, const kfxToolOverrides& overrides, QString& error);
+std::unique_ptr<mcTool> kfxParseToolSpec(const QString& spec, QString& error);
+
+// The job of the toolpath commands: millimetres, the material block unset (the surface at Z 0), the default
+// material setup (safe and start gaps 6, home at (0, 0, 20)). Returns that setup.
+mcToolpathPosData kfxSetUpMillimetreJob();
