@@ -1,0 +1,5 @@
+#include "drawing/umBatchUndoRedoState.h"
+
+FW_IMPLEMENT_DYNAMIC(umBatchUndoRedoState, umUndoRedoState)
+
+umBatchUndoRedoState::~umBatchUndoRedoState() = default;

@@ -1,0 +1,5 @@
+#include "drawing/umLayerCreateState.h"
+
+FW_IMPLEMENT_DYNAMIC(umLayerCreateState, umLayerUndoRedoState)
+
+umLayerCreateState::~umLayerCreateState() = default;

@@ -1,0 +1,10 @@
+#include "drawing/vCursorHitInfo.h"
+
+FW_IMPLEMENT_DYNAMIC(vCursorHitInfo, fwObject)
+
+vCursorHitInfo::~vCursorHitInfo() = default;
+
+void vCursorHitInfo::Reset()
+{
+    m_object = nullptr;
+}
