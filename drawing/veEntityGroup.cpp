@@ -52,15 +52,21 @@ void veEntityGroup::Serialize(fwArchive& ar)
     if (count < 0)
         throw fwArchiveException(fwArchiveException::badIndex, "veEntityGroup::Serialize - negative count");
     ar.CheckAvailable(uint64_t(count) * (numeric ? sizeof(uint32_t) : sizeof(UUID)));
+    // Read in full before anything joins the set.
     if (numeric) {
-        std::vector<uint32_t> ids(static_cast<size_t>(count));
-        for (uint32_t& id : ids)
-            ar >> id;
+        std::vector<uint32_t> ids;
+        ids.reserve(size_t(count));
+        for (int32_t i = 0; i < count; ++i)
+            ids.push_back(uint32_t(ar.ReadInt32()));
         m_numericIds.insert(m_numericIds.end(), ids.begin(), ids.end());
     } else {
-        std::vector<UUID> ids(static_cast<size_t>(count));
-        for (UUID& id : ids)
+        std::vector<UUID> ids;
+        ids.reserve(size_t(count));
+        for (int32_t i = 0; i < count; ++i) {
+            UUID id{};
             ar >> id;
+            ids.push_back(id);
+        }
         m_ids.insert(m_ids.end(), ids.begin(), ids.end());
     }
     m_numericMode = numeric;
