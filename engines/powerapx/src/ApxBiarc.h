@@ -1,0 +1,40 @@
+#pragma once
+// One or two tangent circular arcs between two cuts.
+
+#include "engines/powerapx/src/ApxElem.h"
+#include "engines/powerapx/src/ApxPredicates.h"
+
+namespace apx {
+
+class ApxBiarc : public ApxElem
+{
+public:
+    // kind: -1 not buildable, 0 straight line, 1 two equal opposite arcs between parallel tangents, 2, 3, 4, 6
+    // general biarc by the junction rule that chose it, 5 single arc.
+    ApxBiarc(const Cut& start, const Cut& end, double x);
+    // A single arc (kind 5) about the given centre.
+    ApxBiarc(Point centre, const Cut& start, const Cut& end, bool ccw);
+
+    bool IsUsable(bool skipGate) const override;
+    bool CrossesBoundary(const BoundaryPiece& piece) const override;
+    void SetOffsets(double upper, double lower) override;
+    bool FitsEdge(const Point& a, const Point& b) override;
+
+    bool HasTwoArcs() const { return kind != -1 && kind != 0 && kind != 5; }
+    // The first (only) arc and the second arc as predicate arcs.
+    CircularArc Arc1() const;
+    CircularArc Arc2() const;
+
+    Point centre1;
+    Point centre2;
+    Point junction;
+    bool ccw1 = false;
+    bool ccw2 = false;
+    int kind = -1;
+    double radius1 = 0.0;
+    double radius2 = 0.0;
+    Point upperStart, upperEnd, upperJunction, lowerStart, lowerEnd, lowerJunction;
+    bool upper1 = false, lower1 = false, upper2 = false, lower2 = false;
+};
+
+} // namespace apx

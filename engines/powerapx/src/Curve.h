@@ -1,0 +1,96 @@
+#pragma once
+// One input polyline of an approximation run with everything the stages build for it: corner classes and
+// tangents, tolerance parts, band boundaries, cuts and fitted elements.
+
+#include "engines/powerapx/src/ApxLinkedList.h"
+#include "engines/powerapx/src/BoundaryPiece.h"
+#include "engines/powerapx/src/CurveNode.h"
+#include "engines/powerapx/src/Cut.h"
+
+#include <memory>
+#include <vector>
+
+namespace apx {
+
+class ApxElem;
+
+using BoundaryList = LinkedList<BoundaryPiece>;
+using CutList = LinkedList<Cut>;
+
+class Curve
+{
+public:
+    explicit Curve(bool closed);
+    // Copies points, closed flag, tolerances and average segment length; nothing that the stages derive.
+    Curve(const Curve& other);
+    Curve& operator=(const Curve&) = delete;
+    ~Curve();
+
+    // Appends a vertex before the sentinel.
+    CurveNode* AppendVertex(Point p);
+    // Unlinks and deletes a vertex.
+    void RemoveVertex(CurveNode* node);
+    void RemoveAllVertices();
+
+    int VertexCount() const { return m_vertices.Count(); }
+    bool IsClosed() const { return m_closed; }
+    const CurveNode* Sentinel() const { return m_vertices.Sentinel(); }
+    // The first and last vertex, or null when there is none.
+    CurveNode* FirstVertex() const;
+    CurveNode* LastVertex() const;
+    // The following vertex, wrapping around for a closed curve; null after the last vertex of an open curve.
+    CurveNode* NextVertex(const CurveNode* node) const;
+    CurveNode* PrevVertex(const CurveNode* node) const;
+    // Every vertex in order, for the walks of the stages and the tools.
+    std::vector<CurveNode*> Vertices() const;
+
+    // Tolerance parts (tolerance-part mode): the parts of every vertex; false when a one-sided trapezoid failed.
+    bool BuildParts();
+    void FixTriangles();
+    void ClearParts();
+
+    // Band boundaries and cuts.
+    void BuildBoundaries();
+    void BuildBoundary(BoundaryList& list, bool leftSide, bool outer);
+    void FlattenArcs();
+    void BuildCuts(bool clamp);
+    void SmoothCuts();
+
+    const BoundaryList* LeftBoundary() const { return m_left.get(); }
+    const BoundaryList* RightBoundary() const { return m_right.get(); }
+    BoundaryList* LeftBoundary() { return m_left.get(); }
+    BoundaryList* RightBoundary() { return m_right.get(); }
+    const CutList* Cuts() const { return m_anodes.get(); }
+    CutList* Cuts() { return m_anodes.get(); }
+    std::vector<std::unique_ptr<ApxElem>>& Elements() { return m_elements; }
+
+    double m_dl = 0.0; // left tolerance
+    double m_dr = 0.0; // right tolerance
+    bool m_changedBySmoothing = false;
+    double m_averageSegment = 0.0;
+    int m_elementType = 0;
+    bool m_fixStart = false;
+    bool m_fixEnd = false;
+    bool m_voronoiBand = false;
+    double m_elementTolerance = 0.0;
+    // Bookkeeping of the Voronoi band construction.
+    int m_startEdge = -1;
+    bool m_startSide = false;
+    int m_siteIndex = -1;
+    int m_siteKind = 0;
+    int m_curveId = 0;
+    Point m_leftReference;
+    Point m_rightReference;
+
+private:
+    void MoveCut(Cut* cut, double h, bool forward);
+
+    LinkedList<CurveNode> m_vertices;
+    bool m_closed;
+    std::unique_ptr<BoundaryList> m_left;
+    std::unique_ptr<BoundaryList> m_right;
+    std::unique_ptr<CutList> m_anodes;
+    std::vector<std::unique_ptr<ApxElem>> m_elements;
+};
+
+} // namespace apx
