@@ -1,10 +1,11 @@
 #include "app/KorvaneAppServices.h"
 
+#include "app/KorvaneProgramIdentity.h"
 #include "resources/kfxStringTable.h"
 #include "util/utMessageSink.h"
 #include "util/utUnits.h"
 
-KorvaneAppServices::KorvaneAppServices() : m_productName(QString::fromLatin1(kBuiltInProductName)) {}
+KorvaneAppServices::KorvaneAppServices() = default;
 
 KorvaneAppServices::~KorvaneAppServices()
 {
@@ -14,7 +15,12 @@ KorvaneAppServices::~KorvaneAppServices()
 
 QString KorvaneAppServices::GetProductName() const
 {
-    return m_productName;
+    return GetKorvaneProductName();
+}
+
+void KorvaneAppServices::SetProductName(const QString& name)
+{
+    SetKorvaneProductName(name);
 }
 
 void KorvaneAppServices::HideSplashScreen()

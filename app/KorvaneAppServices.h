@@ -18,7 +18,7 @@ public:
     void ChangeWorkingCount(bool increase) override;
 
     // Replaces the built-in product name (the resource library's name once it is loaded).
-    void SetProductName(const QString& name) { m_productName = name; }
+    void SetProductName(const QString& name);
     int GetWorkingCount() const { return m_workingCount; }
     bool IsWorking() const { return m_workingCount > 0; }
     // Called with false when the count goes from 0 to 1 and with true when it returns to 0.
@@ -27,7 +27,6 @@ public:
     void SetHideSplash(std::function<void()> fn) { m_hideSplash = std::move(fn); }
 
 private:
-    QString m_productName;
     int m_workingCount = 0;
     std::function<void(bool)> m_enableToolWindows;
     std::function<void()> m_hideSplash;

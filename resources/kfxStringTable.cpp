@@ -51,32 +51,15 @@ QString Unescape(QStringView text)
 
 std::unordered_map<unsigned, QString> LoadTable()
 {
-    std::unordered_map<unsigned, QString> table;
     QFile file(QStringLiteral(":/kerfix/strings.tsv"));
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "kfxLoadString: the string table is missing from the program's resources\n");
-        return table;
+        return {};
     }
-    const QString all = QString::fromUtf8(file.readAll());
-    qsizetype lineNumber = 0;
-    for (QStringView line : QStringView(all).split(u'\n')) {
-        ++lineNumber;
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        const qsizetype tab = line.indexOf(u'\t');
-        const QByteArray number = tab > 0 ? line.left(tab).toLatin1() : QByteArray();
-        unsigned id = 0;
-        const auto [end, ec] = std::from_chars(number.constData(), number.constData() + number.size(), id);
-        if (number.isEmpty() || ec != std::errc() || end != number.constData() + number.size()) {
-            std::fprintf(stderr, "kfxLoadString: line %lld of the string table is not a numbered string\n",
-                         static_cast<long long>(lineNumber));
-            continue;
-        }
-        table.insert_or_assign(id, Unescape(line.mid(tab + 1)));
-    }
-    return table;
+    return kfxParseStringTable(file.readAll(), [](qsizetype lineNumber) {
+        std::fprintf(stderr, "kfxLoadString: line %lld of the string table is not a numbered string\n",
+                     static_cast<long long>(lineNumber));
+    });
 }
 
 const std::unordered_map<unsigned, QString>& Table()
@@ -89,6 +72,32 @@ const std::unordered_map<unsigned, QString>& Table()
 }
 
 } // namespace
+
+std::unordered_map<unsigned, QString> kfxParseStringTable(const QByteArray& bytes,
+                                                          const std::function<void(qsizetype)>& badLine)
+{
+    std::unordered_map<unsigned, QString> table;
+    const QString all = QString::fromUtf8(bytes);
+    qsizetype lineNumber = 0;
+    for (QStringView line : QStringView(all).split(u'\n')) {
+        ++lineNumber;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const qsizetype tab = line.indexOf(u'\t');
+        const QByteArray number = tab > 0 ? line.left(tab).toLatin1() : QByteArray();
+        unsigned id = 0;
+        const auto [end, ec] = std::from_chars(number.constData(), number.constData() + number.size(), id);
+        if (number.isEmpty() || ec != std::errc() || end != number.constData() + number.size()) {
+            if (badLine)
+                badLine(lineNumber);
+            continue;
+        }
+        table.insert_or_assign(id, Unescape(line.mid(tab + 1)));
+    }
+    return table;
+}
 
 QString kfxLoadString(unsigned id, bool* found)
 {

@@ -2,14 +2,18 @@
 
 #include "machining/mcMachineList.h"
 #include "platform/widgets/fwMenuCommandBar.h"
+#include "resources/kfxStringTable.h"
 #include "util/utAppServices.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 
 MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(GetProductName());
+    setAccessibleName(GetProductName());
     statusBar(); // the progress bar of long operations lives in its first pane
     resize(1024, 768);
 }
@@ -51,4 +55,21 @@ bool MainFrame::BuildMachineMenu()
                 list.SetSelectedMachine(machine);
         });
     return machines.BuildMachineMenu(m_menuCommandBar.get(), kFirstMachineCommand, 527, -1);
+}
+
+void MainFrame::BuildHelpMenu()
+{
+    if (m_helpMenu)
+        return;
+    constexpr unsigned kAboutCommand = 57664;
+    m_helpMenu = menuBar()->addMenu(QStringLiteral("&Ajuda"));
+    QString about = QStringLiteral("&Acerca do Kerfix Pro...");
+    about.replace(QStringLiteral("Kerfix Pro"), GetProductName());
+    QAction* action = m_helpMenu->addAction(about);
+    // The command's string: the prompt, a line break, the tooltip.
+    const QStringList parts = kfxLoadString(kAboutCommand).split(u'\n');
+    action->setStatusTip(parts.value(0));
+    action->setToolTip(parts.value(1, parts.value(0)));
+    action->setData(kAboutCommand);
+    connect(action, &QAction::triggered, this, [this] { PostCommand(kAboutCommand); });
 }

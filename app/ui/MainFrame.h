@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QMenu;
 class fwMenuCommandBar;
 
 class MainFrame : public QMainWindow, public utMainFrameServices
@@ -28,6 +29,8 @@ public:
     // Puts the machine menu ("&Máquinas") before the last menu of the menu bar when the machine list holds machine
     // names and more than one machine; choosing an entry selects that machine. False when no menu was built.
     bool BuildMachineMenu();
+    // The help menu ("&Ajuda") with the About command; nothing when it exists.
+    void BuildHelpMenu();
 
 signals:
     // A command queued with PostCommand, delivered from the event loop.
@@ -35,4 +38,5 @@ signals:
 
 private:
     std::unique_ptr<fwMenuCommandBar> m_menuCommandBar;
+    QMenu* m_helpMenu = nullptr;
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts the program, checks that it is still running after start-up, asks it to close and expects a
-# clean exit.
+# Starts the program on a fresh home, checks that it is still running after start-up, asks it to close and expects a
+# clean exit that kept the window's placement.
 set -u
 exe=$1
 home=$(mktemp -d)
@@ -17,4 +17,7 @@ kill -TERM "$pid"
 wait "$pid"
 rc=$?
 [ "$rc" -eq 0 ] || { echo "kerfix exit status $rc"; cat "$home/out.log"; exit 1; }
+settings="$XDG_CONFIG_HOME/Korvane/Kerfix Pro.ini"
+grep -q '^mainwndpos="0,1,-1,-1,-1,-1,' "$settings" || { echo "the window's placement was not kept"; cat "$settings"; exit 1; }
+grep -q '^usetabletdriver=1' "$settings" || { echo "the application defaults were not written back"; exit 1; }
 echo "kerfix started and closed cleanly"
