@@ -13,8 +13,10 @@
 // the axis, running out and up along the cutting edge, up the shank and back to the axis at the top.
 
 #include "engines/vdPassPlannerTool.h"
+#include "geometry/gePoint2.h"
 #include "geometry/gePoint3.h"
 #include "geometry/vdCutterShape.h"
+#include "machining/mcMoveRecord.h"
 #include "machining/mcToolData.h"
 #include "platform/fw/fwGuid.h"
 #include "platform/fw/fwObject.h"
@@ -67,6 +69,13 @@ struct mcToolMeshState
     std::shared_ptr<mcToolShapePoints> m_smallToolShape;
     float m_outsideHeight = 0.0f;                    // the height outside the model when outside points count
     mcToolpathProgressMonitor* m_observer = nullptr; // not owned
+    bool m_inMM = true;                              // the units the tool was bound in
+};
+
+// A block of cells of a height model, inclusive.
+struct mcCellWindow
+{
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
 };
 
 class mcTool : public fwObject, public vdCutterShape, public vdPassPlannerTool
@@ -180,6 +189,44 @@ public:
     // Rebuilds the three wire outlines from the profile (nothing without one).
     void BuildOutlinePointSets();
 
+    // --- against a height model -------------------------------------------------------------------------
+    // Binds the tool to the model: the sampled shape of a tool under 8 cells across, the step of stepped cuts,
+    // and the contact radius cut down to the radius at the model's height range. False when the model holds no
+    // height at all (the tool must then not be used on it).
+    bool PrepareForMesh(cmMeshModel* model, mcToolpathProgressMonitor* observer, bool inMM, float outsideHeight);
+    // Unbinds the model and tells the observer to finish its pending redraw. True.
+    bool ReleaseMesh();
+    // The height of the tip resting on the model at the point; kBeyondProfile when it does not rest on the model
+    // (outside the grid or over a cell without height) unless outside points are allowed, which then rest on the
+    // outside height (outside the grid) or on 0 (unset cells).
+    float DropOnModel(const gePoint2& point, float top, bool inMM, bool allowOutside, cmMeshModel* model);
+    // The drop through the centre and four probes at the max radius (tools whose contact radius is under 2 cells).
+    float DropByProbes(const gePoint2& point, bool allowOutside, cmMeshModel* model);
+    // Lowers the cells under the tool with its tip at the point; the radius used (0 when the tip is above the top).
+    float CutAtPoint(const mcMovePoint& point, float top, bool inMM, cmMeshModel* model);
+    // Lowers the cells swept along a move: one swept band for long level moves of tools other than end mills,
+    // else cuts stepped along the move.
+    float CutAlongMove(const mcMovePoint& from, const mcMovePoint& to, bool cutStart, float top, bool inMM,
+                       cmMeshModel* model);
+    // Cuts at every step of about one cell along the move (the start when asked and below the top), the end last.
+    float CutInSteps(const mcMovePoint& from, const mcMovePoint& to, bool cutStart, float top, bool inMM,
+                     cmMeshModel* model, double xyLength);
+    // The window of n cells about a cell, clamped to the grid; false when it lies wholly outside.
+    static bool GetCellWindow(const cmMeshModel* model, int i, int j, int n, mcCellWindow& window);
+    // Lowers every cell of the window within the distance to the point's z plus the tool's depth there; true when
+    // a cell changed. Ball nose, end mill, V-bit, engraving, tapered ball nose and diamond drag use their closed
+    // forms, the other kinds the depth table.
+    virtual bool CutIntoMesh(const mcMovePoint& point, const mcCellWindow& window, double maxDistanceSquared,
+                             cmMeshModel* model);
+    // The highest tip height at which a cell of the window within the distance touches the tool; kBeyondProfile
+    // when none does.
+    virtual float DropOntoMesh(const gePoint2& point, float initialHeight, const mcCellWindow& window,
+                               double maxDistanceSquared, cmMeshModel* model);
+    // One of the three outline point sets (the next one in turn with `cycle`), converted in place to the units.
+    const std::vector<gePoint3>& GetOutlinePoints(bool inMM, bool cycle);
+    // The tool's surface height above the tip at a distance from its axis, in the bound units.
+    float MeshDepthAt(float distance) const;
+
 protected:
     // A tool of the type in the given units with empty cutting data otherwise.
     mcTool(mcToolType type, bool inMM);
@@ -235,6 +282,12 @@ protected:
     std::unique_ptr<utCurveInterpolator> m_radiusAtDepth;
     std::unique_ptr<geProfileCurve> m_profile;
 };
+
+// Lowers one cell of a height model to z: false (nothing written) for an unset cell or one already at or below z.
+bool mcLowerCellTo(cmMeshModel* model, int i, int j, float z);
+// The squared distance from P to the segment A-B when the foot of the perpendicular falls strictly inside it,
+// else -1.
+float SegmentDistanceSq(const gePoint2& p, const gePoint2& a, const gePoint2& b);
 
 // Reads a tool written as an object (class name, then its record), creating the kind named in the archive. The
 // caller owns the tool; null for a null object.

@@ -1,0 +1,3 @@
+#include "machining/mcSimulationDisplay.h"
+
+mcSimulationDisplay::~mcSimulationDisplay() = default;
