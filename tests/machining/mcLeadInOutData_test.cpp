@@ -7,6 +7,7 @@
 #include "geometry/vdSpan.h"
 #include "machining/mcLeadInOutData.h"
 #include "machining/mcTabFormData.h"
+#include "tests/machining/mcTestContours.h"
 #include "util/utParameterObject.h"
 #include "util/utUnits.h"
 
@@ -23,18 +24,7 @@ constexpr double kTol = 0.01;
 
 vdContour* Polygon(std::initializer_list<std::pair<double, double>> points, bool close = true)
 {
-    auto* c = new vdContour(0, kTol);
-    bool first = true;
-    for (const auto& [x, y] : points) {
-        if (first)
-            c->AppendPoint(x, y);
-        else
-            c->LineTo(x, y);
-        first = false;
-    }
-    if (close)
-        c->LineTo(points.begin()->first, points.begin()->second);
-    return c;
+    return mcTestPolygon(points, close, kTol);
 }
 
 // A 50 x 30 rectangle, anticlockwise from the origin.

@@ -16,6 +16,7 @@
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 #include "platform/fw/fwFile.h"
+#include "tests/machining/mcTestContours.h"
 #include "util/utUnits.h"
 
 #include <gtest/gtest.h>
@@ -37,18 +38,7 @@ struct E
 
 vdContour* Polygon(std::initializer_list<std::pair<double, double>> points, bool close = true)
 {
-    auto* c = new vdContour(0, 0.001);
-    bool first = true;
-    for (const auto& [x, y] : points) {
-        if (first)
-            c->AppendPoint(x, y);
-        else
-            c->LineTo(x, y);
-        first = false;
-    }
-    if (close)
-        c->LineTo(points.begin()->first, points.begin()->second);
-    return c;
+    return mcTestPolygon(points, close, 0.001);
 }
 
 mcTool* EndMill(double diameter = 6.0)

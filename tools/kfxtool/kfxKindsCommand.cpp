@@ -30,6 +30,7 @@
 #include "platform/fw/fwException.h"
 #include "platform/fw/fwFile.h"
 #include "tools/kfxtool/kfxCommands.h"
+#include "tools/kfxtool/kfxToolSpec.h"
 #include "util/utUnits.h"
 
 #include <QFile>
@@ -206,45 +207,10 @@ bool ReadHoles(const QString& path, std::vector<gePoint3>& holes, QString& error
     return true;
 }
 
-bool WriteOutputs(const mcToolpath& toolpath, const QString& out, const QString& streamPath, QString& error)
-{
-    try {
-        fwDiskFile file;
-        if (!file.Open(out.toStdString(), fwDiskFile::modeCreate)) {
-            error = QStringLiteral("\"%1\" cannot be created").arg(out);
-            return false;
-        }
-        fwArchive ar(&file, fwArchive::store);
-        ar.WriteObject(&toolpath);
-        ar.Close();
-    } catch (const fwException& e) {
-        error = QString::fromStdString(e.what());
-        return false;
-    }
-    if (!streamPath.isEmpty()) {
-        QFile stream(streamPath);
-        const qint64 size = toolpath.GetMovesLength();
-        if (!stream.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            (size > 0 && stream.write(reinterpret_cast<const char*>(toolpath.GetMoves()), size) != size)) {
-            error = QStringLiteral("\"%1\" cannot be written").arg(streamPath);
-            return false;
-        }
-    }
-    return true;
-}
-
 int Summary(const mcToolpath& toolpath)
 {
-    QJsonObject out;
+    QJsonObject out = kfxStreamSummary(toolpath);
     out[QStringLiteral("class")] = QString::fromLatin1(toolpath.GetRuntimeClass()->m_name);
-    out[QStringLiteral("bytes")] = toolpath.GetMovesLength();
-    int records = 0, segments = 0;
-    for (const mcMoveRecord* r = mcFirstMoveRecord(toolpath.GetMoves()); r; r = r->Next(false, false)) {
-        ++records;
-        segments += r->m_type == MT_SEGMENT_START;
-    }
-    out[QStringLiteral("records")] = toolpath.GetMoves() ? records + 1 : 0; // the end record included
-    out[QStringLiteral("segments")] = segments;
     return kfxPrintJson(QJsonDocument(out));
 }
 
@@ -307,7 +273,7 @@ int RunToolpathBuild(const QStringList& args)
     }
     if (!toolpath->GetMoves())
         return kfxFail(QStringLiteral("no moves were made"));
-    if (!WriteOutputs(*toolpath, args[2], o.stream, error))
+    if (!kfxWriteToolpathFiles(*toolpath, args[2], o.stream, error))
         return kfxFail(error);
     return Summary(*toolpath);
 }

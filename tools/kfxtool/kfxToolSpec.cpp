@@ -1,11 +1,22 @@
 #include "tools/kfxtool/kfxToolSpec.h"
 
+#include "geometry/vdContour.h"
+#include "geometry/vdContourFixture.h"
+#include "geometry/vdContourGroup.h"
 #include "machining/mcBallNoseTool.h"
 #include "machining/mcEndMillTool.h"
 #include "machining/mcMaterialBlock.h"
+#include "machining/mcMoveRecord.h"
 #include "machining/mcToolData.h"
+#include "machining/mcToolpath.h"
 #include "machining/mcVBitTool.h"
+#include "platform/fw/fwArchive.h"
+#include "platform/fw/fwException.h"
+#include "platform/fw/fwFile.h"
 #include "util/utUnits.h"
+
+#include <QFile>
+#include <QJsonObject>
 
 #include <charconv>
 #include <cmath>
@@ -103,4 +114,62 @@ mcToolpathPosData kfxSetUpMillimetreJob()
     mcGetMaterialBlock() = mcMaterialBlock();
     mcGetMaterialBlock().SetUnits(true, false);
     return mcToolpathPosData();
+}
+
+bool kfxWriteToolpathFiles(const mcToolpath& toolpath, const QString& out, const QString& streamPath, QString& error)
+{
+    try {
+        fwDiskFile file;
+        if (!file.Open(out.toStdString(), fwDiskFile::modeCreate)) {
+            error = QStringLiteral("\"%1\" cannot be created").arg(out);
+            return false;
+        }
+        fwArchive ar(&file, fwArchive::store);
+        ar.WriteObject(&toolpath);
+        ar.Close();
+        file.Close();
+    } catch (const fwException& e) {
+        error = QString::fromStdString(e.what());
+        return false;
+    }
+    if (streamPath.isEmpty())
+        return true;
+    QFile stream(streamPath);
+    const qint64 size = toolpath.GetMovesLength();
+    if (!stream.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        (size > 0 && stream.write(reinterpret_cast<const char*>(toolpath.GetMoves()), size) != size)) {
+        error = QStringLiteral("\"%1\" cannot be written").arg(streamPath);
+        return false;
+    }
+    return true;
+}
+
+bool kfxWriteGroupFixture(const vdContourGroup* group, const QString& path, QString& error)
+{
+    std::vector<const vdContour*> contours;
+    if (group)
+        for (POSITION pos = group->GetHeadPosition(); pos;)
+            contours.push_back(vdContourGroup::GetNext(pos));
+    const std::string text = vdContourFixture::Write(contours);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        error = QStringLiteral("\"%1\" cannot be written").arg(path);
+        return false;
+    }
+    return true;
+}
+
+QJsonObject kfxStreamSummary(const mcToolpath& toolpath)
+{
+    QJsonObject out;
+    out[QStringLiteral("bytes")] = toolpath.GetMovesLength();
+    int records = 0, segments = 0;
+    for (const mcMoveRecord* r = mcFirstMoveRecord(toolpath.GetMoves()); r; r = r->Next(false, false)) {
+        ++records;
+        segments += r->m_type == MT_SEGMENT_START;
+    }
+    out[QStringLiteral("records")] = toolpath.GetMoves() ? records + 1 : 0;
+    out[QStringLiteral("segments")] = segments;
+    return out;
 }

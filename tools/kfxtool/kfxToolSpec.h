@@ -36,3 +36,15 @@ std::unique_ptr<mcTool> kfxParseToolSpec(const QString& spec, QString& error);
 // The job of the toolpath commands: millimetres, the material block unset (the surface at Z 0), the default
 // material setup (safe and start gaps 6, home at (0, 0, 20)). Returns that setup.
 mcToolpathPosData kfxSetUpMillimetreJob();
+
+class mcToolpath;
+class vdContourGroup;
+class QJsonObject;
+
+// Writes the toolpath's archive to `out` and, when `streamPath` is not empty, its raw move stream; false with
+// `error` set when a file cannot be written.
+bool kfxWriteToolpathFiles(const mcToolpath& toolpath, const QString& out, const QString& streamPath, QString& error);
+// Writes the contours of the group (none for a null group) as a contour fixture file.
+bool kfxWriteGroupFixture(const vdContourGroup* group, const QString& path, QString& error);
+// {"bytes", "records" (the end record included), "segments"} of the toolpath's stream.
+QJsonObject kfxStreamSummary(const mcToolpath& toolpath);
