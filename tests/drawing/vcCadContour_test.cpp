@@ -7,6 +7,7 @@
 #include "geometry/vdBezierSpan.h"
 #include "geometry/vdContour.h"
 #include "platform/fw/fwException.h"
+#include "tests/drawing/vcRecordingView.h"
 #include "tests/support/kfxArchiveBytes.h"
 #include "util/utUnits.h"
 
@@ -333,6 +334,49 @@ TEST(ContourObject, BreakAtSpan)
     EXPECT_FALSE(square->IsClosed());
     EXPECT_NEAR(square->GetStartPoint().x, 0.0, 1e-12);
     EXPECT_NEAR(square->GetStartPoint().y, 10.0, 1e-12);
+}
+
+TEST(ContourDraw, PolylineTabsAndStartSquare)
+{
+    vcRecordingView view;
+    view.SetClientHeight(200);
+    vcCadLayer layer(QStringLiteral("L"));
+    vcCadContour square(Square());
+    square.AddTabAt(gePoint2(5, 0));
+    square.Draw(&view, &layer, nullptr);
+    ASSERT_EQ(view.calls.size(), 2);
+    EXPECT_EQ(view.calls[0], QString("pen 000000 solid"));
+    EXPECT_TRUE(view.calls[1].startsWith("polyline plain 0,0 10,0 10,10 0,10 0,0"));
+
+    // With both switches on and the object selected: the tab (filled square and its T) and the start square.
+    vcCadContour::SetTabDisplay(true);
+    vcCadContour::SetStartPointDisplay(true);
+    square.SetFlag(vcCadObject::kStateSelected, true);
+    view.calls.clear();
+    square.Draw(&view, &layer, nullptr);
+    EXPECT_TRUE(view.calls.contains("handle 5,0 4 787814 plain fill 00F0F0")) << view.calls.join("\n").toStdString();
+    EXPECT_TRUE(view.calls.contains("handle 0,0 3 000000 plain fill 00DC00"));
+    // The T through the pixels (x, y + 2), (x, y - 2), (x - 2, y - 2), (x + 3, y - 2) of the tab at (50, 200).
+    EXPECT_TRUE(view.calls.contains("polyline plain 5,-0.2 5,0.2 4.8,0.2 5.3,0.2"))
+        << view.calls.join("\n").toStdString();
+    // Dragging: the tabs follow the matrix in XOR, unfilled.
+    view.calls.clear();
+    geMatrix3 move;
+    move[0] = geVector3(1, 0, 1);
+    move[1] = geVector3(0, 1, 0);
+    move[2] = geVector3(0, 0, 1);
+    square.DrawDragImage(&view, move, RGB(1, 2, 3));
+    EXPECT_TRUE(view.calls.contains("handle 6,0 4 787814 xor nofill 000000")) << view.calls.join("\n").toStdString();
+    EXPECT_TRUE(view.calls.filter("polyline xor 1,0 11,0").size() == 1);
+    // Inside a group, the pen is restored after the extras.
+    view.calls.clear();
+    vcCadContour child(Square());
+    child.SetFlag(vcCadObject::kStateSelected, true); // the parent's selection decides the tabs
+    view.SetPen(RGB(9, 9, 9), true, true);
+    square.Draw(&view, &layer, &child);
+    EXPECT_EQ(view.calls.back(), QString("pen 090909 dotted"));
+    vcCadContour::SetTabDisplay(false);
+    vcCadContour::SetStartPointDisplay(false);
 }
 
 TEST(ContourArchive, RoundTripAndWrongVersions)
