@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 FW_IMPLEMENT_SERIAL(vcCadObjectList, fwObject, 1)
 
@@ -45,19 +46,25 @@ void vcCadObjectList::Serialize(fwArchive& ar)
     const int32_t version = ar.ReadInt32();
     if (version != kVersion)
         throw fwTextException("vcCadObjectList::Serialize - wrong version");
+    // A list read from an archive owns what it read, whatever the stored flag says.
     uint8_t storedOwning = 0;
     ar >> storedOwning;
-    // A list read from an archive owns what it read, whatever it was when written.
-    m_owning = true;
     int32_t count = 0;
     ar >> count;
     // Every reference takes at least two bytes.
     if (count < 0)
         throw fwArchiveException(fwArchiveException::badIndex, "vcCadObjectList::Serialize - negative count");
     ar.CheckAvailable(uint64_t(count) * 2);
+    // The objects join the list only once all of them have been read.
+    std::vector<std::unique_ptr<vcCadObject>> objects;
     for (int32_t i = 0; i < count; ++i) {
         std::unique_ptr<vcCadObject> obj(vcReadOwnedObject<vcCadObject>(ar, "vcCadObjectList::Serialize"));
-        if (obj && !AddTail(obj.get()))
+        if (obj)
+            objects.push_back(std::move(obj));
+    }
+    m_owning = true;
+    for (auto& obj : objects) {
+        if (!AddTail(obj.get()))
             throw std::bad_alloc();
         obj.release();
     }

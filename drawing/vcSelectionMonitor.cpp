@@ -26,6 +26,9 @@ bool vcSelectionMonitor::Attach(vcSelectionList* selection)
 {
     if (!selection || !selection->AddMonitor(this))
         return false;
+    // A monitor listens to one selection: it leaves the one it was attached to before.
+    if (m_selection && m_selection != selection)
+        m_selection->RemoveMonitor(this);
     m_selection = selection;
     return true;
 }

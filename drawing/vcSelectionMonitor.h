@@ -24,7 +24,8 @@ public:
     virtual void SelectionTransformed();
     virtual void SelectionCleared();
 
-    // False for null or when the selection refuses (already attached there); on success the monitor remembers it.
+    // False for null or when the selection refuses (already attached there); on success the monitor remembers it
+    // and leaves the selection it was attached to before.
     bool Attach(vcSelectionList* selection);
     // Leaves the remembered selection; nothing when unattached.
     void Detach();

@@ -293,6 +293,23 @@ TEST(SelectionMonitorLifetime, DetachingAndDestroyingOnEitherSide)
     monitor.reset();
 }
 
+TEST(SelectionMonitorLifetime, AttachingElsewhereLeavesTheFormerSelection)
+{
+    QStringList log;
+    vcSelectionList first, second;
+    {
+        Recorder monitor("A", log);
+        ASSERT_TRUE(monitor.Attach(&first));
+        ASSERT_TRUE(monitor.Attach(&second));
+        EXPECT_EQ(first.GetMonitorCount(), 0);
+        EXPECT_EQ(second.GetMonitorCount(), 1);
+    }
+    // Destroyed while attached to the second: neither selection holds it any more.
+    EXPECT_EQ(second.GetMonitorCount(), 0);
+    first.Clear();
+    EXPECT_TRUE(log.isEmpty());
+}
+
 TEST(CadObjectList, CommonLayerKindsAndAppending)
 {
     const UUID one = vcTestId("00000001-0000-0000-0000-000000000000");
