@@ -12,7 +12,7 @@ namespace apx {
 namespace {
 
 // The grid never holds more cells than this, whatever the tolerance and segment lengths ask for.
-constexpr double kMaxCells = 16777216.0;
+constexpr double kMaxCells = 4194304.0;
 constexpr int kMaxSteps = 150;
 
 double Density(long long n)

@@ -1,0 +1,19 @@
+#pragma once
+// A generated bitmap of discs, rings and letter-like blobs (fixed seed), traced with potrace and flattened into
+// closed polylines: the input of the curve approximation benchmarks.
+
+#include <vector>
+
+struct benchTracePoint
+{
+    double x;
+    double y;
+};
+
+struct benchTraceCurve
+{
+    std::vector<benchTracePoint> points; // closed: the last point does not repeat the first
+};
+
+// The traced outlines of a size x size bitmap, in pixel units. The same size always gives the same curves.
+std::vector<benchTraceCurve> benchTraceBitmap(int size);
