@@ -112,7 +112,7 @@ void vcCadContour::Serialize(fwArchive& ar)
     }
     int32_t version = 0;
     ar >> version;
-    if (version > kVersion)
+    if (uint32_t(version) > uint32_t(kVersion))
         throw fwTextException("vcCadContour::Serialize - wrong version");
     delete m_contour;
     m_contour = nullptr;

@@ -43,7 +43,7 @@ void vcCadMarker::Serialize(fwArchive& ar)
     }
     int32_t version = 0;
     ar >> version;
-    if (version > kVersion)
+    if (uint32_t(version) > uint32_t(kVersion))
         throw fwTextException("vcCadMarker::Serialize - wrong version");
     uint32_t colour = 0;
     uint32_t fill = 0;

@@ -16,7 +16,7 @@ void vcToolpathTab::Serialize(fwArchive& ar)
     } else {
         int32_t version = 0;
         ar >> version;
-        if (version > kVersion)
+        if (uint32_t(version) > uint32_t(kVersion))
             throw fwTextException("vcToolpathTab::Serialize - wrong version");
     }
 }

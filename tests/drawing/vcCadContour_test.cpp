@@ -433,6 +433,7 @@ TEST(ContourArchive, RoundTripAndWrongVersions)
     }
     ASSERT_GT(versionAt, 0u);
     expectRefused(plainBytes, versionAt, 3, "vcCadContour::Serialize - wrong version");
+    expectRefused(plainBytes, versionAt, -1, "vcCadContour::Serialize - wrong version"); // compared unsigned
     // Version 1 has no tabs: the tab count is not read.
     auto v1 = plainBytes;
     int32_t one = 1;
