@@ -1,7 +1,5 @@
 #include "geometry/y3dDrawable.h"
 
-#include <algorithm>
-
 FW_IMPLEMENT_DYNAMIC(y3dDrawable, fwObject)
 
 y3dDrawable::y3dDrawable() = default;
@@ -9,7 +7,8 @@ y3dDrawable::y3dDrawable() = default;
 y3dDrawable::~y3dDrawable()
 {
     if (m_list)
-        m_list->Remove(this);
+        m_list->RemoveDrawable(this, true);
+    m_list = nullptr;
 }
 
 bool y3dDrawable::DrawsBackground() const
@@ -27,6 +26,13 @@ bool y3dDrawable::HitTest(const geRay3&, double) const
     return false;
 }
 
+bool y3dDrawable::HitTest(y3dGraphicsView*, int, int, gePoint3*, int*, int*, bool* onPlane)
+{
+    if (onPlane)
+        *onPlane = false;
+    return false;
+}
+
 bool y3dDrawable::Draw(y3dGraphicsView*)
 {
     return true;
@@ -34,41 +40,22 @@ bool y3dDrawable::Draw(y3dGraphicsView*)
 
 void y3dDrawable::ComputeBoundingBox() {}
 
-y3dDrawableList::~y3dDrawableList()
+const geBox3& y3dDrawable::GetBoundingBox() const
 {
-    for (y3dDrawable* d : m_items)
-        d->m_list = nullptr;
+    if (m_box.IsInvalid())
+        const_cast<y3dDrawable*>(this)->ComputeBoundingBox();
+    return m_box;
 }
 
-bool y3dDrawableList::Add(y3dDrawable* drawable)
+void y3dDrawable::SetVisible(bool visible, bool redraw)
 {
-    if (!drawable || drawable->m_list == this)
-        return false;
-    if (drawable->m_list)
-        drawable->m_list->Remove(drawable);
-    m_items.push_back(drawable);
-    drawable->m_list = this;
-    return true;
+    m_visible = visible;
+    if (redraw && m_list)
+        m_list->RedrawView();
 }
 
-bool y3dDrawableList::Remove(y3dDrawable* drawable)
+void y3dDrawable::Redraw()
 {
-    const auto it = std::find(m_items.begin(), m_items.end(), drawable);
-    if (it == m_items.end())
-        return false;
-    m_items.erase(it);
-    drawable->m_list = nullptr;
-    return true;
-}
-
-bool y3dDrawableList::DrawAll(y3dGraphicsView* view) const
-{
-    for (bool background : {true, false}) {
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            y3dDrawable* d = m_items[i];
-            if (d->IsVisible() && d->DrawsBackground() == background && !d->Draw(view))
-                return false;
-        }
-    }
-    return true;
+    if (m_list && m_visible)
+        m_list->RedrawView();
 }

@@ -5,6 +5,7 @@
 #include "geometry/vdDrawableContourGroup.h"
 #include "geometry/y3dDrawable.h"
 #include "geometry/y3dGraphicsView.h"
+#include "view3d/y3dDrawableList.h"
 #include "platform/fw/fwException.h"
 #include "tests/geometry/vdTestSupport.h"
 #include "util/utUnits.h"
@@ -110,7 +111,7 @@ TEST(vdDrawableContourGroup, ConstructionDefaults)
     EXPECT_EQ(d.drawTolerance, 0.03);
     EXPECT_EQ(d.GetZ(), 0.0);
     EXPECT_EQ(d.GetColour(), 0u);
-    EXPECT_TRUE(d.GetBoundingBox().IsInvalid());
+    EXPECT_TRUE(d.GetCachedBoundingBox().IsInvalid());
     EXPECT_TRUE(d.IsVisible());
     EXPECT_EQ(d.GetOwnerList(), nullptr);
     EXPECT_FALSE(d.DrawsBackground());
@@ -211,7 +212,7 @@ TEST(vdDrawableContourGroup, BoxIsFlatJustBelowTheDrawingHeight)
     EXPECT_DOUBLE_EQ(b.BLC().z, 1.9999);
     EXPECT_DOUBLE_EQ(b.TRC().z, 1.9999);
     d.InvalidateBoundingBox();
-    EXPECT_TRUE(d.GetBoundingBox().IsInvalid());
+    EXPECT_TRUE(d.GetCachedBoundingBox().IsInvalid());
 }
 
 TEST(vdDrawableContourGroup, ArchiveRoundTrip)
@@ -309,22 +310,25 @@ TEST(y3dDrawable, ListMembershipAndDestruction)
     y3dDrawableList list;
     auto a = std::make_unique<vdDrawableContourGroup>(RectangleAndCircle());
     auto b = std::make_unique<vdDrawableContourGroup>(RectangleAndCircle());
-    EXPECT_TRUE(list.Add(a.get()));
-    EXPECT_FALSE(list.Add(a.get()));
-    EXPECT_FALSE(list.Add(nullptr));
-    EXPECT_TRUE(list.Add(b.get()));
+    EXPECT_TRUE(list.AddDrawable(a.get(), false, false));
+    EXPECT_FALSE(list.AddDrawable(a.get(), false, false));
+    EXPECT_FALSE(list.AddDrawable(nullptr, false, false));
+    EXPECT_TRUE(list.AddDrawable(b.get(), false, false));
     EXPECT_EQ(a->GetOwnerList(), &list);
     ASSERT_EQ(list.Count(), 2);
     a.reset(); // leaves the list
     ASSERT_EQ(list.Count(), 1);
-    EXPECT_EQ(list.GetAt(0), b.get());
+    EXPECT_EQ(list.GetItems().front(), b.get());
 
+    // A drawable is in at most one list: another list refuses it until it has left the first.
     y3dDrawableList other;
-    EXPECT_TRUE(other.Add(b.get())); // moves
+    EXPECT_FALSE(other.AddDrawable(b.get(), false, false));
+    EXPECT_TRUE(list.RemoveDrawable(b.get(), false));
+    EXPECT_TRUE(other.AddDrawable(b.get(), false, false));
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(b->GetOwnerList(), &other);
-    EXPECT_TRUE(other.Remove(b.get()));
-    EXPECT_FALSE(other.Remove(b.get()));
+    EXPECT_TRUE(other.RemoveDrawable(b.get(), false));
+    EXPECT_FALSE(other.RemoveDrawable(b.get(), false));
     EXPECT_EQ(b->GetOwnerList(), nullptr);
 }
 
@@ -335,17 +339,17 @@ TEST(y3dDrawable, DrawAllSkipsHiddenDrawables)
     vdDrawableContourGroup b(RectangleAndCircle());
     a.SetColour(RGB(1, 0, 0));
     b.SetColour(RGB(0, 1, 0));
-    list.Add(&a);
-    list.Add(&b);
+    list.AddDrawable(&a, false, false);
+    list.AddDrawable(&b, false, false);
     RecordingView view;
-    EXPECT_TRUE(list.DrawAll(&view));
+    EXPECT_TRUE(list.DrawAll(&view, true));
     EXPECT_EQ(view.pens, (std::vector<COLORREF>{RGB(1, 0, 0), RGB(0, 1, 0)}));
     b.SetVisible(false);
     view.pens.clear();
-    EXPECT_TRUE(list.DrawAll(&view));
+    EXPECT_TRUE(list.DrawAll(&view, true));
     EXPECT_EQ(view.pens, (std::vector<COLORREF>{RGB(1, 0, 0)}));
     // A drawable answering false stops the loop.
-    EXPECT_FALSE(list.DrawAll(nullptr));
+    EXPECT_FALSE(list.DrawAll(nullptr, true));
 }
 
 } // namespace

@@ -1,0 +1,139 @@
+// The OpenGL view on a real X server (Xvfb with Mesa): a toolpath and the origin axes appear in a render, the
+// wheel zooms, the saved image is the frame as shown.
+
+#include "tests/machining/mcToolpathTestSupport.h"
+#include "view3d/ui/y3dGraphicsWidget.h"
+#include "view3d/y3dDrawableList.h"
+#include "view3d/y3dViewSettings.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SavingWidget : public y3dGraphicsWidget
+{
+public:
+    using y3dGraphicsWidget::y3dGraphicsWidget;
+    QString answer;
+
+protected:
+    QString AskSavePath(const QString&, const QString&, int& index) override
+    {
+        index = 1;
+        return answer;
+    }
+};
+
+int CountNear(const QImage& img, QColor c, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) <= tolerance && std::abs(p.green() - c.green()) <= tolerance &&
+                std::abs(p.blue() - c.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+// The height of the rows holding pixels of the colour.
+int SpanNear(const QImage& img, QColor c, int tolerance)
+{
+    int lo = img.height();
+    int hi = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) <= tolerance && std::abs(p.green() - c.green()) <= tolerance &&
+                std::abs(p.blue() - c.blue()) <= tolerance) {
+                lo = std::min(lo, y);
+                hi = std::max(hi, y);
+            }
+        }
+    return hi - lo;
+}
+
+class GLViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!y3dGraphicsWidget::CanCreateContext())
+            GTEST_SKIP() << "no OpenGL context here";
+        y3dGetViewSettings().Reset();
+        SetMillimetreJob();
+    }
+    void TearDown() override { y3dGetViewSettings().Reset(); }
+    y3dDrawableList list;
+};
+
+TEST_F(GLViewTest, RenderShowsToolpathAndOriginAxes)
+{
+    auto toolpath = MakeSquareToolpath(QStringLiteral("Square"));
+    list.AddDrawable(toolpath.get(), false, false);
+    y3dGetViewSettings().drawOrigin = true;
+    SavingWidget view(&list);
+    view.resize(320, 240);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QImage frame = view.GrabFrame();
+    ASSERT_EQ(frame.size(), QSize(320, 240));
+    EXPECT_GT(CountNear(frame, QColor(0, 0, 180), 10), 20);       // the feed moves
+    EXPECT_GT(CountNear(frame, QColor(200, 0, 0), 10), 3);        // the X axis of the origin
+    EXPECT_GT(CountNear(frame, QColor(180, 180, 255), 4), 20000); // the shaded background
+
+    // The wheel zooms by a fifth; the toolpath grows on screen.
+    const double w = view.GetCamera().visibleWidth;
+    QWheelEvent wheel(QPointF(160, 120), view.mapToGlobal(QPointF(160, 120)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &wheel);
+    EXPECT_NEAR(view.GetCamera().visibleWidth, 0.8 * w, 1e-9 * w);
+    const int before = SpanNear(frame, QColor(0, 0, 180), 10);
+    frame = view.GrabFrame();
+    EXPECT_GT(SpanNear(frame, QColor(0, 0, 180), 10), before + before / 10);
+
+    // A click on the strip never rotates.
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(320 - 5 - 10, 15));
+    EXPECT_FALSE(view.IsLeftDown());
+
+    // Shaded off: white and orthographic.
+    view.OnCommand(y3dViewCore::cmdShadedView);
+    frame = view.GrabFrame();
+    EXPECT_GT(CountNear(frame, QColor(255, 255, 255), 0), 20000);
+    EXPECT_TRUE(view.IsOrthographic());
+    view.OnCommand(y3dViewCore::cmdShadedView);
+    EXPECT_FALSE(view.IsOrthographic());
+
+    // Saved images: the frame as shown, checked by ImageMagick.
+    QTemporaryDir dir;
+    for (const char* name : {"view.bmp", "view.jpg", "view.gif"}) {
+        view.answer = dir.filePath(QString::fromLatin1(name));
+        view.OnCommand(y3dViewCore::cmdSaveShadedImage);
+        view.GrabFrame();
+        ASSERT_TRUE(QFile::exists(view.answer)) << name;
+        QProcess identify;
+        identify.start(QStringLiteral("identify"),
+                       {QStringLiteral("-format"), QStringLiteral("%w %h %z %k\n"), view.answer});
+        ASSERT_TRUE(identify.waitForFinished(30000));
+        const QStringList f = QString::fromLatin1(identify.readAllStandardOutput()).split(u' ');
+        ASSERT_GE(f.size(), 4) << name;
+        EXPECT_EQ(f[0], QStringLiteral("320"));
+        EXPECT_EQ(f[1], QStringLiteral("240"));
+        EXPECT_EQ(f[2], QStringLiteral("8"));
+        if (QByteArray(name).endsWith("gif"))
+            EXPECT_LE(f[3].trimmed().toInt(), 256);
+        const QImage saved(view.answer);
+        const int tolerance = QByteArray(name).endsWith("bmp") ? 0 : 12;
+        EXPECT_GT(CountNear(saved, QColor(180, 180, 255), tolerance), 15000) << name;
+        EXPECT_GT(CountNear(saved, QColor(0, 0, 180), tolerance + 30), 5) << name;
+    }
+}
+
+} // namespace
