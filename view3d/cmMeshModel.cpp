@@ -683,52 +683,112 @@ bool cmMeshModel::RenderToImage(QImage* image, int firstIndex, int lastIndex, CO
     return true;
 }
 
-std::unique_ptr<uint8_t[]> cmMeshModel::MakeBlock(uint32_t& length) const
+namespace {
+
+// Where a block goes and where it comes from: a memory block, or the archive itself (so that a model of millions of
+// cells needs no second copy of its heights in memory).
+struct MemorySink
 {
-    length = 0;
+    uint8_t* p;
+    void Write(const void* data, size_t n)
+    {
+        std::memcpy(p, data, n);
+        p += n;
+    }
+};
+struct ArchiveSink
+{
+    fwArchive& ar;
+    void Write(const void* data, size_t n) { ar.Write(data, n); }
+};
+// Sources are only asked for bytes that the block's length still holds.
+struct MemorySource
+{
+    const uint8_t* p;
+    void Read(void* data, size_t n)
+    {
+        std::memcpy(data, p, n);
+        p += n;
+    }
+    void Skip(size_t n) { p += n; }
+};
+struct ArchiveSource
+{
+    fwArchive& ar;
+    void Read(void* data, size_t n) { ar.Read(data, n); }
+    void Skip(size_t n)
+    {
+        uint8_t scrap[256];
+        while (n > 0) {
+            const size_t piece = std::min(n, sizeof scrap);
+            ar.Read(scrap, piece);
+            n -= piece;
+        }
+    }
+};
+
+} // namespace
+
+uint64_t cmMeshModel::MeasureBlock() const
+{
     const int64_t tileCount = m_tiles ? int64_t(m_tilesX) * m_tilesY : 0;
     uint64_t size = kBlockHeaderSize;
     for (int64_t i = 0; i < tileCount; ++i) {
         float z;
         size += m_tiles[i].IsConstant(z) ? kConstantRecordSize : kArrayRecordSize;
     }
+    return size;
+}
+
+template <class Sink> void cmMeshModel::WriteBlockTo(Sink& sink) const
+{
+    uint8_t h[kBlockHeaderSize];
+    PutU32(h + 0, 1);
+    PutU32(h + 4, 1);
+    PutI32(h + 8, m_cellsX);
+    PutI32(h + 12, m_cellsY);
+    PutI32(h + 16, m_tilesX);
+    PutI32(h + 20, m_tilesY);
+    PutF32(h + 24, m_sizeX);
+    PutF32(h + 28, m_sizeY);
+    PutF32(h + 32, m_cellSizeX);
+    PutF32(h + 36, m_cellSizeY);
+    PutF32(h + 40, m_originX);
+    PutF32(h + 44, m_originY);
+    PutF32(h + 48, m_baseZ);
+    PutF32(h + 52, m_minZ);
+    PutF32(h + 56, m_maxZ);
+    PutU32(h + 60, cmMeshTile::kEdge);
+    PutU32(h + 64, kTileShift);
+    PutU32(h + 68, kTileMask);
+    sink.Write(h, sizeof h);
+    const int64_t tileCount = m_tiles ? int64_t(m_tilesX) * m_tilesY : 0;
+    for (int64_t i = 0; i < tileCount; ++i) {
+        float z;
+        if (m_tiles[i].IsConstant(z)) {
+            uint8_t record[kConstantRecordSize];
+            record[0] = kConstantRecord;
+            PutF32(record + 1, z);
+            sink.Write(record, sizeof record);
+        } else {
+            const uint8_t code = kArrayRecord;
+            sink.Write(&code, 1);
+            sink.Write(m_tiles[i].values, sizeof(float) * cmMeshTile::kCells);
+        }
+    }
+}
+
+std::unique_ptr<uint8_t[]> cmMeshModel::MakeBlock(uint32_t& length) const
+{
+    length = 0;
+    const uint64_t size = MeasureBlock();
     if (size > uint64_t(INT32_MAX))
         return nullptr;
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[size]);
     if (!block)
         return nullptr;
-    uint8_t* p = block.get();
-    PutU32(p + 0, 1);
-    PutU32(p + 4, 1);
-    PutI32(p + 8, m_cellsX);
-    PutI32(p + 12, m_cellsY);
-    PutI32(p + 16, m_tilesX);
-    PutI32(p + 20, m_tilesY);
-    PutF32(p + 24, m_sizeX);
-    PutF32(p + 28, m_sizeY);
-    PutF32(p + 32, m_cellSizeX);
-    PutF32(p + 36, m_cellSizeY);
-    PutF32(p + 40, m_originX);
-    PutF32(p + 44, m_originY);
-    PutF32(p + 48, m_baseZ);
-    PutF32(p + 52, m_minZ);
-    PutF32(p + 56, m_maxZ);
-    PutU32(p + 60, cmMeshTile::kEdge);
-    PutU32(p + 64, kTileShift);
-    PutU32(p + 68, kTileMask);
-    p += kBlockHeaderSize;
-    for (int64_t i = 0; i < tileCount; ++i) {
-        float z;
-        if (m_tiles[i].IsConstant(z)) {
-            *p = kConstantRecord;
-            PutF32(p + 1, z);
-            p += kConstantRecordSize;
-        } else {
-            *p = kArrayRecord;
-            std::memcpy(p + 1, m_tiles[i].values, sizeof(float) * cmMeshTile::kCells);
-            p += kArrayRecordSize;
-        }
-    }
+    MemorySink sink{block.get()};
+    WriteBlockTo(sink);
     length = uint32_t(size);
     return block;
 }
@@ -736,18 +796,21 @@ std::unique_ptr<uint8_t[]> cmMeshModel::MakeBlock(uint32_t& length) const
 void cmMeshModel::WriteToArchive(fwArchive& ar)
 {
     CheckValid();
-    uint32_t length = 0;
-    std::unique_ptr<uint8_t[]> block = MakeBlock(length);
-    if (!block)
+    const uint64_t size = MeasureBlock();
+    if (size > uint64_t(INT32_MAX)) // a length the block's 4 bytes cannot hold
         throw fwTextException(kWriteError);
-    ar << int32_t(length);
-    ar.Write(block.get(), length);
+    ar << int32_t(size);
+    ArchiveSink sink{ar};
+    WriteBlockTo(sink);
 }
 
-bool cmMeshModel::DecodeBlock(const uint8_t* block, uint32_t length)
+template <class Source> bool cmMeshModel::DecodeFrom(Source& source, uint32_t length)
 {
-    if (!block || length <= kBlockHeaderSize)
+    if (length <= kBlockHeaderSize)
         return false;
+    uint8_t block[kBlockHeaderSize];
+    source.Read(block, sizeof block);
+    uint32_t left = length - kBlockHeaderSize;
     if (GetU32(block + 0) != 1 || GetU32(block + 4) != 1)
         return false;
     const int32_t cellsX = GetI32(block + 8);
@@ -764,7 +827,7 @@ bool cmMeshModel::DecodeBlock(const uint8_t* block, uint32_t length)
     if (cellsX < 1 || cellsY < 1 || tilesX != (cellsX >> kTileShift) + 1 || tilesY != (cellsY >> kTileShift) + 1)
         return false;
     const int64_t tileCount = int64_t(tilesX) * int64_t(tilesY);
-    if (tileCount * kConstantRecordSize > int64_t(length - kBlockHeaderSize))
+    if (tileCount * kConstantRecordSize > int64_t(left))
         return false;
     const float sizeX = GetF32(block + 24);
     const float sizeY = GetF32(block + 28);
@@ -795,50 +858,56 @@ bool cmMeshModel::DecodeBlock(const uint8_t* block, uint32_t length)
     m_tilesX = tilesX;
     m_tilesY = tilesY;
 
-    uint32_t pos = kBlockHeaderSize;
     for (int64_t i = 0; i < tileCount; ++i) {
-        if (pos >= length)
+        if (left < 1)
             return false;
         cmMeshTile& tile = m_tiles[i];
-        const uint8_t code = block[pos];
+        uint8_t code;
+        source.Read(&code, 1);
+        --left;
         if (code == kConstantRecord) {
-            if (length - pos < kConstantRecordSize)
+            if (left < kConstantRecordSize - 1)
                 return false;
+            uint8_t z[4];
+            source.Read(z, 4);
             tile.FreeArray();
-            tile.constant = GetF32(block + pos + 1);
-            pos += kConstantRecordSize;
+            tile.constant = GetF32(z);
         } else if (code == kArrayRecord) {
-            if (length - pos < kArrayRecordSize)
+            if (left < kArrayRecordSize - 1 || !tile.AllocateArray())
                 return false;
-            if (!tile.AllocateArray())
-                return false;
-            std::memcpy(tile.values, block + pos + 1, sizeof(float) * cmMeshTile::kCells);
-            pos += kArrayRecordSize;
+            source.Read(tile.values, sizeof(float) * cmMeshTile::kCells);
         } else {
             return false;
         }
+        left -= (code == kConstantRecord ? kConstantRecordSize : kArrayRecordSize) - 1;
     }
+    source.Skip(left); // whatever a longer block holds after the records
     CheckValid();
     return true;
 }
 
+bool cmMeshModel::DecodeBlock(const uint8_t* block, uint32_t length)
+{
+    if (!block)
+        return false;
+    MemorySource source{block};
+    return DecodeFrom(source, length);
+}
+
 void cmMeshModel::ReadFromArchive(fwArchive& ar)
 {
-    std::unique_ptr<uint8_t[]> block;
-    int32_t length = 0;
+    bool decoded = false;
     try {
+        int32_t length = 0;
         ar >> length;
-        if (length <= int32_t(kBlockHeaderSize) || ar.BytesLeft() < uint64_t(length))
-            throw fwTextException(kReadError);
-        block.reset(new (std::nothrow) uint8_t[size_t(length)]);
-        if (!block)
-            throw fwTextException(kReadError);
-        ar.Read(block.get(), size_t(length));
-    } catch (const fwTextException&) {
-        throw;
+        // The whole block must be there before anything of it is taken.
+        if (length > int32_t(kBlockHeaderSize) && ar.BytesLeft() >= uint64_t(length)) {
+            ArchiveSource source{ar};
+            decoded = DecodeFrom(source, uint32_t(length));
+        }
     } catch (const fwException&) {
-        throw fwTextException(kReadError);
+        decoded = false;
     }
-    if (!DecodeBlock(block.get(), uint32_t(length)))
+    if (!decoded)
         throw fwTextException(kReadError);
 }

@@ -162,7 +162,8 @@ public:
     bool RenderToImage(QImage* image, int firstIndex, int lastIndex, COLORREF colour, COLORREF background) const;
 
     // --- the archive block: a 4-byte length L and L bytes ---
-    // Throws fwTextException "cmMeshModel::WriteToArchive - insufficient memory" when the block cannot be made.
+    // Throws fwTextException "cmMeshModel::WriteToArchive - insufficient memory" when the block is too long for
+    // its length field.
     void WriteToArchive(fwArchive& ar);
     // Throws fwTextException "cmMeshModel::ReadFromArchive - insufficient memory" for every failure (bad or
     // truncated block, a grid of other cell counts than this model's); the model is then to be discarded.
@@ -172,6 +173,11 @@ public:
     bool DecodeBlock(const uint8_t* block, uint32_t length);
 
 protected:
+    // The block's length in bytes, and its bytes in order.
+    uint64_t MeasureBlock() const;
+    template <class Sink> void WriteBlockTo(Sink& sink) const;
+    // Decodes `length` bytes of a block from the source (false where ReadFromArchive throws).
+    template <class Source> bool DecodeFrom(Source& source, uint32_t length);
     // Frees the tiles and allocates tilesX x tilesY unset ones; false (no tiles) when that fails.
     bool AllocateTiles(int tilesX, int tilesY);
     // Copies every cell of the block (x0, y0) .. into `target` from its cell (0, 0) on, with one range

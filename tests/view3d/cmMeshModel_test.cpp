@@ -253,6 +253,35 @@ TEST(cmMeshModelTest, DamagedBlocksAreRefusedWithTheReadError)
     EXPECT_EQ(LoadModel(good, other), "cmMeshModel::ReadFromArchive - insufficient memory");
 }
 
+TEST(cmMeshModelTest, BlocksReadInPlaceInsideALongerArchive)
+{
+    cmMeshModel m(17, 3, 0.0, 0.0);
+    m.SetHeight(16, 2, 8.0f);
+    Bytes b = StoreModel(m);
+    // Three spare bytes at the end of the block, then a value the caller reads after the block.
+    b.insert(b.end(), {0xAA, 0xBB, 0xCC});
+    PutU32(b, 0, U32At(b, 0) + 3);
+    const int32_t marker = 0x12345678;
+    b.insert(b.end(), reinterpret_cast<const uint8_t*>(&marker), reinterpret_cast<const uint8_t*>(&marker) + 4);
+    cmMeshModel back;
+    int32_t after = 0;
+    kfxArchiveBytes::Load(b, [&](fwArchive& ar) {
+        back.ReadFromArchive(ar);
+        ar >> after;
+    });
+    EXPECT_EQ(after, marker);
+    EXPECT_EQ(back.GetHeight(16, 2), 8.0f);
+    // The in-memory block decodes the same way.
+    uint32_t length = 0;
+    std::unique_ptr<uint8_t[]> block = m.MakeBlock(length);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(Bytes(block.get(), block.get() + length), Bytes(b.begin() + 4, b.begin() + 4 + length));
+    cmMeshModel again;
+    ASSERT_TRUE(again.DecodeBlock(block.get(), length));
+    EXPECT_EQ(again.GetHeight(16, 2), 8.0f);
+    EXPECT_FALSE(again.DecodeBlock(block.get(), 72));
+}
+
 TEST(cmMeshModelTest, ReadingRepairsNaNRangesAndHeights)
 {
     cmMeshModel m(4, 4, 0.0, 0.0);
