@@ -12,9 +12,8 @@
 #include "machining/mcTool.h"
 #include "machining/mcToolpath.h"
 #include "machining/mcToolpathDepths.h"
-#include "machining/mcToolpathOutputContext.h"
-#include "machining/mcToolpathOutputHeader.h"
 #include "machining/mcToolpathProjectorPostProcessor.h"
+#include "machining/mcToolpathWalk.h"
 #include "util/utUnits.h"
 #include "view3d/cmMeshModel.h"
 #include "view3d/cmMeshTile.h"
@@ -330,12 +329,7 @@ mcContourGroupToolpath* mcCutterProjector::ProjectToolpath(mcToolpath* toolpath,
     if (!toolpath || !m_model || !m_tool || !toolpath->GetTool())
         return nullptr;
     mcToolpathProjectorPostProcessor output(toolpath, this, dropWithTool, tolerance, &block);
-    mcToolpathOutputHeader header;
-    if (!header.Fill(toolpath->GetName(), toolpath->GetNotes(), toolpath->GetPosData(), toolpath->GetTool()))
-        return nullptr;
-    mcToolpathOutputContext context(&output, &header, toolpath->GetMoves(), toolpath->GetMovesLength(), false,
-                                    toolpath);
-    if (!output.BeginOutput(&header, toolpath, nullptr) || !toolpath->OutputMoves(&output, true, &context))
+    if (!mcWalkToolpathMoves(output, *toolpath))
         return nullptr;
     output.EndOutput();
     return MakeToolpath(output.TakeResult(), toolpath, tolerance, block);

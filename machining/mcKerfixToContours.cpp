@@ -5,8 +5,7 @@
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcTool.h"
 #include "machining/mcToolpath.h"
-#include "machining/mcToolpathOutputContext.h"
-#include "machining/mcToolpathOutputHeader.h"
+#include "machining/mcToolpathWalk.h"
 #include "util/utUnits.h"
 
 FW_IMPLEMENT_DYNAMIC(mcKerfixToContours, mcToolpathOutput)
@@ -86,13 +85,7 @@ vdContourGroup* mcMakeToolpathExtentsOutline(mcToolpath* toolpath)
         return nullptr;
     const bool inMM = InMM();
     mcKerfixToContours output(toolpath, mcGetMaterialBlock().GetMaterialSurfaceZ(), inMM ? 0.01 : 0.001, false, true);
-    mcToolpathOutputHeader header;
-    if (!toolpath->GetTool() ||
-        !header.Fill(toolpath->GetName(), toolpath->GetNotes(), toolpath->GetPosData(), toolpath->GetTool()))
-        return nullptr;
-    mcToolpathOutputContext context(&output, &header, toolpath->GetMoves(), toolpath->GetMovesLength(), false,
-                                    toolpath);
-    if (!output.BeginOutput(&header, toolpath, nullptr) || !toolpath->OutputMoves(&output, true, &context))
+    if (!mcWalkToolpathMoves(output, *toolpath))
         return nullptr;
     output.EndOutput();
     std::unique_ptr<vdContourGroup> result(output.TakeResult());
