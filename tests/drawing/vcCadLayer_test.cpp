@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -55,8 +56,10 @@ public:
         if (m_log)
             *m_log << QStringLiteral("drag %1 at %2,%3 %4").arg(m_name).arg(m[0].z).arg(m[1].z).arg(colour, 0, 16);
     }
+    void CalculateBoundingBox() override { m_boundingBox = box; }
     const QString& Name() const { return m_name; }
     bool hits = false;
+    geBox2 box;
 
 private:
     QString m_name;
@@ -445,6 +448,45 @@ TEST(LayerManager, ObjectsAcrossLayers)
     EXPECT_TRUE(manager.RemoveObject(y));
     EXPECT_FALSE(manager.RemoveObject(y));
     delete y;
+}
+
+TEST(LayerManager, BoundingBoxesOfTheActiveSheetAndColours)
+{
+    vcCadLayerManager manager;
+    auto* shown = NewLayer("shown");
+    auto* hidden = NewLayer("hidden", false, false);
+    manager.AddLayer(shown, -1);
+    manager.AddLayer(hidden, -1);
+    manager.SetupSheets(2, geBox2(), false);
+    const auto add = [](vcCadLayer* layer, double x, int sheet, bool visible) {
+        auto* p = new Probe("p");
+        p->box = geBox2(gePoint2(x, 0), gePoint2(x + 1, 1));
+        p->SetSheetIndex(sheet);
+        p->SetFlag(vcCadObject::kStateVisible, visible);
+        layer->AddObject(p, false);
+    };
+    add(shown, 0, 0, true);
+    add(shown, 10, 0, false);
+    add(shown, 20, 1, true);
+    add(hidden, -10, 0, true);
+    geBox2 visibleOnly, all;
+    manager.GetBoundingBox(visibleOnly, true);
+    manager.GetBoundingBox(all, false);
+    EXPECT_EQ(visibleOnly, geBox2(gePoint2(0, 0), gePoint2(1, 1)));
+    EXPECT_EQ(all, geBox2(gePoint2(-10, 0), gePoint2(11, 1)));
+    manager.SetActiveSheet(1);
+    geBox2 sheet1;
+    manager.GetBoundingBox(sheet1, true);
+    EXPECT_EQ(sheet1, geBox2(gePoint2(20, 0), gePoint2(21, 1)));
+
+    // Colour components are clamped to 0..1 and truncated; not-a-number counts as 0.
+    QStringList log;
+    Recorder monitor("m", log, &manager);
+    shown->SetColour(1.5, 0.5, std::nan(""));
+    EXPECT_EQ(shown->GetColour(), RGB(255, 127, 0));
+    shown->SetColour(-1.0, 1.0, 0.999);
+    EXPECT_EQ(shown->GetColour(), RGB(0, 255, 254));
+    EXPECT_EQ(log, (QStringList{"m changed shown", "m changed shown"}));
 }
 
 // --- sheets ------------------------------------------------------------------------------------------------
