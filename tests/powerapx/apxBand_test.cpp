@@ -307,3 +307,25 @@ TEST(ApxBand, OneSidedBandUsesRingsAndBaseOffsets)
     EXPECT_NEAR(RingArea(c->LeftBoundary()) - RingArea(c->RightBoundary()),
                 -(4 * 0.1 + kPi * (0.15 * 0.15 - 0.05 * 0.05)), 1e-5);
 }
+
+TEST(ApxBand, TheRunsBandNarrowsSplinesAndRefusesAVanishingWidth)
+{
+    for (int type : {2, 4}) {
+        CurveList list;
+        Curve* c = AddPreparedCurve(list, true, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 0.1, -0.1);
+        list.m_dl = 0.1;
+        list.m_dr = -0.1;
+        list.m_elementType = type;
+        ASSERT_TRUE(list.BuildToleranceBand(true));
+        EXPECT_EQ(c->m_elementType, type);
+        EXPECT_DOUBLE_EQ(c->m_elementTolerance, 0.004);
+        EXPECT_DOUBLE_EQ(c->m_dl, type == 4 ? 0.096 : 0.1);
+        EXPECT_DOUBLE_EQ(c->m_dr, type == 4 ? -0.096 : -0.1);
+        EXPECT_EQ(Cuts(*c).size(), 4u);
+    }
+    CurveList thin;
+    AddPreparedCurve(thin, true, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, 1e-10, -1e-10 + 1e-11);
+    thin.m_dl = 1e-10;
+    thin.m_dr = -1e-10 + 1e-11;
+    EXPECT_FALSE(thin.BuildToleranceBand(true));
+}

@@ -270,6 +270,24 @@ TEST(ApxOverlaps, NeighboursNeverConflictAndTheOrientationRuleTwoApart)
     EXPECT_FALSE(a.dirty);
 }
 
+TEST(ApxOverlaps, TheOrientationRuleShrinksAUTurnUntilItsOffsetsPart)
+{
+    // a narrow U turning left twice: the inner offsets of its two long sides cross each other
+    CurveList list;
+    Curve* c = AddPreparedCurve(list, false, {{0, 0}, {1, 0}, {1, 0.1}, {0, 0.1}}, 0.3, -0.01);
+    ASSERT_TRUE(list.BuildParts());
+    list.FixTriangles();
+    const auto vs = c->Vertices();
+    const apx::TTrapez& P = *vs[0]->leftTrap;
+    const apx::TTrapez& Q = *vs[2]->leftTrap;
+    ASSERT_EQ(P.Type(), apx::TPart::Trapezoid);
+    ASSERT_EQ(Q.Type(), apx::TPart::Trapezoid);
+    ASSERT_EQ(apx::Orient(Q.offsetStart, Q.offsetEnd, P.offsetStart, 1e-12), -1);
+    ASSERT_TRUE(list.ResolveOverlaps());
+    EXPECT_NE(apx::Orient(Q.offsetStart, Q.offsetEnd, P.offsetStart, 1e-12), -1);
+    EXPECT_LT(std::max(P.offsetStart.y, P.offsetEnd.y), 0.3);
+}
+
 TEST(ApxOverlaps, CollapseOrStepLimitFailsTheResolution)
 {
     CurveList list;

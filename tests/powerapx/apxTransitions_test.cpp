@@ -89,6 +89,15 @@ TEST(ApxTransitions, FilletRefusals)
         EXPECT_NEAR(apx::Dist(centre, e), 0.1, 1e-12);
         EXPECT_NEAR(apx::Norm(e), 1.0, 1e-12);
     }
+    // the line reaches back past the circle: its first meeting with the offset circle lies outside the arc, the
+    // second one is taken
+    {
+        Point b{1, 0}, e{1, 0};
+        ASSERT_TRUE(apx::FilletLineArc({-2, 0}, b, {0, 0}, e, {0, 1}, true, 0.1, centre, ccw));
+        EXPECT_GT(b.x, 0.5);
+        EXPECT_GT(e.x, 0.9);
+        EXPECT_TRUE(ccw);
+    }
     // a fillet radius too large for the line: the tangent point would leave the line
     {
         Point b{0.05, 0}, e{0.05, 0};
