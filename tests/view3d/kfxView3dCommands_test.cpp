@@ -1,6 +1,12 @@
 // The 3D view's kfxtool commands: arcball, view3d, drawable-plane and screen-layout.
 
+#include "platform/fw/fwArchive.h"
+#include "platform/fw/fwFile.h"
 #include "tests/support/kfxToolRun.h"
+#include "view3d/cmMeshModel.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +28,7 @@ QJsonDocument RunTool(const QStringList& args)
 TEST(kfxView3dCommands, Arcball)
 {
     const QJsonArray steps = RunTool({"arcball", "radius", "0.05", "window", "200", "100", "move", "150", "50", "down",
-                                  "100", "50", "move", "120", "50", "up", "orient", "y"})
+                                      "100", "50", "move", "120", "50", "up", "orient", "y"})
                                  .array();
     ASSERT_EQ(steps.size(), 7);
     const QJsonArray identity = steps[2].toObject()["q"].toArray();
@@ -41,8 +47,8 @@ TEST(kfxView3dCommands, View3d)
 {
     const QJsonArray steps =
         RunTool({"view3d", "box",  "none",    "persp", "size",      "400", "300",   "wheel", "120", "wheel",
-             "-1",     "ctrl", "project", "0",     "0",         "0",   "strip", "380",   "15",  "strip",
-             "10",     "10",   "view",    "iso",   "unproject", "200", "150",   "0"})
+                 "-1",     "ctrl", "project", "0",     "0",         "0",   "strip", "380",   "15",  "strip",
+                 "10",     "10",   "view",    "iso",   "unproject", "200", "150",   "0"})
             .array();
     ASSERT_EQ(steps.size(), 10);
     const QJsonObject fit = steps[2].toObject();
@@ -90,6 +96,65 @@ TEST(kfxView3dCommands, ScreenLayout)
     EXPECT_FALSE(RunTool({"screen-layout", "equal", "1|2|0 0 2 1|0 0 1 1|1 0 2 1|", "1|2|0 0 2 1|1 0 2 1|0 0 1 1|"})
                      .object()["equal"]
                      .toBool());
+}
+
+TEST(kfxView3dCommands, ReliefRender)
+{
+    // A 20 x 20 model at height 0 with a pocket 2 deep in its middle.
+    cmMeshModel model(20, 20, 20, 20);
+    model.Fill(0, true);
+    for (int j = 8; j < 12; ++j)
+        for (int i = 8; i < 12; ++i)
+            model.SetHeight(i, j, -2);
+    fwMemFile mem;
+    {
+        fwArchive ar(&mem, fwArchive::store);
+        model.WriteToArchive(ar);
+        ar.Close();
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("model.blk"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const std::vector<uint8_t> bytes = mem.TakeData();
+        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    }
+    auto pixels = [&](QStringList extra) {
+        QStringList args{"relief-render", path, "--size", "60", "40", "--ortho"};
+        args << extra << "--pixel"
+             << "0"
+             << "0"
+             << "--pixel"
+             << "30"
+             << "20"
+             << "--pixel"
+             << "31"
+             << "21"
+             << "--pixel"
+             << "30"
+             << "3";
+        return RunTool(args).object()["pixels"].toArray();
+    };
+    const QJsonArray lit = pixels({});
+    ASSERT_EQ(lit.size(), 4);
+    EXPECT_EQ(lit[0].toArray(), (QJsonArray{180, 180, 255, 255})); // the top background colour
+    const QJsonArray unlit = pixels({"--unlit"});
+    EXPECT_EQ(unlit[3].toArray(), (QJsonArray{255, 204, 0, 255})); // the inlay colour as the solid colour
+    EXPECT_NE(unlit[3].toArray(), lit[3].toArray());
+    // Fill mode 1: the pocket floor (below the surface) in the inlay colour, lit.
+    const QJsonArray fill = pixels({"--fill-mode", "1", "--inlay", "0,0,255"});
+    EXPECT_GT(fill[1].toArray()[2].toInt(), fill[1].toArray()[0].toInt() + 50);
+    // The surface takes the inlay colour as its solid colour too, but keeps the surface record.
+    EXPECT_GT(fill[3].toArray()[2].toInt(), fill[3].toArray()[0].toInt() + 50);
+    EXPECT_NE(fill[1].toArray(), fill[3].toArray());
+    // Dragging: 2 x 2 blocks.
+    const QJsonArray drag = pixels({"--drag"});
+    EXPECT_EQ(drag[1].toArray(), drag[2].toArray());
+    EXPECT_NE(
+        kfxRunTool({"relief-render", dir.filePath(QStringLiteral("missing")), "--size", "4", "4", "--pixel", "0", "0"})
+            .status,
+        0);
 }
 
 } // namespace

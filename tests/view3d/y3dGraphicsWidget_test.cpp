@@ -2,6 +2,7 @@
 // wheel zooms, the saved image is the frame as shown.
 
 #include "tests/machining/mcToolpathTestSupport.h"
+#include "view3d/rlfDrawableRelief.h"
 #include "view3d/ui/y3dGraphicsWidget.h"
 #include "view3d/y3dDrawableList.h"
 #include "view3d/y3dViewSettings.h"
@@ -28,6 +29,19 @@ protected:
         index = 1;
         return answer;
     }
+};
+
+// A relief that counts its full renders.
+class CountingRelief : public rlfDrawableRelief
+{
+public:
+    using rlfDrawableRelief::rlfDrawableRelief;
+    bool Draw(y3dGraphicsView* view) override
+    {
+        ++renders;
+        return rlfDrawableRelief::Draw(view);
+    }
+    int renders = 0;
 };
 
 int CountNear(const QImage& img, QColor c, int tolerance)
@@ -134,6 +148,29 @@ TEST_F(GLViewTest, RenderShowsToolpathAndOriginAxes)
         EXPECT_GT(CountNear(saved, QColor(180, 180, 255), tolerance), 15000) << name;
         EXPECT_GT(CountNear(saved, QColor(0, 0, 180), tolerance + 30), 5) << name;
     }
+}
+
+TEST_F(GLViewTest, SavedBackgroundIsNotShadedAgain)
+{
+    CountingRelief relief(50, 50, 50, 50);
+    relief.Fill(0, true);
+    list.AddDrawable(&relief, false, false);
+    y3dGraphicsWidget view(&list);
+    view.resize(200, 150);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QImage frame = view.GrabFrame();
+    const int first = relief.renders;
+    EXPECT_GE(first, 1);
+    // The shaded relief fills the middle of the window with its own colours.
+    EXPECT_LT(CountNear(frame, QColor(180, 180, 255), 4), 200 * 150 / 2);
+    view.update();
+    frame = view.GrabFrame();
+    EXPECT_EQ(relief.renders, first); // drawn from the saved image
+    view.OnMouseWheel(0, 120, 100, 75);
+    view.GrabFrame();
+    EXPECT_EQ(relief.renders, first + 1);
+    list.RemoveDrawable(&relief, false);
 }
 
 } // namespace
