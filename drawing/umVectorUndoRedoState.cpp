@@ -3,6 +3,7 @@
 #include "drawing/umSnapshotFile.h"
 
 #include "drawing/vcCadDocument.h"
+#include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcCadModelPreview.h"
 #include "drawing/vcCadObject.h"
@@ -12,6 +13,8 @@
 #include "platform/fw/fwException.h"
 
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 FW_IMPLEMENT_DYNAMIC(umVectorUndoRedoState, umUndoRedoState)
 
@@ -112,14 +115,64 @@ vcCadLayerManager* umVectorUndoRedoState::Layers(vcCadDocument* doc)
 
 vcCadObjectList* umVectorUndoRedoState::TakeObjectsWithIds(vcCadDocument* doc, const std::vector<UUID>& ids)
 {
-    vcCadLayerManager* layers = Layers(doc);
-    return layers && !ids.empty() ? layers->CreateObjectListWithIds(ids) : nullptr;
+    return CollectObjects(doc, ids, true);
 }
 
 vcCadObjectList* umVectorUndoRedoState::GetObjectsWithIds(vcCadDocument* doc, const std::vector<UUID>& ids)
 {
+    return CollectObjects(doc, ids, false);
+}
+
+// The layer manager's CreateObjectListWithIds and GetObjectListWithIds in one walk of the layers: the top-level
+// object of each id (the first in layer order), in the order of the ids, each once.
+vcCadObjectList* umVectorUndoRedoState::CollectObjects(vcCadDocument* doc, const std::vector<UUID>& ids, bool take)
+{
     vcCadLayerManager* layers = Layers(doc);
-    return layers && !ids.empty() ? layers->GetObjectListWithIds(ids) : nullptr;
+    if (!layers || ids.empty())
+        return nullptr;
+    struct Place
+    {
+        vcCadLayer* layer = nullptr;
+        POSITION pos = nullptr;
+        bool used = false;
+    };
+    struct Hash
+    {
+        size_t operator()(const UUID& id) const
+        {
+            return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(&id), sizeof id));
+        }
+    };
+    std::unordered_map<UUID, Place, Hash> places;
+    places.reserve(ids.size());
+    for (const UUID& id : ids)
+        places.emplace(id, Place{});
+    for (POSITION lp = layers->GetHeadPosition(); lp;) {
+        vcCadLayer* layer = vcCadLayerManager::GetNext(lp);
+        const vcCadObjectList& objects = layer->GetObjects();
+        for (POSITION pos = objects.GetHeadPosition(); pos;) {
+            const POSITION here = pos;
+            auto it = places.find(vcCadObjectList::GetNext(pos)->GetId());
+            if (it != places.end() && !it->second.layer)
+                it->second = Place{layer, here, false};
+        }
+    }
+    auto list = std::make_unique<vcCadObjectList>(take);
+    for (const UUID& id : ids) {
+        Place& place = places[id];
+        if (!place.layer || place.used)
+            continue;
+        place.used = true;
+        vcCadObject* obj = take ? place.layer->RemoveAt(place.pos) : vcCadObjectList::GetAt(place.pos);
+        if (!list->AddTail(obj)) {
+            if (take)
+                place.layer->InsertObject(obj, true); // back where it came from rather than lost
+            break;
+        }
+    }
+    if (list->IsEmpty())
+        return nullptr;
+    return list.release();
 }
 
 bool umVectorUndoRedoState::PutBackObjects(vcCadDocument* doc, vcCadObjectList* list)

@@ -59,6 +59,7 @@ protected:
     // A non-owning list of the objects left in their layers; null when none is found.
     vcCadObjectList* GetObjects(vcCadDocument* doc) const { return GetObjectsWithIds(doc, m_ids); }
     static vcCadObjectList* GetObjectsWithIds(vcCadDocument* doc, const std::vector<UUID>& ids);
+    static vcCadObjectList* CollectObjects(vcCadDocument* doc, const std::vector<UUID>& ids, bool take);
     // Clears the selected flag of every object and adds them to their own layers; the list is deleted.
     static bool PutBackObjects(vcCadDocument* doc, vcCadObjectList* list);
 
