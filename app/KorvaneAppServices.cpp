@@ -42,6 +42,7 @@ void KorvaneAppServices::ChangeWorkingCount(bool increase)
         return;
     }
     if (m_workingCount <= 0) {
+        HideSplashScreen();
         utPlainMessageBox(QStringLiteral("Internal Error: Working count went negative"));
         m_workingCount = 0;
         return;

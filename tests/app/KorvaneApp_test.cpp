@@ -11,6 +11,7 @@
 #include "util/ui/utControlId.h"
 #include "util/ui/utQtMessageSink.h"
 #include "util/utInstallFolder.h"
+#include "util/utMessageBox.h"
 #include "util/utMessageSink.h"
 #include "util/utProfile.h"
 
@@ -51,7 +52,16 @@ struct RecordingHooks : KorvaneSubsystemHooks
     void LoadSimulationTextures() override { log << "textures"; }
     void FreeSimulationTextures() override { log << "free textures"; }
     void DeleteToolpathPosData() override { log << "delete setup"; }
-    void LoadSnapSettings() override { log << "snap"; }
+    void LoadSnapSettings() override
+    {
+        log << "snap";
+        if (messageDuringStart) {
+            utMessageBox(QStringLiteral("A message while the program starts"), MB_OK);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<CMySplashWnd*>(w) && w->isVisible())
+                    splashVisibleAfterMessage = true;
+        }
+    }
     void LoadSingleLineFonts(const QString& folder) override
     {
         log << "fonts " + folder;
@@ -74,6 +84,8 @@ struct RecordingHooks : KorvaneSubsystemHooks
     bool templatesOk = true;
     bool openOk = true;
     bool splashDuringFonts = false;
+    bool messageDuringStart = false;
+    bool splashVisibleAfterMessage = false;
 };
 
 // A fixture installation (with the built resource pack unless told otherwise) and a fresh program.
@@ -118,6 +130,10 @@ TEST_F(Startup, APlainStartRunsTheStepsInOrderAndOpensNoJob)
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kerfix Pro"));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(frame);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Window);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Kerfix Pro"));
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Kerfix Pro"));
     EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Korvane"));
     EXPECT_EQ(GetInstallFolder(), Folder());
@@ -229,6 +245,17 @@ TEST_F(Startup, FontsToPrepareShowTheOtherPictureUnlessSkipped)
     ASSERT_TRUE(app.InitInstance());
     EXPECT_EQ(app.GetSplashPictureId(), 260u);
     EXPECT_FALSE(hooks.log.contains("convert fonts"));
+}
+
+TEST_F(Startup, AMessageEndsTheSplashFirst)
+{
+    InstallPack();
+    hooks.messageDuringStart = true;
+    ASSERT_TRUE(app.InitInstance());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].caption, QStringLiteral("Kerfix Pro"));
+    EXPECT_TRUE(app.WasSplashShown());
+    EXPECT_FALSE(hooks.splashVisibleAfterMessage);
 }
 
 TEST_F(Startup, TheCommandLineOpensItsJobAndAFailureEndsTheStart)
