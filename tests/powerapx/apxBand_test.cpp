@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 using apx::BoundaryPiece;
@@ -328,4 +329,42 @@ TEST(ApxBand, TheRunsBandNarrowsSplinesAndRefusesAVanishingWidth)
     thin.m_dl = 1e-10;
     thin.m_dr = -1e-10 + 1e-11;
     EXPECT_FALSE(thin.BuildToleranceBand(true));
+}
+
+TEST(ApxBand, RandomOutlinesGiveClosedBoundariesForEveryKindOfBand)
+{
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double bands[][2] = {{0.01, -0.01}, {0.02, -0.005}, {0.0, -0.01}, {0.01, 0.0}, {0.02, 0.01}, {-0.01, -0.02}};
+    int built = 0;
+    for (int k = 0; k < 60; ++k) {
+        std::vector<Point> star;
+        const int n = 8 + static_cast<int>(u(rng) * 40);
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * kPi * i / n, r = 0.3 + 0.2 * u(rng);
+            star.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
+        }
+        const auto& band = bands[k % 6];
+        for (int type = 1; type <= 5; type += 2) {
+            CurveList list;
+            Curve* c = AddPreparedCurve(list, true, star, band[0], band[1]);
+            list.m_dl = band[0];
+            list.m_dr = band[1];
+            list.m_elementType = type;
+            if (!list.BuildToleranceBand(true))
+                continue;
+            ++built;
+            EXPECT_TRUE(Continuous(c->LeftBoundary(), true)) << k << " type " << type;
+            EXPECT_TRUE(Continuous(c->RightBoundary(), true)) << k << " type " << type;
+            // a two-sided band clamps the cuts into it (a one-sided band measures along the mitre at sharp
+            // corners, where the band reaches beyond its offsets)
+            if (band[0] >= 0 && band[1] <= 0) {
+                for (const apx::Cut* cut : Cuts(*c)) {
+                    EXPECT_LE(cut->offset, band[0] + 1e-12);
+                    EXPECT_GE(cut->offset, band[1] - 1e-12);
+                }
+            }
+        }
+    }
+    EXPECT_GT(built, 150);
 }
