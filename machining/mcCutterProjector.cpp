@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -344,7 +345,8 @@ mcContourGroupToolpath* mcCutterProjector::ProjectMoves(mcToolpath* toolpath, do
     toolpath->ComputeMoveStatistics(stats);
     SetProgressTotal(stats.m_feedLength);
     const float lift = float(toolpath->GetPosData().GetSafeZ());
-    const float lowest = block.IsUnset() ? 0.0f : float(block.GetBox().MinZ());
+    // An unset block has no bottom to keep above.
+    const float lowest = block.IsUnset() ? -std::numeric_limits<float>::max() : float(block.GetBox().MinZ());
     auto group = std::make_unique<vdContourGroup>(true);
     std::vector<gePoint2> run;
     for (const mcMoveRecord* r = mcFirstMoveRecord(toolpath->GetMoves()); r && !r->IsEnd(); r = r->Next(false, false)) {

@@ -6,6 +6,8 @@
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpath.h"
 
+#include <limits>
+
 FW_IMPLEMENT_DYNAMIC(mcToolpathProjectorPostProcessor, mcToolpathOutput)
 
 mcToolpathProjectorPostProcessor::mcToolpathProjectorPostProcessor(const mcToolpath* toolpath,
@@ -15,8 +17,8 @@ mcToolpathProjectorPostProcessor::mcToolpathProjectorPostProcessor(const mcToolp
 {
     if (toolpath)
         m_liftHeight = toolpath->GetPosData().GetSafeZ();
-    if (block && !block->IsUnset())
-        m_lowestZ = block->GetBox().MinZ();
+    // An unset block has no bottom to keep above.
+    m_lowestZ = (block && !block->IsUnset()) ? block->GetBox().MinZ() : -double(std::numeric_limits<float>::max());
 }
 
 mcToolpathProjectorPostProcessor::~mcToolpathProjectorPostProcessor() = default;

@@ -3,7 +3,10 @@
 // and clearance toolpaths read back by LinuxCNC's own interpreter, and the parameter-set and pass-depth output.
 
 #include "machining/mcMoveRecord.h"
+#include "platform/fw/fwArchive.h"
+#include "platform/fw/fwFile.h"
 #include "tests/support/kfxToolRun.h"
+#include "view3d/cmMeshModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -374,6 +377,68 @@ TEST(KfxParamSet, ReadingAddsMissingKeysAndWritingGivesAListArchive)
     }
     EXPECT_EQ(
         kfxRunTool({QStringLiteral("param-set"), QStringLiteral("profile"), QStringLiteral("--from"), junk}).status, 2);
+}
+
+} // namespace
+
+namespace {
+
+// A flat height model of 20 x 20 cells of 0.5 at height 2, as its archive block file.
+QString WriteModel(const QTemporaryDir& dir)
+{
+    cmMeshModel model(20, 20, 10.0, 10.0);
+    model.Fill(2.0f, false);
+    fwMemFile mem;
+    {
+        fwArchive ar(&mem, fwArchive::store);
+        model.WriteToArchive(ar);
+        ar.Close();
+    }
+    const std::vector<uint8_t>& bytes = mem.Data();
+    return WriteFile(dir, QStringLiteral("model.blk"),
+                     QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+}
+
+TEST(KfxProject, ContoursAndToolpathsFollowTheModel)
+{
+    QTemporaryDir dir;
+    const QString model = WriteModel(dir);
+    const QString fixture =
+        WriteFile(dir, QStringLiteral("line.txt"), "contour open tol=0.001\n p -5 5 0\n l 5 5 0\nend\n");
+    kfxToolRun r = kfxRunTool({QStringLiteral("project-contours"), fixture, model, QStringLiteral("--tolerance"),
+                               QStringLiteral("0.001"), QStringLiteral("--lift"), QStringLiteral("10")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QJsonArray contours = QJsonDocument::fromJson(r.out).object().value(QLatin1String("contours")).toArray();
+    ASSERT_EQ(contours.size(), 1);
+    // Off the model at first: the level start at the lift height is removed, a descent at the model's edge.
+    EXPECT_EQ(contours[0].toArray(),
+              (QJsonArray{QJsonArray{0.0, 5.0, 10.0}, QJsonArray{0.0, 5.0, 2.0}, QJsonArray{5.0, 5.0, 2.0}}));
+
+    r = kfxRunTool({QStringLiteral("project-contours"), fixture, model, QStringLiteral("--tolerance"),
+                    QStringLiteral("0"), QStringLiteral("--lift"), QStringLiteral("10")});
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(QJsonDocument::fromJson(r.out).object().value(QLatin1String("contours")).toArray().isEmpty());
+    const QString junk = WriteFile(dir, QStringLiteral("junk.blk"), "\x10\x00\x00\x00short");
+    EXPECT_EQ(kfxRunTool({QStringLiteral("project-contours"), fixture, junk, QStringLiteral("--tolerance"),
+                          QStringLiteral("0.01"), QStringLiteral("--lift"), QStringLiteral("10")})
+                  .status,
+              2);
+
+    // A profile toolpath over the model, projected through the output and through its move stream.
+    const QString square = WriteFile(dir, QStringLiteral("square.txt"),
+                                     "contour closed tol=0.001\n p 1 1 0\n l 8 1 0\n l 8 8 0\n l 1 8 0\nend\n");
+    const QString flat = dir.filePath(QStringLiteral("flat.tp"));
+    ASSERT_EQ(
+        kfxRunTool({QStringLiteral("profile-build"), square, flat, QStringLiteral("--depths"), QStringLiteral("1")})
+            .status,
+        0);
+    for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("--moves")}}) {
+        r = kfxRunTool(
+            QStringList{QStringLiteral("project-toolpath"), flat, model, dir.filePath(QStringLiteral("projected.tp"))} +
+            extra);
+        ASSERT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(QJsonDocument::fromJson(r.out).object().value(QLatin1String("segments")).toInt(), 1);
+    }
 }
 
 } // namespace

@@ -258,15 +258,9 @@ int RunProfileBuild(const QStringList& args)
     if (!tool)
         return kfxFail(error);
 
-    vdContourFixture::ContourList list;
-    try {
-        list = vdContourFixture::ReadFile(args[0]);
-    } catch (const vdContourFixtureError& e) {
-        return kfxFail(QString::fromStdString(e.what()));
-    }
     vdContourGroup group(true);
-    for (auto& c : list)
-        group.AddTail(c.release());
+    if (!kfxReadFixtureGroup(args[0], group, error))
+        return kfxFail(error);
     if (group.IsEmpty())
         return kfxFail(QStringLiteral("%1 holds no contour").arg(args[0]));
     if (!AddTabs(group, o, error))

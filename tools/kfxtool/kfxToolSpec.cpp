@@ -173,3 +173,35 @@ QJsonObject kfxStreamSummary(const mcToolpath& toolpath)
     out[QStringLiteral("segments")] = segments;
     return out;
 }
+
+bool kfxReadFixtureGroup(const QString& path, vdContourGroup& group, QString& error)
+{
+    try {
+        for (auto& c : vdContourFixture::ReadFile(path))
+            group.AddTail(c.release());
+    } catch (const vdContourFixtureError& e) {
+        error = QString::fromStdString(e.what());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<mcToolpath> kfxReadToolpathArchive(const QString& path, QString& error)
+{
+    std::unique_ptr<mcToolpath> toolpath;
+    try {
+        fwDiskFile file;
+        if (!file.Open(path.toStdString(), fwDiskFile::modeRead)) {
+            error = QStringLiteral("\"%1\" cannot be opened").arg(path);
+            return nullptr;
+        }
+        fwArchive ar(&file, fwArchive::load);
+        toolpath.reset(ar.ReadObjectOf<mcToolpath>());
+    } catch (const fwException& e) {
+        error = QString::fromStdString(e.what());
+        return nullptr;
+    }
+    if (!toolpath)
+        error = QStringLiteral("the archive holds no toolpath");
+    return toolpath;
+}

@@ -48,3 +48,7 @@ bool kfxWriteToolpathFiles(const mcToolpath& toolpath, const QString& out, const
 bool kfxWriteGroupFixture(const vdContourGroup* group, const QString& path, QString& error);
 // {"bytes", "records" (the end record included), "segments"} of the toolpath's stream.
 QJsonObject kfxStreamSummary(const mcToolpath& toolpath);
+// Every contour of a contour fixture file appended to the group; false with `error` set for a malformed file.
+bool kfxReadFixtureGroup(const QString& path, vdContourGroup& group, QString& error);
+// The toolpath object of a toolpath archive, or null with `error` set.
+std::unique_ptr<mcToolpath> kfxReadToolpathArchive(const QString& path, QString& error);

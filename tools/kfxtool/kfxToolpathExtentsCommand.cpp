@@ -28,18 +28,10 @@ int RunToolpathExtents(const QStringList& args)
     if (args.size() != 1)
         return kfxUsageError(s_extents);
     kfxSetUpMillimetreJob();
-    std::unique_ptr<mcToolpath> toolpath;
-    try {
-        fwDiskFile file;
-        if (!file.Open(args[0].toStdString(), fwDiskFile::modeRead))
-            return kfxFail(QStringLiteral("\"%1\" cannot be opened").arg(args[0]));
-        fwArchive ar(&file, fwArchive::load);
-        toolpath.reset(ar.ReadObjectOf<mcToolpath>());
-    } catch (const fwException& e) {
-        return kfxFail(QString::fromStdString(e.what()));
-    }
+    QString error;
+    std::unique_ptr<mcToolpath> toolpath = kfxReadToolpathArchive(args[0], error);
     if (!toolpath)
-        return kfxFail(QStringLiteral("the archive holds no toolpath"));
+        return kfxFail(error);
     std::unique_ptr<vdContourGroup> outline(mcMakeToolpathExtentsOutline(toolpath.get()));
     QJsonObject root;
     QJsonArray contours;
