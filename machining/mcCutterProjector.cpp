@@ -30,6 +30,8 @@ constexpr double kOff = 9999999.0;
 constexpr double kTurnLimit = 3.48;
 // Reductions above this many points report their progress.
 constexpr int kReportedReduction = 100000;
+// Runs exactly on a line are taken whole only above this tolerance, far above the rounding of the point tests.
+constexpr double kExactRunTolerance = 1e-9;
 
 double ContourTolerance()
 {
@@ -74,13 +76,45 @@ int ReducePolyline(const gePoint3* points, int n, double tolerance, std::vector<
     out.push_back(points[0]);
     const double t2 = tolerance * tolerance;
     const int reportEvery = (n > kReportedReduction && progress) ? n / 100 : 0;
+    // A run whose points lie exactly on one line from the anchor, each farther along it than the last, fits any
+    // tolerance above rounding: it is taken without testing every interior point again (the test alone is
+    // quadratic in the run's length).
+    const bool fastRuns = tolerance > kExactRunTolerance;
     int anchor = 0;
+    bool exactRun = true;
+    gePoint3 direction;
+    double along = 0.0;
+    auto startRun = [&](int a) {
+        anchor = a;
+        exactRun = a + 1 < n;
+        if (exactRun)
+            direction =
+                gePoint3(points[a + 1].x - points[a].x, points[a + 1].y - points[a].y, points[a + 1].z - points[a].z);
+        exactRun = exactRun && (direction.x != 0.0 || direction.y != 0.0 || direction.z != 0.0);
+        along = 0.0;
+    };
+    auto extendsRun = [&](int j) {
+        const gePoint3& a = points[anchor];
+        const double dx = points[j].x - a.x, dy = points[j].y - a.y, dz = points[j].z - a.z;
+        const bool onLine = dy * direction.z - dz * direction.y == 0.0 && dz * direction.x - dx * direction.z == 0.0 &&
+                            dx * direction.y - dy * direction.x == 0.0;
+        const double d = dx * direction.x + dy * direction.y + dz * direction.z;
+        if (!onLine || !(d > along))
+            return false;
+        along = d;
+        return true;
+    };
+    startRun(0);
     for (int j = 1; j < n; ++j) {
         if (reportEvery > 0 && j % reportEvery == 0)
             progress->SetProgress(int(double(j) / n * 100.0));
+        exactRun = fastRuns && exactRun && extendsRun(j);
+        if (exactRun)
+            continue;
         if (!FitsStraightLine(points, anchor, j, t2)) {
             out.push_back(points[j - 1]);
-            anchor = j - 1;
+            startRun(j - 1);
+            exactRun = exactRun && extendsRun(j);
         }
     }
     if (n > 1)

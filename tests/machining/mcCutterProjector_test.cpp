@@ -129,6 +129,42 @@ TEST_F(CutterProjector, ReductionKeepsTurnsOfMoreThanAbout42Degrees)
     EXPECT_FALSE(FitsStraightLine(a, 0, 2, 0.0001 * 0.0001));
 }
 
+TEST_F(CutterProjector, ReductionOfStraightRunsGivesWhatTheTestOfEveryPointGives)
+{
+    // The plain rule: every point tested against the run from the anchor.
+    auto plain = [](const std::vector<gePoint3>& p, double tol) {
+        std::vector<gePoint3> out{p[0]};
+        int anchor = 0;
+        for (int j = 1; j < int(p.size()); ++j)
+            if (!FitsStraightLine(p.data(), anchor, j, tol * tol)) {
+                out.push_back(p[size_t(j - 1)]);
+                anchor = j - 1;
+            }
+        out.push_back(p.back());
+        return out;
+    };
+    // Level runs along the axes, a run doubling back on itself, a sloped run and small wiggles.
+    std::vector<gePoint3> p;
+    for (int i = 0; i <= 300; ++i)
+        p.emplace_back(i * 0.1, 0.0, 1.0);
+    for (int i = 1; i <= 200; ++i)
+        p.emplace_back(30.0, i * 0.1, 1.0);
+    for (int i = 1; i <= 100; ++i)
+        p.emplace_back(30.0, 20.0 - i * 0.1, 1.0);
+    for (int i = 1; i <= 200; ++i)
+        p.emplace_back(30.0 + i * 0.03, 10.0 + i * 0.07, 1.0 + 0.0004 * (i % 3));
+    for (double tol : {0.0, 0.0001, 0.001, 0.1}) {
+        std::vector<gePoint3> fast;
+        ReducePolyline(p.data(), int(p.size()), tol, fast);
+        const std::vector<gePoint3> slow = plain(p, tol);
+        ASSERT_EQ(fast.size(), slow.size()) << tol;
+        for (size_t i = 0; i < fast.size(); ++i) {
+            EXPECT_EQ(fast[i].x, slow[i].x) << tol << " " << i;
+            EXPECT_EQ(fast[i].y, slow[i].y) << tol << " " << i;
+        }
+    }
+}
+
 TEST_F(CutterProjector, ProjectedToolpathsCarryTheirToleranceAndRapidsAloneGiveNone)
 {
     auto make = [&](bool cut) {
