@@ -1,0 +1,132 @@
+// The tool database dialog and the tool profile button, offscreen.
+
+#include "geometry/vdContour.h"
+#include "machining/mcEndMillTool.h"
+#include "machining/mcTool.h"
+#include "machining/mcToolDatabaseFile.h"
+#include "machining/ui/mcDrawVectorButton.h"
+#include "machining/ui/mcToolDatabaseDialog.h"
+#include "util/utMessageBox.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ToolDatabaseDialog, PickerNewVBitApplyOKWritesTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tools.tool_db"));
+    {
+        mcToolData d;
+        d.m_inMM = true;
+        d.m_diameter = 6;
+        d.m_stepdown = 1;
+        d.m_stepover = 2;
+        d.m_clearStepover = 2;
+        d.m_feedRate = 10;
+        d.m_plungeRate = 5;
+        d.m_spindleSpeed = 10000;
+        d.SetName("End Mill 6");
+        mcEndMillTool tool(d, 0.0, false);
+        ASSERT_TRUE(mcToolDatabaseFile::Save(path, {&tool}, nullptr));
+    }
+    utRecordingMessageSink sink;
+    utScopedMessageSink scope(&sink);
+    mcToolDbEditor::Options o;
+    o.allowedTypes = {0, 1, 3};
+    o.databasePath = path;
+    o.useMachineList = false;
+    o.useJobUnits = false;
+    mcToolDatabaseDialog dialog(o);
+    dialog.show();
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("toolList"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("new")), Qt::LeftButton);
+    auto* type = dialog.findChild<QComboBox*>(QStringLiteral("type"));
+    ASSERT_TRUE(type && type->isVisible());
+    const int vbit = type->findData(3);
+    ASSERT_GE(vbit, 0);
+    type->setCurrentIndex(vbit);
+    emit type->activated(vbit);
+    auto* apply = dialog.findChild<QPushButton*>(QStringLiteral("apply"));
+    ASSERT_TRUE(apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_TRUE(sink.messages.empty()) << sink.messages.back().text.toStdString();
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    std::vector<std::unique_ptr<mcTool>> read;
+    ASSERT_EQ(mcToolDatabaseFile::Load(path, read, nullptr), mcToolDatabaseFile::LOAD_OK);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1]->GetType(), VBIT);
+    std::unique_ptr<mcTool> chosen(dialog.GetSelectedTool());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->GetType(), VBIT);
+}
+
+// The dark pixels of a button's drawing.
+QImage Paint(const mcDrawVectorButton& button, int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    button.DrawItem(painter, QRect(0, 0, w, h));
+    return image;
+}
+
+int DarkColumns(const QImage& image, int* first, int* last)
+{
+    int count = 0;
+    *first = image.width();
+    *last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                *first = std::min(*first, x);
+                *last = std::max(*last, x);
+                ++count;
+                break;
+            }
+    return count;
+}
+
+TEST(DrawVectorButton, ScalesToFitAndMirrorsSymmetrically)
+{
+    mcDrawVectorButton button;
+    int first, last;
+    EXPECT_EQ(DarkColumns(Paint(button, 42, 42), &first, &last), 0);
+    // A profile 1 wide and 2 high: from the tip out and up.
+    vdContour contour(0.001);
+    contour.AddLine(gePoint3(0, 0, 0), gePoint3(1, 0, 0));
+    contour.AddLine(gePoint3(1, 0, 0), gePoint3(1, 2, 0));
+    button.SetProfileFromContour(&contour);
+    ASSERT_FALSE(button.GetPoints().empty());
+    button.SetMirrored(false);
+    QImage plain = Paint(button, 42, 42);
+    DarkColumns(plain, &first, &last);
+    EXPECT_EQ(first, 1);
+    EXPECT_NEAR(last, 1 + 20, 1); // scaled by the height: 40 / 2
+    button.SetMirrored(true);
+    QImage mirrored = Paint(button, 42, 42);
+    DarkColumns(mirrored, &first, &last);
+    EXPECT_NEAR(first, 1, 1); // twice the width fits: scale 20
+    EXPECT_NEAR(last, 41, 1);
+    for (int y = 0; y < 42; ++y)
+        for (int x = 1; x < 41; ++x)
+            EXPECT_EQ(qGray(mirrored.pixel(x, y)) < 128, qGray(mirrored.pixel(42 - x, y)) < 128) << x << "," << y;
+    button.ClearProfile();
+    EXPECT_EQ(DarkColumns(Paint(button, 42, 42), &first, &last), 0);
+}
+
+} // namespace
