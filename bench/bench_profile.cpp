@@ -1,10 +1,11 @@
 // The profile toolpath around the 2,000-contour sign: arc lead-ins and lead-outs checked against every other
 // contour, a tab on each contour, two passes, arcs written as arc records; against polygonising the same contours
-// at the same tolerance.
+// at the same tolerance. The reduction of a projected run of 10^6 level samples, against a plain copy.
 
 #include "bench/benchSign.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
+#include "machining/mcCutterProjector.h"
 #include "machining/mcEndMillTool.h"
 #include "machining/mcLeadInOutData.h"
 #include "machining/mcMaterialBlock.h"
@@ -97,6 +98,41 @@ void BM_PolygoniseSign(benchmark::State& state)
     state.counters["points"] = double(total);
 }
 BENCHMARK(BM_PolygoniseSign)->Unit(benchmark::kMillisecond);
+
+// A level run of 10^6 samples a cell apart, as the projection makes over a flat part of a model.
+std::vector<gePoint3> FlatRun()
+{
+    std::vector<gePoint3> run;
+    run.reserve(1000000);
+    for (int i = 0; i < 1000000; ++i)
+        run.emplace_back(i * 0.25, 100.0, 2.0);
+    return run;
+}
+
+void BM_ReducePolylineFlatRun(benchmark::State& state)
+{
+    const std::vector<gePoint3> run = FlatRun();
+    std::vector<gePoint3> out;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReducePolyline(run.data(), int(run.size()), 0.01, out));
+    state.counters["points/s"] =
+        benchmark::Counter(double(run.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["kept"] = double(out.size());
+}
+BENCHMARK(BM_ReducePolylineFlatRun)->Unit(benchmark::kMillisecond);
+
+void BM_CopyFlatRun(benchmark::State& state)
+{
+    const std::vector<gePoint3> run = FlatRun();
+    std::vector<gePoint3> out;
+    for (auto _ : state) {
+        out.assign(run.begin(), run.end());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["points/s"] =
+        benchmark::Counter(double(run.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CopyFlatRun)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
