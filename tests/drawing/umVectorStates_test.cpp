@@ -2,6 +2,7 @@
 #include "drawing/umLayerDeleteState.h"
 #include "drawing/umLayerVisibilityState.h"
 #include "drawing/umSelectionState.h"
+#include "drawing/umSheetCreateState.h"
 #include "drawing/umUndoRedoManager.h"
 #include "drawing/umVectorCreateState.h"
 #include "drawing/umVectorDeleteState.h"
@@ -22,6 +23,7 @@
 #include "drawing/vcCadObjectList.h"
 #include "drawing/vcSelectionList.h"
 #include "geometry/vdContour.h"
+#include "machining/mcMaterialBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -378,6 +380,21 @@ TEST_F(VectorStatesTest, SelectionStateSelectsAgain)
     EXPECT_FALSE(b->IsSelected());
     EXPECT_TRUE(manager.Redo(&doc));
     EXPECT_EQ(state->GetMemorySize(), 28);
+}
+
+TEST_F(VectorStatesTest, SheetLayoutUndoneAndLaidOutAgainOverTheBlock)
+{
+    ASSERT_TRUE(mcGetMaterialBlock().SetBlock(true, 100, 50, 10, BLC, gePoint2(0, 0), Z_TOP));
+    doc.layers.SetupSheets(4, geBox2(gePoint2(0, 0), gePoint2(100, 50)), false);
+    auto* offSheet = Box(300, 0, 301, 1);
+    cut->AddObject(offSheet, false);
+    offSheet->SetSheetIndex(2);
+    manager.AddState(new umSheetCreateState(471, 4));
+    ASSERT_TRUE(manager.Undo(&doc));
+    EXPECT_EQ(doc.layers.GetSheetManager().GetSheetCount(), 1);
+    EXPECT_EQ(cut->GetCount(), 2); // the object of sheet 2 is gone
+    ASSERT_TRUE(manager.Redo(&doc));
+    EXPECT_EQ(doc.layers.GetSheetManager().GetSheetCount(), 4);
 }
 
 } // namespace
