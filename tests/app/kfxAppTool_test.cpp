@@ -1,3 +1,4 @@
+#include "app/KorvaneClassTable.h"
 #include "tests/support/kfxToolRun.h"
 #include "util/utProfile.h"
 
@@ -7,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <map>
 
 namespace {
 
@@ -79,6 +82,26 @@ TEST(KfxClasses, ListsTheRecordsInRegistrationOrder)
         }
     }
     EXPECT_TRUE(found);
+}
+
+TEST(KfxClasses, TheTablesClassesCarryTheirNameBaseAndSchema1)
+{
+    const kfxToolRun r = kfxRunTool({"classes"});
+    ASSERT_EQ(r.status, 0) << r.err.data();
+    std::map<QString, QJsonObject> byName;
+    for (const QJsonValue& v : QJsonDocument::fromJson(r.out).array())
+        byName[v.toObject()["name"].toString()] = v.toObject();
+    int present = 0;
+    for (const KorvaneClassRecord& record : KorvaneClassTable()) {
+        const auto it = byName.find(QLatin1String(record.name));
+        if (it == byName.end())
+            continue;
+        ++present;
+        EXPECT_EQ(it->second["schema"].toInt(), 1) << record.name;
+        EXPECT_EQ(it->second["base"].toString(), QLatin1String(record.base)) << record.name;
+        EXPECT_TRUE(it->second["creatable"].toBool()) << record.name;
+    }
+    EXPECT_GE(present, 30);
 }
 
 } // namespace
