@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include <ctime>
@@ -61,6 +62,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     QString listText = BuildList(static_cast<unsigned>(std::time(nullptr)));
     listText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     list->setPlainText(listText);
+    list->moveCursor(QTextCursor::Start);
     list->setAccessibleName(QStringLiteral("Agradecimentos"));
     list->setMinimumHeight(160);
     intro->setBuddy(list);
