@@ -38,8 +38,9 @@ TEST(DrillMarker, ACircleWithACrossThroughItAtTheDiameter)
         EXPECT_NEAR(s->EndPoint3D().x, expected[size_t(i)].x, 1e-9) << i;
         EXPECT_NEAR(s->EndPoint3D().y, expected[size_t(i)].y, 1e-9) << i;
         EXPECT_DOUBLE_EQ(s->EndPoint3D().z, 4.0) << i;
-        if (s->IsArcType())
+        if (s->IsArcType()) {
             EXPECT_DOUBLE_EQ(static_cast<const vdArcSpan*>(s)->Bulge(), -0.41421356237309515) << i;
+        }
     }
     utSetInMM(false);
     std::unique_ptr<vdContour> inch(MakeDrillMarkerContour(gePoint2(0, 0), 0.25));

@@ -78,8 +78,9 @@ TEST_F(AreaClearance, PassDepthsFollowTheStepdownAndTheNoseCone)
         settings.m_startDepth = 0.5;
         CalculatePassDepths(d, settings, k.cut, tool, true);
         ASSERT_EQ(d.m_depths.size(), k.depths.size()) << k.cut;
-        for (size_t i = 0; i < k.depths.size(); ++i)
+        for (size_t i = 0; i < k.depths.size(); ++i) {
             EXPECT_NEAR(d.m_depths[i], k.depths[i], 1e-9) << k.cut;
+        }
         EXPECT_DOUBLE_EQ(d.m_startDepth, k.stepdown > 0 ? 0.5 : -1.0); // nothing at all without a stepdown
     }
     mcEndMillTool tool(Data(6, 3, 2), 0.0, false);
@@ -121,8 +122,9 @@ TEST_F(AreaClearance, DrapingAddsPointsNoFartherApartThanTheStep)
     ASSERT_TRUE(draped);
     const vdContour* line = draped->GetHead();
     EXPECT_EQ(line->Count(), 17); // 10 / 0.6 rounds to 17 parts
-    for (POSITION pos = line->GetHeadPosition(); pos;)
+    for (POSITION pos = line->GetHeadPosition(); pos;) {
         EXPECT_NEAR(vdContour::GetNext(pos)->EndPoint3D().z, 1.75, 1e-6);
+    }
     // Beyond the model the points stand at the safe Z.
     EXPECT_NEAR(draped->GetTail()->EndPoint3D().z, setup.GetSafeZ(), 1e-9);
 
@@ -199,12 +201,15 @@ TEST_F(AreaClearance, RasterClearancePlacesItsBoundaryPassFirstLastOrNowhere)
         ASSERT_TRUE(t) << type;
         ASSERT_TRUE(all) << type;
         counts[type] = all->Count();
-        if (type == mcPocketParameterData::PROFILE_FIRST)
+        if (type == mcPocketParameterData::PROFILE_FIRST) {
             EXPECT_TRUE(closedAt(*all, true));
-        if (type == mcPocketParameterData::PROFILE_LAST)
+        }
+        if (type == mcPocketParameterData::PROFILE_LAST) {
             EXPECT_TRUE(closedAt(*all, false));
-        if (type == mcPocketParameterData::PROFILE_NONE)
+        }
+        if (type == mcPocketParameterData::PROFILE_NONE) {
             EXPECT_EQ(all->ClosedCount(), 0);
+        }
     }
     EXPECT_EQ(counts[1], counts[0] + 1);
     EXPECT_EQ(counts[2], counts[0] + 1);

@@ -106,8 +106,9 @@ TEST_F(CutterProjector, NoPointLiesBelowTheLowestZ)
     model.Fill(-20.0f, false);
     std::unique_ptr<vdContour> c(Project({{1, 1}, {9, 9}}, -10.0f));
     ASSERT_TRUE(c);
-    for (const gePoint3& q : Points(*c))
+    for (const gePoint3& q : Points(*c)) {
         EXPECT_NEAR(q.z, -10.0, 1e-6);
+    }
 }
 
 TEST_F(CutterProjector, ReductionKeepsTurnsOfMoreThanAbout42Degrees)

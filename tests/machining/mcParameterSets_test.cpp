@@ -157,8 +157,9 @@ TEST_F(ParameterSets, MillimetreListsReadIntoAnInchJobConvertOnlyTheLengthsTheSt
     EXPECT_NEAR(b.m_cutDepth, 50.8 * kMMToInch, 1e-12);
     EXPECT_NEAR(b.m_allowance, 2.54 * kMMToInch, 1e-12);
     EXPECT_NEAR(b.m_tolerance, 0.254 * kMMToInch, 1e-12);
-    for (double v : {b.RasterAllowance, b.RampDistance, b.m_engravingStepover, b.m_noseConeDepth})
+    for (double v : {b.RasterAllowance, b.RampDistance, b.m_engravingStepover, b.m_noseConeDepth}) {
         EXPECT_NEAR(v, 25.4 * kMMToInch, 1e-12);
+    }
 
     mcPocketParameterData c; // inch defaults: ramp distance 1
     ASSERT_TRUE(c.ReadParameters(&v1));

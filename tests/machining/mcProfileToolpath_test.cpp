@@ -189,8 +189,9 @@ TEST_F(ProfileToolpath, ASpiralRampCutsOneDescendingLoopPerDepthAndOneFlatLoop)
     for (const mcMoveRecord* r : Records(*t)) {
         plunges += r->m_type == MT_PLUNGE;
         feeds += r->m_type == MT_FEED;
-        if (r->m_type == MT_FEED)
+        if (r->m_type == MT_FEED) {
             EXPECT_FLOAT_EQ(r->m_endZ, -3.0f);
+        }
     }
     EXPECT_EQ(plunges, 1 + 3 * 4); // down to the start depth, then three loops
     EXPECT_EQ(feeds, 4);           // the flat loop at the last depth
