@@ -201,6 +201,41 @@ TEST_F(Drawing2ToolTest, BitmapsAndMarkersInTheDumpAndIdentifyReadsTheStoredPict
         << histogram.toStdString();
 }
 
+TEST_F(Drawing2ToolTest, BreaksUngroupsAndLayerChangesUndoneAndRedone)
+{
+    const QJsonObject out = Run(QStringLiteral("layer Cut\nlayer Other\n"
+                                               "contour %1 ids=%2,%3 layer=Cut\n"
+                                               "polyline 40,0 45,0 45,5 50,5 id=%4 layer=Other\n"
+                                               "break %4 1\n"
+                                               "break %2 2 delete\n"
+                                               "group %2,%4 id=%5\n"
+                                               "ungroup %5 own-layers\n"
+                                               "move-to-layer %2,%4 Cut\n"
+                                               "new-layer Empty\ndelete-layer Empty\nshow-layer Other off\n"
+                                               "history\n"
+                                               "undo\nundo\nundo\nundo\nundo\nundo\n"
+                                               "history\n"
+                                               "redo\nredo\nredo\nredo\nredo\nredo\n")
+                                    .arg(fixture, Id(1), Id(2), Id(3), Id(4)));
+    const QStringList events = Events(out);
+    ASSERT_EQ(events.size(), 16) << events.join("\n").toStdString();
+    EXPECT_TRUE(events[0].startsWith("break " + Id(3) + " ")) << events[0].toStdString();
+    EXPECT_NE(events[0], "break " + Id(3) + " none");
+    EXPECT_EQ(events[1], "break " + Id(1) + " none");
+    EXPECT_TRUE(events[2].startsWith("history 6 0 ") && events[2].endsWith(" Mudar Camada|"));
+    EXPECT_TRUE(events[9].startsWith("history 0 6 ") && events[9].endsWith("|Agrupar Vectores"))
+        << events[9].toStdString();
+    for (int i : {3, 4, 5, 6, 7, 8})
+        EXPECT_EQ(events[i], QString("undo true"));
+    for (int i : {10, 11, 12, 13, 14, 15})
+        EXPECT_EQ(events[i], QString("redo true"));
+    // Redone: both back on Cut, ungrouped, Other hidden, no layer Empty.
+    const QJsonArray layers = out["layers"].toArray();
+    ASSERT_EQ(layers.size(), 2);
+    EXPECT_EQ(layers[0].toObject()["objects"].toArray().size(), 3);
+    EXPECT_FALSE(layers[1].toObject()["visible"].toBool());
+}
+
 TEST_F(Drawing2ToolTest, BadLinesStopTheRun)
 {
     const QString path = Write(dir, "bad.txt", "layer Cut\ntabs nothing 1 2 3\n");
