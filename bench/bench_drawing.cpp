@@ -92,6 +92,25 @@ void BM_DeselectInDocument(benchmark::State& state)
 }
 BENCHMARK(BM_DeselectInDocument)->Unit(benchmark::kMillisecond);
 
+// Deselecting in another order than the selection's: every removal first finds the object among the members.
+void BM_DeselectInObjectOrder(benchmark::State& state)
+{
+    Document doc;
+    veEntityGroup inLayerOrder;
+    for (int i = 0; i < kObjects; i += 2)
+        inLayerOrder.AddId(doc.objects[size_t(i)]->GetId());
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.group.SelectInDocument(&doc, true);
+        state.ResumeTiming();
+        const int deselected = inLayerOrder.SelectInDocument(&doc, false);
+        if (deselected != kSelected)
+            state.SkipWithError("not every object was deselected");
+    }
+    state.SetItemsProcessed(state.iterations() * kSelected);
+}
+BENCHMARK(BM_DeselectInObjectOrder)->Unit(benchmark::kMillisecond);
+
 // The floor: the same UUIDs sorted and searched, nothing selected.
 void BM_SortAndSearchFloor(benchmark::State& state)
 {

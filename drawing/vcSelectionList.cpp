@@ -30,11 +30,49 @@ bool vcSelectionList::CanSelect(vcCadObject* obj)
     return true;
 }
 
+POSITION vcSelectionList::LinkMember(vcCadObject* obj, bool atTail)
+{
+    // Whatever emptied the list last, no node of the index survived it.
+    if (IsEmpty())
+        m_nodes.clear();
+    const POSITION pos = atTail ? LinkTail(obj) : LinkHead(obj);
+    if (!pos)
+        return nullptr;
+    try {
+        m_nodes[obj] = pos;
+    } catch (const std::bad_alloc&) {
+        Unlink(pos);
+        return nullptr;
+    }
+    return pos;
+}
+
+vcCadObject* vcSelectionList::UnlinkMember(POSITION pos)
+{
+    vcCadObject* obj = Unlink(pos);
+    const auto it = m_nodes.find(obj);
+    if (it != m_nodes.end() && it->second == pos)
+        m_nodes.erase(it);
+    if (IsEmpty())
+        m_nodes.clear();
+    return obj;
+}
+
+POSITION vcSelectionList::FindMember(const vcCadObject* obj) const
+{
+    if (IsEmpty())
+        return nullptr;
+    const auto it = m_nodes.find(obj);
+    if (it != m_nodes.end() && GetAt(it->second) == obj)
+        return it->second;
+    return Find(obj);
+}
+
 bool vcSelectionList::Add(vcCadObject* obj, bool atTail, bool silent)
 {
     if (!obj || !CanSelect(obj))
         return false;
-    if (!(atTail ? LinkTail(obj) : LinkHead(obj)))
+    if (!LinkMember(obj, atTail))
         return false;
     obj->SetFlag(vcCadObject::kStateSelected, true);
     m_boundingBox.SetInvalid();
@@ -82,10 +120,10 @@ bool vcSelectionList::Remove(vcCadObject* obj, bool silent)
     if (!obj)
         return false;
     obj->SetFlag(vcCadObject::kStateSelected, false);
-    const POSITION pos = Find(obj);
+    const POSITION pos = FindMember(obj);
     if (!pos)
         return false;
-    Unlink(pos);
+    UnlinkMember(pos);
     Deselected(obj);
     if (!silent)
         GroupSelectionFinished();
@@ -96,7 +134,7 @@ vcCadObject* vcSelectionList::RemoveHead()
 {
     if (IsEmpty())
         return nullptr;
-    vcCadObject* obj = Unlink(GetHeadPosition());
+    vcCadObject* obj = UnlinkMember(GetHeadPosition());
     Deselected(obj);
     GroupSelectionFinished();
     return obj;
@@ -106,7 +144,7 @@ vcCadObject* vcSelectionList::RemoveTail()
 {
     if (IsEmpty())
         return nullptr;
-    vcCadObject* obj = Unlink(GetTailPosition());
+    vcCadObject* obj = UnlinkMember(GetTailPosition());
     Deselected(obj);
     GroupSelectionFinished();
     return obj;
@@ -116,7 +154,7 @@ void vcSelectionList::RemoveAt(POSITION pos)
 {
     if (!pos || IsEmpty())
         return;
-    vcCadObject* obj = Unlink(pos);
+    vcCadObject* obj = UnlinkMember(pos);
     Deselected(obj);
     GroupSelectionFinished();
 }
@@ -131,6 +169,7 @@ void vcSelectionList::Clear()
 void vcSelectionList::ResetList()
 {
     m_objects.RemoveAll();
+    m_nodes.clear();
     m_boundingBox.SetInvalid();
     TellMonitors([](vcSelectionMonitor* m) { m->SelectionCleared(); });
     GroupSelectionFinished();
@@ -149,7 +188,7 @@ bool vcSelectionList::AppendList(vcCadObjectList* other, bool removeFromOther)
             continue;
         if (removeFromOther)
             other->RemoveAt(at);
-        if (!LinkTail(obj)) {
+        if (!LinkMember(obj, true)) {
             // Not lost: back into the other list when it was taken out.
             if (removeFromOther)
                 other->AddTail(obj);
@@ -201,7 +240,7 @@ template <class Pred> int vcSelectionList::RemoveWhere(Pred pred)
             continue;
         obj->SetFlag(vcCadObject::kStateSelected, false);
         TellMonitors([obj](vcSelectionMonitor* m) { m->ObjectDeselected(obj); });
-        Unlink(at);
+        UnlinkMember(at);
         ++removed;
     }
     if (removed > 0) {

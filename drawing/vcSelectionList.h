@@ -9,6 +9,8 @@
 #include "drawing/vcCadObjectList.h"
 #include "geometry/geBox2.h"
 
+#include <unordered_map>
+
 class vcSelectionMonitor;
 struct vCursorHitQuery;
 
@@ -74,10 +76,18 @@ public:
 private:
     template <class Fn> void TellMonitors(Fn fn);
     void Deselected(vcCadObject* obj);
+    // Links and unlinks members, keeping the index of their nodes.
+    POSITION LinkMember(vcCadObject* obj, bool atTail);
+    vcCadObject* UnlinkMember(POSITION pos);
+    // The node of a member (through the index, else by walking the list); null for a non-member.
+    POSITION FindMember(const vcCadObject* obj) const;
     // Removes every member for which pred is true (silently, then one GroupSelectionFinished).
     template <class Pred> int RemoveWhere(Pred pred);
 
     geBox2 m_boundingBox;
+    // The node of each member, so that removing one of many members does not walk the list. An object listed
+    // twice has the node of its latest insertion here; the walk finds the others.
+    std::unordered_map<const vcCadObject*, POSITION> m_nodes;
     vdPtrList<vcSelectionMonitor> m_monitors;
     int32_t m_changeCounter = 0;
 };

@@ -214,6 +214,39 @@ TEST_F(SelectionTest, RemovalsClearTheFlagAndNotify)
     EXPECT_EQ(log, QStringList{"A ObjectDeselected a"});
 }
 
+TEST_F(SelectionTest, RemovesManyMembersInAnyOrder)
+{
+    std::vector<std::unique_ptr<TestObject>> objects;
+    for (int i = 0; i < 300; ++i) {
+        objects.push_back(std::make_unique<TestObject>(QString::number(i)));
+        selection.Add(objects.back().get(), i % 3 != 0, true);
+    }
+    // An object listed twice (added without a check) leaves with two removals.
+    selection.Add(objects[7].get(), true, true);
+    EXPECT_EQ(selection.GetCount(), 301);
+    for (int i = 299; i >= 0; i -= 2)
+        EXPECT_TRUE(selection.Remove(objects[size_t(i)].get(), true)) << i;
+    EXPECT_TRUE(selection.Remove(objects[7].get(), true));
+    EXPECT_FALSE(selection.Remove(objects[7].get(), true));
+    EXPECT_EQ(selection.GetCount(), 150);
+    // What is left keeps its order: heads added at the head in reverse, tails in order.
+    QStringList left;
+    for (POSITION pos = selection.GetHeadPosition(); pos;)
+        left << NameOf(selection.GetNext(pos));
+    QStringList expected;
+    for (int i = 298; i >= 0; i -= 2)
+        if (i % 3 == 0)
+            expected << QString::number(i);
+    for (int i = 0; i < 300; i += 2)
+        if (i % 3 != 0)
+            expected << QString::number(i);
+    EXPECT_EQ(left, expected);
+    selection.Clear();
+    EXPECT_FALSE(selection.Remove(objects[0].get(), true));
+    selection.Add(objects[0].get(), true, true);
+    EXPECT_TRUE(selection.Remove(objects[0].get(), true));
+}
+
 TEST_F(SelectionTest, AppendListLeavesARefusedObjectWhereItWas)
 {
     Recorder monitor("A", log, "b");
