@@ -170,6 +170,25 @@ TEST_F(GLViewTest, SavedBackgroundIsNotShadedAgain)
     view.OnMouseWheel(0, 120, 100, 75);
     view.GrabFrame();
     EXPECT_EQ(relief.renders, first + 1);
+
+    // The simulation's partial repaint: cells cut away are shaded again in their rectangle alone and reach the
+    // window without a full render.
+    int px[2];
+    view.ProjectPoint(gePoint3(25, 25, 0), px);
+    frame = view.GrabFrame();
+    const QColor before = frame.pixelColor(px[0], px[1]);
+    EXPECT_GT(before.red(), before.blue());
+    for (int j = 20; j < 30; ++j)
+        for (int i = 20; i < 30; ++i)
+            relief.SetHeight(i, j, kUnsetHeight);
+    y3dPixelRect r;
+    ASSERT_TRUE(relief.RedrawBox(geBox3(gePoint3(20, 20, -1), gePoint3(30, 30, 1)), &view, r));
+    frame = view.GrabFrame();
+    const QColor after = frame.pixelColor(px[0], px[1]);
+    EXPECT_GT(after.blue(), after.red());
+    EXPECT_EQ(relief.renders, first + 1);
+    // Outside the rectangle the saved image stays as it was.
+    EXPECT_EQ(frame.pixelColor(r.left - 3, px[1]).red(), before.red());
     list.RemoveDrawable(&relief, false);
 }
 

@@ -29,25 +29,6 @@ void LoadMatrix(const geMatrix4& m)
     glLoadMatrixd(e);
 }
 
-// Draws raw RGBA rows at the bottom-left of the window under a 2D projection of the client size.
-void DrawPixelsAt(int x, int y, int w, int h, const void* pixels, int width, int height)
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, width, 0, height, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glTranslated(0.375, 0.375, 0);
-    glRasterPos2i(x, y);
-    glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-}
-
 GLenum ToGL(y3dGLDrawing::Primitive p)
 {
     switch (p) {
@@ -107,6 +88,8 @@ y3dGraphicsWidget::y3dGraphicsWidget(y3dDrawableList* list, QWidget* parent) : Q
 y3dGraphicsWidget::~y3dGraphicsWidget()
 {
     makeCurrent();
+    if (imageTexture)
+        glDeleteTextures(1, &imageTexture);
     doneCurrent();
 }
 
@@ -215,15 +198,99 @@ void y3dGraphicsWidget::ClearColourChanged()
 
 void y3dGraphicsWidget::PresentImage(const y3dPixelRect* rect)
 {
-    // Outside a paint the window shows the buffer on its next frame.
-    if (!inPaint || !image) {
-        update();
+    if (!image)
         return;
+    if (rect) {
+        // A rendered rectangle: only it goes to the texture. Outside a paint the context is made current for the
+        // upload and the window shows the texture on its next frame.
+        if (!inPaint)
+            makeCurrent();
+        UploadImage(*rect);
+        if (!inPaint) {
+            doneCurrent();
+            update();
+            return;
+        }
+    } else if (textureWidth != image->GetWidth() || textureHeight != image->GetHeight()) {
+        UploadImage({0, 0, image->GetWidth() - 1, image->GetHeight() - 1});
     }
-    (void)rect;
+    if (inPaint)
+        DrawImageTexture();
+}
+
+void y3dGraphicsWidget::UploadImage(const y3dPixelRect& rect)
+{
+    const int w = image->GetWidth();
+    const int h = image->GetHeight();
+    if (!imageTexture)
+        glGenTextures(1, &imageTexture);
+    glBindTexture(GL_TEXTURE_2D, imageTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (textureWidth != w || textureHeight != h) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, image->GetData());
+        textureWidth = w;
+        textureHeight = h;
+    } else {
+        const int left = std::clamp(rect.left, 0, w - 1);
+        const int right = std::clamp(rect.right, 0, w - 1);
+        const int top = std::clamp(rect.top, 0, h - 1);
+        const int bottom = std::clamp(rect.bottom, 0, h - 1);
+        if (left <= right && top <= bottom) {
+            // Window row y is buffer row h - y - 1: the rectangle's lowest buffer row is that of its bottom.
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, left);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, h - bottom - 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, left, h - bottom - 1, right - left + 1, bottom - top + 1, GL_RGBA,
+                            GL_UNSIGNED_BYTE, image->GetData());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void y3dGraphicsWidget::DrawImageTexture()
+{
+    if (!imageTexture)
+        return;
+    const int w = y3dViewCore::width;
+    const int h = y3dViewCore::height;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT);
     glDisable(GL_DEPTH_TEST);
-    DrawPixelsAt(0, 0, image->GetWidth(), image->GetHeight(), image->GetData(), y3dViewCore::width,
-                 y3dViewCore::height);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, imageTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColor4ub(255, 255, 255, 255);
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, 0);
+    glVertex2d(0, 0);
+    glTexCoord2d(1, 0);
+    glVertex2d(textureWidth, 0);
+    glTexCoord2d(1, 1);
+    glVertex2d(textureWidth, textureHeight);
+    glTexCoord2d(0, 1);
+    glVertex2d(0, textureHeight);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glPopAttrib();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void y3dGraphicsWidget::DrawOriginAxes(double a, double b, double c, double d)

@@ -93,7 +93,15 @@ private:
     void DrawAxisArrow(bool alongX, const gePoint3& origin, double a, double b, double c, double d, double e, double f,
                        double g, double h, COLORREF colour, bool filled);
 
+    // Uploads the rectangle (client pixels, inclusive) of the image buffer into the view's texture, all of it
+    // when the texture does not match the buffer.
+    void UploadImage(const y3dPixelRect& rect);
+    void DrawImageTexture();
+
     bool inPaint = false;
+    unsigned imageTexture = 0;
+    int textureWidth = 0;
+    int textureHeight = 0;
     COLORREF pen = 0;
     std::vector<uint8_t> stripPixels;
 };
