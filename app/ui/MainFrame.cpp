@@ -14,7 +14,9 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent)
 {
     setWindowTitle(GetProductName());
     setAccessibleName(GetProductName());
-    statusBar(); // the progress bar of long operations lives in its first pane
+    // The progress bar of long operations lives in the status bar's first pane.
+    statusBar()->setAccessibleName(QStringLiteral("Barra de estado"));
+    menuBar()->setAccessibleName(QStringLiteral("Barra de menus"));
     resize(1024, 768);
 }
 
@@ -63,6 +65,7 @@ void MainFrame::BuildHelpMenu()
         return;
     constexpr unsigned kAboutCommand = 57664;
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&Ajuda"));
+    m_helpMenu->setAccessibleName(QStringLiteral("Ajuda"));
     QString about = QStringLiteral("&Acerca do Kerfix Pro...");
     about.replace(QStringLiteral("Kerfix Pro"), GetProductName());
     QAction* action = m_helpMenu->addAction(about);

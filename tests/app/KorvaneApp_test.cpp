@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -134,6 +135,8 @@ TEST_F(Startup, APlainStartRunsTheStepsInOrderAndOpensNoJob)
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), QAccessible::Window);
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Kerfix Pro"));
+    for (QWidget* part : {static_cast<QWidget*>(frame->menuBar()), static_cast<QWidget*>(frame->statusBar())})
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(part)->text(QAccessible::Name).isEmpty());
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Kerfix Pro"));
     EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Korvane"));
     EXPECT_EQ(GetInstallFolder(), Folder());
