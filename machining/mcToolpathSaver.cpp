@@ -342,10 +342,10 @@ QString mcToolpathSaver::SuggestFileName(const QString& toolpathName)
     return name;
 }
 
-void mcToolpathSaver::OnSaveToolpaths()
+bool mcToolpathSaver::OnSaveToolpaths()
 {
     if (!CanSave())
-        return;
+        return false;
     SaverState& s = State();
     const bool visibleOnly = OutputVisibleToolpaths();
     utWriteProfileInt(kSection, QStringLiteral("DefaultPP_Index"), s.selected);
@@ -353,22 +353,20 @@ void mcToolpathSaver::OnSaveToolpaths()
     utWriteProfileBool(kSection, QStringLiteral("OutputToDevice"), s.outputToDevice);
     const mcPostPInfo* entry = GetSelectedPostProcessor();
     if (!entry || mcGetToolpathManager().GetCount() == 0)
-        return;
-    if (IsDeviceOutputPossible()) {
-        OutputToDevice(visibleOnly);
-        return;
-    }
+        return false;
+    if (IsDeviceOutputPossible())
+        return OutputToDevice(visibleOnly);
     m_controls[IDC_SAVE].enabled = true;
     mcToolpathOutputHeader header;
     if ((entry->m_wrapsX || entry->m_wrapsY) && !PrepareWrappedOutput(entry->m_wrapsX, &header))
-        return;
+        return false;
     mcToolpath* first = GetFirstToolpathToOutput(visibleOnly);
     if (!first)
-        return;
+        return false;
     QString path;
     const QString filter = entry->m_description + QStringLiteral("|*.") + entry->m_extension + QStringLiteral("||");
     if (!ChooseOutputFile(entry->m_extension, SuggestFileName(first->GetName()), filter, path))
-        return;
+        return false;
     bool ok;
     if (s.outputToDevice && entry->m_hasDirectOutput)
         ok = SendToolpathToMachine(path, entry, visibleOnly, &header);
@@ -378,6 +376,7 @@ void mcToolpathSaver::OnSaveToolpaths()
         ok = RunPostProcessor(path, entry, visibleOnly, &header);
     if (!ok)
         Show(Fill(535, {path}));
+    return ok;
 }
 
 // --- writing ----------------------------------------------------------------------------------------------------

@@ -98,7 +98,8 @@ public:
     void OnSelectPostProcessor(int index);
     void OnOutputToDeviceClicked(bool checked);
     void OnChoosePrinter();
-    void OnSaveToolpaths();
+    // True when the toolpaths were written (or sent); false when nothing happened or writing failed.
+    bool OnSaveToolpaths();
     bool IsDeviceOutputPossible();
     mcSaverControl& Control(int id) { return m_controls[id]; }
     const QStringList& GetComboItems() const { return m_comboItems; }

@@ -172,4 +172,33 @@ TEST(KfxSimulationCommands, PostProcessorListAndToolDatabaseEditing)
     EXPECT_TRUE(QFile::exists(db));
 }
 
+TEST(KfxSimulationCommands, SaveButtonThroughPpSave)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(KFX_SOURCE_DIR "/data/PostP/GRBL_mm.pp"), dir.filePath(QStringLiteral("g.pp"))));
+    QFile desc(dir.filePath(QStringLiteral("d.json")));
+    ASSERT_TRUE(desc.open(QIODevice::WriteOnly));
+    desc.write(R"({"units": "MM", "material": {"width": 100, "height": 100, "thickness": 10},
+        "toolpaths": [{"name": "Pocket: 1/2", "tool": {"name": "End 6", "number": 1}, "current": true,
+                       "moves": [["rapid", 10, 10, 5], ["plunge", 10, 10, -1], ["feed", 20, 10, -1]]},
+                      {"name": "Hidden", "tool": {"name": "End 3", "number": 2}, "visible": false,
+                       "moves": [["rapid", 30, 10, 5], ["feed", 40, 10, -1]]}]})");
+    desc.close();
+    const QString out = dir.filePath(QStringLiteral("out.gcode"));
+    const QJsonObject r =
+        Json(kfxRunTool({QStringLiteral("pp-save"), QStringLiteral("--pp-dir"), dir.path(), QStringLiteral("--index"),
+                         QStringLiteral("7"), QStringLiteral("--toolpath"), desc.fileName(), QStringLiteral("--out"),
+                         out, QStringLiteral("--visible")}));
+    EXPECT_EQ(r.value(QStringLiteral("selected")).toInt(), 0);
+    EXPECT_EQ(r.value(QStringLiteral("suggestedName")).toString(), QStringLiteral("Pocket_ 1_2"));
+    EXPECT_TRUE(r.value(QStringLiteral("result")).toBool());
+    EXPECT_EQ(r.value(QStringLiteral("files")).toArray().size(), 1);
+    const QJsonObject p = r.value(QStringLiteral("parameters")).toObject();
+    EXPECT_EQ(p.value(QStringLiteral("ppToolpathsOutput")).toString(), QStringLiteral("Pocket: 1/2\r\n"));
+    QFile g(out);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(g.readAll().startsWith("(Toolpath: Pocket: 1/2)"));
+}
+
 } // namespace

@@ -18,6 +18,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
@@ -111,6 +113,9 @@ int RunToolDbEdit(const QStringList& args)
         else
             return kfxUsageError(s_toolDbEdit);
     }
+    // The settings of this run live in a folder of its own.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     utWriteProfileBool(QStringLiteral("AppDefaults"), QStringLiteral("RecalcFeedratesWhenChangeUnits"), recalc);
     AnsweringSink sink;
     utScopedMessageSink scope(&sink);
