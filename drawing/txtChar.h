@@ -1,0 +1,57 @@
+#pragma once
+// One character of a text block: its code, the description of the font that made it, its outline contours
+// (stored centred: the ink box centre at x = 0, the baseline at y = 0), its metrics and the spacing after it.
+
+#include "platform/fw/fwObject.h"
+
+#include <QString>
+
+#include <cstdint>
+
+class vdContourGroup;
+
+class txtChar : public fwObject
+{
+    FW_DECLARE_SERIAL(txtChar)
+public:
+    static constexpr int32_t kVersion = 3;
+
+    txtChar();
+    // Takes the outline (may be null for none); measures its ink box and centres it.
+    txtChar(int code, const QString& description, vdContourGroup* outline, double advance);
+    ~txtChar() override;
+    txtChar(const txtChar&) = delete;
+    txtChar& operator=(const txtChar&) = delete;
+
+    int GetCode() const { return m_code; }
+    const QString& GetDescription() const { return m_description; }
+    double GetCentreOffset() const { return m_centreOffset; }
+    double GetInkWidth() const { return m_inkWidth; }
+    double GetAdvance() const { return m_advance; }
+    double GetExtraSpacing() const { return m_extraSpacing; }
+    void SetExtraSpacing(double extra) { m_extraSpacing = extra; }
+    double GetHorizontalScale() const { return m_horizontalScale; }
+    double GetVerticalScale() const { return m_verticalScale; }
+    double GetSpacingScale() const { return m_spacingScale; }
+    const vdContourGroup* GetOutline() const { return m_outline; }
+    vdContourGroup* GetOutline() { return m_outline; }
+
+    // The font height of the description x the vertical scale; 1 when the description cannot be read.
+    double GetHeight() const;
+
+    void Serialize(fwArchive& ar) override;
+
+private:
+    void MeasureInk();
+
+    int32_t m_code = 0;
+    QString m_description;
+    double m_centreOffset = 0.0;
+    double m_inkWidth = 0.0;
+    double m_advance = 0.0;
+    vdContourGroup* m_outline = nullptr;
+    double m_extraSpacing = 0.0;
+    double m_horizontalScale = 1.0;
+    double m_verticalScale = 1.0;
+    double m_spacingScale = 1.0;
+};
