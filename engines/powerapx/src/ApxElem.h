@@ -28,6 +28,9 @@ public:
     Point EndPoint() const { return m_end.point; }
     Point StartTangent() const { return m_start.direction; }
     Point EndTangent() const { return m_end.direction; }
+    // A neighbouring transition took over a piece of the element: it now starts or ends at that cut.
+    void SetStartCut(const Cut& cut) { m_start = cut; }
+    void SetEndCut(const Cut& cut) { m_end = cut; }
 
 protected:
     Cut m_start;
@@ -43,6 +46,10 @@ struct StraightOffsets
     void Set(Point p0, Point p1, double upper, double lower);
     bool Fits(Point a, Point b) const;
 };
+
+// Whether the element runs straight from its start to its end point (a segment, or a biarc, ellipse or
+// bi-ellipse that degenerated into one).
+bool IsStraightElement(const ApxElem& element);
 
 // Whether the chord p0-p1 meets a line or polyline piece.
 bool ChordCrossesPolylinePiece(Point p0, Point p1, const BoundaryPiece& piece);

@@ -63,6 +63,23 @@ public:
     const CutList* Cuts() const { return m_anodes.get(); }
     CutList* Cuts() { return m_anodes.get(); }
     std::vector<std::unique_ptr<ApxElem>>& Elements() { return m_elements; }
+    const std::vector<std::unique_ptr<ApxElem>>& Elements() const { return m_elements; }
+
+    // Fits the cuts with the approximator of the element type (1 to 5) in mode 0, 1 or 2 (any other value);
+    // false without a cut list or for another element type.
+    bool Fit(int mode, bool checkPoints, int elementType, int candidateCount, bool voronoiBand);
+    // Inserts a transition element next to every straight fitted element where one fits.
+    void AddTransitions(bool checkPoints);
+    // A transition between the straight element s and its neighbour t (sFirst: s comes before t), with both
+    // shortened to meet it; null when the corner is too flat or nothing fits.
+    std::unique_ptr<ApxElem> TryTransition(ApxElem& s, ApxElem& t, bool sFirst, bool checkPoints);
+    // Replaces the cut list (the Voronoi band builds its own; null leaves the curve without cuts).
+    void SetCuts(std::unique_ptr<CutList> cuts) { m_anodes = std::move(cuts); }
+    void SetBoundaries(std::unique_ptr<BoundaryList> left, std::unique_ptr<BoundaryList> right)
+    {
+        m_left = std::move(left);
+        m_right = std::move(right);
+    }
 
     double m_dl = 0.0; // left tolerance
     double m_dr = 0.0; // right tolerance

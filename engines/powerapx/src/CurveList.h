@@ -27,6 +27,8 @@ public:
     // elliptic element types, flattened boundary arcs. Sets every curve's element type and element tolerance
     // first (narrowing the band of splines). False when the band is too narrow or parts or overlaps failed.
     bool BuildToleranceBand(bool clamp);
+    // The band of the run's mode and the fit of every curve, with the transitions when asked for.
+    bool BuildBand();
 
     double m_dl = 0.0;
     double m_dr = 0.0;
