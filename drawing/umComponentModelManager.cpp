@@ -4,6 +4,8 @@ namespace {
 umComponentModelManager* s_manager = nullptr;
 }
 
+umComponentTree::~umComponentTree() = default;
+
 umComponentModelManager::~umComponentModelManager() = default;
 
 void umSetComponentModelManager(umComponentModelManager* manager)

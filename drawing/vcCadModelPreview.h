@@ -43,6 +43,8 @@ public:
     void UpdateComponentModel();
     // Unlinks the preview from its component.
     void ClearModelId();
+    // Links the preview to the component node (undo links a restored preview to the group it made again).
+    void SetModelId(const UUID& node) { m_componentId = node; }
     // Deletes the picture and its frame.
     void ReleaseImage() { vcCadBitmap::ReleaseImage(); }
 
