@@ -851,7 +851,7 @@ TEST_F(ToolpathKindsTest, CompositeTransformsReachEveryChild)
     c.AddToolpath(MakeDrill({gePoint3(15, 5, -3)}, 0, 0, 0).release());
     c.ComputeBoundingBox();
     c.Transform(TranslationMatrix2D(geVector2(100, 0)));
-    EXPECT_TRUE(c.GetBoundingBox().IsInvalid());
+    EXPECT_TRUE(c.GetCachedBoundingBox().IsInvalid());
     EXPECT_DOUBLE_EQ(c.GetXYExtents().MinX(), 105.0);
     c.ClampMinZ(-2.0);
     EXPECT_NEAR(c.GetMoveStatistics().m_lowestZ, -2.0, 1e-6);
