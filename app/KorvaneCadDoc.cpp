@@ -1,0 +1,406 @@
+#include "app/KorvaneCadDoc.h"
+
+#include "app/KorvaneDocFrame.h"
+#include "app/KorvaneNewDocumentRequest.h"
+#include "app/KorvaneSubsystemHooks.h"
+#include "drawing/umUndoRedoState.h"
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadObject.h"
+#include "drawing/veEntityGroup.h"
+#include "machining/mcMaterialBlock.h"
+#include "machining/mcRotaryWrap.h"
+#include "machining/mcToolpath.h"
+#include "machining/mcToolpathManager.h"
+#include "resources/kfxStringTable.h"
+#include "util/utMessageBox.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr unsigned kUndoTextStrings[4] = {314, 315, 316, 317}; // "Desfazer", "Refazer", "Desfazer %s", "Refazer %s"
+constexpr unsigned kFirstLayerString = 318;                    // "Camada 1"
+constexpr unsigned kSheetLabelString = 681;                    // "Folha %d"
+constexpr unsigned kDefaultSheetLabelString = 682;             // "Folha por Defeito"
+
+KorvaneDocFrame& NoFrame()
+{
+    static KorvaneDocFrame frame;
+    return frame;
+}
+
+// The menu text of one of the two lists: the plain text while disabled, else the format filled with the newest
+// state's text (the plain text when that state has none).
+bool MenuItem(bool busy, const umUndoRedoState* newest, const QString& plain, const QString& format, QString* text)
+{
+    const bool enabled = !busy && newest;
+    QString result = plain;
+    if (enabled && newest->GetTextId() != 0 && !newest->GetName().isEmpty()) {
+        result = format;
+        result.replace(result.indexOf(QLatin1String("%s")), 2, newest->GetName());
+    }
+    if (text)
+        *text = result;
+    return enabled;
+}
+
+} // namespace
+
+vcdDrawDocEventCB::~vcdDrawDocEventCB() = default;
+
+KorvaneCadDoc::KorvaneCadDoc(KorvaneDocFrame* frame)
+    : mcToolpathMonitor(&mcGetToolpathManager()), m_frame(frame ? frame : &NoFrame())
+{
+    // The layers, tool list, selection, undo manager, empty undo texts and callbacks are the members above.
+    ResetRotaryWrap();
+
+    // The interactive tools, in their fixed order; the first becomes current.
+    m_outlineImageFlag = true;
+    const KorvaneDocToolFactory& factory = KorvaneGetDocToolFactory();
+    for (const KorvaneDocToolSpec& spec : KorvaneDocToolManager::DocumentTools()) {
+        std::unique_ptr<KorvaneDocTool> tool = factory ? factory(spec) : nullptr;
+        if (!tool)
+            tool = std::make_unique<KorvaneDocTool>(spec);
+        if (tool->IsSelectTool())
+            tool->SetPointSnapping(true);
+        m_tools.AddTool(std::move(tool));
+    }
+
+    for (int i = 0; i < 4; ++i)
+        m_undoTexts[i] = kfxLoadString(kUndoTextStrings[i]);
+
+    if (m_frame->ToolpathTabHoldsList())
+        m_frame->ShowToolpathTab();
+
+    const KorvaneDocViewPartFactory& parts = KorvaneGetDocViewPartFactory();
+    if (parts.guides)
+        m_guides = parts.guides();
+    if (parts.snapGrid)
+        m_snapGrid = parts.snapGrid();
+    m_frame->UpdateStatusBar();
+
+    SetNoteDialogRect(-1, -1, -1, -1);
+}
+
+KorvaneCadDoc::~KorvaneCadDoc()
+{
+    m_closing = true;
+    m_frame->DeleteModelessPanels();
+    m_drawCallbacks.clear();
+    m_selection.Clear();
+    m_guides.reset();
+    m_snapGrid.reset();
+    m_layers.DeleteAllLayers();
+
+    // The application's clean-up of the closed job.
+    mcGetToolpathManager().DeleteAllToolpaths();
+    KorvaneGetSubsystemHooks().DropMaterialBlockDrawableBox();
+    m_frame->EmptyDrawingToolbox();
+    m_frame->SetFrameStartupMode(true);
+    // The members follow in reverse order: the undo states, the tools, then the monitor leaves the manager.
+}
+
+void KorvaneCadDoc::Serialize(fwArchive&)
+{
+    utMessageBox(QStringLiteral(" KorvaneCadDoc::Serialize called!"), MB_USERICON);
+}
+
+bool KorvaneCadDoc::OnNewDocument()
+{
+    m_pathName.clear();
+    m_title = kfxLoadString(kNewTitleString);
+
+    mcMaterialBlock& block = mcGetMaterialBlock();
+    KorvaneNewDocumentRequest* request = KorvaneNewDocumentRequest::GetPending();
+    if (request) {
+        if (request->GetMaterialBlock())
+            block = *request->GetMaterialBlock();
+        if (!request->GetTitle().isEmpty())
+            m_title = request->GetTitle();
+        m_frame->LoadToolpathPosData();
+    } else {
+        block.ReadFromRegistry(QStringLiteral("NewFileMaterialBlock"));
+        m_frame->ShowNewJobSetupForm();
+    }
+
+    m_layers.AddLayer(new vcCadLayer(kfxLoadString(kFirstLayerString)), -1);
+    m_layers.GetToolpathPreviewLayer(true);
+
+    if (!HasSimulation())
+        m_frame->SimulateToolpath();
+
+    m_frame->PostCommand(kShow3dViewCommand);
+    m_frame->PostCommand(kDocumentNameCommand);
+    m_frame->PostCommand(kShow2dViewCommand);
+    if (request) {
+        m_frame->SetStartupMode(false);
+        m_frame->ShowDrawingTab(true);
+    }
+    m_frame->PostCommand(kZoomToWorkAreaCommand);
+    return true;
+}
+
+bool KorvaneCadDoc::SaveModified()
+{
+    return m_frame->CloseDocument(false);
+}
+
+bool KorvaneCadDoc::CanCloseFrame()
+{
+    if (SaveModified()) {
+        SetModifiedFlag(false);
+        m_frame->PostCommand(kFileCloseCommand);
+    }
+    return false;
+}
+
+void KorvaneCadDoc::SetTitleFromPath(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    m_title = QFileInfo(path).completeBaseName();
+}
+
+void KorvaneCadDoc::OnToolpathRemoved(mcToolpath* toolpath)
+{
+    if (toolpath)
+        RemoveToolpathPreview(toolpath->GetUUID(), true);
+}
+
+// --- views --------------------------------------------------------------------------------------------------
+
+void KorvaneCadDoc::AddView(vcCadView* view)
+{
+    if (view)
+        m_views.push_back(view);
+}
+
+void KorvaneCadDoc::RemoveView(vcCadView* view)
+{
+    std::erase(m_views, view);
+}
+
+void KorvaneCadDoc::RedrawViews(bool erase)
+{
+    for (vcCadView* view : m_views)
+        m_frame->InvalidateView(view, erase);
+}
+
+void KorvaneCadDoc::RedrawAllViews()
+{
+    RedrawViews(true);
+}
+
+void KorvaneCadDoc::RedrawView(bool erase)
+{
+    if (vcCadView* view = GetCadView())
+        m_frame->InvalidateView(view, erase);
+}
+
+void KorvaneCadDoc::Redraw3dScene()
+{
+    m_frame->Redraw3dScene();
+}
+
+void KorvaneCadDoc::Draw(vcCadView* view)
+{
+    if (m_snapGrid)
+        m_snapGrid->Draw(view);
+    for (vcdDrawDocEventCB* callback : m_drawCallbacks)
+        if (callback->OnDrawDocument(this, view, true))
+            break;
+    KorvaneDocTool* tool = GetCurrentTool();
+    if (tool)
+        tool->DrawFeedback(view, true);
+    for (POSITION pos = m_layers.GetHeadPosition(); pos;)
+        vcCadLayerManager::GetNext(pos)->Draw(view, false);
+    if (!m_selection.IsEmpty())
+        for (POSITION pos = m_layers.GetHeadPosition(); pos;)
+            vcCadLayerManager::GetNext(pos)->Draw(view, true);
+    if (m_layers.GetSheetManager().GetSheetCount() > 1)
+        m_layers.DrawSheets(view, kfxLoadString(kSheetLabelString), kfxLoadString(kDefaultSheetLabelString));
+    if (m_guides)
+        m_guides->Draw(view);
+    if (tool)
+        tool->DrawFeedback(view, false);
+    for (vcdDrawDocEventCB* callback : m_drawCallbacks)
+        if (callback->OnDrawDocument(this, view, false))
+            break;
+}
+
+// --- undo ------------------------------------------------------------------------------------------------------
+
+bool KorvaneCadDoc::AddUndoState(umUndoRedoState* state)
+{
+    if (!state)
+        return false;
+    SetModifiedFlag(true);
+    return m_undo.AddState(state);
+}
+
+bool KorvaneCadDoc::GetLastUndoStateId(UUID* id) const
+{
+    UUID last{};
+    const bool found = m_undo.GetLastStateId(last);
+    if (id)
+        *id = found ? last : UUID{};
+    return found;
+}
+
+void KorvaneCadDoc::OnEditUndo()
+{
+    UndoOrRedo(true);
+}
+
+void KorvaneCadDoc::OnEditRedo()
+{
+    UndoOrRedo(false);
+}
+
+void KorvaneCadDoc::UndoOrRedo(bool undo)
+{
+    if (m_frame->IsWorking() || (undo ? m_undo.GetUndoCount() : m_undo.GetRedoCount()) == 0)
+        return;
+    // The selection is taken apart first and the objects that still exist are selected again afterwards.
+    veEntityGroup selected(this, false);
+    ClearSelection();
+    if (undo)
+        m_undo.Undo(this);
+    else
+        m_undo.Redo(this);
+    selected.SelectInDocument(this, true);
+    RedrawAllViews();
+    if (KorvaneDocTool* tool = GetCurrentTool())
+        tool->OnUndoRedo(undo);
+}
+
+bool KorvaneCadDoc::GetUndoMenuItem(QString* text) const
+{
+    const umUndoRedoState* newest = m_undo.UndoStates().empty() ? nullptr : m_undo.UndoStates().front().get();
+    return MenuItem(m_frame->IsWorking(), newest, m_undoTexts[0], m_undoTexts[2], text);
+}
+
+bool KorvaneCadDoc::GetRedoMenuItem(QString* text) const
+{
+    const umUndoRedoState* newest = m_undo.RedoStates().empty() ? nullptr : m_undo.RedoStates().front().get();
+    return MenuItem(m_frame->IsWorking(), newest, m_undoTexts[1], m_undoTexts[3], text);
+}
+
+// --- selection and tools -------------------------------------------------------------------------------------
+
+void KorvaneCadDoc::ClearSelection()
+{
+    m_selection.Clear();
+    m_frame->UpdateStatusBar();
+}
+
+bool KorvaneCadDoc::IsSelectToolActive(bool* transformMode) const
+{
+    KorvaneDocTool* tool = GetCurrentTool();
+    if (!tool || !tool->IsNamed(QStringLiteral("vcSelectTool")))
+        return false;
+    if (transformMode && tool->IsSelectTool())
+        *transformMode = tool->GetTransformMode();
+    return true;
+}
+
+bool KorvaneCadDoc::IsNodeEditToolActive() const
+{
+    return IsCurrentTool(QStringLiteral("vcHandleEditTool"));
+}
+
+void KorvaneCadDoc::ActivateSelectTool(bool mode, int arg)
+{
+    const QString name = QStringLiteral("vcSelectTool");
+    if (!IsCurrentTool(name))
+        m_tools.SetCurrentTool(name, GetCadView());
+    KorvaneDocTool* tool = m_tools.FindTool(name);
+    if (tool && tool->IsSelectTool() && tool->GetTransformMode() != mode) {
+        tool->SetTransformMode(mode, arg);
+        RedrawView(false);
+    }
+}
+
+bool KorvaneCadDoc::SetCurrentTool(const QString& name)
+{
+    if (IsCurrentTool(name))
+        return true;
+    m_tools.SetCurrentTool(name, GetCadView());
+    return false;
+}
+
+bool KorvaneCadDoc::IsCurrentTool(const QString& name) const
+{
+    KorvaneDocTool* tool = GetCurrentTool();
+    return tool && tool->IsNamed(name);
+}
+
+void KorvaneCadDoc::ActivateNodeEditTool()
+{
+    SetCurrentTool(QStringLiteral("vcHandleEditTool"));
+}
+
+// --- job and drawing extents -----------------------------------------------------------------------------
+
+void KorvaneCadDoc::GetJobBounds(geBox2& box) const
+{
+    const mcMaterialBlock& block = mcGetMaterialBlock();
+    box = block.IsUnset() ? geBox2() : block.GetBox().GetBox2();
+}
+
+void KorvaneCadDoc::GetDrawingBounds(geBox2& box) const
+{
+    box = geBox2();
+    for (POSITION pos = m_layers.GetHeadPosition(); pos;) {
+        vcCadLayer* layer = vcCadLayerManager::GetNext(pos);
+        for (POSITION o = layer->GetObjects().GetHeadPosition(); o;)
+            box.Merge(vcCadObjectList::GetNext(o)->GetBoundingBox());
+    }
+}
+
+void KorvaneCadDoc::ZoomToJob(double margin)
+{
+    vcCadView* view = GetCadView();
+    if (!view || !IsMaterialBlockDefined())
+        return;
+    geBox2 box;
+    GetJobBounds(box);
+    box.Merge(0.0, 0.0);
+    m_frame->ZoomToBox(view, box, margin);
+}
+
+void KorvaneCadDoc::TransformAllObjects(const geMatrix3& m)
+{
+    for (POSITION pos = m_layers.GetHeadPosition(); pos;) {
+        vcCadLayer* layer = vcCadLayerManager::GetNext(pos);
+        for (POSITION o = layer->GetObjects().GetHeadPosition(); o;)
+            vcCadObjectList::GetNext(o)->Transform(m);
+    }
+}
+
+bool KorvaneCadDoc::IsMaterialBlockDefined() const
+{
+    return !mcGetMaterialBlock().IsUnset();
+}
+
+void KorvaneCadDoc::GetFadeRange(int* min, int* max) const
+{
+    if (min)
+        *min = kFadeMin;
+    if (max)
+        *max = kFadeMax;
+}
+
+void KorvaneCadDoc::ResetDrawingTab()
+{
+    if (m_frame->DrawingToolboxShowsForm())
+        m_frame->ResetDrawingTab();
+}
+
+void KorvaneCadDoc::SetNoteDialogRect(int left, int top, int right, int bottom)
+{
+    m_noteRect[0] = left;
+    m_noteRect[1] = top;
+    m_noteRect[2] = right;
+    m_noteRect[3] = bottom;
+}

@@ -1,0 +1,230 @@
+#pragma once
+// The one open job: its layers and drawing objects, its selection, the interactive tools of the 2D view, its undo
+// history, its guide lines and snap grid and its own named parameters ("WrapAxis", "WrapDiameter", "WrapInMM",
+// "WrapZOnSurface", "WrapUserCanChangeParameters", "Notes"). Forms, calculators, imports and scripts reach it
+// through the application; tools keep a pointer to it.
+//
+// The document is a core object without widgets: it calls the application and the main frame through a
+// KorvaneDocFrame, and its views are the vcCadView objects registered with it (the first is the 2D view). It
+// watches the process-wide toolpath manager to delete the preview of a removed toolpath.
+//
+// Its parts live in three files: this object's lifetime, undo and accessors (KorvaneCadDoc.cpp), the exchange
+// of contours with the calculators (KorvaneCadDocContours.cpp), and toolpath previews and outlines
+// (KorvaneCadDocPreviews.cpp).
+
+#include "app/KorvaneDocTool.h"
+#include "drawing/umUndoRedoManager.h"
+#include "drawing/vcCadDocument.h"
+#include "drawing/vcCadLayerManager.h"
+#include "drawing/vcSelectionList.h"
+#include "geometry/geBox2.h"
+#include "geometry/geMatrix3.h"
+#include "machining/mcToolpathMonitor.h"
+#include "platform/fw/fwGuid.h"
+#include "util/utParameterObject.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class KorvaneCadDoc;
+class KorvaneDocFrame;
+class fwArchive;
+class gePoint2;
+class mcToolpath;
+class umUndoRedoState;
+class vcCadObject;
+class vcCadObjectList;
+class vcCadToolpathPreview;
+class vdContourGroup;
+class veEntityGroup;
+
+// A callback around the document's drawing: called before the objects (true) and after them (false); an answer
+// of true ends the round of callbacks.
+class vcdDrawDocEventCB
+{
+public:
+    virtual ~vcdDrawDocEventCB();
+    virtual bool OnDrawDocument(KorvaneCadDoc* doc, vcCadView* view, bool before) = 0;
+};
+
+class KorvaneCadDoc : public utParameterObject, public mcToolpathMonitor, public vcCadDocument
+{
+public:
+    // Commands and texts.
+    static constexpr unsigned kUndoCommand = 57643;
+    static constexpr unsigned kRedoCommand = 57644;
+    static constexpr unsigned kFileCloseCommand = 57602;
+    static constexpr unsigned kShow3dViewCommand = 32917;
+    static constexpr unsigned kDocumentNameCommand = 32922;
+    static constexpr unsigned kShow2dViewCommand = 32918;
+    static constexpr unsigned kZoomToWorkAreaCommand = 33047;
+    static constexpr unsigned kNewTitleString = 635;       // "Novo"
+    static constexpr unsigned kCreateVectorsString = 293;  // "Criar Vector(es)"
+    static constexpr unsigned kDeleteVectorsString = 326;  // "Apagar Vectores"
+    static constexpr unsigned kCreateToolpathString = 512; // "Criar Percurso"
+    static constexpr unsigned kOutOfMemoryString = 101;
+    static constexpr unsigned kNoVectorsString = 102;
+    static constexpr unsigned kSaveQuestionString = 152;
+    static constexpr int kFadeMin = 0;
+    static constexpr int kFadeMax = 230;
+    static constexpr int kDefaultFade = 120;
+    // Gathering tolerance and general tolerance, in millimetre and inch jobs.
+    static constexpr double kGatherToleranceMM = 0.01;
+    static constexpr double kGatherToleranceInch = 0.0003937007874;
+    static constexpr double kUnitsToleranceMM = 0.001;
+    static constexpr double kUnitsToleranceInch = 0.00004;
+
+    // Builds the document in its fixed order (see the .cpp); the frame may be null (no frame: the base class).
+    explicit KorvaneCadDoc(KorvaneDocFrame* frame = nullptr);
+    // Tears the job down in its fixed order: closing flag, panels, callbacks, selection, guides and grid, layers,
+    // then the application's clean-up of the closed job (toolpaths deleted, block extent dropped, drawing tool
+    // box emptied, start-up mode), then the members.
+    ~KorvaneCadDoc() override;
+    KorvaneCadDoc(const KorvaneCadDoc&) = delete;
+    KorvaneCadDoc& operator=(const KorvaneCadDoc&) = delete;
+
+    // --- the document's own framework side ----------------------------------------------------------------
+    // Never used for the job: shows " KorvaneCadDoc::Serialize called!" and does nothing else.
+    void Serialize(fwArchive& ar);
+    // Stores the flag; nothing else.
+    void SetModifiedFlag(bool modified) { m_modified = modified; }
+    bool IsModified() const { return m_modified; }
+    // File New: title, material block (from a pending KorvaneNewDocumentRequest or the settings), the first
+    // layer and the preview layer, the simulation model, the posted commands. False never in this program.
+    bool OnNewDocument();
+    // The application's save question (KorvaneApp::CloseDocument(false)); true when the caller may go on.
+    bool SaveModified();
+    // Never closes a frame directly: when SaveModified is true, clears the modified flag and posts File Close.
+    bool CanCloseFrame();
+    const QString& GetTitle() const { return m_title; }
+    void SetTitle(const QString& title) { m_title = title; }
+    const QString& GetPathName() const { return m_pathName; }
+    void SetPathName(const QString& path) { m_pathName = path; }
+    // The title becomes the file name of the path without folder and extension; nothing for an empty path.
+    void SetTitleFromPath(const QString& path);
+    KorvaneDocFrame* GetFrame() const { return m_frame; }
+    bool IsClosing() const { return m_closing; }
+
+    // --- vcCadDocument --------------------------------------------------------------------------------------
+    vcCadLayerManager* GetLayerManager() override { return &m_layers; }
+    vcSelectionList* GetSelection() override { return &m_selection; }
+    void RedrawViews(bool erase) override;
+    void SetModified() override { SetModifiedFlag(true); }
+
+    // --- mcToolpathMonitor ---------------------------------------------------------------------------------
+    // RemoveToolpathPreview (the toolpath's UUID, redraw).
+    void OnToolpathRemoved(mcToolpath* toolpath) override;
+
+    // --- views --------------------------------------------------------------------------------------------
+    void AddView(vcCadView* view);
+    void RemoveView(vcCadView* view);
+    // The first view (the 2D view), or null.
+    vcCadView* GetCadView() const { return m_views.empty() ? nullptr : m_views.front(); }
+    // Invalidates the 2D view.
+    void RedrawView(bool erase);
+    void Redraw3dScene();
+    // Draws the job into the 2D view: grid, callbacks, tool feedback, unselected then selected objects, sheet
+    // labels, guides, tool feedback, callbacks.
+    void Draw(vcCadView* view);
+    void AddDrawCallback(vcdDrawDocEventCB* callback) { m_drawCallbacks.push_back(callback); }
+    void RemoveDrawCallbacks() { m_drawCallbacks.clear(); }
+
+    // --- undo -----------------------------------------------------------------------------------------------
+    // Null: false. Otherwise sets the modified flag and hands the state to the undo manager.
+    bool AddUndoState(umUndoRedoState* state);
+    // The UUID of the newest undo state (true), or the nil UUID (false).
+    bool GetLastUndoStateId(UUID* id) const;
+    umUndoRedoManager& GetUndoManager() { return m_undo; }
+    // Edit Undo and Edit Redo: nothing while busy or with an empty list.
+    void OnEditUndo();
+    void OnEditRedo();
+    // The update rule of the two menu items: enabled, and the text they read.
+    bool GetUndoMenuItem(QString* text) const;
+    bool GetRedoMenuItem(QString* text) const;
+    const QString& GetUndoText(int index) const { return m_undoTexts[size_t(index)]; }
+
+    // --- selection and tools -----------------------------------------------------------------------------
+    // Empties the selection and refreshes the status bar.
+    void ClearSelection();
+    KorvaneDocToolManager& GetToolManager() { return m_tools; }
+    KorvaneDocTool* GetCurrentTool() const { return m_tools.GetCurrentTool(); }
+    bool IsSelectToolActive(bool* transformMode) const;
+    bool IsNodeEditToolActive() const;
+    void ActivateSelectTool(bool mode, int arg);
+    // True when the named tool was current already; else switches to it.
+    bool SetCurrentTool(const QString& name);
+    bool IsCurrentTool(const QString& name) const;
+    void ActivateNodeEditTool();
+
+    // --- job and drawing extents --------------------------------------------------------------------------
+    void GetJobBounds(geBox2& box) const;
+    void GetDrawingBounds(geBox2& box) const;
+    void ZoomToJob(double margin);
+    void TransformAllObjects(const geMatrix3& m);
+    bool IsMaterialBlockDefined() const;
+    // Without a model manager (it comes with the component models) there is no simulation to have or delete.
+    bool HasSimulation() const { return false; }
+    void DeleteSimulation() {}
+    void GetFadeRange(int* min, int* max) const;
+    int GetDefaultFade() const { return kDefaultFade; }
+    // A component preview changed: the model manager's handler for it does nothing.
+    void OnModelPreviewChanged() {}
+    // When the drawing tool box shows a form: empties it and rebuilds the drawing tab.
+    void ResetDrawingTab();
+
+    // Layout records of the notes dialog and the pane layout flag.
+    int GetNoteDialogRect(int index) const { return m_noteRect[size_t(index)]; }
+    void SetNoteDialogRect(int left, int top, int right, int bottom);
+    bool GetPaneLayoutFlag() const { return m_paneLayoutFlag; }
+    void SetPaneLayoutFlag(bool on) { m_paneLayoutFlag = on; }
+    bool GetOutlineImageFlag() const { return m_outlineImageFlag; }
+
+    // --- contour exchange -----------------------------------------------------------------------------------
+    static double GetUnitsTolerance();
+    static double GetGatherTolerance();
+    // The contours of the group's objects in the order of its ids; null for an empty group, or (with
+    // reportEmpty, after message 102) when nothing was gathered. The caller owns the group.
+    vdContourGroup* GetEntityGroupContours(veEntityGroup* group, bool* allHaveFlag20, bool reportEmpty);
+    // The contours of the selected objects on visible, unlocked layers, in layer and drawing order.
+    vdContourGroup* GetSelectedContours(bool* allHaveFlag20);
+    // Turns the contours into drawing objects on the active layer; always takes the group.
+    vcCadObject* AddContours(vdContourGroup* contours, bool grouped, bool recordUndo, int undoTextId,
+                             bool asToolpathOutline, vcCadObjectList* collector, int sheet);
+    bool SelectEntityGroup(veEntityGroup* group);
+    int FilterSelection(int operation);
+    geBox2& DeleteSelection(geBox2& deletedBounds);
+
+    // --- toolpath previews and outlines -------------------------------------------------------------------
+    void SetToolpathPreview(vdContourGroup* paths, const UUID* toolpathId, int previewKind, double width,
+                            bool widthInMM, bool startMarker);
+    bool RemoveToolpathPreview(const UUID& toolpathId, bool redraw);
+    vcCadToolpathPreview* FindToolpathPreview(const UUID& toolpathId);
+    // The outline of an imported toolpath (its moves' extents) on the active layer, pointed at by the toolpath;
+    // the image, when given, is taken and framed at the corner with the size.
+    void AddToolpathOutline(mcToolpath* toolpath, QImage* image, const gePoint2* corner, double width, double height);
+
+private:
+    void RedrawAllViews();
+    void UndoOrRedo(bool undo);
+
+    KorvaneDocFrame* m_frame;
+    vcCadLayerManager m_layers;
+    std::unique_ptr<KorvaneDocViewPart> m_guides;
+    std::unique_ptr<KorvaneDocViewPart> m_snapGrid;
+    KorvaneDocToolManager m_tools;
+    vcSelectionList m_selection;
+    umUndoRedoManager m_undo;
+    QString m_undoTexts[4];
+    bool m_outlineImageFlag = true;
+    bool m_closing = false;
+    int m_noteRect[4] = {-1, -1, -1, -1};
+    bool m_paneLayoutFlag = true;
+    std::vector<vcdDrawDocEventCB*> m_drawCallbacks;
+    std::vector<vcCadView*> m_views;
+    bool m_modified = false;
+    QString m_title;
+    QString m_pathName;
+};

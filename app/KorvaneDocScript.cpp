@@ -1,0 +1,476 @@
+#include "app/KorvaneDocScript.h"
+
+#include "app/KorvaneCadDoc.h"
+#include "app/KorvaneDocFrame.h"
+#include "app/KorvaneNewDocumentRequest.h"
+#include "drawing/vcCadContour.h"
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadObjectGroup.h"
+#include "drawing/vcCadObjectList.h"
+#include "drawing/vcCadToolpathOutline.h"
+#include "drawing/vcCadToolpathPreview.h"
+#include "drawing/veEntityGroup.h"
+#include "geometry/vdContour.h"
+#include "geometry/vdContourFixture.h"
+#include "geometry/vdContourGroup.h"
+#include "machining/mcMaterialBlock.h"
+#include "machining/mcToolpath.h"
+#include "machining/mcToolpathManager.h"
+#include "platform/fw/fwArchive.h"
+#include "platform/fw/fwException.h"
+#include "platform/fw/fwFile.h"
+#include "util/utMessageSink.h"
+#include "util/utUuid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+KorvaneDocScriptError::KorvaneDocScriptError(int line, const QString& problem)
+    : std::runtime_error(QStringLiteral("line %1: %2").arg(line).arg(problem).toStdString()), m_line(line),
+      m_problem(problem)
+{
+}
+
+namespace {
+
+struct UuidLess
+{
+    bool operator()(const UUID& a, const UUID& b) const { return utUuidCompare(&a, &b) < 0; }
+};
+
+class ScriptRun
+{
+public:
+    ScriptRun(const QString& folder, const KorvaneDocScriptOptions& options) : m_folder(folder), m_sink(&m_messages)
+    {
+        auto* block = new mcMaterialBlock;
+        block->SetBlock(!options.inch, options.width, options.height, options.thickness, BLC, gePoint2(0.0, 0.0),
+                        Z_TOP);
+        KorvaneNewDocumentRequest request(options.title, block);
+        m_doc = std::make_unique<KorvaneCadDoc>(&m_frame);
+        m_doc->AddView(&m_view);
+        m_doc->OnNewDocument();
+        NumberNewObjects();
+    }
+
+    ~ScriptRun()
+    {
+        // The document leaves the toolpath manager empty; the view goes with it.
+        m_doc->RemoveView(&m_view);
+        m_doc.reset();
+    }
+
+    void Step(int line, const QString& text);
+    QJsonObject Result() const;
+
+private:
+    [[noreturn]] void Fail(const QString& problem) const { throw KorvaneDocScriptError(m_line, problem); }
+    QString Path(const QString& name) const;
+    std::unique_ptr<vdContourGroup> ReadFixture(const QString& name) const;
+    void ReadToolpath(const QString& name);
+    const UUID& ObjectId(const QString& token) const;
+    std::unique_ptr<veEntityGroup> Objects(const QString& list) const;
+    const UUID& ToolpathId(const QString& token) const;
+    vcCadLayer* Layer(const QString& name) const;
+    QString ToolpathName(const UUID& id) const;
+    void NumberNewObjects();
+    QJsonObject State() const;
+    QJsonValue GatherResult(vdContourGroup* contours, bool flag) const;
+
+    QString m_folder;
+    KorvaneRecordingDocFrame m_frame;
+    utRecordingMessageSink m_messages;
+    utScopedMessageSink m_sink;
+    KorvaneDocStandInView m_view;
+    std::unique_ptr<KorvaneCadDoc> m_doc;
+    std::vector<UUID> m_objects; // #n is m_objects[n - 1]
+    std::map<UUID, int, UuidLess> m_objectNumbers;
+    std::vector<UUID> m_toolpaths; // Tn is m_toolpaths[n - 1]
+    QJsonArray m_steps;
+    int m_line = 0;
+};
+
+QString ScriptRun::Path(const QString& name) const
+{
+    return QDir::isAbsolutePath(name) ? name : QDir(m_folder).filePath(name);
+}
+
+std::unique_ptr<vdContourGroup> ScriptRun::ReadFixture(const QString& name) const
+{
+    vdContourFixture::ContourList contours;
+    try {
+        contours = vdContourFixture::ReadFile(Path(name));
+    } catch (const vdContourFixtureError& e) {
+        Fail(QStringLiteral("%1: %2").arg(name, QString::fromStdString(e.what())));
+    }
+    auto group = std::make_unique<vdContourGroup>(true);
+    for (auto& contour : contours)
+        if (contour)
+            group->AddTail(contour.release());
+    return group;
+}
+
+void ScriptRun::ReadToolpath(const QString& name)
+{
+    QFile file(Path(name));
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("\"%1\" cannot be opened").arg(name));
+    const QByteArray bytes = file.readAll();
+    std::unique_ptr<mcToolpath> toolpath;
+    try {
+        fwMemFile memory(bytes.constData(), size_t(bytes.size()));
+        fwArchive ar(&memory, fwArchive::load);
+        toolpath.reset(ar.ReadObjectOf<mcToolpath>());
+    } catch (const fwException& e) {
+        Fail(QStringLiteral("%1: %2").arg(name, QString::fromStdString(e.what())));
+    }
+    if (!toolpath)
+        Fail(QStringLiteral("%1 holds no toolpath").arg(name));
+    mcToolpathManager& manager = mcGetToolpathManager();
+    // The same archive read twice stands for two toolpaths: the second gets a UUID of its own.
+    if (manager.FindToolpath(toolpath->GetUUID())) {
+        UUID id{};
+        utUuidCreate(&id);
+        toolpath->SetUUID(id);
+    }
+    const UUID id = toolpath->GetUUID();
+    if (!manager.AddToolpath(toolpath.get()))
+        Fail(QStringLiteral("the toolpath manager refused %1").arg(name));
+    toolpath.release();
+    m_toolpaths.push_back(id);
+}
+
+const UUID& ScriptRun::ObjectId(const QString& token) const
+{
+    bool ok = false;
+    const int n = token.startsWith(QLatin1Char('#')) ? token.mid(1).toInt(&ok) : 0;
+    if (!ok || n < 1 || n > int(m_objects.size()))
+        Fail(QStringLiteral("no object %1").arg(token));
+    return m_objects[size_t(n - 1)];
+}
+
+std::unique_ptr<veEntityGroup> ScriptRun::Objects(const QString& list) const
+{
+    auto group = std::make_unique<veEntityGroup>();
+    for (const QString& token : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        group->AddId(ObjectId(token.trimmed()));
+    if (group->GetCount() == 0)
+        Fail(QStringLiteral("no objects named"));
+    return group;
+}
+
+const UUID& ScriptRun::ToolpathId(const QString& token) const
+{
+    bool ok = false;
+    const int n = token.startsWith(QLatin1Char('T')) ? token.mid(1).toInt(&ok) : 0;
+    if (!ok || n < 1 || n > int(m_toolpaths.size()))
+        Fail(QStringLiteral("no toolpath %1").arg(token));
+    return m_toolpaths[size_t(n - 1)];
+}
+
+vcCadLayer* ScriptRun::Layer(const QString& name) const
+{
+    vcCadLayer* layer = m_doc->GetLayerManager()->FindLayerWithName(name);
+    if (!layer)
+        Fail(QStringLiteral("no layer \"%1\"").arg(name));
+    return layer;
+}
+
+QString ScriptRun::ToolpathName(const UUID& id) const
+{
+    for (size_t i = 0; i < m_toolpaths.size(); ++i)
+        if (m_toolpaths[i] == id)
+            return QStringLiteral("T%1").arg(i + 1);
+    return utUuidToString(&id);
+}
+
+void ScriptRun::NumberNewObjects()
+{
+    vcCadLayerManager* layers = m_doc->GetLayerManager();
+    for (POSITION pos = layers->GetHeadPosition(); pos;) {
+        vcCadLayer* layer = vcCadLayerManager::GetNext(pos);
+        for (POSITION o = layer->GetObjects().GetHeadPosition(); o;) {
+            vcCadObject* obj = vcCadObjectList::GetNext(o);
+            if (dynamic_cast<vcCadToolpathPreview*>(obj) || m_objectNumbers.count(obj->GetId()))
+                continue;
+            m_objects.push_back(obj->GetId());
+            m_objectNumbers[obj->GetId()] = int(m_objects.size());
+        }
+    }
+}
+
+QJsonValue ScriptRun::GatherResult(vdContourGroup* contours, bool flag) const
+{
+    std::unique_ptr<vdContourGroup> owned(contours);
+    QJsonObject result;
+    result[QStringLiteral("null")] = !owned;
+    std::vector<const vdContour*> list;
+    if (owned)
+        for (POSITION pos = owned->GetHeadPosition(); pos;)
+            list.push_back(vdContourGroup::GetNext(pos));
+    result[QStringLiteral("contours")] = QString::fromStdString(vdContourFixture::Write(list));
+    result[QStringLiteral("allHaveFlag20")] = flag;
+    return result;
+}
+
+void ScriptRun::Step(int line, const QString& text)
+{
+    m_line = line;
+    const size_t firstMessage = m_messages.messages.size();
+    const QString trimmed = text.trimmed();
+    const QStringList words = trimmed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QString& command = words[0];
+    // The rest of the line after the first `skip` words, for names that may hold blanks.
+    auto restAfter = [&](int skip) {
+        QString rest = trimmed;
+        for (int i = 0; i < skip; ++i) {
+            rest = rest.mid(rest.indexOf(words[i]) + words[i].size()).trimmed();
+        }
+        return rest;
+    };
+    auto expectWords = [&](int min, int max) {
+        if (words.size() < min || words.size() > max)
+            Fail(QStringLiteral("wrong number of words for \"%1\"").arg(command));
+    };
+    auto hasOption = [&](int from, const char* option) {
+        for (int i = from; i < words.size(); ++i)
+            if (words[i] == QLatin1String(option))
+                return true;
+        return false;
+    };
+    auto onlyOptions = [&](int from, std::initializer_list<const char*> allowed) {
+        for (int i = from; i < words.size(); ++i) {
+            bool known = false;
+            for (const char* option : allowed)
+                known = known || words[i] == QLatin1String(option);
+            if (!known)
+                Fail(QStringLiteral("unknown word \"%1\"").arg(words[i]));
+        }
+    };
+
+    vcCadLayerManager* layers = m_doc->GetLayerManager();
+    QJsonValue result = QJsonValue::Null;
+    if (command == QLatin1String("layer")) {
+        const QString name = restAfter(1);
+        if (name.isEmpty())
+            Fail(QStringLiteral("a layer needs a name"));
+        vcCadLayer* layer = layers->FindLayerWithName(name);
+        if (!layer) {
+            layer = new vcCadLayer(name);
+            layers->AddLayer(layer, -1);
+        }
+        layers->SetActiveLayer(layer);
+    } else if (command == QLatin1String("hide") || command == QLatin1String("show")) {
+        Layer(restAfter(1))->SetVisible(command == QLatin1String("show"));
+    } else if (command == QLatin1String("lock")) {
+        Layer(restAfter(1))->SetLocked(true);
+    } else if (command == QLatin1String("add")) {
+        expectWords(2, 5);
+        onlyOptions(2, {"grouped", "outline", "undo"});
+        std::unique_ptr<vdContourGroup> contours = ReadFixture(words[1]);
+        m_doc->AddContours(contours.release(), hasOption(2, "grouped"), hasOption(2, "undo"), 0,
+                           hasOption(2, "outline"), nullptr, -1);
+    } else if (command == QLatin1String("select")) {
+        expectWords(2, 2);
+        m_doc->SelectEntityGroup(Objects(words[1]).get());
+    } else if (command == QLatin1String("delete")) {
+        expectWords(1, 1);
+        geBox2 box;
+        m_doc->DeleteSelection(box);
+    } else if (command == QLatin1String("gather")) {
+        expectWords(2, 3);
+        onlyOptions(2, {"quiet"});
+        bool flag = false;
+        std::unique_ptr<veEntityGroup> group = Objects(words[1]);
+        vdContourGroup* contours = m_doc->GetEntityGroupContours(group.get(), &flag, !hasOption(2, "quiet"));
+        result = GatherResult(contours, flag);
+    } else if (command == QLatin1String("gather-selected")) {
+        expectWords(1, 1);
+        bool flag = false;
+        vdContourGroup* contours = m_doc->GetSelectedContours(&flag);
+        result = GatherResult(contours, flag);
+    } else if (command == QLatin1String("toolpath")) {
+        expectWords(2, 2);
+        ReadToolpath(words[1]);
+    } else if (command == QLatin1String("delete-toolpath")) {
+        expectWords(2, 2);
+        mcGetToolpathManager().DeleteToolpath(ToolpathId(words[1]));
+    } else if (command == QLatin1String("preview")) {
+        expectWords(5, 6);
+        onlyOptions(5, {"marker"});
+        const UUID id = ToolpathId(words[1]);
+        bool okKind = false;
+        bool okWidth = false;
+        const int kind = words[3].toInt(&okKind);
+        const double width = words[4].toDouble(&okWidth);
+        if (!okKind || !okWidth)
+            Fail(QStringLiteral("a preview needs a kind and a width"));
+        std::unique_ptr<vdContourGroup> paths = ReadFixture(words[2]);
+        m_doc->SetToolpathPreview(paths.release(), &id, kind, width, mcGetMaterialBlock().IsInMM(),
+                                  hasOption(5, "marker"));
+    } else if (command == QLatin1String("find-preview")) {
+        expectWords(2, 2);
+        result = m_doc->FindToolpathPreview(ToolpathId(words[1])) != nullptr;
+    } else if (command == QLatin1String("remove-preview")) {
+        expectWords(2, 2);
+        result = m_doc->RemoveToolpathPreview(ToolpathId(words[1]), true);
+    } else if (command == QLatin1String("move-preview")) {
+        if (words.size() < 3)
+            Fail(QStringLiteral("move-preview needs a toolpath and a layer"));
+        const UUID id = ToolpathId(words[1]);
+        const QString name = restAfter(2);
+        vcCadLayer* from = nullptr;
+        UUID previewId{};
+        for (POSITION pos = layers->GetHeadPosition(); pos && !from;) {
+            vcCadLayer* layer = vcCadLayerManager::GetNext(pos);
+            for (POSITION o = layer->GetObjects().GetHeadPosition(); o;) {
+                auto* preview = dynamic_cast<vcCadToolpathPreview*>(vcCadObjectList::GetNext(o));
+                if (preview && preview->GetToolpathId() == id) {
+                    from = layer;
+                    previewId = preview->GetId();
+                    break;
+                }
+            }
+        }
+        if (!from)
+            Fail(QStringLiteral("no preview of %1").arg(words[1]));
+        vcCadLayer* to = layers->FindLayerWithName(name);
+        if (!to) {
+            to = new vcCadLayer(name);
+            layers->AddLayer(to, -1);
+        }
+        from->MoveObjectTo(previewId, to);
+    } else if (command == QLatin1String("outline")) {
+        expectWords(2, 2);
+        mcToolpath* toolpath = mcGetToolpathManager().FindToolpath(ToolpathId(words[1]));
+        if (!toolpath)
+            Fail(QStringLiteral("%1 is not in the toolpath manager").arg(words[1]));
+        m_doc->AddToolpathOutline(toolpath, nullptr, nullptr, 0.0, 0.0);
+    } else if (command == QLatin1String("undo")) {
+        expectWords(1, 1);
+        m_doc->OnEditUndo();
+    } else if (command == QLatin1String("redo")) {
+        expectWords(1, 1);
+        m_doc->OnEditRedo();
+    } else {
+        Fail(QStringLiteral("unknown step \"%1\"").arg(command));
+    }
+    NumberNewObjects();
+
+    QJsonObject step;
+    step[QStringLiteral("line")] = line;
+    step[QStringLiteral("result")] = result;
+    QJsonArray messages;
+    for (size_t i = firstMessage; i < m_messages.messages.size(); ++i) {
+        QJsonObject m;
+        m[QStringLiteral("text")] = m_messages.messages[i].text;
+        m[QStringLiteral("flags")] = int(m_messages.messages[i].flags);
+        messages.append(m);
+    }
+    step[QStringLiteral("messages")] = messages;
+    step[QStringLiteral("state")] = State();
+    m_steps.append(step);
+}
+
+QJsonObject ScriptRun::State() const
+{
+    QJsonObject state;
+    QString undoText;
+    QString redoText;
+    m_doc->GetUndoMenuItem(&undoText);
+    m_doc->GetRedoMenuItem(&redoText);
+    state[QStringLiteral("undoText")] = undoText;
+    state[QStringLiteral("redoText")] = redoText;
+    state[QStringLiteral("modified")] = m_doc->IsModified();
+    QJsonObject counts;
+    QJsonArray previews;
+    vcCadLayerManager* layers = m_doc->GetLayerManager();
+    for (POSITION pos = layers->GetHeadPosition(); pos;) {
+        vcCadLayer* layer = vcCadLayerManager::GetNext(pos);
+        counts[layer->GetName()] = layer->GetCount();
+        for (POSITION o = layer->GetObjects().GetHeadPosition(); o;)
+            if (auto* preview = dynamic_cast<vcCadToolpathPreview*>(vcCadObjectList::GetNext(o))) {
+                QJsonObject p;
+                p[QStringLiteral("preview")] = ToolpathName(preview->GetToolpathId());
+                p[QStringLiteral("layer")] = layer->GetName();
+                previews.append(p);
+            }
+    }
+    state[QStringLiteral("counts")] = counts;
+    state[QStringLiteral("previews")] = previews;
+    return state;
+}
+
+QString KindOf(vcCadObject* obj)
+{
+    if (dynamic_cast<vcCadToolpathOutline*>(obj))
+        return QStringLiteral("outline");
+    if (dynamic_cast<vcCadObjectGroup*>(obj))
+        return QStringLiteral("group");
+    if (dynamic_cast<vcCadToolpathPreview*>(obj))
+        return QStringLiteral("preview");
+    QString name = QString::fromLatin1(obj->GetRuntimeClass()->m_name);
+    if (name == QLatin1String("vcCadContour"))
+        return QStringLiteral("vector");
+    // Other kinds by their class name without the drawing prefix: "polyline", "bitmap", "marker", ...
+    if (name.startsWith(QLatin1String("vcCad")))
+        name = name.mid(5);
+    return name.toLower();
+}
+
+QJsonObject ScriptRun::Result() const
+{
+    QJsonObject root;
+    root[QStringLiteral("title")] = m_doc->GetTitle();
+    QJsonArray posted;
+    for (unsigned id : m_frame.posted)
+        posted.append(int(id));
+    root[QStringLiteral("posted")] = posted;
+    root[QStringLiteral("steps")] = m_steps;
+    QJsonArray layerList;
+    vcCadLayerManager* layers = m_doc->GetLayerManager();
+    for (POSITION pos = layers->GetHeadPosition(); pos;) {
+        vcCadLayer* layer = vcCadLayerManager::GetNext(pos);
+        QJsonObject l;
+        l[QStringLiteral("name")] = layer->GetName();
+        l[QStringLiteral("visible")] = layer->IsVisible();
+        l[QStringLiteral("locked")] = layer->IsLocked();
+        QJsonArray objects;
+        for (POSITION o = layer->GetObjects().GetHeadPosition(); o;) {
+            vcCadObject* obj = vcCadObjectList::GetNext(o);
+            QJsonObject entry;
+            const auto number = m_objectNumbers.find(obj->GetId());
+            entry[QStringLiteral("n")] =
+                number == m_objectNumbers.end() ? QJsonValue(QJsonValue::Null) : QJsonValue(number->second);
+            entry[QStringLiteral("kind")] = KindOf(obj);
+            auto* group = dynamic_cast<vcCadObjectGroup*>(obj);
+            entry[QStringLiteral("members")] = group ? group->GetCount() : 0;
+            objects.append(entry);
+        }
+        l[QStringLiteral("objects")] = objects;
+        layerList.append(l);
+    }
+    root[QStringLiteral("layers")] = layerList;
+    return root;
+}
+
+} // namespace
+
+QJsonObject KorvaneRunDocScript(const QString& script, const QString& folder, const KorvaneDocScriptOptions& options)
+{
+    ScriptRun run(folder, options);
+    const QStringList lines = script.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        run.Step(i + 1, line);
+    }
+    return run.Result();
+}

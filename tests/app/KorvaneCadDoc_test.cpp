@@ -1,0 +1,532 @@
+// The job document without a window: its lifetime in order, the new-job flow, closing, undo and its menu texts,
+// the tools, the drawing order, the contour exchange and the toolpath previews and outlines.
+
+#include "app/KorvaneCadDoc.h"
+#include "app/KorvaneDocFrame.h"
+#include "app/KorvaneDocScript.h"
+#include "app/KorvaneNewDocumentRequest.h"
+#include "drawing/vcCadContour.h"
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadObjectGroup.h"
+#include "drawing/vcCadToolpathOutline.h"
+#include "drawing/vcCadToolpathPreview.h"
+#include "drawing/veEntityGroup.h"
+#include "geometry/vdContour.h"
+#include "geometry/vdContourFixture.h"
+#include "geometry/vdContourGroup.h"
+#include "machining/mcMaterialBlock.h"
+#include "machining/mcToolpathManager.h"
+#include "tests/app/KorvaneDocTestSupport.h"
+#include "util/utMessageSink.h"
+#include "util/utWorkingFlag.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+vdContourGroup* Squares(int count)
+{
+    auto* group = new vdContourGroup(true);
+    for (int i = 0; i < count; ++i) {
+        vdContourFixture::ContourList list = vdContourFixture::Read(SquareFixture(10.0 * i, 0.0, 5.0).toStdString());
+        group->AddTail(list.front().release());
+    }
+    return group;
+}
+
+int Index(const QStringList& log, const QString& line)
+{
+    return int(log.indexOf(line));
+}
+
+class DocTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mcGetToolpathManager().DeleteAllToolpaths();
+        mcGetMaterialBlock().SetBlock(true, 100.0, 100.0, 10.0, BLC, gePoint2(0.0, 0.0), Z_TOP);
+        frame.sharedLog = &log;
+    }
+    void TearDown() override { mcGetToolpathManager().DeleteAllToolpaths(); }
+
+    // A new job through a request, with the stand-in view.
+    std::unique_ptr<KorvaneCadDoc> NewJob()
+    {
+        auto doc = std::make_unique<KorvaneCadDoc>(&frame);
+        KorvaneNewDocumentRequest request(QString(), new mcMaterialBlock(mcGetMaterialBlock()));
+        doc->AddView(&view);
+        doc->OnNewDocument();
+        return doc;
+    }
+
+    QStringList log;
+    KorvaneRecordingDocFrame frame;
+    utRecordingMessageSink messages;
+    utScopedMessageSink scopedSink{&messages};
+    KorvaneDocStandInView view;
+};
+
+TEST_F(DocTest, ToolsAreMadeInTheirOrderAndTheSelectToolStarts)
+{
+    QStringList tools;
+    {
+        ScopedLoggingTools logging(&tools);
+        KorvaneCadDoc doc(&frame);
+        const QStringList expected = {"vcSelectTool",        "vcHandleEditTool",
+                                      "vcDrawRectangleTool", "vcDrawEllipseTool",
+                                      "vcDrawCircleTool",    "vcDrawPolygonTool",
+                                      "vcDrawStarTool",      "vcTxtEntryTool",
+                                      "vcTextEditTool",      "vcToolpathTabTool",
+                                      "vcZoomTool",          "vcPanTool",
+                                      "vcDrawPolylineTool",  "vcDrawSmoothPolylineTool",
+                                      "vcBitmapSelectTool",  "vcMeasureTool",
+                                      "vcFilletTool",        "vcNestTool",
+                                      "vcTrimTool"};
+        ASSERT_EQ(doc.GetToolManager().GetCount(), expected.size());
+        QStringList made;
+        for (int i = 0; i < doc.GetToolManager().GetCount(); ++i) {
+            EXPECT_EQ(doc.GetToolManager().GetTool(i)->GetName(), expected[i]);
+            made << QStringLiteral("make %1").arg(expected[i]);
+        }
+        EXPECT_EQ(tools.mid(0, made.size()), made);
+        EXPECT_EQ(doc.GetToolManager().FindTool("vcTextEditTool")->GetClassName(), "vcTxtKernTool");
+        EXPECT_EQ(doc.GetToolManager().FindTool("vcDrawPolylineTool")->GetValues(), (std::vector<int>{257, 327, 0}));
+        EXPECT_EQ(doc.GetToolManager().FindTool("vcDrawSmoothPolylineTool")->GetValues(),
+                  (std::vector<int>{256, 328, 1}));
+        ASSERT_TRUE(doc.GetCurrentTool());
+        EXPECT_EQ(doc.GetCurrentTool()->GetName(), "vcSelectTool");
+        EXPECT_TRUE(doc.GetCurrentTool()->GetPointSnapping());
+        bool transformMode = true;
+        EXPECT_TRUE(doc.IsSelectToolActive(&transformMode));
+        EXPECT_FALSE(transformMode);
+        EXPECT_EQ(doc.GetUndoText(2), "Desfazer %s");
+        EXPECT_EQ(doc.GetUndoText(3), "Refazer %s");
+    }
+}
+
+TEST_F(DocTest, SwitchingTools)
+{
+    QStringList tools;
+    ScopedLoggingTools logging(&tools);
+    KorvaneCadDoc doc(&frame);
+    doc.AddView(&view);
+    tools.clear();
+    // The tool already current: nothing changes and the answer is true.
+    EXPECT_TRUE(doc.SetCurrentTool("vcSelectTool"));
+    EXPECT_TRUE(tools.isEmpty());
+    EXPECT_FALSE(doc.SetCurrentTool("vcZoomTool"));
+    EXPECT_EQ(tools, (QStringList{"deactivate vcSelectTool", "activate vcZoomTool"}));
+    EXPECT_TRUE(doc.IsCurrentTool("vcZoomTool"));
+    doc.ActivateNodeEditTool();
+    EXPECT_TRUE(doc.IsNodeEditToolActive());
+    // Back to the select tool in transform mode: the mode changes and the view is redrawn.
+    const int before = frame.invalidations;
+    doc.ActivateSelectTool(true, 1);
+    bool mode = false;
+    EXPECT_TRUE(doc.IsSelectToolActive(&mode));
+    EXPECT_TRUE(mode);
+    EXPECT_EQ(frame.invalidations, before + 1);
+    doc.ActivateSelectTool(true, 1);
+    EXPECT_EQ(frame.invalidations, before + 1);
+}
+
+TEST_F(DocTest, NewJobWithoutRequestShowsTheJobSetupForm)
+{
+    KorvaneCadDoc doc(&frame);
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.GetTitle(), "Novo");
+    vcCadLayerManager* layers = doc.GetLayerManager();
+    ASSERT_EQ(layers->GetLayerCount(), 2);
+    POSITION pos = layers->GetHeadPosition();
+    QStringList names;
+    while (pos)
+        names << vcCadLayerManager::GetNext(pos)->GetName();
+    EXPECT_TRUE(names.contains("Camada 1"));
+    EXPECT_TRUE(layers->GetToolpathPreviewLayer(false));
+    EXPECT_EQ(layers->GetToolpathPreviewLayer(false)->GetName(), "Previsão de percursos");
+    EXPECT_GE(Index(frame.log, "ShowNewJobSetupForm"), 0);
+    EXPECT_LT(Index(frame.log, "LoadToolpathPosData"), 0);
+    EXPECT_LT(Index(frame.log, "SetStartupMode 0"), 0);
+    EXPECT_EQ(frame.posted, (std::vector<unsigned>{32917, 32922, 32918, 33047}));
+    EXPECT_LT(Index(frame.log, "SimulateToolpath"), Index(frame.log, "post 32917"));
+}
+
+TEST_F(DocTest, NewJobThroughRequestTakesBlockAndTitle)
+{
+    struct Case
+    {
+        QString title;
+        QString expected;
+    };
+    for (const Case& c : {Case{"Placa", "Placa"}, Case{QString(), "Novo"}}) {
+        frame.log.clear();
+        frame.posted.clear();
+        auto* block = new mcMaterialBlock;
+        block->SetBlock(false, 24.0, 12.0, 0.75, BLC, gePoint2(0.0, 0.0), Z_TOP);
+        KorvaneCadDoc doc(&frame);
+        {
+            KorvaneNewDocumentRequest request(c.title, block);
+            EXPECT_EQ(KorvaneNewDocumentRequest::GetPending(), &request);
+            ASSERT_TRUE(doc.OnNewDocument());
+        }
+        EXPECT_EQ(KorvaneNewDocumentRequest::GetPending(), nullptr);
+        EXPECT_EQ(doc.GetTitle(), c.expected);
+        EXPECT_FALSE(mcGetMaterialBlock().IsInMM());
+        EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetWidth(), 24.0);
+        EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetThickness(), 0.75);
+        EXPECT_LT(Index(frame.log, "ShowNewJobSetupForm"), 0);
+        EXPECT_GE(Index(frame.log, "LoadToolpathPosData"), 0);
+        const QStringList tail = {"post 32917",       "post 32922",       "post 32918",
+                                  "SetStartupMode 0", "ShowDrawingTab 1", "post 33047"};
+        EXPECT_EQ(frame.log.mid(frame.log.size() - tail.size()), tail);
+    }
+}
+
+TEST_F(DocTest, DestructionRunsInItsOrder)
+{
+    QStringList shared;
+    frame.sharedLog = &shared;
+    bool closingSeen = false;
+    int layersLeft = -1;
+    mcToolpathManager& manager = mcGetToolpathManager();
+    const int monitors = manager.GetMonitorCount();
+    {
+        ScopedLoggingTools logging(&shared);
+        auto doc = NewJob();
+        EXPECT_EQ(manager.GetMonitorCount(), monitors + 1);
+        KorvaneCadDoc* raw = doc.get();
+        frame.onDeleteModelessPanels = [&, raw] {
+            closingSeen = raw->IsClosing();
+            layersLeft = raw->GetLayerManager()->GetLayerCount();
+        };
+        mcToolpath* toolpath = MakeSquareToolpath("T").release();
+        ASSERT_TRUE(manager.AddToolpath(toolpath));
+        const UUID id = toolpath->GetUUID();
+        doc->SetToolpathPreview(Squares(1), &id, 0, 6.0, true, false);
+        shared.clear();
+        doc.reset();
+    }
+    EXPECT_TRUE(closingSeen);
+    EXPECT_EQ(layersLeft, 2);
+    EXPECT_EQ(manager.GetCount(), 0);
+    EXPECT_EQ(manager.GetMonitorCount(), monitors);
+    const int panels = Index(shared, "DeleteModelessPanels");
+    const int toolbox = Index(shared, "EmptyDrawingToolbox");
+    const int startup = Index(shared, "SetFrameStartupMode 1");
+    const int grid = Index(shared, "delete grid");
+    const int firstTool = Index(shared, "delete vcSelectTool");
+    const int lastTool = Index(shared, "delete vcTrimTool");
+    ASSERT_GE(panels, 0);
+    EXPECT_LT(panels, grid);
+    EXPECT_LT(grid, toolbox);
+    EXPECT_LT(toolbox, startup);
+    EXPECT_LT(startup, firstTool);
+    EXPECT_LT(firstTool, lastTool);
+}
+
+TEST_F(DocTest, ClosingAFrameGoesThroughTheCloseCommand)
+{
+    struct Case
+    {
+        bool answer; // the save question: false for Cancel, true for No (or a saved Yes)
+        bool modifiedAfter;
+        bool closePosted;
+    };
+    for (const Case& c : {Case{false, true, false}, Case{true, false, true}}) {
+        KorvaneCadDoc doc(&frame);
+        frame.posted.clear();
+        frame.closeAnswers = {c.answer};
+        doc.SetModifiedFlag(true);
+        EXPECT_FALSE(doc.CanCloseFrame());
+        EXPECT_EQ(doc.IsModified(), c.modifiedAfter);
+        EXPECT_EQ(frame.posted == std::vector<unsigned>{57602}, c.closePosted);
+        EXPECT_GE(Index(frame.log, "CloseDocument 0 -> " + QString::number(int(c.answer))), 0);
+    }
+}
+
+TEST_F(DocTest, SerializeOnlyReports)
+{
+    KorvaneCadDoc doc(&frame);
+    fwMemFile file;
+    fwArchive ar(&file, fwArchive::store);
+    doc.Serialize(ar);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, " KorvaneCadDoc::Serialize called!");
+}
+
+TEST_F(DocTest, UndoTextsFollowTheNewestStateAndTheBusyCount)
+{
+    auto doc = NewJob();
+    QString text;
+    EXPECT_FALSE(doc->GetUndoMenuItem(&text));
+    EXPECT_EQ(text, "Desfazer");
+    EXPECT_FALSE(doc->AddUndoState(nullptr));
+    EXPECT_FALSE(doc->IsModified());
+    UUID id{};
+    EXPECT_FALSE(doc->GetLastUndoStateId(&id));
+
+    doc->AddContours(Squares(2), false, true, 0, false, nullptr, -1);
+    EXPECT_FALSE(doc->IsModified()); // AddContours leaves the flag to its callers
+    EXPECT_TRUE(doc->GetUndoMenuItem(&text));
+    EXPECT_EQ(text, "Desfazer Criar Vector(es)");
+    UUID first{};
+    EXPECT_TRUE(doc->GetLastUndoStateId(&first));
+
+    vcCadLayer* layer = doc->GetLayerManager()->GetActiveLayer();
+    doc->GetSelection()->Add(layer->GetObjects().GetHead(), true, false);
+    geBox2 box;
+    doc->DeleteSelection(box);
+    EXPECT_FALSE(box.IsInvalid());
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(doc->GetUndoMenuItem(&text));
+    EXPECT_EQ(text, "Desfazer Apagar Vectores");
+    EXPECT_TRUE(doc->GetLastUndoStateId(&id));
+    EXPECT_NE(id, first);
+
+    {
+        bool busy = false;
+        utWorkingFlag working(&busy);
+        EXPECT_FALSE(doc->GetUndoMenuItem(&text));
+        EXPECT_EQ(text, "Desfazer");
+        doc->OnEditUndo(); // refused while busy
+        EXPECT_EQ(layer->GetCount(), 1);
+    }
+    doc->OnEditUndo();
+    EXPECT_EQ(layer->GetCount(), 2);
+    EXPECT_TRUE(doc->GetRedoMenuItem(&text));
+    EXPECT_EQ(text, "Refazer Apagar Vectores");
+    EXPECT_TRUE(doc->GetUndoMenuItem(&text));
+    EXPECT_EQ(text, "Desfazer Criar Vector(es)");
+}
+
+TEST_F(DocTest, UndoReselectsTheSurvivorsAndTellsTheTool)
+{
+    QStringList tools;
+    ScopedLoggingTools logging(&tools);
+    auto doc = NewJob();
+    doc->AddContours(Squares(3), false, true, 0, false, nullptr, -1);
+    vcCadLayer* layer = doc->GetLayerManager()->GetActiveLayer();
+    std::vector<vcCadObject*> objs;
+    for (POSITION pos = layer->GetObjects().GetHeadPosition(); pos;)
+        objs.push_back(vcCadObjectList::GetNext(pos));
+    ASSERT_EQ(objs.size(), 3u);
+
+    // With an empty redo list, redo leaves the selection as it is.
+    doc->GetSelection()->Add(objs[2], true, false);
+    doc->OnEditRedo();
+    EXPECT_TRUE(objs[2]->IsSelected());
+
+    // Delete the first two, select the third, undo: the first two come back unselected, the third stays selected.
+    doc->ClearSelection();
+    doc->GetSelection()->Add(objs[0], true, false);
+    doc->GetSelection()->Add(objs[1], true, false);
+    geBox2 box;
+    doc->DeleteSelection(box);
+    doc->GetSelection()->Add(objs[2], true, false);
+    tools.clear();
+    doc->OnEditUndo();
+    EXPECT_EQ(layer->GetCount(), 3);
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 1);
+    EXPECT_TRUE(objs[2]->IsSelected());
+    EXPECT_TRUE(tools.contains("tool vcSelectTool undo"));
+    doc->OnEditRedo();
+    EXPECT_TRUE(tools.contains("tool vcSelectTool redo"));
+    EXPECT_EQ(layer->GetCount(), 1);
+}
+
+class RecordingCallback : public vcdDrawDocEventCB
+{
+public:
+    RecordingCallback(const QString& name, bool answer, QStringList* log) : m_name(name), m_answer(answer), m_log(log)
+    {
+    }
+    bool OnDrawDocument(KorvaneCadDoc*, vcCadView*, bool before) override
+    {
+        *m_log << QStringLiteral("%1 %2").arg(m_name, before ? "before" : "after");
+        return m_answer;
+    }
+
+private:
+    QString m_name;
+    bool m_answer;
+    QStringList* m_log;
+};
+
+TEST_F(DocTest, DrawRunsItsPartsInOrder)
+{
+    QStringList shared;
+    ScopedLoggingTools logging(&shared);
+    KorvaneCadDoc doc(&frame);
+    RecordingCallback first("first", true, &shared);
+    RecordingCallback second("second", false, &shared);
+    doc.AddDrawCallback(&first);
+    doc.AddDrawCallback(&second);
+    shared.clear();
+    doc.Draw(&view);
+    EXPECT_EQ(shared, (QStringList{"grid", "first before", "tool vcSelectTool before", "guides",
+                                   "tool vcSelectTool after", "first after"}));
+}
+
+TEST_F(DocTest, AddContoursModesAndSheets)
+{
+    auto doc = NewJob();
+    vcCadLayerManager* layers = doc->GetLayerManager();
+    ASSERT_TRUE(layers->SetupSheets(2, geBox2(gePoint2(0, 0), gePoint2(100, 100)), false));
+    ASSERT_EQ(layers->GetSheetManager().GetSheetCount(), 2);
+    vcCadLayer* layer = layers->GetActiveLayer();
+    layer->SetVisible(false);
+
+    // A sheet past the last becomes sheet 0; the hidden active layer is shown.
+    vcCadObjectList collected(false);
+    vcCadObject* first = doc->AddContours(Squares(2), false, false, 0, false, &collected, 7);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(layer->IsVisible());
+    EXPECT_EQ(first->GetSheetIndex(), 0);
+    EXPECT_EQ(collected.GetCount(), 2);
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), 0);
+
+    // Sheet 1 is kept; one contour grouped is still a group.
+    auto* group = dynamic_cast<vcCadObjectGroup*>(doc->AddContours(Squares(1), true, true, 0, false, nullptr, 1));
+    ASSERT_TRUE(group);
+    EXPECT_FALSE(dynamic_cast<vcCadToolpathOutline*>(group));
+    EXPECT_EQ(group->GetCount(), 1);
+    EXPECT_EQ(group->GetSheetIndex(), 1);
+    EXPECT_EQ(layer->GetCount(), 3);
+
+    auto* outline =
+        dynamic_cast<vcCadToolpathOutline*>(doc->AddContours(Squares(2), false, false, 0, true, nullptr, -1));
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(outline->GetCount(), 2);
+
+    // Null and empty groups make nothing (the empty one is taken and deleted).
+    EXPECT_EQ(doc->AddContours(nullptr, false, true, 0, false, nullptr, -1), nullptr);
+    EXPECT_EQ(doc->AddContours(new vdContourGroup(true), true, true, 0, false, nullptr, -1), nullptr);
+    EXPECT_EQ(layer->GetCount(), 4);
+}
+
+TEST_F(DocTest, FilterSelectionDropsWhatRefuses)
+{
+    auto doc = NewJob();
+    doc->AddContours(Squares(2), false, false, 0, false, nullptr, -1);
+    vcCadLayer* layer = doc->GetLayerManager()->GetActiveLayer();
+    for (POSITION pos = layer->GetObjects().GetHeadPosition(); pos;)
+        doc->GetSelection()->Add(vcCadObjectList::GetNext(pos), true, false);
+    EXPECT_EQ(doc->FilterSelection(vcCadObject::kTransformRescale), 0);
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 2);
+
+    mcToolpath* toolpath = MakeSquareToolpath("T").release();
+    ASSERT_TRUE(mcGetToolpathManager().AddToolpath(toolpath));
+    const UUID id = toolpath->GetUUID();
+    doc->SetToolpathPreview(Squares(1), &id, 0, 6.0, true, false);
+    vcCadToolpathPreview* preview = doc->FindToolpathPreview(id);
+    ASSERT_TRUE(preview);
+    doc->GetSelection()->Add(preview, true, false);
+    EXPECT_EQ(doc->FilterSelection(vcCadObject::kTransformRescale), 1);
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 2);
+    EXPECT_FALSE(preview->IsSelected());
+}
+
+TEST_F(DocTest, DeleteSelectionNeedsAView)
+{
+    KorvaneCadDoc doc(&frame);
+    doc.OnNewDocument();
+    doc.AddContours(Squares(1), false, false, 0, false, nullptr, -1);
+    vcCadLayer* layer = doc.GetLayerManager()->GetActiveLayer();
+    doc.GetSelection()->Add(layer->GetObjects().GetHead(), true, false);
+    geBox2 box(gePoint2(1, 1), gePoint2(2, 2));
+    doc.DeleteSelection(box);
+    EXPECT_TRUE(box.IsInvalid());
+    EXPECT_EQ(layer->GetCount(), 1);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(DocTest, RemovedToolpathTakesItsPreviewsFromEveryLayer)
+{
+    auto doc = NewJob();
+    mcToolpathManager& manager = mcGetToolpathManager();
+    mcToolpath* toolpath = MakeSquareToolpath("T").release();
+    ASSERT_TRUE(manager.AddToolpath(toolpath));
+    const UUID id = toolpath->GetUUID();
+    doc->SetToolpathPreview(Squares(1), &id, 1, 0.0, true, true);
+    doc->SetToolpathPreview(Squares(2), &id, 1, 0.0, true, true);
+    vcCadLayer* previews = doc->GetLayerManager()->GetToolpathPreviewLayer(false);
+    ASSERT_EQ(previews->GetCount(), 1);
+    vcCadToolpathPreview* preview = doc->FindToolpathPreview(id);
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->GetStyle(), 1);
+    EXPECT_TRUE(preview->HasStartMarkers());
+    EXPECT_TRUE(doc->IsModified());
+
+    // Moved to an ordinary layer and selected: not found there, but deleted with the toolpath.
+    vcCadLayer* ordinary = doc->GetLayerManager()->FindLayerWithName("Camada 1");
+    ASSERT_TRUE(previews->MoveObjectTo(preview->GetId(), ordinary));
+    doc->GetSelection()->Add(preview, true, false);
+    EXPECT_EQ(doc->FindToolpathPreview(id), nullptr);
+    const int before = frame.invalidations;
+    EXPECT_TRUE(manager.DeleteToolpath(id));
+    EXPECT_EQ(ordinary->GetCount(), 0);
+    EXPECT_TRUE(doc->GetSelection()->IsEmpty());
+    EXPECT_GT(frame.invalidations, before);
+    EXPECT_FALSE(doc->RemoveToolpathPreview(id, true));
+}
+
+TEST_F(DocTest, OutlineOfAToolpath)
+{
+    auto doc = NewJob();
+    mcToolpathManager& manager = mcGetToolpathManager();
+    mcToolpath* toolpath = MakeSquareToolpath("T").release();
+    ASSERT_TRUE(manager.AddToolpath(toolpath));
+    frame.log.clear();
+    QImage* picture = new QImage(4, 4, QImage::Format_RGB32);
+    picture->fill(Qt::gray);
+    const gePoint2 corner(10.0, 10.0);
+    doc->AddToolpathOutline(toolpath, picture, &corner, 10.0, 10.0);
+    vcCadLayer* layer = doc->GetLayerManager()->GetActiveLayer();
+    ASSERT_EQ(layer->GetCount(), 1);
+    auto* outline = dynamic_cast<vcCadToolpathOutline*>(layer->GetObjects().GetHead());
+    ASSERT_TRUE(outline);
+    EXPECT_EQ(outline->GetCount(), 1);
+    ASSERT_EQ(outline->GetToolpathIdCount(), 1);
+    EXPECT_EQ(outline->GetToolpathId(0), toolpath->GetUUID());
+    EXPECT_TRUE(outline->GetImage());
+    auto* group = dynamic_cast<veEntityGroup*>(toolpath->GetEntityGroup());
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->GetCount(), 1);
+    EXPECT_EQ(group->GetIdAt(0), outline->GetId());
+    // The rectangle round the cut: 10 .. 20 both ways.
+    const geBox2& box = outline->GetChildren().front()->GetBoundingBox();
+    EXPECT_NEAR(box.MinX(), 10.0, 1e-6);
+    EXPECT_NEAR(box.MaxY(), 20.0, 1e-6);
+    EXPECT_EQ(frame.log, QStringList{"Show3dView"});
+    QString text;
+    doc->GetUndoMenuItem(&text);
+    EXPECT_EQ(text, "Desfazer Criar Vector(es)");
+    doc->AddToolpathOutline(nullptr, nullptr, nullptr, 0.0, 0.0);
+    EXPECT_EQ(layer->GetCount(), 1);
+}
+
+TEST_F(DocTest, BoundsAndZoom)
+{
+    auto doc = NewJob();
+    geBox2 box;
+    doc->GetDrawingBounds(box);
+    EXPECT_TRUE(box.IsInvalid());
+    doc->AddContours(Squares(2), false, false, 0, false, nullptr, -1);
+    doc->GetLayerManager()->GetActiveLayer()->SetVisible(false);
+    doc->GetDrawingBounds(box);
+    EXPECT_DOUBLE_EQ(box.MaxX(), 15.0);
+    mcGetMaterialBlock().SetBlock(true, 50.0, 40.0, 10.0, BLC, gePoint2(5.0, 5.0), Z_TOP);
+    doc->GetJobBounds(box);
+    EXPECT_DOUBLE_EQ(box.MinX(), 5.0);
+    frame.log.clear();
+    doc->ZoomToJob(0.1);
+    EXPECT_EQ(frame.log, QStringList{"ZoomToBox 0 0 55 45 0.1"});
+    int min = -1, max = -1;
+    doc->GetFadeRange(&min, &max);
+    EXPECT_EQ(min, 0);
+    EXPECT_EQ(max, 230);
+    EXPECT_EQ(doc->GetDefaultFade(), 120);
+}
+
+} // namespace
