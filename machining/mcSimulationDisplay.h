@@ -2,7 +2,8 @@
 // What the simulation's progress monitor needs of the program while a simulation runs: the clock, the event pump,
 // the status-bar progress bar with its Cancel button, the tool windows, and the 3D view that shows the simulation
 // model (its full and region renders, its overlay picture, the saved image under the drawn tool, the tool's
-// outline). The 3D view implements it; tests use a recording fake with a fake clock.
+// outline). mcSimulationViewDisplay implements it over the 3D view and the status bar; tests use a recording
+// fake with a fake clock.
 
 #include "geometry/geBox3.h"
 #include "geometry/gePoint3.h"
