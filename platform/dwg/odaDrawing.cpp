@@ -1,0 +1,376 @@
+#include "platform/dwg/odaDrawing.h"
+
+#include "platform/dwg/odaNurbs.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Inserts nested deeper than this are taken for a cycle.
+constexpr int kMaxDepth = 64;
+// Entities drawn through inserts in one drawing at most (arrays of arrays of blocks grow quickly).
+constexpr long long kMaxDrawn = 20'000'000;
+
+// Coordinates beyond this are taken for damage (the readers put values that are no numbers out there).
+constexpr double kLargestCoordinate = 1e300;
+
+bool Finite(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= kLargestCoordinate;
+}
+
+bool AllFinite(const odaEntity& e)
+{
+    for (double v : e.values)
+        if (!Finite(v))
+            return false;
+    for (const odaVertex& v : e.vertices)
+        if (!Finite(v.x) || !Finite(v.y) || !Finite(v.bulge))
+            return false;
+    for (const odaPoint2& p : e.fitPoints)
+        if (!Finite(p.x) || !Finite(p.y))
+            return false;
+    for (double k : e.knots)
+        if (!Finite(k))
+            return false;
+    return Finite(e.normal.x) && Finite(e.normal.y) && Finite(e.normal.z);
+}
+
+size_t ValueCount(odaEntityKind kind)
+{
+    switch (kind) {
+    case odaEntityKind::Line: return 4;
+    case odaEntityKind::Arc: return 5;
+    case odaEntityKind::Circle: return 3;
+    case odaEntityKind::Ellipse: return 7;
+    case odaEntityKind::Insert: return 9;
+    case odaEntityKind::Face: return 8;
+    default: return 0;
+    }
+}
+
+const char* KindName(odaEntityKind kind)
+{
+    switch (kind) {
+    case odaEntityKind::Line: return "LINE";
+    case odaEntityKind::Arc: return "ARC";
+    case odaEntityKind::Circle: return "CIRCLE";
+    case odaEntityKind::Polyline: return "LWPOLYLINE";
+    case odaEntityKind::Polyline3D: return "POLYLINE";
+    case odaEntityKind::Ellipse: return "ELLIPSE";
+    case odaEntityKind::Spline: return "SPLINE";
+    case odaEntityKind::Insert: return "INSERT";
+    case odaEntityKind::Text: return "TEXT";
+    case odaEntityKind::Dimension: return "DIMENSION";
+    case odaEntityKind::Face: return "3DFACE";
+    }
+    return "ENTITY";
+}
+
+// The plane's mirror of a normal as a matrix (x -> -x), identity otherwise.
+odaMatrix2 PlaneMirror(const odaVector3& n)
+{
+    odaMatrix2 m;
+    if (odaIsMirroredNormal(n))
+        m.a = -1.0;
+    return m;
+}
+
+// The largest stretch of the matrix's linear part (its largest singular value).
+double MaxStretch(const odaMatrix2& m)
+{
+    const double p = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d;
+    const double det = m.Determinant();
+    const double disc = std::sqrt(std::max(0.0, p * p / 4.0 - det * det));
+    return std::sqrt(std::max(0.0, p / 2.0 + disc));
+}
+
+bool IsUniform(const odaMatrix2& m)
+{
+    const double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+    const double s = std::max(sx, sy);
+    return std::fabs(sx - sy) <= 1e-9 * s && std::fabs(m.a * m.c + m.b * m.d) <= 1e-9 * s * s;
+}
+
+class Emitter
+{
+public:
+    Emitter(const odaDrawing& d, odaReaderHost& host, odaGeometrySink& sink, double deviation)
+        : m_d(d), m_host(host), m_sink(sink), m_deviation(deviation)
+    {
+    }
+
+    void Run()
+    {
+        for (const odaEntity& e : m_d.model)
+            Draw(e, odaMatrix2{}, e.layer, 0);
+    }
+
+private:
+    const odaDrawing& m_d;
+    odaReaderHost& m_host;
+    odaGeometrySink& m_sink;
+    double m_deviation;
+    long long m_drawn = 0;
+    bool m_budgetReported = false;
+    bool m_textReported = false;
+
+    void Error(const std::string& name, const std::string& value, const std::string& validation)
+    {
+        m_host.AddReport(1, name, value, validation, "skipped");
+    }
+
+    void Draw(const odaEntity& e, const odaMatrix2& m, const std::string& layer, int depth)
+    {
+        if (++m_drawn > kMaxDrawn) {
+            if (!m_budgetReported)
+                Error("Too many entities drawn through inserts", std::to_string(kMaxDrawn), "the rest is not drawn");
+            m_budgetReported = true;
+            return;
+        }
+        if (!AllFinite(e)) {
+            Error(std::string(KindName(e.kind)) + " with a non-finite coordinate", "layer " + e.layer,
+                  "coordinates must be finite");
+            return;
+        }
+        if (e.values.size() < ValueCount(e.kind)) {
+            Error(std::string(KindName(e.kind)) + " incomplete", "layer " + e.layer, "values missing");
+            return;
+        }
+        m_sink.SetLayer(layer);
+        const auto& v = e.values;
+        switch (e.kind) {
+        case odaEntityKind::Line:
+            m_sink.PolylineOutput({m.Apply(v[0], v[1]), m.Apply(v[2], v[3])});
+            break;
+        case odaEntityKind::Arc:
+        case odaEntityKind::Circle:
+            ArcOrCircle(e, m);
+            break;
+        case odaEntityKind::Polyline:
+            Polyline(e, m);
+            break;
+        case odaEntityKind::Polyline3D: {
+            std::vector<odaPoint2> points;
+            points.reserve(e.vertices.size() + 1);
+            for (const odaVertex& p : e.vertices)
+                points.push_back(m.Apply(p.x, p.y));
+            if (e.closed && points.size() > 1)
+                points.push_back(points.front());
+            m_sink.PolylineOutput(points);
+            break;
+        }
+        case odaEntityKind::Ellipse:
+            Ellipse(e, m);
+            break;
+        case odaEntityKind::Spline:
+            Spline(e, m);
+            break;
+        case odaEntityKind::Face: {
+            std::vector<odaPoint2> points;
+            for (int i = 0; i < 4; ++i)
+                points.push_back(m.Apply(v[size_t(2 * i)], v[size_t(2 * i + 1)]));
+            odaShellFace face;
+            face.indices = {0, 1, 2};
+            if (v[6] != v[4] || v[7] != v[5]) // a triangle repeats its third corner
+                face.indices.push_back(3);
+            m_sink.Shell(points, {face});
+            break;
+        }
+        case odaEntityKind::Text:
+            m_host.AddReport(0, e.name + " on layer " + e.layer + " not converted to outlines", {}, {}, {});
+            break;
+        case odaEntityKind::Dimension:
+        case odaEntityKind::Insert:
+            Insert(e, m, layer, depth);
+            break;
+        }
+    }
+
+    void ArcOrCircle(const odaEntity& e, const odaMatrix2& m)
+    {
+        const auto& v = e.values;
+        // the plane's mirror first, then the insert's placement
+        const odaMatrix2 w = PlaneMirror(e.normal).Then(m);
+        if (!IsUniform(w)) {
+            // a circle under an unequal scale is an ellipse
+            const double t0 = e.kind == odaEntityKind::Arc ? v[3] * kPi / 180.0 : 0.0;
+            double t1 = e.kind == odaEntityKind::Arc ? v[4] * kPi / 180.0 : 2.0 * kPi;
+            while (t1 <= t0)
+                t1 += 2.0 * kPi;
+            EllipsePoints(v[0], v[1], v[2], 0.0, 1.0, t0, t1, w);
+            return;
+        }
+        const odaPoint2 c = w.Apply(v[0], v[1]);
+        const double r = v[2] * std::sqrt(std::fabs(w.Determinant()));
+        if (e.kind == odaEntityKind::Circle) {
+            m_sink.Circle(c, r);
+            return;
+        }
+        const double a1 = v[3] * kPi / 180.0, a2 = v[4] * kPi / 180.0;
+        double sweep = std::fmod(a2 - a1, 2.0 * kPi);
+        if (sweep < 0.0)
+            sweep += 2.0 * kPi;
+        // the sink turns the sweep for the plane's mirror (told by the normal); the insert's mirror is turned here
+        const odaPoint2 dir = w.ApplyVector(std::cos(a1), std::sin(a1));
+        if (m.Determinant() < 0.0)
+            sweep = -sweep;
+        m_sink.ArcCentre(c, r, e.normal, dir, sweep);
+    }
+
+    void Polyline(const odaEntity& e, const odaMatrix2& m)
+    {
+        std::vector<odaVertex> vertices(e.vertices.begin(), e.vertices.end());
+        if (m.IsIdentity()) {
+            m_sink.LwPolyline(vertices, e.closed, e.normal, nullptr);
+            return;
+        }
+        // inside a block: the plane's mirror first, then the insert's placement as the polyline's transformation
+        const bool planeMirror = odaIsMirroredNormal(e.normal);
+        const bool insertMirror = m.Determinant() < 0.0;
+        for (odaVertex& p : vertices) {
+            if (planeMirror)
+                p.x = -p.x, p.bulge = -p.bulge;
+            if (insertMirror)
+                p.bulge = -p.bulge;
+        }
+        m_sink.LwPolyline(vertices, e.closed, odaVector3{}, &m);
+    }
+
+    // Points of x = c + M cos t + N sin t with N the minor axis (ratio times M turned a quarter anticlockwise).
+    void EllipsePoints(double cx, double cy, double mx, double my, double ratio, double t0, double t1,
+                       const odaMatrix2& m)
+    {
+        const double major = std::hypot(mx, my);
+        if (!(major > 0.0) || !(t1 > t0))
+            return;
+        const double stretch = std::max(MaxStretch(m), 1e-300);
+        const double dev = m_deviation / stretch; // in the entity's own units
+        // the chord of a parameter step dt lies within major (1 - cos(dt / 2)) of the curve
+        const double step = dev < major ? 2.0 * std::acos(1.0 - dev / major) : kPi / 2.0;
+        const double count = std::ceil((t1 - t0) / std::max(step, 1e-9));
+        const int n = int(std::clamp(count, 4.0, double(1 << 20)));
+        std::vector<odaPoint2> points;
+        points.reserve(size_t(n) + 1);
+        for (int i = 0; i <= n; ++i) {
+            const double t = i == n ? t1 : t0 + (t1 - t0) * i / n;
+            const double ct = std::cos(t), st = std::sin(t);
+            points.push_back(m.Apply(cx + mx * ct - ratio * my * st, cy + my * ct + ratio * mx * st));
+        }
+        m_sink.PolylineOutput(points);
+    }
+
+    void Ellipse(const odaEntity& e, const odaMatrix2& m)
+    {
+        const auto& v = e.values;
+        double ratio = v[4];
+        if (!(std::fabs(ratio) > 0.0))
+            return;
+        // world coordinates: a normal along -Z turns the minor axis, so the parameter runs clockwise
+        if (e.normal.z < 0.0)
+            ratio = -ratio;
+        double t0 = v[5], t1 = v[6];
+        while (t1 <= t0)
+            t1 += 2.0 * kPi;
+        if (t1 - t0 > 2.0 * kPi + 1e-12)
+            t1 = t0 + 2.0 * kPi;
+        EllipsePoints(v[0], v[1], v[2], v[3], ratio, t0, t1, m);
+    }
+
+    void Spline(const odaEntity& e, const odaMatrix2& m)
+    {
+        odaNurbs curve;
+        if (!e.vertices.empty()) {
+            curve.degree = e.degree;
+            curve.points.reserve(e.vertices.size());
+            for (const odaVertex& p : e.vertices)
+                curve.points.push_back({p.x, p.y, p.bulge == 0.0 ? 1.0 : p.bulge});
+            curve.knots.assign(e.knots.begin(), e.knots.end());
+        } else if (!odaNurbs::Interpolate(std::vector<odaPoint2>(e.fitPoints.begin(), e.fitPoints.end()),
+                                          e.degree > 0 ? std::min(e.degree, 3) : 3, curve)) {
+            Error("SPLINE without a curve", "layer " + e.layer, "control points or two fit points needed");
+            return;
+        }
+        std::vector<odaPoint2> local;
+        const double dev = m_deviation / std::max(MaxStretch(m), 1e-300);
+        if (!curve.Tessellate(dev, local)) {
+            Error("SPLINE with invalid knots or weights", "layer " + e.layer, "knots must not decrease");
+            return;
+        }
+        for (odaPoint2& p : local)
+            p = m.Apply(p.x, p.y);
+        m_sink.PolylineOutput(local);
+    }
+
+    void Insert(const odaEntity& e, const odaMatrix2& m, const std::string& layer, int depth)
+    {
+        auto it = m_d.blocks.find(e.name);
+        if (it == m_d.blocks.end()) {
+            if (e.kind == odaEntityKind::Insert)
+                Error("INSERT of an unknown block", e.name, "block definition missing");
+            return;
+        }
+        if (depth >= kMaxDepth) {
+            Error("Block nested too deep", e.name, "inserts nested more than 64 levels");
+            return;
+        }
+        const odaBlock& block = it->second;
+        if (e.kind == odaEntityKind::Dimension) {
+            Expand(block, m, layer, depth); // the dimension's block is drawn in world coordinates
+            return;
+        }
+        const auto& v = e.values;
+        const int columns = int(std::clamp(v[5], 1.0, 1e6)), rows = int(std::clamp(v[6], 1.0, 1e6));
+        const double angle = v[4] * kPi / 180.0, ca = std::cos(angle), sa = std::sin(angle);
+        odaMatrix2 base;
+        base.e = -block.baseX, base.f = -block.baseY;
+        const odaMatrix2 scale{v[2], 0.0, 0.0, v[3], 0.0, 0.0};
+        for (int r = 0; r < rows && !m_budgetReported; ++r) {
+            for (int col = 0; col < columns && !m_budgetReported; ++col) {
+                const double ox = col * v[7], oy = r * v[8];
+                const odaMatrix2 place{ca, sa, -sa, ca, v[0] + ca * ox - sa * oy, v[1] + sa * ox + ca * oy};
+                const odaMatrix2 total = base.Then(scale).Then(place).Then(PlaneMirror(e.normal)).Then(m);
+                Expand(block, total, layer, depth);
+            }
+        }
+    }
+
+    // Entities of layer "0" in a block take the layer of the insert.
+    void Expand(const odaBlock& block, const odaMatrix2& m, const std::string& insertLayer, int depth)
+    {
+        for (const odaEntity& child : block.entities)
+            Draw(child, m, child.layer == "0" ? insertLayer : child.layer, depth + 1);
+        m_sink.SetLayer(insertLayer);
+    }
+};
+
+} // namespace
+
+void odaDrawing::AddLayer(const odaLayerRecord& record)
+{
+    for (const odaLayerRecord& l : layers)
+        if (l.name == record.name)
+            return;
+    layers.push_back(record);
+}
+
+bool odaIsMirroredNormal(const odaVector3& n)
+{
+    const double len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    if (!(len > 0.0))
+        return false; // a zero extrusion is +Z
+    double ax, ay, az;
+    if (std::fabs(n.x) < 1.0 / 64.0 && std::fabs(n.y) < 1.0 / 64.0)
+        ax = n.z, ay = 0.0, az = -n.x; // Wy x N
+    else
+        ax = -n.y, ay = n.x, az = 0.0; // Wz x N
+    const double axisLength = std::sqrt(ax * ax + ay * ay + az * az);
+    return axisLength > 0.0 && ax / axisLength < -0.999;
+}
+
+void odaDrawDrawing(const odaDrawing& drawing, odaReaderHost& host, odaGeometrySink& sink, double deviation)
+{
+    Emitter(drawing, host, sink, deviation > 0.0 ? deviation : 0.001).Run();
+}

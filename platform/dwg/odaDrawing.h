@@ -1,0 +1,71 @@
+#pragma once
+// A drawing as the front ends read it: the layer table, the entities of model space in their own coordinates
+// and the block definitions. `odaDrawDrawing` hands it to a geometry sink as primitives in world coordinates:
+// blocks expanded at their inserts, ellipses and splines tessellated within the chord deviation. The DXF and
+// the DWG front end both fill this model, so that every entity is mapped in one place.
+
+#include "platform/dwg/odaGeometrySink.h"
+
+#include <map>
+#include <memory_resource>
+#include <string>
+#include <vector>
+
+enum class odaEntityKind
+{
+    Line,       // values: x1 y1 x2 y2
+    Arc,        // values: cx cy radius startAngle endAngle (degrees), in the plane of the normal
+    Circle,     // values: cx cy radius, in the plane of the normal
+    Polyline,   // vertices (x, y, bulge) in the plane of the normal; closed
+    Polyline3D, // vertices (x, y) in world coordinates; closed
+    Ellipse,    // values: cx cy majorX majorY ratio startParameter endParameter, in world coordinates
+    Spline,     // vertices (x, y, weight) control points, knots, degree; or fitPoints; closed
+    Insert,     // name; values: x y xScale yScale rotation(degrees) columns rows columnSpacing rowSpacing
+    Text,       // name: the kind of text entity
+    Dimension,  // name: the block that draws it
+    Face,       // values: x0 y0 x1 y1 x2 y2 x3 y3
+};
+
+struct odaEntity
+{
+    odaEntityKind kind = odaEntityKind::Line;
+    std::string layer;
+    odaVector3 normal;
+    std::pmr::vector<double> values;
+    std::pmr::vector<odaVertex> vertices;
+    std::pmr::vector<double> knots;
+    std::pmr::vector<odaPoint2> fitPoints;
+    std::string name;
+    bool closed = false;
+    int degree = 0;
+
+    explicit odaEntity(std::pmr::memory_resource* r = std::pmr::get_default_resource())
+        : values(r), vertices(r), knots(r), fitPoints(r)
+    {
+    }
+};
+
+struct odaBlock
+{
+    double baseX = 0.0;
+    double baseY = 0.0;
+    std::vector<odaEntity> entities;
+};
+
+struct odaDrawing
+{
+    std::vector<odaLayerRecord> layers;
+    std::vector<odaEntity> model;
+    std::map<std::string, odaBlock> blocks;
+
+    // Adds a layer record unless one of the name exists (the first record of a name holds).
+    void AddLayer(const odaLayerRecord& record);
+};
+
+// Whether a normal mirrors its plane in x: the plane's X axis is Wy x N when both |N.x| and |N.y| are below
+// 1/64, else Wz x N; the plane is mirrored when that axis's x component is below -0.999. A zero normal is +Z.
+bool odaIsMirroredNormal(const odaVector3& normal);
+
+// Hands the model-space entities to the sink. Entities with a non-finite number are skipped and reported
+// (kind 1), texts and what cannot be drawn reported (kind 0). `deviation` is the chord deviation in world units.
+void odaDrawDrawing(const odaDrawing& drawing, odaReaderHost& host, odaGeometrySink& sink, double deviation);

@@ -1,0 +1,217 @@
+#include "platform/dwg/odaNurbs.h"
+
+#include <algorithm>
+#include <cmath>
+
+int odaNurbs::FindSpan(double t) const
+{
+    const int n = int(points.size()) - 1;
+    if (t >= knots[n + 1])
+        return n;
+    int low = degree, high = n + 1;
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        if (t < knots[mid])
+            high = mid;
+        else
+            low = mid;
+    }
+    return low;
+}
+
+odaPoint2 odaNurbs::Evaluate(double t) const
+{
+    const int p = degree;
+    const int k = FindSpan(t);
+    double dx[32], dy[32], dw[32];
+    for (int j = 0; j <= p; ++j) {
+        const odaNurbsPoint& c = points[k - p + j];
+        dw[j] = c.w;
+        dx[j] = c.x * c.w;
+        dy[j] = c.y * c.w;
+    }
+    for (int r = 1; r <= p; ++r) {
+        for (int j = p; j >= r; --j) {
+            const double left = knots[k - p + j], right = knots[k + 1 + j - r];
+            const double alpha = right > left ? (t - left) / (right - left) : 0.0;
+            dx[j] = (1.0 - alpha) * dx[j - 1] + alpha * dx[j];
+            dy[j] = (1.0 - alpha) * dy[j - 1] + alpha * dy[j];
+            dw[j] = (1.0 - alpha) * dw[j - 1] + alpha * dw[j];
+        }
+    }
+    const double w = dw[p] != 0.0 ? dw[p] : 1.0;
+    return {dx[p] / w, dy[p] / w};
+}
+
+void odaNurbs::Subdivide(double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, double deviation, int depth,
+                         std::vector<odaPoint2>& out) const
+{
+    // the chord must stay within the deviation at three inner samples
+    bool flat = depth >= 24;
+    if (!flat) {
+        flat = true;
+        const double cx = p1.x - p0.x, cy = p1.y - p0.y, len = std::hypot(cx, cy);
+        for (double f : {0.25, 0.5, 0.75}) {
+            const odaPoint2 q = Evaluate(t0 + (t1 - t0) * f);
+            const double d = len > 0.0 ? std::fabs((q.x - p0.x) * cy - (q.y - p0.y) * cx) / len
+                                       : std::hypot(q.x - p0.x, q.y - p0.y);
+            if (d > deviation) {
+                flat = false;
+                break;
+            }
+        }
+    }
+    if (flat) {
+        out.push_back(p1);
+        return;
+    }
+    const double tm = 0.5 * (t0 + t1);
+    const odaPoint2 pm = Evaluate(tm);
+    Subdivide(t0, p0, tm, pm, deviation, depth + 1, out);
+    Subdivide(tm, pm, t1, p1, deviation, depth + 1, out);
+}
+
+bool odaNurbs::Tessellate(double deviation, std::vector<odaPoint2>& out) const
+{
+    const int n = int(points.size());
+    if (degree < 1 || degree > 30 || n < degree + 1)
+        return false;
+    std::vector<double> k = knots;
+    if (k.empty()) {
+        for (int i = 0; i <= degree; ++i)
+            k.push_back(0.0);
+        for (int i = 1; i < n - degree; ++i)
+            k.push_back(double(i));
+        for (int i = 0; i <= degree; ++i)
+            k.push_back(double(n - degree));
+    }
+    if (int(k.size()) != n + degree + 1)
+        return false;
+    for (size_t i = 1; i < k.size(); ++i)
+        if (!(k[i] >= k[i - 1]))
+            return false;
+    for (const odaNurbsPoint& p : points)
+        if (!(p.w > 0.0))
+            return false;
+    odaNurbs curve = *this;
+    curve.knots = k;
+    const double tStart = k[degree], tEnd = k[n];
+    if (!(tEnd > tStart))
+        return false;
+    out.push_back(curve.Evaluate(tStart));
+    for (int i = degree; i < n; ++i) {
+        const double a = k[i], b = k[i + 1];
+        if (!(b > a))
+            continue;
+        const odaPoint2 pa = curve.Evaluate(a), pb = curve.Evaluate(b);
+        curve.Subdivide(a, pa, b, pb, deviation, 0, out);
+        if (out.size() > (1u << 22))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The non-zero basis functions N(span - p .. span, p) at u.
+void BasisFunctions(int span, double u, int p, const std::vector<double>& knots, double* n)
+{
+    double left[8], right[8];
+    n[0] = 1.0;
+    for (int j = 1; j <= p; ++j) {
+        left[j] = u - knots[size_t(span + 1 - j)];
+        right[j] = knots[size_t(span + j)] - u;
+        double saved = 0.0;
+        for (int r = 0; r < j; ++r) {
+            const double denominator = right[r + 1] + left[j - r];
+            const double t = denominator != 0.0 ? n[r] / denominator : 0.0;
+            n[r] = saved + right[r + 1] * t;
+            saved = left[j - r] * t;
+        }
+        n[j] = saved;
+    }
+}
+
+} // namespace
+
+bool odaNurbs::Interpolate(const std::vector<odaPoint2>& input, int degree, odaNurbs& out)
+{
+    std::vector<odaPoint2> q;
+    for (const odaPoint2& p : input)
+        if (q.empty() || p.x != q.back().x || p.y != q.back().y)
+            q.push_back(p);
+    const int n = int(q.size()) - 1;
+    if (n < 1 || degree < 1)
+        return false;
+    const int p = std::min(degree, std::min(n, 3));
+    // chord-length parameters
+    std::vector<double> u(size_t(n) + 1, 0.0);
+    double total = 0.0;
+    for (int i = 1; i <= n; ++i)
+        total += std::hypot(q[size_t(i)].x - q[size_t(i - 1)].x, q[size_t(i)].y - q[size_t(i - 1)].y);
+    if (!(total > 0.0) || !std::isfinite(total))
+        return false;
+    for (int i = 1; i < n; ++i)
+        u[size_t(i)] = u[size_t(i - 1)] +
+                       std::hypot(q[size_t(i)].x - q[size_t(i - 1)].x, q[size_t(i)].y - q[size_t(i - 1)].y) / total;
+    u[size_t(n)] = 1.0;
+    // averaged knots, clamped at both ends
+    std::vector<double> knots(size_t(n + p + 2), 0.0);
+    for (int i = n + 1; i <= n + p + 1; ++i)
+        knots[size_t(i)] = 1.0;
+    for (int j = 1; j <= n - p; ++j) {
+        double sum = 0.0;
+        for (int i = j; i < j + p; ++i)
+            sum += u[size_t(i)];
+        knots[size_t(j + p)] = sum / p;
+    }
+    // the banded system N c = q; row k holds the basis functions of its span, columns span - p .. span
+    const int width = 2 * p + 1;
+    std::vector<double> band(size_t(n + 1) * size_t(width), 0.0); // band[row * width + (col - row + p)]
+    auto at = [&](int row, int col) -> double& { return band[size_t(row) * size_t(width) + size_t(col - row + p)]; };
+    odaNurbs probe;
+    probe.degree = p;
+    probe.points.resize(size_t(n) + 1);
+    probe.knots = knots;
+    for (int k = 0; k <= n; ++k) {
+        const int span = probe.FindSpan(u[size_t(k)]);
+        double basis[8];
+        BasisFunctions(span, u[size_t(k)], p, knots, basis);
+        for (int j = 0; j <= p; ++j) {
+            const int col = span - p + j;
+            if (std::abs(col - k) > p)
+                return false;
+            at(k, col) = basis[j];
+        }
+    }
+    std::vector<double> bx(size_t(n) + 1), by(size_t(n) + 1);
+    for (int k = 0; k <= n; ++k)
+        bx[size_t(k)] = q[size_t(k)].x, by[size_t(k)] = q[size_t(k)].y;
+    // elimination without pivoting: the collocation matrix is totally positive
+    for (int k = 0; k <= n; ++k) {
+        const double pivot = at(k, k);
+        if (!(std::fabs(pivot) > 1e-300))
+            return false;
+        for (int row = k + 1; row <= std::min(n, k + p); ++row) {
+            const double f = at(row, k) / pivot;
+            if (f == 0.0)
+                continue;
+            for (int col = k; col <= std::min(n, k + p); ++col)
+                at(row, col) -= f * at(k, col);
+            bx[size_t(row)] -= f * bx[size_t(k)];
+            by[size_t(row)] -= f * by[size_t(k)];
+        }
+    }
+    out.degree = p;
+    out.knots = knots;
+    out.points.assign(size_t(n) + 1, odaNurbsPoint{});
+    for (int k = n; k >= 0; --k) {
+        double sx = bx[size_t(k)], sy = by[size_t(k)];
+        for (int col = k + 1; col <= std::min(n, k + p); ++col) {
+            sx -= at(k, col) * out.points[size_t(col)].x;
+            sy -= at(k, col) * out.points[size_t(col)].y;
+        }
+        out.points[size_t(k)] = {sx / at(k, k), sy / at(k, k), 1.0};
+    }
+    return true;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A rational B-spline in the plane, evaluated with its weights and tessellated within a chord deviation.
+
+#include "platform/dwg/odaGeometrySink.h"
+
+#include <vector>
+
+struct odaNurbsPoint
+{
+    double x = 0.0;
+    double y = 0.0;
+    double w = 1.0;
+};
+
+class odaNurbs
+{
+public:
+    int degree = 3;
+    std::vector<odaNurbsPoint> points;
+    std::vector<double> knots; // points + degree + 1 values, non-decreasing; empty: clamped uniform
+
+    // The point at parameter t (de Boor in homogeneous coordinates).
+    odaPoint2 Evaluate(double t) const;
+    // The curve as points no farther than `deviation` from it; false for an invalid curve.
+    bool Tessellate(double deviation, std::vector<odaPoint2>& out) const;
+
+    // The curve of degree `degree` (lowered for fewer points) through the points, with chord-length
+    // parameters and averaged knots; false for fewer than two distinct points.
+    static bool Interpolate(const std::vector<odaPoint2>& points, int degree, odaNurbs& out);
+
+private:
+    int FindSpan(double t) const;
+    void Subdivide(double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, double deviation, int depth,
+                   std::vector<odaPoint2>& out) const;
+};

@@ -1,0 +1,405 @@
+// DXF import: fixtures written with ezdxf, read into a fresh layer manager and compared with what the file
+// holds (and, for block contents and curves, with what ezdxf itself computes).
+
+#include "io/odaDwgImport.h"
+#include "platform/dwg/odaDxfReader.h"
+#include "tests/io/ioTestSupport.h"
+#include "util/utMessageBox.h"
+#include "util/utColour.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace iotest;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class DxfImport : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new QTemporaryDir;
+        bool ok = false;
+        QByteArray errors;
+        Python({QStringLiteral(KFX_SOURCE_DIR "/tests/io/dxf_fixtures.py"), s_dir->path()}, &ok, &errors);
+        ASSERT_TRUE(ok) << errors.constData();
+        QFile f(s_dir->filePath(QStringLiteral("expected.json")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        s_expected = new QJsonObject(QJsonDocument::fromJson(f.readAll()).object());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        delete s_expected;
+    }
+
+    static QString Path(const char* name) { return s_dir->filePath(QString::fromLatin1(name) + ".dxf"); }
+
+    // Reads a fixture; the layers, with the reports in `reader`.
+    std::vector<Layer> Read(const char* name, bool inch = false, bool audited = false)
+    {
+        m_reader = std::make_unique<odaOpenDwgReader>(inch);
+        vcCadLayerManager target;
+        EXPECT_TRUE(m_reader->ReadDrawing(Path(name), &target, audited)) << m_reader->LastError().toStdString();
+        return Describe(target);
+    }
+
+    bool ReadText(const QByteArray& text, bool audited, std::vector<Layer>* layers = nullptr)
+    {
+        m_reader = std::make_unique<odaOpenDwgReader>(false);
+        vcCadLayerManager target;
+        const bool ok = m_reader->ReadBytes(text, &target, audited);
+        if (layers)
+            *layers = Describe(target);
+        return ok;
+    }
+
+    bool HasReport(int kind, const char* part) const
+    {
+        for (const odaAuditReport& r : m_reader->Reports())
+            if (r.kind == kind && (r.name.contains(QLatin1String(part)) || r.value.contains(QLatin1String(part))))
+                return true;
+        return false;
+    }
+
+    static QTemporaryDir* s_dir;
+    static QJsonObject* s_expected;
+    std::unique_ptr<odaOpenDwgReader> m_reader;
+};
+
+QTemporaryDir* DxfImport::s_dir = nullptr;
+QJsonObject* DxfImport::s_expected = nullptr;
+
+bool Near(double a, double b, double tol = 1e-9)
+{
+    return std::fabs(a - b) <= tol;
+}
+
+const Contour* StartingAt(const Layer& layer, double x, double y, double tol = 1e-9)
+{
+    for (const Contour& c : layer.contours)
+        if (!c.spans.empty() && Near(c.spans[0].x0, x, tol) && Near(c.spans[0].y0, y, tol))
+            return &c;
+    return nullptr;
+}
+
+// The points of a contour of line spans: every start and the last end.
+std::vector<std::pair<double, double>> Points(const Contour& c)
+{
+    std::vector<std::pair<double, double>> p;
+    for (const Span& s : c.spans)
+        p.emplace_back(s.x0, s.y0);
+    if (!c.spans.empty())
+        p.emplace_back(c.spans.back().x1, c.spans.back().y1);
+    return p;
+}
+
+double DistanceToPolyline(const std::vector<std::pair<double, double>>& pts, double x, double y)
+{
+    double best = 1e300;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double ax = pts[i - 1].first, ay = pts[i - 1].second, bx = pts[i].first, by = pts[i].second;
+        const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+    }
+    return best;
+}
+
+TEST_F(DxfImport, ClosedPolylinesCloseOnlyWhenTheirLastVertexIsAway)
+{
+    const auto layers = Read("lw_closing");
+    const Layer* cut = Find(layers, QStringLiteral("Cut"));
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(cut->contours.size(), 3u);
+    // the repeated vertex: no closing segment, and the line that starts there continues the chain
+    const Contour* first = StartingAt(*cut, 0, 0);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->closed);
+    ASSERT_EQ(first->spans.size(), 5u);
+    EXPECT_TRUE(Near(first->spans[3].y1, 0.000005));
+    EXPECT_TRUE(Near(first->spans[4].x1, -5));
+    // the distant last vertex: closed with the arc of its bulge and finished, so the next line starts anew
+    const Contour* second = StartingAt(*cut, 20, 0);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->closed);
+    ASSERT_EQ(second->spans.size(), 3u);
+    EXPECT_TRUE(second->spans[2].arc);
+    EXPECT_TRUE(Near(second->spans[2].bulge, 0.5));
+    bool lineAlone = false;
+    for (const Contour& c : cut->contours)
+        lineAlone |= c.spans.size() == 1 && Near(c.spans[0].y1, -5) && Near(c.spans[0].x0, 20);
+    EXPECT_TRUE(lineAlone);
+}
+
+TEST_F(DxfImport, NegativeExtrusionMirrorsAndSweepZeroIsACircle)
+{
+    const auto layers = Read("extrusion");
+    const Layer* zero = Find(layers, QStringLiteral("0"));
+    ASSERT_TRUE(zero);
+    ASSERT_EQ(zero->contours.size(), 3u);
+    const Contour* polyline = StartingAt(*zero, -1, 0);
+    ASSERT_TRUE(polyline);
+    double sweep = 0.0;
+    for (const Span& s : polyline->spans) {
+        ASSERT_TRUE(s.arc);
+        EXPECT_LT(s.bulge, 0.0); // anticlockwise in its plane, clockwise seen from +Z
+        sweep += 4.0 * std::atan(s.bulge);
+    }
+    EXPECT_TRUE(Near(sweep, -kPi, 1e-9));
+    EXPECT_TRUE(Near(polyline->spans.back().x1, -5));
+
+    const Contour* arc = StartingAt(*zero, -5, 30);
+    ASSERT_TRUE(arc);
+    ASSERT_EQ(arc->spans.size(), 1u);
+    EXPECT_TRUE(Near(arc->spans[0].x1, 0) && Near(arc->spans[0].y1, 35));
+    EXPECT_TRUE(Near(arc->spans[0].bulge, -std::tan(kPi / 8)));
+
+    int circles = 0;
+    for (const Contour& c : zero->contours) {
+        if (!c.closed)
+            continue;
+        ++circles;
+        ASSERT_EQ(c.spans.size(), 4u);
+        for (const Span& s : c.spans)
+            EXPECT_TRUE(Near(std::hypot(s.x0 - 50, s.y0), 4, 1e-9));
+    }
+    EXPECT_EQ(circles, 1);
+}
+
+TEST_F(DxfImport, ChainsJoinWithinTheGapOnOneLayerOnly)
+{
+    const auto layers = Read("chains");
+    const Layer* a = Find(layers, QStringLiteral("A"));
+    const Layer* b = Find(layers, QStringLiteral("B"));
+    const Layer* c = Find(layers, QStringLiteral("C"));
+    ASSERT_TRUE(a && b && c);
+    // colour 7 (white) comes in black; ACI 5 is blue; a true colour is taken as it is
+    EXPECT_EQ(a->colour, COLORREF(0));
+    EXPECT_EQ(b->colour, RGB(0, 0, 255));
+    EXPECT_EQ(c->colour, RGB(10, 20, 30));
+
+    ASSERT_EQ(a->contours.size(), 3u);
+    const Contour* joined = StartingAt(*a, 0, 0);
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(joined->spans.size(), 2u) << "the circle between the lines must not break their chain";
+    const Contour* single = StartingAt(*a, 100, 0);
+    ASSERT_TRUE(single);
+    EXPECT_EQ(single->spans.size(), 1u) << "the chain ends where the layer changes";
+    ASSERT_EQ(b->contours.size(), 1u);
+    EXPECT_EQ(c->contours.size(), 2u) << "a gap of 0.002 does not join";
+}
+
+TEST_F(DxfImport, CurvesStayWithinTheChordDeviation)
+{
+    for (const bool inch : {false, true}) {
+        const double deviation = inch ? 0.00004 : 0.001;
+        const auto layers = Read("curves", inch);
+        const Layer* zero = Find(layers, QStringLiteral("0"));
+        ASSERT_TRUE(zero);
+        // the rational quarter circle: every point on the circle, every chord within the deviation
+        const Contour* quarter = StartingAt(*zero, 10, 0);
+        ASSERT_TRUE(quarter);
+        const auto pts = Points(*quarter);
+        EXPECT_GT(pts.size(), 10u);
+        for (size_t i = 0; i < pts.size(); ++i) {
+            EXPECT_NEAR(std::hypot(pts[i].first, pts[i].second), 10.0, 1e-9);
+            if (i > 0) {
+                const double mx = (pts[i].first + pts[i - 1].first) / 2, my = (pts[i].second + pts[i - 1].second) / 2;
+                EXPECT_LE(10.0 - std::hypot(mx, my), deviation * 1.0001);
+            }
+        }
+        EXPECT_TRUE(Near(pts.back().first, 0, 1e-9) && Near(pts.back().second, 10, 1e-9));
+
+        // the spline through fit points passes through them
+        const Contour* fitted = StartingAt(*zero, 0, 50);
+        ASSERT_TRUE(fitted);
+        for (const QJsonValue& v : s_expected->value("curves").toObject().value("fit").toArray()) {
+            const QJsonArray p = v.toArray();
+            EXPECT_LE(DistanceToPolyline(Points(*fitted), p[0].toDouble(), p[1].toDouble()), deviation + 1e-9);
+        }
+
+        // the full ellipse closes on itself, every point on it
+        const Contour* ellipse = StartingAt(*zero, 130, 10);
+        ASSERT_TRUE(ellipse);
+        EXPECT_TRUE(ellipse->closed);
+        const double a = std::hypot(30, 10), b = 0.4 * a, ux = 30 / a, uy = 10 / a;
+        for (const auto& [x, y] : Points(*ellipse)) {
+            const double u = ((x - 100) * ux + y * uy) / a, w = (-(x - 100) * uy + y * ux) / b;
+            EXPECT_NEAR(u * u + w * w, 1.0, 1e-9);
+        }
+        // the partial ellipse starts at its start parameter
+        EXPECT_TRUE(StartingAt(*zero, 200 - 10 * std::sin(0.5), 20 * std::cos(0.5)));
+        // the 3D polyline with z dropped
+        const Contour* poly3d = StartingAt(*zero, 0, -50);
+        ASSERT_TRUE(poly3d);
+        EXPECT_EQ(poly3d->spans.size(), 2u);
+    }
+}
+
+TEST_F(DxfImport, InsertsExpandAsEzdxfExplodesThem)
+{
+    const auto layers = Read("blocks");
+    const QJsonArray expected = s_expected->value("blocks").toObject().value("lines").toArray();
+    ASSERT_EQ(expected.size(), 8);
+    int spans = 0;
+    for (const Layer& l : layers)
+        for (const Contour& c : l.contours)
+            spans += int(c.spans.size());
+    EXPECT_EQ(spans, expected.size());
+    for (const QJsonValue& v : expected) {
+        const QJsonObject line = v.toObject();
+        const QString layer = line.value("layer").toString();
+        const QJsonArray s = line.value("start").toArray(), e = line.value("end").toArray();
+        const Layer* l = Find(layers, layer);
+        ASSERT_TRUE(l) << layer.toStdString();
+        bool found = false;
+        for (const Contour& c : l->contours)
+            for (const Span& span : c.spans)
+                found |= Near(span.x0, s[0].toDouble(), 1e-9) && Near(span.y0, s[1].toDouble(), 1e-9) &&
+                         Near(span.x1, e[0].toDouble(), 1e-9) && Near(span.y1, e[1].toDouble(), 1e-9);
+        EXPECT_TRUE(found) << layer.toStdString() << " " << s[0].toDouble() << "," << s[1].toDouble();
+    }
+    EXPECT_TRUE(Find(layers, QStringLiteral("Parts")));
+    EXPECT_EQ(Find(layers, QStringLiteral("0"))->contours.size(), 0u) << "layer 0 of a block takes the insert's";
+}
+
+TEST_F(DxfImport, ModelSpaceOnlyWithTextsReportedAndDimensionsDrawn)
+{
+    const auto layers = Read("spaces");
+    const Layer* zero = Find(layers, QStringLiteral("0"));
+    ASSERT_TRUE(zero);
+    ASSERT_EQ(zero->contours.size(), 1u) << "the paper-space line and the hatch are not taken";
+    EXPECT_TRUE(StartingAt(*zero, 0, 0));
+    EXPECT_TRUE(HasReport(0, "TEXT"));
+    EXPECT_TRUE(HasReport(0, "HATCH ignored"));
+    const Layer* dims = Find(layers, QStringLiteral("Dims"));
+    ASSERT_TRUE(dims);
+    EXPECT_GE(dims->contours.size(), 3u) << "dimension line and extension lines from the dimension's block";
+}
+
+TEST_F(DxfImport, ReleaseTwelveNamesComeFromTheirCodePage)
+{
+    const auto layers = Read("codepage");
+    const Layer* layer = Find(layers, QString::fromUtf8("Слой"));
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(layer->colour, RGB(255, 0, 255));
+    EXPECT_EQ(layer->contours.size(), 1u);
+}
+
+const char* const kMinimal = "  0\nSECTION\n  2\nENTITIES\n"
+                             "  0\nLINE\n  8\nX\n 10\n0\n 20\n0\n 11\n5\n 21\n0\n"
+                             "  0\nLINE\n  8\nX\n 10\n%1\n 20\n0\n 11\n5\n 21\n5\n"
+                             "  0\nCIRCLE\n  8\nX\n 10\n0\n 20\n0\n 40\n3\n";
+
+TEST_F(DxfImport, DrawingWithoutLayersGoesToDxfData)
+{
+    std::vector<Layer> layers;
+    ASSERT_TRUE(ReadText(QByteArray(kMinimal).replace("%1", "5") + "  0\nENDSEC\n  0\nEOF\n", false, &layers));
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].name, QStringLiteral("DXF Data"));
+    EXPECT_EQ(layers[0].contours.size(), 2u); // the joined lines and the circle
+}
+
+TEST_F(DxfImport, NonFiniteCoordinatesSkipTheEntityWithAReport)
+{
+    std::vector<Layer> layers;
+    ASSERT_TRUE(ReadText(QByteArray(kMinimal).replace("%1", "nan") + "  0\nENDSEC\n  0\nEOF\n", false, &layers));
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].contours.size(), 2u); // the first line and the circle
+    EXPECT_TRUE(HasReport(1, "non-finite"));
+}
+
+TEST_F(DxfImport, DamagedFilesFailPlainAndKeepTheCompleteEntitiesAudited)
+{
+    const QByteArray good = QByteArray(kMinimal).replace("%1", "5");
+    struct Case
+    {
+        const char* what;
+        QByteArray text;
+        size_t keptContours; // audited
+    };
+    const Case cases[] = {
+        {"no end of file", good, 1},
+        {"a broken group code", good + "  0\nLINE\n  8\nX\n 1x0\n0\n  0\nENDSEC\n  0\nEOF\n", 2},
+        {"a pair cut short", good + "  0\nLINE\n  8\nX\n 10", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(ReadText(c.text, false));
+        std::vector<Layer> layers;
+        ASSERT_TRUE(ReadText(c.text, true, &layers));
+        ASSERT_EQ(layers.size(), 1u);
+        EXPECT_EQ(layers[0].contours.size(), c.keptContours);
+        EXPECT_TRUE(HasReport(1, "File damaged"));
+    }
+}
+
+TEST_F(DxfImport, BytesThatAreNotDxfFailTheRead)
+{
+    const QByteArray cases[] = {
+        QByteArray(),
+        QByteArray("hello world\nthis is not a drawing\n"),
+        QByteArray("AutoCAD Binary DXF\r\n\x1a\0", 22),
+        QByteArray("  0\nSECTION\n\0\0\0binary", 21),
+    };
+    for (const QByteArray& bytes : cases) {
+        EXPECT_FALSE(ReadText(bytes, false));
+        EXPECT_FALSE(ReadText(bytes, true));
+    }
+    odaOpenDwgReader reader;
+    vcCadLayerManager target;
+    EXPECT_FALSE(reader.ReadDrawing(QString(), &target, false));
+    EXPECT_FALSE(reader.ReadDrawing(Path("chains"), nullptr, false));
+    EXPECT_FALSE(reader.ReadDrawing(s_dir->filePath(QStringLiteral("missing.dxf")), &target, false));
+}
+
+TEST_F(DxfImport, FailedPlainImportAsksAndRetriesAudited)
+{
+    QFile f(s_dir->filePath(QStringLiteral("damaged.dxf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(kMinimal).replace("%1", "5"));
+    f.close();
+    utRecordingMessageSink sink;
+    utSetMessageSink(&sink);
+    static int viewed = 0;
+    viewed = 0;
+    odaDwgImport::SetReportViewer([](const odaOpenDwgReader&) { ++viewed; });
+
+    odaDwgImport refused;
+    sink.answers = {IDNO};
+    EXPECT_FALSE(refused.Import(f.fileName(), false, 714));
+    EXPECT_EQ(refused.target, nullptr);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_TRUE(sink.messages[0].text.contains(QLatin1String("No data was imported from the DXF / DWG file")));
+    EXPECT_EQ(sink.messages[0].flags & MB_TYPEMASK, unsigned(MB_YESNO));
+    EXPECT_EQ(viewed, 0);
+
+    odaDwgImport retried;
+    sink.answers = {IDYES};
+    EXPECT_TRUE(retried.Import(f.fileName(), false, 714));
+    ASSERT_NE(retried.target, nullptr);
+    EXPECT_EQ(retried.target->GetObjectCount(), 1);
+    EXPECT_EQ(viewed, 1) << "the audit reports are shown after the audited retry";
+    EXPECT_EQ(sink.messages.size(), 2u);
+
+    odaDwgImport silent;
+    EXPECT_TRUE(silent.Import(Path("chains"), false, 714));
+    EXPECT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(viewed, 1) << "a plain read that succeeds shows nothing";
+
+    odaDwgImport::SetReportViewer(nullptr);
+    utSetMessageSink(nullptr);
+}
+
+} // namespace
