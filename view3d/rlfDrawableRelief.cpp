@@ -21,7 +21,7 @@
 #include <omp.h>
 #endif
 
-FW_IMPLEMENT_SERIAL(rlfDrawableRelief, y3dDrawable, 2)
+FW_IMPLEMENT_SERIAL(rlfDrawableRelief, y3dDrawable, 1)
 
 struct rlfDrawableRelief::Frame
 {

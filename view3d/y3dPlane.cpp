@@ -9,7 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-FW_IMPLEMENT_SERIAL(y3dPlane, y3dDrawable, 2)
+FW_IMPLEMENT_SERIAL(y3dPlane, y3dDrawable, 1)
 
 namespace {
 
