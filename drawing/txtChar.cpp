@@ -1,10 +1,14 @@
 #include "drawing/txtChar.h"
 
+#include "drawing/txtCursorHitInfo.h"
 #include "drawing/txtFont.h"
+#include "drawing/vCursorHitQuery.h"
 #include "drawing/vcReadOwned.h"
 #include "geometry/geMatrix3.h"
 #include "geometry/vdContour.h"
+#include "geometry/geFunctions.h"
 #include "geometry/vdContourGroup.h"
+#include "geometry/vdSpan.h"
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 
@@ -62,6 +66,108 @@ double txtChar::GetHeight() const
     if (!txtFont::GetDescriptionHeight(m_description, &height))
         return 1.0;
     return height * m_verticalScale;
+}
+
+double txtChar::GetTop() const
+{
+    double ascent = 0.0, descent = 0.0;
+    GetExtent(&ascent, &descent);
+    return ascent;
+}
+
+void txtChar::GetExtent(double* ascent, double* descent) const
+{
+    *ascent = 0.0;
+    *descent = 0.0;
+    if (!m_outline)
+        return;
+    const geBox2 box = m_outline->BoundingBox2D();
+    if (box.IsInvalid())
+        return;
+    *ascent = std::max(0.0, box.MaxY());
+    *descent = std::min(0.0, box.MinY());
+}
+
+void txtChar::Scale(double h, double v, double s, double w, double a)
+{
+    if (m_code == 32) {
+        m_centreOffset *= w;
+        m_inkWidth *= w;
+        m_advance *= w;
+        m_horizontalScale *= w;
+        m_verticalScale *= v;
+        m_extraSpacing *= s;
+    } else {
+        m_inkWidth *= h;
+        m_extraSpacing *= s;
+        m_centreOffset *= h * a;
+        m_advance *= h * a;
+        m_horizontalScale *= h;
+        m_verticalScale *= v;
+        m_spacingScale *= s;
+    }
+    if (m_outline)
+        m_outline->Transform(ScalingMatrix2D(geVector2(h, v)));
+}
+
+txtCursorHitInfo* txtChar::HitTest(const vCursorHitQuery& query, const geMatrix3& m)
+{
+    if (!m_outline)
+        return nullptr;
+    geMatrix3 inverse;
+    if (!m.Invert(inverse))
+        return nullptr;
+    const gePoint2 p = inverse * query.point;
+    const gePoint2 origin = m * gePoint2(0.0, 0.0);
+    const gePoint2 diagonal = m * gePoint2(0.7071, 0.7071);
+    const double k = std::hypot(diagonal.x - origin.x, diagonal.y - origin.y);
+    if (!(k > 0.0))
+        return nullptr;
+    const double tolerance = query.tolerance / k;
+    const double toleranceSq = tolerance * tolerance;
+    const bool nodes = (query.test & vCursorHitQuery::kTestNodes) != 0;
+    const bool spans = (query.test & vCursorHitQuery::kTestSpans) != 0;
+    auto distSq = [&p](const gePoint2& q) { return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y); };
+    for (POSITION cpos = m_outline->GetHeadPosition(); cpos;) {
+        const vdContour* contour = vdContourGroup::GetNext(cpos);
+        for (POSITION spos = contour->GetHeadPosition(); spos;) {
+            const vdSpan* span = vdContour::GetNext(spos);
+            double d = 9e99;
+            int kind = vCursorHitInfo::kSpan;
+            double parameter = 0.0;
+            gePoint2 nearest;
+            if (nodes) {
+                const gePoint2 start = span->StartPoint2D();
+                const gePoint2 end = span->EndPoint2D();
+                const double ds = distSq(start), de = distSq(end);
+                if (ds < de) {
+                    d = ds;
+                    nearest = start;
+                    parameter = 0.0;
+                } else {
+                    d = de;
+                    nearest = end;
+                    parameter = 1.0;
+                }
+                kind = vCursorHitInfo::kNode;
+            }
+            if (spans && (!nodes || !(d < toleranceSq))) {
+                d = span->ClosestDistSq(p, &parameter, &nearest, tolerance / 10.0);
+                kind = vCursorHitInfo::kSpan;
+            }
+            if (d < toleranceSq) {
+                const gePoint2 hitPoint = m * nearest;
+                const double dx = hitPoint.x - query.point.x, dy = hitPoint.y - query.point.y;
+                auto* info = new txtCursorHitInfo(kind, this, hitPoint, dx * dx + dy * dy);
+                info->m_contour = contour;
+                info->m_span = span;
+                info->m_parameter = parameter;
+                info->m_matrix = m;
+                return info;
+            }
+        }
+    }
+    return nullptr;
 }
 
 void txtChar::Serialize(fwArchive& ar)

@@ -8,7 +8,10 @@
 
 #include <cstdint>
 
+class geMatrix3;
+class txtCursorHitInfo;
 class vdContourGroup;
+struct vCursorHitQuery;
 
 class txtChar : public fwObject
 {
@@ -38,6 +41,15 @@ public:
 
     // The font height of the description x the vertical scale; 1 when the description cannot be read.
     double GetHeight() const;
+    // The top of the outline's box when above 0, else 0.
+    double GetTop() const;
+    // max(0, box max y) and min(0, box min y); 0 and 0 without an outline.
+    void GetExtent(double* ascent, double* descent) const;
+    // h and v scale the glyph, a the advance of other characters than spaces, w spaces, s the extra spacing.
+    void Scale(double h, double v, double s, double w, double a);
+    // The outline hit with the character placed by m: a new hit record (kind, nearest point and its squared
+    // distance in drawing coordinates) or null.
+    txtCursorHitInfo* HitTest(const vCursorHitQuery& query, const geMatrix3& m);
 
     void Serialize(fwArchive& ar) override;
 

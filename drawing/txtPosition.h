@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class fwArchive;
+class txtBlock;
+class txtChar;
 
 struct txtPosition
 {
@@ -23,6 +25,16 @@ struct txtPosition
     bool IsValid() const { return line >= 0 && word >= 0 && character >= 0; }
     void SetInvalid() { line = word = character = -1; }
     bool operator==(const txtPosition&) const = default;
+
+    // The first character of the first line with words, when that line's first word has characters; otherwise
+    // the position is unset and false returned.
+    bool SetToFirst(const txtBlock* block);
+    // The next character of the word, of the next word or of the next line with words; false (unchanged) at
+    // the end of the text or for an invalid position.
+    bool Next(const txtBlock* block);
+    txtChar* GetChar(const txtBlock* block) const;
+    // Both valid, and the same position or the same line.
+    bool IsSameLine(const txtPosition& other) const;
 
     void Serialize(fwArchive& ar);
 };

@@ -187,13 +187,7 @@ bool KorvaneApp::InitInstance()
     if (convertFonts)
         hooks.ConvertPostScriptFonts();
     hooks.SetReliefModelCentredLighting(true);
-    m_recentFiles.clear();
-    for (int i = 1; i <= kRecentFileCount; ++i) {
-        const QString file =
-            utGetProfileString(QStringLiteral("Recent File List"), QStringLiteral("File%1").arg(i), QString());
-        if (!file.isEmpty())
-            m_recentFiles.append(file);
-    }
+    m_recentFiles = ReadRecentFiles();
     // 18. - 19. The job template and the 3D view's.
     if (!hooks.CreateDocumentTemplates()) {
         EndSplash();
@@ -212,7 +206,6 @@ bool KorvaneApp::InitInstance()
             m_mainFrame->EnableToolWindows(enable);
     });
     connect(m_mainFrame.get(), &MainFrame::commandPosted, this, &KorvaneApp::OnCommand);
-    m_mainFrame->BuildHelpMenu();
     m_mainFrame->BuildMachineMenu();
     m_mainFrame->setWindowTitle(product);
     m_mainFrame->setAccessibleName(product);
@@ -303,7 +296,7 @@ void KorvaneApp::CreateDefaultMachine()
 void KorvaneApp::UpdateStatusBar()
 {
     if (m_mainFrame)
-        m_mainFrame->update();
+        m_mainFrame->UpdateSelectionSizeText();
 }
 
 void KorvaneApp::FlushIdle()
@@ -329,12 +322,22 @@ void KorvaneApp::OnAppAbout()
     dialog.exec();
 }
 
+QStringList KorvaneApp::ReadRecentFiles()
+{
+    QStringList files;
+    for (int i = 1; i <= kRecentFileCount; ++i)
+        files.append(utGetProfileString(QStringLiteral("RecentFiles"), QStringLiteral("File%1").arg(i), QString()));
+    return files;
+}
+
 void KorvaneApp::OnCommand(unsigned commandId)
 {
     if (IsWorking())
         return;
     if (commandId == kAboutCommand)
         OnAppAbout();
+    else if (commandId == kExitCommand && m_mainFrame)
+        m_mainFrame->close();
 }
 
 bool IsMaterialBlockDefined()

@@ -24,8 +24,9 @@ class KorvaneApp : public QObject
 {
     Q_OBJECT
 public:
-    // The About command.
+    // The About and Exit commands.
     static constexpr unsigned kAboutCommand = 57664;
+    static constexpr unsigned kExitCommand = 57665;
     // Recent files kept.
     static constexpr int kRecentFileCount = 4;
 
@@ -81,7 +82,10 @@ public:
     // What the start decided and read.
     bool WasSplashShown() const { return m_splashShown; }
     unsigned GetSplashPictureId() const;
+    // The recent files as the start read them: entries 1 to 4, an empty text where an entry is empty.
     const QStringList& GetRecentFiles() const { return m_recentFiles; }
+    // The recent files of the settings now ("RecentFiles", "File1" to "File4"), empty entries kept.
+    static QStringList ReadRecentFiles();
     const QString& GetMillimetreUnitName() const { return m_mmUnitName; }
     const QString& GetInchUnitName() const { return m_inchUnitName; }
 

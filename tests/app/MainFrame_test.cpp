@@ -79,13 +79,14 @@ TEST(MainFrame, MachineMenuOnlyForSeveralMachines)
     }
 
     ASSERT_TRUE(machines.Load(QString(), 1, GetInstallFolder(), QStringLiteral("Laser"), QString()));
+    // The frame puts the machine menu before the last menu of menu 128, once.
     MainFrame frame;
-    frame.menuBar()->addMenu(QStringLiteral("&File"));
-    frame.menuBar()->addMenu(QStringLiteral("&Help"));
-    ASSERT_TRUE(frame.BuildMachineMenu());
+    EXPECT_FALSE(frame.BuildMachineMenu());
     const QList<QAction*> menus = frame.menuBar()->actions();
     ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("&Ficheiro"));
     EXPECT_EQ(menus[1]->text(), QStringLiteral("&Máquinas"));
+    EXPECT_EQ(menus[2]->text(), QStringLiteral("&Ajuda"));
     ASSERT_NE(menus[1]->menu(), nullptr);
     const QList<QAction*> entries = menus[1]->menu()->actions();
     ASSERT_EQ(entries.size(), 2);
@@ -93,5 +94,10 @@ TEST(MainFrame, MachineMenuOnlyForSeveralMachines)
     EXPECT_EQ(machines.GetSelectedMachineName(), QStringLiteral("Laser"));
     entries[1]->trigger();
     EXPECT_EQ(machines.GetSelectedMachineName(), QStringLiteral("Router"));
+    // A job's menu keeps it.
+    frame.ShowJobMenu(true);
+    EXPECT_EQ(frame.menuBar()->actions().size(), 5);
+    EXPECT_EQ(frame.menuBar()->actions()[3]->text(), QStringLiteral("&Máquinas"));
+    ASSERT_TRUE(machines.Load(QStringLiteral("tools.tool_db"), 0, GetInstallFolder(), QString(), QString()));
     utSetInstallFolder(QString());
 }

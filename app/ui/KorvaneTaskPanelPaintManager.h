@@ -1,0 +1,59 @@
+#pragma once
+// The program's task-panel painters: KorvaneTaskPanelPaintManager draws the header of every form group (36 pixels
+// high, the header picture at the left, the caption in the hot text colour); StartupTaskPanelPaintManager draws
+// the start-up panel: the background gradient, the product picture at the top and the bottom picture, and the
+// header of a new job's setup form (25 pixels high, without its own background).
+
+#include "platform/widgets/fwTaskPanelPainter.h"
+
+#include <QColor>
+
+// A colour scaled by `factor` (utScaleColour: with keepHue a channel above 255 rescales all three).
+QColor KorvaneScaleColour(const QColor& colour, double factor, bool keepHue);
+
+// The process-wide flag that a new job's setup form clears while it exists (true when no such form is open).
+void KorvaneSetNoNewJobSetupForm(bool none);
+bool KorvaneIsNewJobSetupFormOpen();
+
+class KorvaneTaskPanelPaintManager : public fwTaskPanelPainter
+{
+public:
+    // The share of the caption's width where the header gradient starts.
+    static constexpr double kGradientStart = 0.4;
+
+    KorvaneTaskPanelPaintManager() { SetTheme(2); }
+
+    void DrawGroupCaption(QPainter& painter, const QRect& caption, const fwTaskPanelGroup& group) const override;
+    int GetCaptionHeight(const fwTaskPanelGroup& group) const override;
+
+    // The special group's header: `fillBackground` false draws no background and keeps the picture's top at or
+    // below the caption's top.
+    void DrawSpecialCaption(QPainter& painter, const QRect& caption, const fwTaskPanelGroup& group,
+                            bool fillBackground) const;
+};
+
+class StartupTaskPanelPaintManager : public fwTaskPanelPainter
+{
+public:
+    // The top picture (image id, width, height, top), the start-up mode flag and the bottom picture (image id or
+    // 0, width, height); sizes in pixels.
+    StartupTaskPanelPaintManager(int topImage, int topWidth, int topHeight, int top, bool startupMode,
+                                 int bottomImage, int bottomWidth, int bottomHeight);
+
+    void DrawPanelBackground(QPainter& painter, const QRect& area, const fwTaskPanel& panel) const override;
+    void DrawGroupCaption(QPainter& painter, const QRect& caption, const fwTaskPanelGroup& group) const override;
+    int GetCaptionHeight(const fwTaskPanelGroup& group) const override;
+    void RefreshMetrics() override;
+
+    bool IsStartupMode() const { return m_startupMode; }
+    // The boxes of the pictures in a panel of `size`; a picture is drawn at its own size within its box (made
+    // smaller to fit), centred across it, the top picture against the box's top and the bottom one against the
+    // panel's bottom.
+    QRect TopPictureRect(const QSize& panel) const;
+    QRect BottomPictureRect(const QSize& panel) const;
+
+private:
+    int m_topImage, m_topWidth, m_topHeight, m_top;
+    bool m_startupMode;
+    int m_bottomImage, m_bottomWidth, m_bottomHeight;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// The program's toolbar resources: the command list of each toolbar and its bitmaps. A bitmap is a strip of images
+// side by side in the order of the command list of the toolbar it was drawn for (a separator, id 0, takes no
+// image); cutting it for another toolbar gives its images to that toolbar's commands in order. Toolbar bitmaps of
+// 16 x 15 images mark their transparent parts with the colour of the pixel at 0,0; the 20 x 20 bitmaps carry an
+// alpha channel.
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class KorvaneToolbarResources
+{
+public:
+    // The command ids of toolbar `toolbarId` (0 for separators), or nullopt when there is no such toolbar.
+    static std::optional<std::vector<int>> GetCommandList(int toolbarId);
+    // The image size that toolbar `toolbarId` declares (16 x 15 when unknown).
+    static QSize GetImageSize(int toolbarId);
+    // Bitmap `bitmapId` as stored: the strip of images; null when there is no such bitmap.
+    static QImage LoadBitmap(int bitmapId);
+    // The icons of toolbar `toolbarId` cut from bitmap `bitmapId` (-1: the toolbar's own bitmap), by command id,
+    // at `size`, with the transparent colour taken out; nullopt when the toolbar or the bitmap is missing.
+    static std::optional<std::map<int, QPixmap>> LoadIcons(int toolbarId, int bitmapId, const QSize& size);
+    // The menu bar's icons of toolbar `toolbarId`: a grey copy as the normal image and the coloured bitmap as the
+    // hot (active) one.
+    static std::map<int, QIcon> LoadGreyAndHotIcons(int toolbarId);
+};

@@ -1,0 +1,5 @@
+#include "drawing/txtCursorHitInfo.h"
+
+FW_IMPLEMENT_DYNAMIC(txtCursorHitInfo, vCursorHitInfo)
+
+txtCursorHitInfo::~txtCursorHitInfo() = default;

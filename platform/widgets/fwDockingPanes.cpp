@@ -1,0 +1,303 @@
+#include "platform/widgets/fwDockingPanes.h"
+
+#include <QCloseEvent>
+#include <QDataStream>
+#include <QIODevice>
+#include <QMainWindow>
+#include <QPainter>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr quint32 kLayoutMagic = 0x4B504C31; // "KPL1"
+
+// The button of a collapsed pane: its title written upwards along the frame's edge.
+class EdgeButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+    QSize sizeHint() const override
+    {
+        const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+        return QSize(text.height() + 10, text.width() + 16);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        painter.rotate(-90);
+        painter.translate(-height(), 0);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, text());
+    }
+};
+
+// The title of a pane without caption: nothing, no room.
+class EmptyTitle : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(0, 0); }
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
+class PaneEvents : public QObject
+{
+public:
+    PaneEvents(fwDockingPane* pane, std::function<void()> closed) : QObject(pane), m_closed(std::move(closed))
+    {
+        pane->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && event->spontaneous() == false && m_closed)
+            m_closed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_closed;
+};
+
+} // namespace
+
+fwDockingPane::fwDockingPane(int id, const QString& title, QWidget* parent) : QDockWidget(title, parent), m_id(id)
+{
+    setObjectName(QStringLiteral("pane%1").arg(id));
+    setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    // Panes are windows of their own to assistive tools, named by their titles.
+    setAccessibleName(title);
+}
+
+fwDockingPaneManager::fwDockingPaneManager(QMainWindow* frame) : QObject(frame), m_frame(frame)
+{
+    for (QToolBar** bar : {&m_leftBar, &m_rightBar}) {
+        *bar = new QToolBar(frame);
+        (*bar)->setMovable(false);
+        (*bar)->setFloatable(false);
+        (*bar)->setOrientation(Qt::Vertical);
+        (*bar)->setContextMenuPolicy(Qt::PreventContextMenu);
+        (*bar)->hide();
+    }
+    m_leftBar->setObjectName(QStringLiteral("leftPaneEdge"));
+    m_leftBar->setAccessibleName(QStringLiteral("Painéis recolhidos à esquerda"));
+    m_rightBar->setObjectName(QStringLiteral("rightPaneEdge"));
+    m_rightBar->setAccessibleName(QStringLiteral("Painéis recolhidos à direita"));
+    frame->addToolBar(Qt::LeftToolBarArea, m_leftBar);
+    frame->addToolBar(Qt::RightToolBarArea, m_rightBar);
+}
+
+fwDockingPaneManager::~fwDockingPaneManager() = default;
+
+fwDockingPane* fwDockingPaneManager::CreatePane(int id, const QString& title, Qt::DockWidgetArea side, int width,
+                                                const fwPaneOptions& options)
+{
+    if (FindPane(id))
+        return nullptr;
+    auto* pane = new fwDockingPane(id, title, m_frame);
+    pane->m_width = width;
+    pane->m_options = options;
+    pane->setMinimumWidth(width);
+    pane->setMaximumWidth(width);
+    m_panes[id] = pane;
+    new PaneEvents(pane, [this, pane] {
+        if (!m_restoring && pane->m_state == fwPaneState::Open)
+            SetState(pane, fwPaneState::Closed);
+    });
+    connect(pane, &QDockWidget::visibilityChanged, this, [this, pane](bool visible) {
+        if (visible && !pane->widget() && m_request)
+            if (QWidget* window = m_request(pane->m_id))
+                pane->setWidget(window);
+    });
+    ApplyOptions(pane);
+    m_frame->addDockWidget(side == Qt::RightDockWidgetArea ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea, pane);
+    pane->hide();
+    SetState(pane, fwPaneState::Open);
+    return pane;
+}
+
+fwDockingPane* fwDockingPaneManager::FindPane(int id) const
+{
+    const auto it = m_panes.find(id);
+    return it != m_panes.end() ? it->second : nullptr;
+}
+
+fwPaneState fwDockingPaneManager::GetState(int id) const
+{
+    const fwDockingPane* pane = FindPane(id);
+    return pane ? pane->m_state : fwPaneState::Closed;
+}
+
+bool fwDockingPaneManager::ShowPane(int id)
+{
+    fwDockingPane* pane = FindPane(id);
+    if (!pane)
+        return false;
+    SetState(pane, fwPaneState::Open);
+    pane->raise();
+    return true;
+}
+
+bool fwDockingPaneManager::HidePane(int id)
+{
+    fwDockingPane* pane = FindPane(id);
+    if (!pane || pane->m_state == fwPaneState::Closed)
+        return false;
+    SetState(pane, fwPaneState::Hidden);
+    return true;
+}
+
+bool fwDockingPaneManager::ClosePane(int id)
+{
+    fwDockingPane* pane = FindPane(id);
+    if (!pane)
+        return false;
+    SetState(pane, fwPaneState::Closed);
+    return true;
+}
+
+void fwDockingPaneManager::SetOptions(int id, const fwPaneOptions& options)
+{
+    if (fwDockingPane* pane = FindPane(id)) {
+        pane->m_options = options;
+        ApplyOptions(pane);
+    }
+}
+
+void fwDockingPaneManager::ApplyOptions(fwDockingPane* pane)
+{
+    QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetMovable;
+    if (pane->m_options.closable)
+        features |= QDockWidget::DockWidgetClosable;
+    if (pane->m_options.floatable)
+        features |= QDockWidget::DockWidgetFloatable;
+    else if (pane->isFloating())
+        pane->setFloating(false);
+    pane->setFeatures(features);
+    if (pane->m_options.caption) {
+        if (pane->m_emptyTitle) {
+            pane->setTitleBarWidget(nullptr);
+            delete pane->m_emptyTitle;
+            pane->m_emptyTitle = nullptr;
+        }
+    } else if (!pane->m_emptyTitle) {
+        pane->m_emptyTitle = new EmptyTitle(pane);
+        pane->setTitleBarWidget(pane->m_emptyTitle);
+    }
+}
+
+Qt::DockWidgetArea fwDockingPaneManager::SideOf(fwDockingPane* pane) const
+{
+    const Qt::DockWidgetArea area = m_frame->dockWidgetArea(pane);
+    return area == Qt::RightDockWidgetArea ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
+}
+
+void fwDockingPaneManager::SetState(fwDockingPane* pane, fwPaneState state)
+{
+    const bool changed = pane->m_state != state;
+    pane->m_state = state;
+    if (state == fwPaneState::Open) {
+        pane->show(); // the pane asks for its window once it is really on the screen
+    } else {
+        pane->hide();
+    }
+    UpdateEdgeBars();
+    if (changed)
+        emit paneStateChanged(pane->m_id, state);
+}
+
+void fwDockingPaneManager::UpdateEdgeBars()
+{
+    // Buttons in the order the panes were made, on the side each pane is docked at.
+    m_leftBar->clear();
+    m_rightBar->clear();
+    for (auto& [id, pane] : m_panes) {
+        pane->m_edgeButton = nullptr;
+        if (pane->m_state != fwPaneState::Hidden)
+            continue;
+        QToolBar* bar = SideOf(pane) == Qt::RightDockWidgetArea ? m_rightBar : m_leftBar;
+        auto* button = new EdgeButton(bar);
+        button->setText(pane->windowTitle());
+        button->setAccessibleName(pane->windowTitle());
+        button->setToolTip(pane->windowTitle());
+        button->setAutoRaise(true);
+        const int paneId = id;
+        connect(button, &QToolButton::clicked, this, [this, paneId] { ShowPane(paneId); });
+        bar->addWidget(button);
+        pane->m_edgeButton = button;
+    }
+    m_leftBar->setVisible(!m_leftBar->actions().isEmpty());
+    m_rightBar->setVisible(!m_rightBar->actions().isEmpty());
+}
+
+QToolBar* fwDockingPaneManager::GetEdgeBar(Qt::DockWidgetArea side) const
+{
+    return side == Qt::RightDockWidgetArea ? m_rightBar : m_leftBar;
+}
+
+QByteArray fwDockingPaneManager::SaveState() const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << kLayoutMagic << quint32(m_panes.size());
+    for (const auto& [id, pane] : m_panes)
+        out << qint32(id) << quint8(pane->m_state);
+    out << m_frame->saveState();
+    return bytes;
+}
+
+bool fwDockingPaneManager::RestoreState(const QByteArray& bytes)
+{
+    QDataStream in(bytes);
+    in.setVersion(QDataStream::Qt_6_4);
+    quint32 magic = 0, count = 0;
+    in >> magic >> count;
+    if (in.status() != QDataStream::Ok || magic != kLayoutMagic || count != m_panes.size())
+        return false;
+    std::map<int, fwPaneState> states;
+    for (quint32 i = 0; i < count; ++i) {
+        qint32 id = 0;
+        quint8 state = 0;
+        in >> id >> state;
+        if (in.status() != QDataStream::Ok || !FindPane(id) || state > quint8(fwPaneState::Closed) ||
+            states.count(id))
+            return false;
+        states[id] = fwPaneState(state);
+    }
+    QByteArray frameState;
+    in >> frameState;
+    if (in.status() != QDataStream::Ok || !in.atEnd())
+        return false;
+    const QByteArray before = m_frame->saveState();
+    m_restoring = true;
+    const bool restored = m_frame->restoreState(frameState);
+    if (!restored)
+        m_frame->restoreState(before);
+    m_restoring = false;
+    if (!restored) {
+        for (auto& [id, pane] : m_panes)
+            SetState(pane, pane->m_state);
+        return false;
+    }
+    for (auto& [id, state] : states) {
+        fwDockingPane* pane = FindPane(id);
+        // A pane can never come back floating when its options forbid it.
+        if (!pane->m_options.floatable && pane->isFloating())
+            pane->setFloating(false);
+        SetState(pane, state);
+    }
+    return true;
+}

@@ -1,0 +1,76 @@
+// The main frame drawn on a real X server: pictures of the start-up panel and of job mode go to the build's
+// artifacts folder, and the start-up panel's pictures stand where its painter puts them.
+#include "app/KorvaneAppServices.h"
+#include "app/KorvaneProgramIdentity.h"
+#include "app/ui/KorvaneAppToolbox.h"
+#include "app/ui/MainFrame.h"
+#include "platform/widgets/fwDockingPanes.h"
+#include "util/utInstallFolder.h"
+#include "util/utMessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+
+namespace {
+
+void Settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QString Artifact(const QString& name)
+{
+    const QString folder = QStringLiteral(KFX_BINARY_DIR "/artifacts");
+    QDir().mkpath(folder);
+    return folder + u'/' + name;
+}
+
+} // namespace
+
+TEST(MainFrameScreenshot, StartupAndJobModes)
+{
+    KorvaneAppServices services;
+    utSetAppServices(&services);
+    utRecordingMessageSink messages;
+    utScopedMessageSink scope(&messages);
+    utSetInstallFolder(QStringLiteral(KFX_BINARY_DIR "/install"));
+    ASSERT_TRUE(LoadResourceLibrary());
+    {
+        MainFrame frame;
+        frame.resize(1024, 768);
+        frame.show();
+        Settle();
+        const QImage startup = frame.grab().toImage();
+        ASSERT_FALSE(startup.isNull());
+        ASSERT_TRUE(startup.save(Artifact(QStringLiteral("mainframe-startup.png"))));
+
+        // The start-up panel: its top picture lies inside the painter's box 20 pixels below the panel's top.
+        fwTaskPanel* panel = frame.GetStartupToolbox().GetTaskPanel();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_TRUE(panel->HasImage(119));
+        const QImage drawn = panel->grab().toImage();
+        const QRect box((drawn.width() - 223) / 2, 20, 223, 90);
+        const QColor above = drawn.pixelColor(drawn.width() / 2, 5);
+        int differing = 0;
+        for (int y = box.top(); y <= box.bottom(); y += 5)
+            for (int x = box.left(); x <= box.right(); x += 5)
+                differing += drawn.pixelColor(x, y) != above;
+        EXPECT_GT(differing, 100);
+
+        frame.SetStartupMode(false);
+        Settle();
+        ASSERT_TRUE(frame.grab().toImage().save(Artifact(QStringLiteral("mainframe-job.png"))));
+        EXPECT_EQ(frame.GetPanes().GetState(MainFrame::kToolpathPane), fwPaneState::Hidden);
+    }
+    UnloadResourceLibrary();
+    utSetInstallFolder(QString());
+    utSetAppServices(nullptr);
+    EXPECT_TRUE(messages.messages.empty());
+}
