@@ -37,9 +37,7 @@ KorvaneTaskPanel::KorvaneTaskPanel(QWidget* parent) : fwTaskPanel(parent)
     });
 }
 
-KorvaneAppToolbox::KorvaneAppToolbox() : QWidget(nullptr)
-{
-}
+KorvaneAppToolbox::KorvaneAppToolbox() : QWidget(nullptr) {}
 
 KorvaneAppToolbox::~KorvaneAppToolbox()
 {

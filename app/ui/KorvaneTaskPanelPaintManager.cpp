@@ -97,8 +97,8 @@ void KorvaneTaskPanelPaintManager::DrawSpecialCaption(QPainter& painter, const Q
     painter.setFont(font);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, group.GetCaption());
     if (group.hasFocus()) {
-        QRect bound = painter.fontMetrics().boundingRect(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                                                         group.GetCaption());
+        QRect bound =
+            painter.fontMetrics().boundingRect(textRect, Qt::AlignLeft | Qt::AlignVCenter, group.GetCaption());
         painter.setPen(QPen(text, 1, Qt::DotLine));
         painter.drawRect(bound.adjusted(-1, -1, 1, 1));
     }
@@ -156,8 +156,7 @@ QRect StartupTaskPanelPaintManager::TopPictureRect(const QSize& panel) const
 
 QRect StartupTaskPanelPaintManager::BottomPictureRect(const QSize& panel) const
 {
-    return QRect((panel.width() - m_bottomWidth) / 2, panel.height() - m_bottomHeight, m_bottomWidth,
-                 m_bottomHeight);
+    return QRect((panel.width() - m_bottomWidth) / 2, panel.height() - m_bottomHeight, m_bottomWidth, m_bottomHeight);
 }
 
 void StartupTaskPanelPaintManager::DrawPanelBackground(QPainter& painter, const QRect& area,

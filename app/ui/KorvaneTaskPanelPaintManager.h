@@ -37,8 +37,8 @@ class StartupTaskPanelPaintManager : public fwTaskPanelPainter
 public:
     // The top picture (image id, width, height, top), the start-up mode flag and the bottom picture (image id or
     // 0, width, height); sizes in pixels.
-    StartupTaskPanelPaintManager(int topImage, int topWidth, int topHeight, int top, bool startupMode,
-                                 int bottomImage, int bottomWidth, int bottomHeight);
+    StartupTaskPanelPaintManager(int topImage, int topWidth, int topHeight, int top, bool startupMode, int bottomImage,
+                                 int bottomWidth, int bottomHeight);
 
     void DrawPanelBackground(QPainter& painter, const QRect& area, const fwTaskPanel& panel) const override;
     void DrawGroupCaption(QPainter& painter, const QRect& caption, const fwTaskPanelGroup& group) const override;

@@ -103,7 +103,8 @@ QImage KorvaneToolbarResources::LoadBitmap(int bitmapId)
     strip.fill(bitmap->alpha ? QColor(Qt::transparent) : kTransparentColour);
     QPainter painter(&strip);
     for (size_t i = 0; i < ids.size(); ++i)
-        DrawCommandPicture(painter, QRect(int(i) * size.width(), 0, size.width(), size.height()), ids[i], bitmap->alpha);
+        DrawCommandPicture(painter, QRect(int(i) * size.width(), 0, size.width(), size.height()), ids[i],
+                           bitmap->alpha);
     painter.end();
     if (!bitmap->alpha) {
         // Keep the corner free of the picture so that it holds the transparent colour.
@@ -148,8 +149,7 @@ std::map<int, QPixmap> CutStrip(const QImage& strip, const QSize& cellSize, bool
 
 } // namespace
 
-std::optional<std::map<int, QPixmap>> KorvaneToolbarResources::LoadIcons(int toolbarId, int bitmapId,
-                                                                         const QSize& size)
+std::optional<std::map<int, QPixmap>> KorvaneToolbarResources::LoadIcons(int toolbarId, int bitmapId, const QSize& size)
 {
     const Toolbar* toolbar = FindToolbar(toolbarId);
     if (!toolbar)

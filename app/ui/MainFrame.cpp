@@ -207,7 +207,9 @@ void MainFrame::RegisterFrameCommands()
     for (const auto& [id, theme] : barThemes)
         m_commands->SetHandler(
             id, [this, theme = theme](unsigned) { SetCommandBarTheme(theme); },
-            [this, theme = theme] { return State{true, m_commandBarTheme == theme, true}; });
+            [this, theme = theme] {
+                return State{true, m_commandBarTheme == theme, true};
+            });
     // Task-panel themes 0 to 6: palettes of both command tool boxes, checked by the drawing tool box's theme.
     for (int theme = 0; theme <= 6; ++theme)
         m_commands->SetHandler(
@@ -217,12 +219,14 @@ void MainFrame::RegisterFrameCommands()
                 m_toolpathToolbox->SetTheme(theme);
                 RefreshThemes();
             },
-            [this, theme] { return State{true, m_drawingToolbox->GetTheme() == theme, true}; });
-    m_commands->SetHandler(kCustomPainters, [this](unsigned) { ApplyTaskPanelPainters(); },
-                           [this] {
-                               return State{true, m_drawingToolbox->GetTheme() == KorvaneAppToolbox::kCustomTheme,
-                                            true};
-                           });
+            [this, theme] {
+                return State{true, m_drawingToolbox->GetTheme() == theme, true};
+            });
+    m_commands->SetHandler(
+        kCustomPainters, [this](unsigned) { ApplyTaskPanelPainters(); },
+        [this] {
+            return State{true, m_drawingToolbox->GetTheme() == KorvaneAppToolbox::kCustomTheme, true};
+        });
     m_commands->SetHandler(
         kAnimation,
         [this](unsigned) {
@@ -230,10 +234,14 @@ void MainFrame::RegisterFrameCommands()
             m_drawingToolbox->SetAnimation(on);
             m_toolpathToolbox->SetAnimation(on);
         },
-        [this] { return State{true, m_drawingToolbox->GetAnimation(), true}; });
+        [this] {
+            return State{true, m_drawingToolbox->GetAnimation(), true};
+        });
     m_commands->SetHandler(
         kShowLabels, [this](unsigned) { m_drawingToolbox->SetShowLabels(!m_drawingToolbox->AreLabelsShown()); },
-        [this] { return State{true, m_drawingToolbox->AreLabelsShown(), true}; });
+        [this] {
+            return State{true, m_drawingToolbox->AreLabelsShown(), true};
+        });
     // Arranging the views, then the job area fills the view again.
     for (unsigned id = 57649; id <= 57652; ++id)
         m_commands->SetHandler(id, [this](unsigned command) {
@@ -569,8 +577,8 @@ bool MainFrame::LoadPaneLayout()
 {
     if (!GetWindowPreserveTabLayout())
         return true;
-    const QString text = utGetProfileString(QStringLiteral("DockingPaneLayouts"), QStringLiteral("AppPaneLayout"),
-                                            QString());
+    const QString text =
+        utGetProfileString(QStringLiteral("DockingPaneLayouts"), QStringLiteral("AppPaneLayout"), QString());
     if (text.isEmpty())
         return true;
     const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);

@@ -28,8 +28,8 @@ struct KorvaneSelectionSummary
 {
     bool hasJob = false;
     bool inch = false;
-    int count = 0;                   // selected objects
-    geBox2 box;                      // their extents
+    int count = 0;                    // selected objects
+    geBox2 box;                       // their extents
     std::optional<QString> layerName; // one object: its layer's name (nullopt: the layer is not found)
 };
 

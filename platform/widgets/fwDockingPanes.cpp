@@ -272,8 +272,7 @@ bool fwDockingPaneManager::RestoreState(const QByteArray& bytes)
         qint32 id = 0;
         quint8 state = 0;
         in >> id >> state;
-        if (in.status() != QDataStream::Ok || !FindPane(id) || state > quint8(fwPaneState::Closed) ||
-            states.count(id))
+        if (in.status() != QDataStream::Ok || !FindPane(id) || state > quint8(fwPaneState::Closed) || states.count(id))
             return false;
         states[id] = fwPaneState(state);
     }

@@ -121,8 +121,8 @@ TEST_F(Toolbox, CommandGroupsTakeTheListedIdsThatHaveIconsAndKeepBreaks)
 
     // Without a list, every command of the toolbar that has an icon, in the toolbar's order.
     ASSERT_TRUE(box.AddCommandGroup(128, 131, nullptr, nullptr, -1));
-    EXPECT_EQ(Items(131), (std::vector<int>{57600, 57601, 57603, 32849, 33125, 32937, 57635, 57634, 57637, 57643,
-                                            57644}));
+    EXPECT_EQ(Items(131),
+              (std::vector<int>{57600, 57601, 57603, 32849, 33125, 32937, 57635, 57634, 57637, 57643, 57644}));
     EXPECT_EQ(box.FindGroup(131)->group->GetIconSize(), QSize(16, 16));
     // Bitmap 0 loads nothing: only the break of the list is left.
     const std::vector<int> two = {57600, 0};

@@ -122,7 +122,8 @@ TEST_F(Frame, StartsInStartupModeWithOnlyTheStartupPane)
     // The start-up panel: New and Open, and no recent files.
     KorvaneAppToolbox& box = frame->GetStartupToolbox();
     EXPECT_FALSE(box.IsIconsOnly());
-    EXPECT_EQ(Items(box, 153), (QStringList{"57600 Cria um trabalho novo | Novo", "57601 Abre um trabalho existente | Abrir"}));
+    EXPECT_EQ(Items(box, 153),
+              (QStringList{"57600 Cria um trabalho novo | Novo", "57601 Abre um trabalho existente | Abrir"}));
     KorvaneAppToolboxGroup* recent = box.FindGroup(155);
     ASSERT_NE(recent, nullptr);
     EXPECT_EQ(recent->group->GetCaption(), QStringLiteral("Ficheiros abertos recentemente ..."));
@@ -230,9 +231,9 @@ TEST_F(Frame, MenusCarryTheirTextsAndTheProductName)
     services.SetProductName(QStringLiteral("Router Studio"));
     frame->ShowJobMenu(false);
     EXPECT_EQ(MenuTexts(Popup(1)),
-              (QStringList{"Tópicos de Ajuda", "Baixar Materiais de Suporte ...", "Ver o FAQ Online do Router Studio ...",
-                           "Visitar o Forum de Utilizadores do Kerfix pro ...", "O que há de novo",
-                           "&Acerca do Router Studio ..."}));
+              (QStringList{"Tópicos de Ajuda", "Baixar Materiais de Suporte ...",
+                           "Ver o FAQ Online do Router Studio ...", "Visitar o Forum de Utilizadores do Kerfix pro ...",
+                           "O que há de novo", "&Acerca do Router Studio ..."}));
     frame->ShowJobMenu(true);
     QStringList popups;
     for (QAction* action : frame->menuBar()->actions())
@@ -336,8 +337,8 @@ TEST_F(Frame, ThePaneLayoutIsKeptAndABadOneLeavesTheDefault)
     frame->GetPanes().ShowPane(MainFrame::kToolpathPane);
     frame->GetPanes().HidePane(MainFrame::kDrawingPane);
     frame->SavePaneLayout();
-    EXPECT_FALSE(utGetProfileString(QStringLiteral("DockingPaneLayouts"), QStringLiteral("AppPaneLayout"), QString())
-                     .isEmpty());
+    EXPECT_FALSE(
+        utGetProfileString(QStringLiteral("DockingPaneLayouts"), QStringLiteral("AppPaneLayout"), QString()).isEmpty());
     frame->SetStartupMode(false);
     EXPECT_EQ(State(MainFrame::kToolpathPane), fwPaneState::Hidden);
     EXPECT_TRUE(frame->LoadPaneLayout());
@@ -360,9 +361,8 @@ TEST_F(Frame, StatusPanesShowPositionsAndTheSelection)
     frame->SetStartupMode(false);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(QAccessible::queryAccessibleInterface(frame->GetStatusPane(i))->role(), QAccessible::StaticText);
-    EXPECT_GE(frame->GetStatusPane(2)->width(),
-              frame->GetStatusPane(2)->fontMetrics().horizontalAdvance(
-                  QStringLiteral("W:123.4567   H:123.4567  L:HHHHHHHHHHHHHHHHHHHHHHHH")));
+    EXPECT_GE(frame->GetStatusPane(2)->width(), frame->GetStatusPane(2)->fontMetrics().horizontalAdvance(QStringLiteral(
+                                                    "W:123.4567   H:123.4567  L:HHHHHHHHHHHHHHHHHHHHHHHH")));
     frame->SetStatus2dPosition(true, 1.5, -2, 3, true);
     EXPECT_EQ(frame->GetStatusPaneText(1), QStringLiteral("X:  1.5000 Y: -2.0000 Z:  3.0000 "));
     frame->SetStatus3dPosition(true, 1, 2, 3, true);

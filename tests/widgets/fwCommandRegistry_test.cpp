@@ -28,8 +28,11 @@ TEST(fwCommandRegistry, PostedCommandsRunLaterInTheirOrder)
     fwCommandRegistry registry([](unsigned id) { return id == 7 ? QStringLiteral("Faz sete\nSete") : QString(); });
     std::vector<unsigned> ran;
     bool enabled = true;
-    registry.SetHandler(7, [&](unsigned id) { ran.push_back(id); },
-                        [&] { return fwCommandRegistry::State{enabled, true, true}; });
+    registry.SetHandler(
+        7, [&](unsigned id) { ran.push_back(id); },
+        [&] {
+            return fwCommandRegistry::State{enabled, true, true};
+        });
     registry.SetDefaultHandler([&](unsigned id) {
         ran.push_back(id);
         if (id == 1)
