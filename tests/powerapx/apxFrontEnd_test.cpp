@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -209,6 +210,37 @@ BLine Dense(const Pts& pts, bool closed, double step)
     return out;
 }
 
+// The bands of the tolerance checks: both sides, left only, right only.
+struct Band
+{
+    double left, right;
+};
+constexpr double kBandTol = 0.2;
+const Band kBands[] = {{kBandTol, -kBandTol}, {kBandTol, 0.0}, {0.0, -kBandTol}};
+
+// The fitted polyline against the input, checked with the discrete Hausdorff distance: no farther from the
+// input than the band's width (when outward is set) and, for a two-sided band, both ways within its
+// half-width; there the weighted element count (0 for none) must stay below the number of input points.
+void ExpectWithinBand(const Pts& pts, bool closed, const BLine& fitted, double left, double right, bool outward,
+                      int weightedElements, const std::string& what)
+{
+    const double width = left - right;
+    const double slack = width / 10;
+    const BLine in = Dense(pts, closed, width / 10);
+    BLine out;
+    bg::densify(fitted, out, width / 10);
+    if (outward) {
+        EXPECT_LE(bg::discrete_hausdorff_distance(out, in), width + slack)
+            << what << " band " << left << " " << right;
+    }
+    if (left > 0 && right < 0) {
+        const double t = std::max(left, -right);
+        EXPECT_LE(bg::discrete_hausdorff_distance(out, in), t + slack) << what;
+        EXPECT_LE(bg::discrete_hausdorff_distance(in, out), t + slack) << what;
+        EXPECT_LT(weightedElements, int(pts.size())) << what;
+    }
+}
+
 } // namespace
 
 TEST_F(FrontEnd, InvalidTolerancesAndFixFlagsWithAOneSidedBandKeepTheList)
@@ -336,13 +368,8 @@ TEST_F(FrontEnd, OutputAndInputStayWithinTheToleranceOfEachOther)
                             {"rounded rectangle", RoundedRect(20, 10, 3, 40), true, true},
                             {"sine", Sine(400), false, true},
                             {"noisy", Noisy(500, 0.01), true, false}};
-    const double t = 0.2;
-    struct Band
-    {
-        double left, right;
-    } bands[] = {{t, -t}, {t, 0.0}, {0.0, -t}};
     for (const Shape& s : shapes)
-        for (const Band& band : bands)
+        for (const Band& band : kBands)
             for (int type = 1; type <= 5; ++type) {
                 apx::ResetApproximationState();
                 apx::SetParameters(type, band.left, band.right, true, true, false);
@@ -350,26 +377,12 @@ TEST_F(FrontEnd, OutputAndInputStayWithinTheToleranceOfEachOther)
                 RecordingHandler h;
                 ASSERT_TRUE(apx::Approximate(h)) << s.name << " type " << type;
                 ASSERT_EQ(h.curves.size(), 1u);
-                const double width = band.left - band.right;
-                const BLine in = Dense(s.pts, s.closed, width / 10);
-                BLine out;
-                bg::densify(h.curves[0], out, width / 10);
-                const double slack = width / 10;
                 // Elliptic arcs across the straight sides of a one-sided band still leave it by about a tenth
                 // of its width: left out here until the ellipse's band test is mended.
                 const bool oneSidedEllipse = type == 3 && !(band.left > 0 && band.right < 0);
-                if (!oneSidedEllipse) {
-                    EXPECT_LE(bg::discrete_hausdorff_distance(out, in), width + slack)
-                        << s.name << " type " << type << " band " << band.left << " " << band.right;
-                }
-                if (band.left > 0 && band.right < 0) {
-                    // Both directions within the half-width.
-                    EXPECT_LE(bg::discrete_hausdorff_distance(out, in), t + slack) << s.name << " type " << type;
-                    EXPECT_LE(bg::discrete_hausdorff_distance(in, out), t + slack) << s.name << " type " << type;
-                }
-                if (s.smooth && band.right < 0 && band.left > 0) {
-                    EXPECT_LT(h.geometric[0] * 10, int(s.pts.size())) << s.name << " type " << type;
-                }
+                ExpectWithinBand(s.pts, s.closed, h.curves[0], band.left, band.right, !oneSidedEllipse,
+                                 s.smooth ? h.geometric[0] * 10 : 0,
+                                 std::string(s.name) + " type " + std::to_string(type));
             }
 }
 
@@ -476,4 +489,52 @@ TEST_F(FrontEnd, SmoothArcsHaveNoWiggleAndZigZagsAreNarrowed)
     RecordingHandler h;
     ASSERT_TRUE(apx::Approximate(h));
     EXPECT_LT(h.geometric.at(0), 10);
+}
+
+// --- the Voronoi band ----------------------------------------------------------------------------------------
+
+namespace {
+
+Pts Reversed(Pts p)
+{
+    return Pts(p.rbegin(), p.rend());
+}
+
+} // namespace
+
+TEST_F(FrontEnd, TheVoronoiBandKeepsOutputAndInputWithinTheTolerance)
+{
+    // An outer outline anticlockwise with a hole clockwise, as the containment tree orients them.
+    struct Shape
+    {
+        const char* name;
+        std::vector<Pts> curves;
+    };
+    const Shape shapes[] = {
+        {"ring", {Circle(0, 0, 10, 400), Reversed(Circle(0, 0, 4, 200))}},
+        {"ellipse and hole", {Ellipse(12, 5, 400), Reversed(Circle(3, 0, 1.5, 100))}},
+        {"rounded rectangle and noisy hole",
+         {RoundedRect(40, 30, 3, 40), Reversed([] {
+              Pts p = Noisy(500, 0.01);
+              for (auto& q : p)
+                  q = {q.first + 20, q.second + 15};
+              return p;
+          }())}},
+    };
+    for (const Shape& s : shapes)
+        for (const Band& band : kBands)
+            for (int type : {1, 2, 4}) {
+                apx::ResetApproximationState();
+                apx::SetParameters(type, band.left, band.right, true, true, true);
+                for (const Pts& c : s.curves)
+                    Feed(c, true);
+                RecordingHandler h;
+                ASSERT_TRUE(apx::Approximate(h)) << s.name << " type " << type << " band " << band.left;
+                ASSERT_EQ(h.curves.size(), s.curves.size());
+                for (size_t k = 0; k < s.curves.size(); ++k)
+                    ExpectWithinBand(s.curves[k], true, h.curves[k], band.left, band.right, true,
+                                     h.geometric[k] * 5,
+                                     std::string(s.name) + " curve " + std::to_string(k) + " type " +
+                                         std::to_string(type));
+            }
 }

@@ -73,6 +73,17 @@ public:
     // A transition between the straight element s and its neighbour t (sFirst: s comes before t), with both
     // shortened to meet it; null when the corner is too flat or nothing fits.
     std::unique_ptr<ApxElem> TryTransition(ApxElem& s, ApxElem& t, bool sFirst, bool checkPoints);
+    // Voronoi band mode. The curve's vertices and edges as point and segment sites of the first diagram.
+    void AddSites(int curveId);
+    // Records where the curve's region in the first diagram is narrower than |distance| on the side of its sign.
+    void FindNarrowGaps(double distance);
+    // The boundaries and the cuts from the axis between the curve's two offsets in the second diagram; no cut
+    // list when the axis cannot be followed.
+    void BuildVoronoiCuts();
+    // Appends the offset pieces of one side met about node n, arrived at along edge e (lastSite: the last site
+    // taken, index and kind, updated).
+    void CollectBoundary(int n, int e, int& lastSite, int& lastKind, bool left, int depth = 0);
+
     // Replaces the cut list (the Voronoi band builds its own; null leaves the curve without cuts).
     void SetCuts(std::unique_ptr<CutList> cuts) { m_anodes = std::move(cuts); }
     void SetBoundaries(std::unique_ptr<BoundaryList> left, std::unique_ptr<BoundaryList> right)

@@ -22,7 +22,7 @@ void CurveList::FixTriangles()
         c->FixTriangles();
 }
 
-bool CurveList::BuildToleranceBand(bool clamp)
+void CurveList::SetElementTolerances()
 {
     const double width = m_dl - m_dr;
     for (auto& c : m_curves) {
@@ -33,6 +33,12 @@ bool CurveList::BuildToleranceBand(bool clamp)
             c->m_dr += c->m_elementTolerance;
         }
     }
+}
+
+bool CurveList::BuildToleranceBand(bool clamp)
+{
+    const double width = m_dl - m_dr;
+    SetElementTolerances();
     if (width < 2e-10)
         return false;
     if (!BuildParts())

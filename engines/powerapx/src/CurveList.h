@@ -27,8 +27,19 @@ public:
     // elliptic element types, flattened boundary arcs. Sets every curve's element type and element tolerance
     // first (narrowing the band of splines). False when the band is too narrow or parts or overlaps failed.
     bool BuildToleranceBand(bool clamp);
+    // Every curve's element type and element tolerance (two hundredths of the band), the band of splines
+    // narrowed by it on each side.
+    void SetElementTolerances();
     // The band of the run's mode and the fit of every curve, with the transitions when asked for.
     bool BuildBand();
+
+    // Voronoi band mode, in this order: the first diagram of the curves, the offset elements at both tolerances
+    // (completed across narrow gaps) and the second diagram of them, with every curve's boundaries and cuts.
+    void BuildFirstDiagram();
+    bool BuildOffsetElements();
+    void BuildSecondDiagram();
+    // The offset elements of the first diagram at distance x (positive: left).
+    bool OffsetCurves(double x);
 
     double m_dl = 0.0;
     double m_dr = 0.0;

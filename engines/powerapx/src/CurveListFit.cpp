@@ -1,6 +1,8 @@
 // The band of a run and the fit of all its curves.
 
 #include "engines/powerapx/src/CurveList.h"
+#include "engines/powerapx/src/VoronoiWrapper.h"
+#include "platform/voronoi/vkDiagram.h"
 
 namespace apx {
 
@@ -8,12 +10,20 @@ bool CurveList::BuildBand()
 {
     bool checkPoints = m_checkPoints;
     if (m_voronoiBand) {
-        // The band from the Voronoi diagrams of the input is not available in this build: the run fails, and
-        // the callers keep their input.
+        SetElementTolerances();
+        if (m_dl - m_dr < 4e-6)
+            return false;
+        vkDiagram& kit = Kit();
+        kit.SetQuiet(true);
+        kit.ResetAll();
+        BuildFirstDiagram();
+        if (!kit.IsVDComputed() || !BuildOffsetElements())
+            return false;
+        BuildSecondDiagram();
+        checkPoints = false;
+    } else if (!BuildToleranceBand(m_checkPoints)) {
         return false;
     }
-    if (!BuildToleranceBand(m_checkPoints))
-        return false;
     for (auto& c : m_curves)
         if (!c->Fit(m_fittingMode, checkPoints, m_elementType, m_candidateCount, m_voronoiBand))
             return false;

@@ -145,9 +145,3 @@ std::unique_ptr<CurveList> SmoothCurves(std::unique_ptr<CurveList> list, int pas
 }
 
 } // namespace apx
-
-namespace apx {
-
-void ResetVoronoiBandState() {}
-
-} // namespace apx
