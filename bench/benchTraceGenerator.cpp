@@ -125,9 +125,10 @@ void FlattenBezier(std::vector<benchTracePoint>& out, potrace_dpoint_t p0, potra
     }
 }
 
-} // namespace
+using PotraceState = std::unique_ptr<potrace_state_t, void (*)(potrace_state_t*)>;
 
-std::vector<benchTraceCurve> benchTraceBitmap(int size)
+// The generated bitmap of the size traced by potrace.
+PotraceState Trace(int size, bool opticurve)
 {
     Bitmap bm(size);
     std::mt19937 rng(20261217u + static_cast<unsigned>(size));
@@ -136,10 +137,27 @@ std::vector<benchTraceCurve> benchTraceBitmap(int size)
     std::unique_ptr<potrace_param_t, void (*)(potrace_param_t*)> param(potrace_param_default(), potrace_param_free);
     if (!param)
         throw std::runtime_error("potrace: no parameters");
-    std::unique_ptr<potrace_state_t, void (*)(potrace_state_t*)> state(potrace_trace(param.get(), &view),
-                                                                       potrace_state_free);
+    param->opticurve = opticurve ? 1 : 0;
+    PotraceState state(potrace_trace(param.get(), &view), potrace_state_free);
     if (!state || state->status != POTRACE_STATUS_OK)
         throw std::runtime_error("potrace: tracing failed");
+    return state;
+}
+
+} // namespace
+
+long long benchPotraceSegments(int size, bool opticurve)
+{
+    PotraceState state = Trace(size, opticurve);
+    long long n = 0;
+    for (const potrace_path_t* path = state->plist; path; path = path->next)
+        n += path->curve.n;
+    return n;
+}
+
+std::vector<benchTraceCurve> benchTraceBitmap(int size)
+{
+    PotraceState state = Trace(size, true);
     std::vector<benchTraceCurve> curves;
     for (const potrace_path_t* path = state->plist; path; path = path->next) {
         const potrace_curve_t& c = path->curve;

@@ -17,3 +17,7 @@ struct benchTraceCurve
 
 // The traced outlines of a size x size bitmap, in pixel units. The same size always gives the same curves.
 std::vector<benchTraceCurve> benchTraceBitmap(int size);
+
+// potrace's own tracing of the same bitmap with its curve optimisation on or off: the number of curve segments it
+// outputs (corners and Beziers).
+long long benchPotraceSegments(int size, bool opticurve);

@@ -123,6 +123,29 @@ public:
     // contours left empty are deleted. True.
     bool LiftSurfaceRuns(double height);
 
+    // --- curve fitting -------------------------------------------------------------------------------------
+
+    // Refits the contours with arcs (kind 0 and any other), cubic Beziers (kind 1) or straight lines (kind 2)
+    // within the band from left (to the left of the direction of travel) to right (to the right); both 0 or
+    // less: the first contour's tolerance on both sides. perContour: each contour on its own, split at corners
+    // sharper than cornerAngle (degrees, 0 for none) between spans longer than minSpan; a contour that cannot
+    // be fitted is copied. Otherwise all contours in one run. The Voronoi band is used only for two or more
+    // contours, none open. A new owning group; null for an empty group or a failed whole-group run.
+    vdContourGroup* CurveFit(int kind, double left, double right, bool transitions, bool voronoiBand,
+                             bool keepDirections, bool perContour, double cornerAngle, double minSpan) const;
+    // One contour fitted on its own (sampled at samplingTol); a copy when the run fails or does not give
+    // exactly one contour. The builder's tolerance is this group's first contour's.
+    vdContour* FitContour(const vdContour* contour, double samplingTol) const;
+    // The contour fitted piece by piece between its corners, single line spans kept; a copy on any failure,
+    // null for a null contour or an angle of 0 or less.
+    vdContour* FitContourSplitAtCorners(const vdContour* contour, double samplingTol, double angle,
+                                        double minSpan) const;
+    // Hands the contour's polygon at tol to the approximation library's last curve: the first point, then every
+    // point that does not start a span.
+    static void SampleForFit(const vdContour& contour, double tol);
+    // The number of points handed to the approximation library since the last call (for tools), reset to 0.
+    static long long TakeSampledPointCount();
+
     // --- export ------------------------------------------------------------------------------------------
 
     // The contours as an Encapsulated PostScript or an Illustrator 3.2 file, in points (the job's unit by

@@ -97,58 +97,21 @@ QJsonArray BoundaryJson(const apx::BoundaryList* list, const Frame& f,
     return out;
 }
 
-bool Number(const QString& text, double& out)
-{
-    bool ok = false;
-    out = text.toDouble(&ok);
-    return ok && std::isfinite(out);
-}
-
 int RunBand(const QStringList& args)
 {
-    if (args.isEmpty())
-        return kfxUsageError(s_band);
-    double left = 0.0, right = 0.0, typeValue = 2.0;
-    bool haveLeft = false, haveRight = false, haveType = false, clamp = true;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--no-clamp") && clamp) {
-            clamp = false;
-            continue;
-        }
-        double* target = nullptr;
-        bool* seen = nullptr;
-        if (a == QLatin1String("--left")) {
-            target = &left;
-            seen = &haveLeft;
-        } else if (a == QLatin1String("--right")) {
-            target = &right;
-            seen = &haveRight;
-        } else if (a == QLatin1String("--type")) {
-            target = &typeValue;
-            seen = &haveType;
-        }
-        if (!target || *seen || i + 1 >= args.size())
-            return kfxUsageError(s_band);
-        if (!Number(args[++i], *target))
-            return kfxFail(QStringLiteral("%1 must be a number, not \"%2\"").arg(a, args[i]));
-        *seen = true;
-    }
-    if (!haveLeft || !haveRight)
-        return kfxUsageError(s_band);
-    const int type = static_cast<int>(typeValue);
-    if (type != typeValue || type < 1 || type > 5)
-        return kfxFail(QStringLiteral("the element type must be 1 to 5"));
+    kfxApxBandArgs band;
+    if (const int rc = kfxApxParseBandArgs(args, {QStringLiteral("--no-clamp")}, s_band, band); rc >= 0)
+        return rc;
+    const double left = band.left, right = band.right;
+    const int type = band.type;
+    const bool clamp = !band.switches.count(QStringLiteral("--no-clamp"));
     if (!(left > right))
         return kfxFail(QStringLiteral("the left tolerance must lie above the right tolerance"));
 
     vdContourFixture::ContourList contours;
-    try {
-        contours = vdContourFixture::ReadFile(args[0]);
-    } catch (const vdContourFixtureError& e) {
-        return kfxFail(QString::fromStdString(e.what()));
-    }
-    const double tol = std::fmax(std::fabs(left), std::fabs(right)) / 2.0;
+    double tol = 0.0;
+    if (const int rc = kfxApxReadContours(args[0], left, right, contours, tol); rc >= 0)
+        return rc;
     apx::CurveList list;
     for (const auto& c : contours) {
         std::vector<gePoint2> pts;

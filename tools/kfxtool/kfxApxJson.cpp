@@ -4,6 +4,7 @@
 #include "engines/powerapx/src/ApxBiarc.h"
 #include "engines/powerapx/src/ApxEll.h"
 #include "engines/powerapx/src/ApxSpline.h"
+#include "tools/kfxtool/kfxCommands.h"
 
 #include <QFile>
 
@@ -120,4 +121,57 @@ bool kfxApxCaseLines(const QString& path, std::vector<std::pair<int, QString>>& 
             lines.emplace_back(number, line);
     }
     return true;
+}
+
+int kfxApxReadContours(const QString& path, double left, double right, vdContourFixture::ContourList& contours,
+                       double& samplingTol)
+{
+    try {
+        contours = vdContourFixture::ReadFile(path);
+    } catch (const vdContourFixtureError& e) {
+        return kfxFail(QString::fromStdString(e.what()));
+    }
+    samplingTol = std::fmax(std::fabs(left), std::fabs(right)) / 2.0;
+    return -1;
+}
+
+int kfxApxParseBandArgs(const QStringList& args, const QStringList& switches, const kfxCommand& command,
+                        kfxApxBandArgs& out)
+{
+    if (args.isEmpty())
+        return kfxUsageError(command);
+    double typeValue = 2.0;
+    bool haveLeft = false, haveRight = false, haveType = false;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (switches.contains(a) && !out.switches.count(a)) {
+            out.switches.insert(a);
+            continue;
+        }
+        double* target = nullptr;
+        bool* seen = nullptr;
+        if (a == QLatin1String("--left")) {
+            target = &out.left;
+            seen = &haveLeft;
+        } else if (a == QLatin1String("--right")) {
+            target = &out.right;
+            seen = &haveRight;
+        } else if (a == QLatin1String("--type")) {
+            target = &typeValue;
+            seen = &haveType;
+        }
+        if (!target || *seen || i + 1 >= args.size())
+            return kfxUsageError(command);
+        bool ok = false;
+        *target = args[++i].toDouble(&ok);
+        if (!ok || !std::isfinite(*target))
+            return kfxFail(QStringLiteral("%1 must be a number, not \"%2\"").arg(a, args[i]));
+        *seen = true;
+    }
+    if (!haveLeft || !haveRight)
+        return kfxUsageError(command);
+    out.type = static_cast<int>(typeValue);
+    if (out.type != typeValue || out.type < 1 || out.type > 5)
+        return kfxFail(QStringLiteral("the element type must be 1 to 5"));
+    return -1;
 }

@@ -1,0 +1,75 @@
+// Curve fitting of traced bitmaps: the flattened potrace outlines of the generated bitmaps fitted per contour with
+// biarcs at half a pixel, as the curve fit does, also with the Voronoi band, against potrace's own curve
+// optimisation of the same bitmap (with it on and off).
+
+#include "bench/benchTraceGenerator.h"
+#include "engines/powerapx/src/ApxFrontEnd.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+const std::vector<benchTraceCurve>& Curves(int size)
+{
+    static std::map<int, std::vector<benchTraceCurve>> cache;
+    auto it = cache.find(size);
+    if (it == cache.end())
+        it = cache.emplace(size, benchTraceBitmap(size)).first;
+    return it->second;
+}
+
+class Counter : public apx::OutputHandler
+{
+public:
+    long long elements = 0;
+    void OnCurveBegin(int n, double, double) override { elements += n; }
+};
+
+// Per contour, with the tolerance-part band or (second argument 1) the Voronoi band.
+void BM_CurveFit(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    const bool voronoi = state.range(1) != 0;
+    const std::vector<benchTraceCurve>& curves = Curves(size);
+    long long points = 0, elements = 0, failed = 0;
+    for (auto _ : state) {
+        points = elements = failed = 0;
+        apx::SetParameters(2, 0.5, -0.5, true, true, voronoi);
+        for (const benchTraceCurve& c : curves) {
+            apx::BeginCurve(true);
+            apx::SetCurveFlags(false, false);
+            for (const benchTracePoint& p : c.points)
+                apx::AddPoint(p.x, p.y);
+            points += static_cast<long long>(c.points.size());
+            Counter h;
+            if (apx::Approximate(h))
+                elements += h.elements;
+            else
+                ++failed;
+            apx::CleanUp();
+        }
+    }
+    state.counters["contours"] = double(curves.size());
+    state.counters["points"] = double(points);
+    state.counters["elements"] = double(elements);
+    state.counters["failed"] = double(failed);
+}
+
+void BM_Potrace(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    const bool opticurve = state.range(1) != 0;
+    long long segments = 0;
+    for (auto _ : state)
+        segments = benchPotraceSegments(size, opticurve);
+    state.counters["segments"] = double(segments);
+}
+
+} // namespace
+
+BENCHMARK(BM_CurveFit)->Args({2000, 0})->Args({4000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Potrace)->Args({4000, 1})->Args({4000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();
