@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr quint32 kLayoutMagic = 0x4B504C31; // "KPL1"
+constexpr quint32 kLayoutMagic = 0x4B504C32; // "KPL2"
 
 // The button of a collapsed pane: its title written upwards along the frame's edge.
 class EdgeButton : public QToolButton
@@ -253,50 +253,70 @@ QByteArray fwDockingPaneManager::SaveState() const
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_6_4);
     out << kLayoutMagic << quint32(m_panes.size());
-    for (const auto& [id, pane] : m_panes)
-        out << qint32(id) << quint8(pane->m_state);
-    out << m_frame->saveState();
+    for (const auto& [id, pane] : m_panes) {
+        const QRect floating = pane->isFloating() ? pane->geometry() : QRect();
+        out << qint32(id) << quint8(pane->m_state) << quint8(SideOf(pane) == Qt::RightDockWidgetArea ? 2 : 1)
+            << quint8(pane->isFloating()) << qint32(floating.x()) << qint32(floating.y()) << qint32(floating.width())
+            << qint32(floating.height());
+    }
     return bytes;
 }
 
 bool fwDockingPaneManager::RestoreState(const QByteArray& bytes)
 {
+    // Everything is read and checked before anything changes.
+    struct Saved
+    {
+        fwDockingPane* pane;
+        fwPaneState state;
+        Qt::DockWidgetArea side;
+        bool floating;
+        QRect geometry;
+    };
+    constexpr qint32 kLimit = 100000; // pixels
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_6_4);
     quint32 magic = 0, count = 0;
     in >> magic >> count;
     if (in.status() != QDataStream::Ok || magic != kLayoutMagic || count != m_panes.size())
         return false;
-    std::map<int, fwPaneState> states;
+    std::vector<Saved> saved;
     for (quint32 i = 0; i < count; ++i) {
-        qint32 id = 0;
-        quint8 state = 0;
-        in >> id >> state;
-        if (in.status() != QDataStream::Ok || !FindPane(id) || state > quint8(fwPaneState::Closed) || states.count(id))
+        qint32 id = 0, x = 0, y = 0, w = 0, h = 0;
+        quint8 state = 0, side = 0, floating = 0;
+        in >> id >> state >> side >> floating >> x >> y >> w >> h;
+        if (in.status() != QDataStream::Ok)
             return false;
-        states[id] = fwPaneState(state);
-    }
-    QByteArray frameState;
-    in >> frameState;
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        return false;
-    const QByteArray before = m_frame->saveState();
-    m_restoring = true;
-    const bool restored = m_frame->restoreState(frameState);
-    if (!restored)
-        m_frame->restoreState(before);
-    m_restoring = false;
-    if (!restored) {
-        for (auto& [id, pane] : m_panes)
-            SetState(pane, pane->m_state);
-        return false;
-    }
-    for (auto& [id, state] : states) {
         fwDockingPane* pane = FindPane(id);
-        // A pane can never come back floating when its options forbid it.
-        if (!pane->m_options.floatable && pane->isFloating())
-            pane->setFloating(false);
-        SetState(pane, state);
+        if (!pane || state > quint8(fwPaneState::Closed) || (side != 1 && side != 2) || floating > 1)
+            return false;
+        for (const Saved& other : saved)
+            if (other.pane == pane)
+                return false;
+        if (floating) {
+            // A pane can never come back floating when its options forbid it, nor at a nonsensical place.
+            if (!pane->m_options.floatable || w <= 0 || h <= 0 || w > kLimit || h > kLimit || x < -kLimit ||
+                x > kLimit || y < -kLimit || y > kLimit)
+                return false;
+        }
+        saved.push_back({pane, fwPaneState(state), side == 2 ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea,
+                         floating != 0, QRect(x, y, w, h)});
     }
+    if (!in.atEnd())
+        return false;
+    m_restoring = true;
+    for (const Saved& s : saved) {
+        if (s.pane->isFloating() && !s.floating)
+            s.pane->setFloating(false);
+        if (SideOf(s.pane) != s.side || m_frame->dockWidgetArea(s.pane) == Qt::NoDockWidgetArea)
+            m_frame->addDockWidget(s.side, s.pane);
+        if (s.floating) {
+            s.pane->setFloating(true);
+            s.pane->setGeometry(s.geometry);
+        }
+    }
+    m_restoring = false;
+    for (const Saved& s : saved)
+        SetState(s.pane, s.state);
     return true;
 }

@@ -2,8 +2,9 @@
 // Docking panes of a main window: fixed-width panes docked at the left or right edge (never top or bottom), each
 // with its options (closable, captioned, floatable) and one of three states: open, hidden (collapsed to the
 // frame's edge, where a button named by the pane's title shows it again) and closed (gone, with no button). A pane
-// asks for its window the first time it opens. The layout (the panes' places and states) goes into bytes that a
-// later run restores; bytes that do not restore leave the layout as it was.
+// asks for its window the first time it shows. The layout (each pane's state, side and floating place) goes into
+// bytes of our own that a later run restores; they are checked whole before anything changes, and bytes that do
+// not restore leave the layout as it was.
 
 #include <QDockWidget>
 #include <QObject>

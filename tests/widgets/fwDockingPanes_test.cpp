@@ -113,9 +113,22 @@ TEST_F(Frame, ALayoutRestoresAndBadBytesLeaveTheLayout)
     QByteArray truncated = saved.left(saved.size() - 3);
     QByteArray otherPane = saved;
     otherPane[11] = char(77); // an id no pane has
-    for (const QByteArray& bad : {QByteArray(), QByteArray("nonsense"), truncated, otherPane}) {
+    QByteArray badSide = saved;
+    badSide[13] = char(3);
+    QByteArray floatingNowhere = saved;
+    floatingNowhere[14] = char(1); // floating, with an empty place
+    QByteArray longer = saved + QByteArray(1, '\0');
+    for (const QByteArray& bad :
+         {QByteArray(), QByteArray("nonsense"), truncated, otherPane, badSide, floatingNowhere, longer}) {
         EXPECT_FALSE(panes.RestoreState(bad));
         EXPECT_EQ(panes.GetState(1), fwPaneState::Open);
         EXPECT_EQ(panes.GetState(2), fwPaneState::Open);
     }
+
+    // The side a pane was docked at comes back.
+    window.addDockWidget(Qt::RightDockWidgetArea, panes.FindPane(1));
+    const QByteArray right = panes.SaveState();
+    window.addDockWidget(Qt::LeftDockWidgetArea, panes.FindPane(1));
+    ASSERT_TRUE(panes.RestoreState(right));
+    EXPECT_EQ(window.dockWidgetArea(panes.FindPane(1)), Qt::RightDockWidgetArea);
 }

@@ -1,0 +1,59 @@
+// The saved layout of the main frame's docking panes comes back from the settings file: whatever its bytes, the
+// panes end in one of their states and a layout that does not restore changes nothing.
+#include "platform/widgets/fwDockingPanes.h"
+
+#include <QApplication>
+#include <QByteArray>
+#include <QLabel>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct Frame
+{
+    Frame()
+    {
+        panes.SetWindowRequest([](int id) { return new QLabel(QString::number(id)); });
+        panes.CreatePane(4000, QStringLiteral("Desenhar"), Qt::LeftDockWidgetArea, 245, {false, true, true});
+        panes.CreatePane(4003, QStringLiteral("Percursos"), Qt::RightDockWidgetArea, 260, {false, true, true});
+        panes.CreatePane(154, QStringLiteral("Inicialização"), Qt::LeftDockWidgetArea, 245, {false, false, false});
+        panes.HidePane(4003);
+        window.show();
+        defaults = panes.SaveState();
+    }
+    QMainWindow window;
+    fwDockingPaneManager panes{&window};
+    QByteArray defaults;
+};
+
+Frame* g_frame = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static QApplication app(*argc, *argv);
+    g_frame = new Frame;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QByteArray before = g_frame->panes.SaveState();
+    if (!g_frame->panes.RestoreState(bytes) && g_frame->panes.SaveState() != before)
+        std::abort(); // a refused layout left something changed
+    for (int id : {4000, 4003, 154}) {
+        const fwPaneState state = g_frame->panes.GetState(id);
+        if (state != fwPaneState::Open && state != fwPaneState::Hidden && state != fwPaneState::Closed)
+            std::abort();
+        if (!g_frame->panes.FindPane(id)->GetOptions().floatable && g_frame->panes.FindPane(id)->isFloating())
+            std::abort();
+    }
+    g_frame->panes.RestoreState(g_frame->defaults);
+    return 0;
+}
