@@ -523,7 +523,7 @@ TEST_F(FrontEnd, TheVoronoiBandKeepsOutputAndInputWithinTheTolerance)
     };
     for (const Shape& s : shapes)
         for (const Band& band : kBands)
-            for (int type : {1, 2, 4}) {
+            for (int type = 1; type <= 5; ++type) {
                 apx::ResetApproximationState();
                 apx::SetParameters(type, band.left, band.right, true, true, true);
                 for (const Pts& c : s.curves)
@@ -531,10 +531,64 @@ TEST_F(FrontEnd, TheVoronoiBandKeepsOutputAndInputWithinTheTolerance)
                 RecordingHandler h;
                 ASSERT_TRUE(apx::Approximate(h)) << s.name << " type " << type << " band " << band.left;
                 ASSERT_EQ(h.curves.size(), s.curves.size());
+                // The elliptic types stay within the band but need many more elements on cuts from the axis
+                // nodes, whose directions are only the bisectors of their neighbours: not counted.
+                const bool elliptic = type == 3 || type == 5;
                 for (size_t k = 0; k < s.curves.size(); ++k)
                     ExpectWithinBand(s.curves[k], true, h.curves[k], band.left, band.right, true,
-                                     h.geometric[k] * 5,
+                                     elliptic ? 0 : h.geometric[k] * 5,
                                      std::string(s.name) + " curve " + std::to_string(k) + " type " +
                                          std::to_string(type));
             }
+}
+
+namespace {
+
+// The unit tangents at the start and the end of a recorded line, arc or Bezier call.
+bool CallTangents(const Call& c, apx::Point& t0, apx::Point& t1)
+{
+    const auto& v = c.v;
+    if (c.what == "line") {
+        t0 = t1 = apx::Unit(apx::Point{v[2] - v[0], v[3] - v[1]});
+    } else if (c.what == "arc") {
+        const double s = v[6] != 0.0 ? 1.0 : -1.0;
+        t0 = apx::Unit(apx::Point{-(v[1] - v[5]) * s, (v[0] - v[4]) * s});
+        t1 = apx::Unit(apx::Point{-(v[3] - v[5]) * s, (v[2] - v[4]) * s});
+    } else if (c.what == "bezier") {
+        t0 = apx::Unit(apx::Point{v[2] - v[0], v[3] - v[1]});
+        t1 = apx::Unit(apx::Point{v[6] - v[4], v[7] - v[5]});
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(FrontEnd, BiarcsAndSplinesMeetTangentiallyInBothBandModes)
+{
+    // A smooth closed outline: every joint between neighbouring elements, the closing one too, is tangent.
+    for (bool voronoi : {false, true})
+        for (int type : {2, 4}) {
+            apx::ResetApproximationState();
+            apx::SetParameters(type, 0.05, -0.05, false, true, voronoi);
+            Feed(Ellipse(12, 5, 600), true);
+            if (voronoi)
+                Feed(Reversed(Circle(0, 0, 2, 200)), true);
+            RecordingHandler h;
+            ASSERT_TRUE(apx::Approximate(h)) << type << " " << voronoi;
+            std::vector<std::pair<apx::Point, apx::Point>> tangents;
+            for (const Call& c : h.calls) {
+                if (c.what == "curve_end")
+                    break; // the first curve only
+                apx::Point t0, t1;
+                if (CallTangents(c, t0, t1))
+                    tangents.push_back({t0, t1});
+            }
+            ASSERT_GT(tangents.size(), 2u);
+            for (size_t i = 0; i < tangents.size(); ++i) {
+                const apx::Point a = tangents[i].second, b = tangents[(i + 1) % tangents.size()].first;
+                EXPECT_GT(apx::Dot(a, b), 1.0 - 1e-6) << "type " << type << " voronoi " << voronoi << " joint " << i;
+            }
+        }
 }
