@@ -37,6 +37,7 @@ class mcToolpath;
 class umUndoRedoState;
 class vcCadObject;
 class vcCadObjectList;
+class cmMeshModel;
 class vcCadToolpathPreview;
 class vdContourGroup;
 class veEntityGroup;
@@ -205,6 +206,14 @@ public:
     // The outline of an imported toolpath (its moves' extents) on the active layer, pointed at by the toolpath;
     // the image, when given, is taken and framed at the corner with the size.
     void AddToolpathOutline(mcToolpath* toolpath, QImage* image, const gePoint2* corner, double width, double height);
+    // A new 24-bit grey picture of the model, a pixel a cell (the model's rows upwards, so the picture's first line
+    // is the model's last row): heights from the lowest (0) to the highest (245), cells without height in the
+    // transparent green RGB(0, 255, 0). Null for a null model or when the picture cannot be made.
+    static QImage* CreateReliefPreviewImage(const cmMeshModel* model);
+    // Greys the picture (5 to 250 by its own brightness) and paints the cells without height transparent green;
+    // false for null arguments and, after the message "Image and mask relief are different sizes!", for a picture
+    // of another size than the model.
+    static bool MaskImageWithRelief(QImage* image, const cmMeshModel* model);
 
 private:
     void RedrawAllViews();

@@ -15,7 +15,10 @@
 #include "machining/mcTool.h"
 #include "machining/mcToolpath.h"
 #include "machining/mcToolpathWalk.h"
+#include "util/utMessageBox.h"
+#include "view3d/cmMeshModel.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -24,6 +27,15 @@ namespace {
 
 // The tool type whose toolpaths the outline conversion traces in its special mode.
 constexpr int kSpecialOutlineToolType = 9;
+
+// The cells without height in the pictures of height models: transparent green.
+const QRgb kNoHeightColour = qRgb(0, 255, 0);
+
+// The picture line of a model row: the model's rows run upwards, a picture's lines downwards.
+int PictureLine(const cmMeshModel& model, int row)
+{
+    return model.GetCellsY() - 1 - row;
+}
 
 } // namespace
 
@@ -113,4 +125,62 @@ void KorvaneCadDoc::AddToolpathOutline(mcToolpath* toolpath, QImage* image, cons
             outline->SetImage(picture.release(), corner ? *corner : gePoint2(), width, height, m_outlineImageFlag);
     }
     m_frame->Show3dView();
+}
+
+QImage* KorvaneCadDoc::CreateReliefPreviewImage(const cmMeshModel* model)
+{
+    if (!model || !model->HasTiles() || model->GetCellsX() <= 0 || model->GetCellsY() <= 0)
+        return nullptr;
+    auto picture = std::make_unique<QImage>(model->GetCellsX(), model->GetCellsY(), QImage::Format_RGB888);
+    if (picture->isNull())
+        return nullptr;
+    // The range of the cells that have a height (the model's own range counts 0 in below a positive minimum).
+    float minZ = 0.0f;
+    float maxZ = 0.0f;
+    bool any = false;
+    for (int i = 0; i < model->GetCellsY(); ++i)
+        for (int j = 0; j < model->GetCellsX(); ++j) {
+            const float z = model->GetHeight(j, i);
+            if (z == kUnsetHeight)
+                continue;
+            minZ = any ? std::min(minZ, z) : z;
+            maxZ = any ? std::max(maxZ, z) : z;
+            any = true;
+        }
+    const double step = (double(maxZ) - double(minZ)) / 245.0;
+    for (int i = 0; i < model->GetCellsY(); ++i)
+        for (int j = 0; j < model->GetCellsX(); ++j) {
+            const float z = model->GetHeight(j, i);
+            QRgb colour = kNoHeightColour;
+            if (z != kUnsetHeight) {
+                const int v = step == 0.0 ? 0 : int((double(z) - double(minZ)) / step);
+                colour = qRgb(v, v, v);
+            }
+            picture->setPixel(j, PictureLine(*model, i), colour);
+        }
+    return picture.release();
+}
+
+bool KorvaneCadDoc::MaskImageWithRelief(QImage* image, const cmMeshModel* model)
+{
+    if (!image || !model || !model->HasTiles())
+        return false;
+    if (image->width() != model->GetCellsX() || image->height() != model->GetCellsY()) {
+        utMessageBox(QStringLiteral("Image and mask relief are different sizes!"), MB_USERICON);
+        return false;
+    }
+    if (image->format() != QImage::Format_RGB888)
+        *image = image->convertToFormat(QImage::Format_RGB888);
+    for (int i = 0; i < model->GetCellsY(); ++i)
+        for (int j = 0; j < model->GetCellsX(); ++j) {
+            const int line = PictureLine(*model, i);
+            if (model->GetHeight(j, i) == kUnsetHeight) {
+                image->setPixel(j, line, kNoHeightColour);
+                continue;
+            }
+            const QRgb pixel = image->pixel(j, line);
+            const int v = int((0.3 * qRed(pixel) + 0.59 * qGreen(pixel) + 0.11 * qBlue(pixel)) / 255.0 * 245.0 + 5.0);
+            image->setPixel(j, line, qRgb(v, v, v));
+        }
+    return true;
 }

@@ -19,6 +19,7 @@
 #include "tests/app/KorvaneDocTestSupport.h"
 #include "util/utMessageSink.h"
 #include "util/utWorkingFlag.h"
+#include "view3d/cmMeshModel.h"
 
 #include <gtest/gtest.h>
 
@@ -527,6 +528,69 @@ TEST_F(DocTest, BoundsAndZoom)
     EXPECT_EQ(min, 0);
     EXPECT_EQ(max, 230);
     EXPECT_EQ(doc->GetDefaultFade(), 120);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DocReliefImages, PreviewPictureOfAHeightModel)
+{
+    EXPECT_EQ(KorvaneCadDoc::CreateReliefPreviewImage(nullptr), nullptr);
+    // Equal heights: every valid cell black, unset cells green; rows upwards, so cell (0, 0) is the last line.
+    cmMeshModel flat(3, 2, 3.0, 2.0);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 2; ++y)
+            if (x != 2 || y != 0)
+                flat.SetHeight(x, y, 1.5f);
+    std::unique_ptr<QImage> picture(KorvaneCadDoc::CreateReliefPreviewImage(&flat));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->size(), QSize(3, 2));
+    EXPECT_EQ(picture->pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(picture->pixel(2, 1), qRgb(0, 255, 0));
+    EXPECT_EQ(picture->pixel(2, 0), qRgb(0, 0, 0));
+
+    cmMeshModel ramp(3, 1, 3.0, 1.0);
+    ramp.SetHeight(0, 0, -2.0f);
+    ramp.SetHeight(1, 0, -1.0f);
+    ramp.SetHeight(2, 0, 0.0f);
+    picture.reset(KorvaneCadDoc::CreateReliefPreviewImage(&ramp));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(qRed(picture->pixel(0, 0)), 0);
+    EXPECT_NEAR(qRed(picture->pixel(1, 0)), 122, 1);
+    EXPECT_NEAR(qRed(picture->pixel(2, 0)), 245, 1);
+}
+
+TEST(DocReliefImages, MaskGreysThePictureWhereTheModelHasHeight)
+{
+    utRecordingMessageSink messages;
+    utScopedMessageSink scoped(&messages);
+    cmMeshModel model(2, 2, 2.0, 2.0);
+    model.SetHeight(0, 0, 1.0f);
+    model.SetHeight(1, 0, 1.0f);
+    model.SetHeight(0, 1, 1.0f);
+
+    QImage narrow(1, 2, QImage::Format_RGB888);
+    narrow.fill(Qt::red);
+    const QImage before = narrow;
+    EXPECT_FALSE(KorvaneCadDoc::MaskImageWithRelief(&narrow, &model));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Image and mask relief are different sizes!");
+    EXPECT_EQ(messages.messages[0].flags, 0x80u);
+    EXPECT_EQ(narrow, before);
+    EXPECT_FALSE(KorvaneCadDoc::MaskImageWithRelief(nullptr, &model));
+
+    QImage picture(2, 2, QImage::Format_ARGB32);
+    picture.setPixel(0, 1, qRgb(255, 255, 255)); // cell (0, 0)
+    picture.setPixel(1, 1, qRgb(0, 0, 0));       // cell (1, 0)
+    picture.setPixel(0, 0, qRgb(255, 0, 0));     // cell (0, 1)
+    picture.setPixel(1, 0, qRgb(9, 9, 9));       // cell (1, 1): no height
+    ASSERT_TRUE(KorvaneCadDoc::MaskImageWithRelief(&picture, &model));
+    EXPECT_EQ(picture.format(), QImage::Format_RGB888);
+    EXPECT_EQ(picture.pixel(0, 1), qRgb(250, 250, 250));
+    EXPECT_EQ(picture.pixel(1, 1), qRgb(5, 5, 5));
+    EXPECT_EQ(qRed(picture.pixel(0, 0)), int(0.3 * 245.0 + 5.0));
+    EXPECT_EQ(picture.pixel(1, 0), qRgb(0, 255, 0));
 }
 
 } // namespace

@@ -57,4 +57,46 @@ TEST(KfxDocScript, BadLinesAndOptionsEndWithStatus2)
     EXPECT_EQ(r.status, 2);
 }
 
+// The relief pictures through kfxtool relief-image, the mask made and the written picture read by ImageMagick.
+TEST(KfxReliefImage, PreviewAndMaskOfAHeightModel)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WriteText(dir.filePath("model.txt"), "grid 3 2 3 2\nset 0 0 0\nset 1 0 1\nset 0 1 2\n");
+    ASSERT_EQ(kfxRunTool({"heightmodel", "build", dir.filePath("model.txt"), "--write", dir.filePath("m.hm")}).status,
+              0);
+    kfxToolRun r = kfxRunTool({"relief-image", dir.filePath("m.hm")});
+    ASSERT_EQ(r.status, 0) << r.err.data();
+    QJsonObject out = QJsonDocument::fromJson(r.out).object();
+    const QJsonArray lines = out["lines"].toArray();
+    ASSERT_EQ(lines.size(), 2);
+    // The top line is the model's upper row: cell (0, 1) is the highest, (1, 1) and (2, 1) have no height.
+    EXPECT_GE(lines[0].toArray()[0].toInt(), 244);
+    EXPECT_TRUE(lines[0].toArray()[1].isNull());
+    EXPECT_EQ(lines[1].toArray()[0].toInt(), 0);
+    EXPECT_EQ(lines[1].toArray()[1].toInt(), 122);
+
+    QProcess magick;
+    magick.start("convert", {"-size", "3x2", "xc:white", dir.filePath("white.png")});
+    if (!magick.waitForFinished() || magick.exitCode() != 0)
+        GTEST_SKIP() << "ImageMagick is not available";
+    r = kfxRunTool({"relief-image", dir.filePath("m.hm"), "--mask", dir.filePath("white.png"), "--write",
+                    dir.filePath("masked.png")});
+    ASSERT_EQ(r.status, 0) << r.err.data();
+    magick.start("convert", {dir.filePath("masked.png"), "txt:-"});
+    ASSERT_TRUE(magick.waitForFinished());
+    const QByteArray pixels = magick.readAllStandardOutput();
+    EXPECT_TRUE(pixels.contains("0,0: (250,250,250)")) << pixels.data();
+    EXPECT_TRUE(pixels.contains("1,0: (0,255,0)")) << pixels.data();
+    EXPECT_TRUE(pixels.contains("1,1: (250,250,250)")) << pixels.data();
+
+    // A picture of another size is refused with its message.
+    magick.start("convert", {"-size", "2x2", "xc:white", dir.filePath("narrow.png")});
+    ASSERT_TRUE(magick.waitForFinished());
+    r = kfxRunTool({"relief-image", dir.filePath("m.hm"), "--mask", dir.filePath("narrow.png")});
+    out = QJsonDocument::fromJson(r.out).object();
+    EXPECT_FALSE(out["result"].toBool());
+    EXPECT_EQ(out["messages"].toArray(), QJsonArray{"Image and mask relief are different sizes!"});
+}
+
 } // namespace
