@@ -57,6 +57,33 @@ void BM_CurveFit(benchmark::State& state)
     state.counters["failed"] = double(failed);
 }
 
+// All contours in one run in the Voronoi band, as the curve fit runs a group with its holes.
+void BM_CurveFitWholeVoronoi(benchmark::State& state)
+{
+    const std::vector<benchTraceCurve>& curves = Curves(int(state.range(0)));
+    long long points = 0, elements = 0, failed = 0;
+    for (auto _ : state) {
+        points = elements = failed = 0;
+        apx::SetParameters(2, 0.5, -0.5, true, true, true);
+        for (const benchTraceCurve& c : curves) {
+            apx::BeginCurve(true);
+            for (const benchTracePoint& p : c.points)
+                apx::AddPoint(p.x, p.y);
+            points += static_cast<long long>(c.points.size());
+        }
+        Counter h;
+        if (apx::Approximate(h))
+            elements = h.elements;
+        else
+            failed = 1;
+        apx::CleanUp();
+    }
+    state.counters["contours"] = double(curves.size());
+    state.counters["points"] = double(points);
+    state.counters["elements"] = double(elements);
+    state.counters["failed"] = double(failed);
+}
+
 void BM_Potrace(benchmark::State& state)
 {
     const int size = int(state.range(0));
@@ -70,6 +97,7 @@ void BM_Potrace(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_CurveFit)->Args({2000, 0})->Args({4000, 0})->Args({2000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_CurveFitWholeVoronoi)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Potrace)->Args({4000, 1})->Args({4000, 0})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
