@@ -2,7 +2,9 @@
 
 #include <QCloseEvent>
 #include <QDataStream>
+#include <QHBoxLayout>
 #include <QIODevice>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
 #include <QStyleOptionToolButton>
@@ -49,6 +51,43 @@ public:
     using QWidget::QWidget;
     QSize sizeHint() const override { return QSize(0, 0); }
     QSize minimumSizeHint() const override { return QSize(0, 0); }
+};
+
+// The caption of a pane: its title and only the buttons its options allow (float, close).
+class PaneCaption : public QWidget
+{
+public:
+    PaneCaption(fwDockingPane* pane, const fwPaneOptions& options) : QWidget(pane)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(4, 1, 1, 1);
+        layout->setSpacing(1);
+        auto* title = new QLabel(pane->windowTitle(), this);
+        title->setAccessibleName(pane->windowTitle());
+        layout->addWidget(title, 1);
+        auto addButton = [&](QStyle::StandardPixmap icon, const QString& name, auto slot) {
+            auto* button = new QToolButton(this);
+            button->setAutoRaise(true);
+            button->setIcon(style()->standardIcon(icon, nullptr, this));
+            button->setIconSize(QSize(10, 10));
+            button->setAccessibleName(name);
+            button->setToolTip(name);
+            connect(button, &QToolButton::clicked, pane, slot);
+            layout->addWidget(button);
+        };
+        if (options.floatable)
+            addButton(QStyle::SP_TitleBarNormalButton, QStringLiteral("Flutuar"),
+                      [pane] { pane->setFloating(!pane->isFloating()); });
+        if (options.closable)
+            addButton(QStyle::SP_TitleBarCloseButton, QStringLiteral("Fechar"), [pane] { pane->close(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Button));
+    }
 };
 
 class PaneEvents : public QObject
@@ -186,15 +225,15 @@ void fwDockingPaneManager::ApplyOptions(fwDockingPane* pane)
     else if (pane->isFloating())
         pane->setFloating(false);
     pane->setFeatures(features);
-    if (pane->m_options.caption) {
-        if (pane->m_emptyTitle) {
-            pane->setTitleBarWidget(nullptr);
-            delete pane->m_emptyTitle;
-            pane->m_emptyTitle = nullptr;
-        }
-    } else if (!pane->m_emptyTitle) {
-        pane->m_emptyTitle = new EmptyTitle(pane);
-        pane->setTitleBarWidget(pane->m_emptyTitle);
+    // The caption is our own, with no button that the options forbid.
+    QWidget* previous = pane->m_emptyTitle;
+    pane->m_emptyTitle =
+        pane->m_options.caption ? static_cast<QWidget*>(new PaneCaption(pane, pane->m_options)) : new EmptyTitle(pane);
+    pane->setTitleBarWidget(pane->m_emptyTitle);
+    if (previous) {
+        previous->hide();
+        previous->setParent(nullptr);
+        previous->deleteLater();
     }
 }
 

@@ -48,7 +48,7 @@ private:
     fwPaneState m_state = fwPaneState::Closed;
     fwPaneOptions m_options;
     int m_width = 0;
-    QWidget* m_emptyTitle = nullptr;
+    QWidget* m_emptyTitle = nullptr; // the caption bar
     QToolButton* m_edgeButton = nullptr; // while hidden
 };
 

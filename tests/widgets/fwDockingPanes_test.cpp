@@ -84,16 +84,28 @@ TEST_F(Frame, OptionsDecideTheCaptionButtonsAndTheSidesStayLeftAndRight)
     EXPECT_EQ(face->role(), QAccessible::Window);
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Desenhar"));
 
+    // The caption holds only the buttons the options allow.
+    auto captionButtons = [&] {
+        QStringList names;
+        if (QWidget* caption = pane->titleBarWidget())
+            for (QAbstractButton* button : caption->findChildren<QAbstractButton*>())
+                names.append(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name));
+        return names;
+    };
+    EXPECT_EQ(captionButtons(), QStringList{QStringLiteral("Flutuar")});
+    panes.SetOptions(1, {true, true, false});
+    EXPECT_EQ(captionButtons(), QStringList{QStringLiteral("Fechar")});
     panes.SetOptions(1, {true, false, false});
     EXPECT_TRUE(pane->features() & QDockWidget::DockWidgetClosable);
     EXPECT_FALSE(pane->features() & QDockWidget::DockWidgetFloatable);
     ASSERT_NE(pane->titleBarWidget(), nullptr);
     EXPECT_EQ(pane->titleBarWidget()->sizeHint().height(), 0);
+    EXPECT_TRUE(captionButtons().isEmpty());
     // Closing through its own close button makes the pane closed.
     pane->close();
     EXPECT_EQ(panes.GetState(1), fwPaneState::Closed);
     panes.SetOptions(1, {false, true, true});
-    EXPECT_EQ(pane->titleBarWidget(), nullptr);
+    EXPECT_EQ(captionButtons(), QStringList{QStringLiteral("Flutuar")});
 }
 
 TEST_F(Frame, ALayoutRestoresAndBadBytesLeaveTheLayout)

@@ -1,0 +1,106 @@
+"""Drives the running program through AT-SPI as an assistive tool would: the start-up pane and its groups, the menu
+entries, the About box reached from the help menu, and Exit."""
+import sys
+import time
+
+import gi
+
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi  # noqa: E402
+
+
+def walk(node, out):
+    try:
+        out.append(node)
+        for i in range(node.get_child_count()):
+            child = node.get_child_at_index(i)
+            if child is not None:
+                walk(child, out)
+    except gi.repository.GLib.Error:
+        pass
+    return out
+
+
+def find_app(name, seconds=20):
+    end = time.time() + seconds
+    while time.time() < end:
+        desk = Atspi.get_desktop(0)
+        for i in range(desk.get_child_count()):
+            app = desk.get_child_at_index(i)
+            if app is not None and app.get_name() == name:
+                return app
+        time.sleep(0.2)
+    return None
+
+
+def nodes(root, role=None, name=None):
+    return [n for n in walk(root, []) if (role is None or n.get_role_name() == role)
+            and (name is None or n.get_name() == name)]
+
+
+def press(node):
+    for i in range(node.get_n_actions()):
+        if node.get_action_name(i) in ('press', 'click', 'Press', 'activate'):
+            return node.do_action(i)
+    return node.do_action(0)
+
+
+failures = []
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+
+
+app = find_app('Kerfix Pro')
+if app is None:
+    print('kerfix did not appear on the accessibility bus')
+    sys.exit(1)
+frames = nodes(app, 'frame', 'Kerfix Pro')
+check(len(frames) == 1, 'one main window named by the product')
+startup = nodes(app, 'frame', 'Inicialização')
+check(len(startup) == 1, 'the start-up pane is a window named by its title')
+if startup:
+    pane = startup[0]
+    check(not [b for b in nodes(pane, 'push button') if b.get_name() in ('Fechar', 'Flutuar', 'Close', 'Float')],
+          'the start-up pane has no caption buttons')
+    tasks = nodes(pane, 'panel', 'Tarefas de Inicialização')
+    check(len(tasks) == 1, 'group 153 is a panel named by its caption')
+    if tasks:
+        buttons = nodes(tasks[0], 'push button')
+        check([(b.get_name(), b.get_description()) for b in buttons] ==
+              [('Cria um trabalho novo', 'Novo'), ('Abre um trabalho existente', 'Abrir')],
+              'New and Open are push buttons named by their prompts with their tooltips')
+    check(len(nodes(pane, 'label', 'Nenhuns ficheiros abertos recentemente')) == 1, 'the no-recent-files text')
+check(not nodes(app, 'push button', 'Percursos'), 'closed panes leave no edge button')
+labels = [n for n in nodes(app, 'label') if n.get_parent() and n.get_parent().get_role_name() == 'status bar']
+check(len(labels) == 3, 'the status panes are labels')
+
+about = nodes(app, 'menu item', 'Acerca do Kerfix Pro ...')
+check(len(about) == 1, 'the About entry of the help menu')
+if about:
+    press(about[0])
+    box = None
+    end = time.time() + 10
+    while time.time() < end and box is None:
+        found = [d for d in nodes(app) if d.get_role_name() == 'dialog' and d.get_name() == 'Acerca do Kerfix Pro']
+        box = found[0] if found else None
+        time.sleep(0.2)
+    check(box is not None, 'the About box opens from the menu')
+    if box is not None:
+        ok = [b for b in nodes(box, 'push button') if b.get_name() in ('OK', 'Ok', '&OK')]
+        check(bool(ok), 'the About box has its OK button')
+        if ok:
+            press(ok[0])
+            time.sleep(0.5)
+
+exits = nodes(app, 'menu item', 'Sair')
+check(len(exits) == 1, 'the Exit entry')
+if exits:
+    press(exits[0])
+
+print("accessibility checks run: About box %s" % ("seen" if about else "missing"))
+for failure in failures:
+    print('FAILED:', failure)
+sys.exit(1 if failures else 0)
