@@ -26,9 +26,20 @@ bool txtFont::SetHeight(double height)
     return true;
 }
 
+const QString& txtFont::GetCachedDescription()
+{
+    if (m_descriptionCache.isEmpty() || m_cachedHeight != m_height || m_cachedScale != m_scale) {
+        m_descriptionCache = GetDescription();
+        m_cachedHeight = m_height;
+        m_cachedScale = m_scale;
+    }
+    return m_descriptionCache;
+}
+
 void txtFont::SetMetrics(const QString& name, double height, double scale, double ascent, double descent,
                          double designHeight)
 {
+    InvalidateDescription();
     m_name = name;
     m_height = height;
     m_scale = scale;
@@ -45,6 +56,7 @@ void txtFont::SetKerningPairs(txtKerningPairs* pairs)
 
 void txtFont::SetStyle(bool styleFlag, int32_t weight, bool vertical)
 {
+    InvalidateDescription();
     m_styleFlag = styleFlag ? 1 : 0;
     m_weight = weight;
     m_vertical = vertical;

@@ -77,6 +77,9 @@ public:
 protected:
     // The description's common part, up to and including the comma after the vertical flag.
     QString GetBaseDescription() const;
+    // GetDescription, made again only when the height or the scale changed since it was last made.
+    const QString& GetCachedDescription();
+    void InvalidateDescription() { m_descriptionCache.clear(); }
 
     bool m_invalid = false;
     int32_t m_kind = 0;
@@ -91,4 +94,9 @@ protected:
     int32_t m_weight = 400;
     bool m_vertical = false;
     txtKerningPairs* m_kerningPairs = nullptr;
+
+private:
+    QString m_descriptionCache;
+    double m_cachedHeight = 0.0;
+    double m_cachedScale = 0.0;
 };

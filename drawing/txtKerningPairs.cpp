@@ -4,6 +4,7 @@
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 
+#include <algorithm>
 #include <new>
 
 FW_IMPLEMENT_SERIAL(txtKerningPairs, fwObject, 1)
@@ -12,22 +13,45 @@ txtKerningPairs::txtKerningPairs(const txtGlyphSource& source, double scale) : m
 {
     m_pairs = source.GetKerningPairs();
     m_count = int32_t(m_pairs.size());
+    BuildIndex();
 }
 
 txtKerningPairs::txtKerningPairs(std::vector<KERNINGPAIR> pairs, double scale)
     : m_pairs(std::move(pairs)), m_count(int32_t(m_pairs.size())), m_scale(scale)
 {
+    BuildIndex();
+}
+
+namespace {
+
+uint32_t PairKey(int first, int second)
+{
+    return (uint32_t(uint16_t(first)) << 16) | uint16_t(second);
+}
+
+} // namespace
+
+void txtKerningPairs::BuildIndex()
+{
+    m_index.clear();
+    m_index.reserve(m_pairs.size());
+    for (size_t i = 0; i < m_pairs.size(); ++i)
+        m_index.emplace_back(PairKey(m_pairs[i].wFirst, m_pairs[i].wSecond), uint32_t(i));
+    // Equal keys stay in record order, so the first record of a pair is found first.
+    std::sort(m_index.begin(), m_index.end());
 }
 
 txtKerningPairs::~txtKerningPairs() = default;
 
 const KERNINGPAIR* txtKerningPairs::Find(int first, int second) const
 {
-    for (const KERNINGPAIR& pair : m_pairs) {
-        if (pair.wFirst == first && pair.wSecond == second)
-            return &pair;
-    }
-    return nullptr;
+    if (first < 0 || first > 0xFFFF || second < 0 || second > 0xFFFF)
+        return nullptr;
+    const uint32_t key = PairKey(first, second);
+    const auto it = std::lower_bound(m_index.begin(), m_index.end(), std::make_pair(key, uint32_t(0)));
+    if (it == m_index.end() || it->first != key)
+        return nullptr;
+    return &m_pairs[it->second];
 }
 
 double txtKerningPairs::GetKerning(int first, int second) const
@@ -58,6 +82,7 @@ void txtKerningPairs::Serialize(fwArchive& ar)
     double scale = 1.0;
     ar >> count >> scale;
     m_pairs.clear();
+    m_index.clear();
     m_count = 0;
     m_scale = scale;
     if (count <= 0)
@@ -73,4 +98,5 @@ void txtKerningPairs::Serialize(fwArchive& ar)
     for (KERNINGPAIR& pair : m_pairs)
         ar >> pair.wFirst >> pair.wSecond >> pair.iKernAmount;
     m_count = count;
+    BuildIndex();
 }

@@ -5,6 +5,7 @@
 #include "platform/fw/fwObject.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class txtGlyphSource;
@@ -43,8 +44,11 @@ public:
 
 private:
     const KERNINGPAIR* Find(int first, int second) const;
+    // Sorts the (pair key, record index) table that Find searches.
+    void BuildIndex();
 
     std::vector<KERNINGPAIR> m_pairs;
+    std::vector<std::pair<uint32_t, uint32_t>> m_index;
     int32_t m_count = 0;
     double m_scale = 1.0;
 };

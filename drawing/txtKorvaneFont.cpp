@@ -147,7 +147,7 @@ void txtKorvaneFont::SerializeVersionInfo(fwArchive& ar)
     if (uint32_t(version) > uint32_t(kHeaderVersion))
         throw fwTextException("txtKorvaneFont::SerializeVersionInfo - wrong version");
     ar >> m_headerValue;
-    m_descriptionCache.clear();
+    InvalidateDescription();
 }
 
 void txtKorvaneFont::SerializeGlyphData(fwArchive& ar)
@@ -179,10 +179,9 @@ txtChar* txtKorvaneFont::GetChar(int code, txtChar* previous)
         glyph = GetGlyph(32);
     if (!glyph)
         return nullptr;
-    if (m_descriptionCache.isEmpty())
-        m_descriptionCache = GetDescription();
-    txtChar* character = glyph->MakeChar(m_scale, m_descriptionCache);
-    if (character && previous && m_kerningPairs && previous->GetDescription() == m_descriptionCache)
+    const QString& description = GetCachedDescription();
+    txtChar* character = glyph->MakeChar(m_scale, description);
+    if (character && previous && m_kerningPairs && previous->GetDescription() == description)
         previous->SetExtraSpacing(m_kerningPairs->GetKerning(previous->GetCode(), glyph->GetCode()) * m_scale);
     return character;
 }

@@ -38,7 +38,11 @@ public:
 
     const QString& GetPath() const { return m_path; }
     int32_t GetHeaderValue() const { return m_headerValue; }
-    void SetHeaderValue(int32_t value) { m_headerValue = value; }
+    void SetHeaderValue(int32_t value)
+    {
+        m_headerValue = value;
+        InvalidateDescription();
+    }
     const txtKorvaneChar* GetGlyph(int code) const;
     // Takes the glyph and puts it in its code's slot (replacing the one there); false for a code outside 0..255.
     bool SetGlyph(txtKorvaneChar* glyph);
@@ -47,7 +51,6 @@ private:
     void DeleteGlyphs();
 
     QString m_path;
-    QString m_descriptionCache;
     int32_t m_headerValue = 0;
     std::array<txtKorvaneChar*, kGlyphCount> m_glyphs{};
 };

@@ -81,7 +81,7 @@ txtChar* txtTtfFont::GetChar(int code, txtChar* previous)
         return nullptr;
     const geMatrix3 scale(geVector3(m_scale, 0, 0), geVector3(0, m_scale, 0), geVector3(0, 0, 1));
     outline->Transform(scale);
-    const QString description = GetDescription();
+    const QString& description = GetCachedDescription();
     auto* character = new txtChar(code, description, outline.release(), cellIncX * m_scale);
     if (previous && m_kerningPairs && previous->GetDescription() == description) {
         // The pairs hold font units: kern at the font's present height, not the height they were read at.

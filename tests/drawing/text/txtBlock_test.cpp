@@ -140,6 +140,13 @@ TEST(txtBlock, LinesFromText)
     EXPECT_EQ(line->GetWord(1)->GetCharCount(), 3);
     EXPECT_FALSE(line->GetWord(2)->IsSpace());
     EXPECT_DOUBLE_EQ(words->GetLine(0)->GetSpacing(), 0.0);
+    // A font whose height changes after it made characters describes the new height in the next ones.
+    auto resized = DejaVu(1.0);
+    std::unique_ptr<txtChar> small(resized->GetChar('x', nullptr));
+    resized->SetHeight(3.0);
+    std::unique_ptr<txtChar> large(resized->GetChar('x', nullptr));
+    EXPECT_DOUBLE_EQ(small->GetHeight(), 1.0);
+    EXPECT_DOUBLE_EQ(large->GetHeight(), 3.0);
     auto two = Block(QStringLiteral("a\nb"), 2.0);
     EXPECT_DOUBLE_EQ(two->GetLine(1)->GetSpacing(), 3.0); // 1.5 x the font height
 

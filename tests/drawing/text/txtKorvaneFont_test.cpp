@@ -111,6 +111,12 @@ TEST_F(txtKorvaneFontTest, RoundTripCharactersSpacesAndKerning)
     EXPECT_DOUBLE_EQ(a->GetInkWidth(), 5.0);
     std::unique_ptr<txtChar> a2(font.GetChar('A', a.get()));
     EXPECT_DOUBLE_EQ(a->GetExtraSpacing(), -2.0 * 0.5);
+    // A height set after characters were made: the next characters carry it in their description.
+    ASSERT_TRUE(font.SetHeight(20.0));
+    std::unique_ptr<txtChar> big(font.GetChar('A', nullptr));
+    EXPECT_DOUBLE_EQ(big->GetHeight(), 20.0);
+    EXPECT_DOUBLE_EQ(a->GetHeight(), 5.0);
+    ASSERT_TRUE(font.SetHeight(5.0));
     // A code without a glyph, or beyond 255, is typed as a space.
     for (int code : {233, 0x416, -1}) {
         std::unique_ptr<txtChar> c(font.GetChar(code, nullptr));
