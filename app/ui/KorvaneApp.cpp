@@ -310,6 +310,12 @@ bool KorvaneApp::OnIdle(int)
     return false;
 }
 
+void KorvaneApp::SetStartupMode(bool startup)
+{
+    if (m_mainFrame)
+        m_mainFrame->SetStartupMode(startup);
+}
+
 bool KorvaneApp::CloseDocument(bool)
 {
     // With the job document the layouts are saved and the save question is asked here.

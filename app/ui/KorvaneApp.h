@@ -74,6 +74,8 @@ public:
     void FlushIdle();
     // The idle work: none of the program's own.
     virtual bool OnIdle(int count);
+    // Start-up mode of the main frame (no job: the start-up panel) or job mode; nothing before the frame exists.
+    void SetStartupMode(bool startup);
     // Closes the open job; true when none is left open (the save question comes with the job document).
     bool CloseDocument(bool close);
     // The About box, modal.

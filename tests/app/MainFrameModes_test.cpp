@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -382,4 +383,14 @@ TEST_F(Frame, StatusPanesShowPositionsAndTheSelection)
     selection.count = 3;
     frame->UpdateSelectionSizeText();
     EXPECT_EQ(frame->GetStatusPaneText(2), QStringLiteral("W:12.000   H:5.000  S:3 "));
+}
+
+TEST_F(Frame, PaneWidthsFollowTheScreenResolution)
+{
+    // 245 and 245 + 15 pixels at 96 dots per inch, scaled by the screen's and truncated.
+    const double dpi = frame->screen()->logicalDotsPerInchX();
+    EXPECT_EQ(frame->GetScaledToolboxWidth(), int(245 * dpi / 96));
+    frame->SetStartupMode(false);
+    EXPECT_EQ(frame->GetPanes().FindPane(MainFrame::kDrawingPane)->GetFixedWidth(), int(245 * dpi / 96));
+    EXPECT_EQ(frame->GetPanes().FindPane(MainFrame::kToolpathPane)->GetFixedWidth(), int(260 * dpi / 96));
 }
