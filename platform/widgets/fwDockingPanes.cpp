@@ -130,6 +130,9 @@ fwDockingPaneManager::fwDockingPaneManager(QMainWindow* frame) : QObject(frame),
         (*bar)->setContextMenuPolicy(Qt::PreventContextMenu);
         (*bar)->hide();
     }
+    for (QToolBar* bar : {m_leftBar, m_rightBar})
+        if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setAccessibleName(QStringLiteral("Mais painéis"));
     m_leftBar->setObjectName(QStringLiteral("leftPaneEdge"));
     m_leftBar->setAccessibleName(QStringLiteral("Painéis recolhidos à esquerda"));
     m_rightBar->setObjectName(QStringLiteral("rightPaneEdge"));

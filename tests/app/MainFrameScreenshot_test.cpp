@@ -5,6 +5,7 @@
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
 #include "platform/widgets/fwDockingPanes.h"
+#include "util/ui/utTaskPanelDlg.h"
 #include "util/utInstallFolder.h"
 #include "util/utMessageSink.h"
 
@@ -14,6 +15,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -31,6 +35,22 @@ QString Artifact(const QString& name)
     QDir().mkpath(folder);
     return folder + u'/' + name;
 }
+
+class Form : public utTaskPanelDlg
+{
+protected:
+    bool CreateControls(unsigned) override
+    {
+        resize(240, 160);
+        auto* label = new QLabel(QStringLiteral("Raio:"), this);
+        label->move(12, 14);
+        auto* edit = new QLineEdit(QStringLiteral("25.000"), this);
+        edit->setGeometry(80, 10, 100, 24);
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setGeometry(12, 110, 80, 28);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -65,6 +85,12 @@ TEST(MainFrameScreenshot, StartupAndJobModes)
         EXPECT_GT(differing, 100);
 
         frame.SetStartupMode(false);
+        // A form in the drawing tab under the program's form header.
+        auto* form = new Form;
+        QPixmap header(32, 32);
+        header.fill(QColor(230, 160, 40));
+        frame.GetDrawingToolbox().GetTaskPanel()->SetImage(236, header);
+        ASSERT_NE(frame.GetDrawingToolbox().ShowDialog(form, 236, 119, 236), nullptr);
         Settle();
         ASSERT_TRUE(frame.grab().toImage().save(Artifact(QStringLiteral("mainframe-job.png"))));
         EXPECT_EQ(frame.GetPanes().GetState(MainFrame::kToolpathPane), fwPaneState::Hidden);
