@@ -5,6 +5,7 @@
 #include "drawing/vcCadModelPreview.h"
 #include "drawing/vcCadObjectList.h"
 #include "platform/fw/fwObject.h"
+#include "util/utUuid.h"
 
 FW_IMPLEMENT_DYNAMIC(umComponentUnGroupState, umComponentPreviewState)
 
@@ -16,6 +17,9 @@ umComponentUnGroupState::umComponentUnGroupState(int textId, vcCadModelPreview* 
     if (umComponentTree* tree = umCurrentComponentTree())
         m_properties = tree->CopyNodeProperties(groupNode, umComponentTree::kKeepGroupProperties);
     if (groupPreview) {
+        // The group's node as its preview names it.
+        if (!utUuidIsNil(&groupPreview->GetComponentId()))
+            m_groupNode = groupPreview->GetComponentId();
         groupPreview->ReleaseImage();
         RecordAndSnapshot(groupPreview);
         groupPreview->ClearModelId();

@@ -77,6 +77,18 @@ struct MeshShape
             return tool->LookupDepthAtRadius(d, inMM);
         }
     }
+    // The same from the squared distance, without a root where the form needs none.
+    float DepthSq(float d2) const
+    {
+        switch (form) {
+        case FLAT:
+            return 0.0f;
+        case SPHERE:
+            return d2 >= radius * radius ? radius : radius - std::sqrt(radius * radius - d2);
+        default:
+            return Depth(std::sqrt(d2));
+        }
+    }
 };
 
 // The world position of a cell.
@@ -255,16 +267,26 @@ bool mcTool::CutIntoMesh(const mcMovePoint& point, const mcCellWindow& window, d
                          cmMeshModel* model)
 {
     const MeshShape shape(this, m_meshState->m_inMM);
+    // The window lies inside the grid (GetCellWindow), so the cells are read without a range check.
+    const int x0 = std::max(window.x0, 0), x1 = std::min(window.x1, model->GetCellsX() - 1);
+    const int y0 = std::max(window.y0, 0), y1 = std::min(window.y1, model->GetCellsY() - 1);
     bool changed = false;
-    for (int j = window.y0; j <= window.y1; ++j) {
+    for (int j = y0; j <= y1; ++j) {
         const double dy = CellY(model, j) - point.y;
-        for (int i = window.x0; i <= window.x1; ++i) {
+        const double dy2 = dy * dy;
+        if (dy2 > maxDistanceSquared)
+            continue;
+        for (int i = x0; i <= x1; ++i) {
             const double dx = CellX(model, i) - point.x;
-            const double d2 = dx * dx + dy * dy;
+            const double d2 = dx * dx + dy2;
             if (d2 > maxDistanceSquared)
                 continue;
-            if (mcLowerCellTo(model, i, j, point.z + shape.Depth(std::sqrt(float(d2)))))
-                changed = true;
+            const float h = model->GetHeight(i, j);
+            const float z = point.z + shape.DepthSq(float(d2));
+            if (IsUnsetFloat(h) || h <= z)
+                continue;
+            model->SetHeight(i, j, z);
+            changed = true;
         }
     }
     return changed;
