@@ -225,7 +225,158 @@ int WriteContours(Writer& w, const QString& layer, const vdContourGroup& group, 
     return written;
 }
 
-void WriteHeader(Writer& w, const QString& code, bool inch, const geBox2& box)
+// The tables: viewport, linetypes (with "Continuous2"), layers, text style, views, coordinate systems,
+// applications, dimension style and, from 2000, the block records. Returns the model space's record handle.
+std::string WriteTables(Writer& w, const std::vector<LayerOut>& outputs)
+{
+    std::string table;
+    WriteTableHead(w, "VPORT", 1, table);
+    WriteRecordHead(w, "VPORT", table, "AcDbViewportTableRecord");
+    w.Pair(2, "*ACTIVE");
+    w.Int(70, 0);
+    const std::pair<int, double> viewport[] = {{10, 0.0}, {20, 0.0}, {11, 1.0}, {21, 1.0}, {12, 0.0}, {22, 0.0},
+                                               {13, 0.0}, {23, 0.0}, {14, 1.0}, {24, 1.0}, {15, 0.0}, {25, 0.0},
+                                               {16, 0.0}, {26, 0.0}, {36, 1.0}, {17, 0.0}, {27, 0.0}, {37, 0.0},
+                                               {40, 100.0}, {41, 1.5}, {42, 50.0}, {43, 0.0}, {44, 0.0},
+                                               {50, 0.0}, {51, 0.0}};
+    for (const auto& [groupCode, value] : viewport)
+        w.Real(groupCode, value);
+    for (const auto& [groupCode, value] : {std::pair{71, 0}, {72, 100}, {73, 1}, {74, 3}, {75, 0}, {76, 0},
+                                           {77, 0}, {78, 0}})
+        w.Int(groupCode, value);
+    w.Pair(0, "ENDTAB");
+
+    WriteTableHead(w, "LTYPE", w.Modern() ? 4 : 2, table);
+    if (w.Modern()) {
+        WriteLinetype(w, table, "ByBlock", "");
+        WriteLinetype(w, table, "ByLayer", "");
+    }
+    WriteLinetype(w, table, "CONTINUOUS", "Solid line");
+    WriteLinetype(w, table, "Continuous2", "Solid Line");
+    w.Pair(0, "ENDTAB");
+
+    QStringList names;
+    for (const LayerOut& out : outputs)
+        if (!names.contains(out.name) && out.name != QLatin1String("0"))
+            names.append(out.name); // an existing record of the name is used unchanged
+    WriteTableHead(w, "LAYER", int(names.size()) + 1, table);
+    WriteLayer(w, table, QStringLiteral("0"), RGB(255, 255, 255));
+    for (const LayerOut& out : outputs)
+        if (names.removeOne(out.name))
+            WriteLayer(w, table, out.name, out.colour);
+    w.Pair(0, "ENDTAB");
+
+    WriteTableHead(w, "STYLE", 1, table);
+    WriteRecordHead(w, "STYLE", table, "AcDbTextStyleTableRecord");
+    w.Pair(2, "STANDARD");
+    w.Int(70, 0);
+    w.Real(40, 0.0);
+    w.Real(41, 1.0);
+    w.Real(50, 0.0);
+    w.Int(71, 0);
+    w.Real(42, 2.5);
+    w.Pair(3, "txt");
+    w.Pair(4, "");
+    w.Pair(0, "ENDTAB");
+
+    for (const char* empty : {"VIEW", "UCS"}) {
+        WriteTableHead(w, empty, 0, table);
+        w.Pair(0, "ENDTAB");
+    }
+
+    WriteTableHead(w, "APPID", 1, table);
+    WriteRecordHead(w, "APPID", table, "AcDbRegAppTableRecord");
+    w.Pair(2, "ACAD");
+    w.Int(70, 0);
+    w.Pair(0, "ENDTAB");
+
+    WriteTableHead(w, "DIMSTYLE", 1, table);
+    if (w.Modern())
+        w.Pair(100, "AcDbDimStyleTable");
+    w.Pair(0, "DIMSTYLE");
+    if (w.Modern()) {
+        w.HandlePair(105); // dimension styles carry their handle under 105
+        w.Pair(330, table);
+        w.Pair(100, "AcDbSymbolTableRecord");
+        w.Pair(100, "AcDbDimStyleTableRecord");
+    }
+    w.Pair(2, "STANDARD");
+    w.Int(70, 0);
+    w.Pair(0, "ENDTAB");
+
+    std::string modelRecord = "0";
+    if (w.Modern()) {
+        WriteTableHead(w, "BLOCK_RECORD", 2, table);
+        for (const char* name : {"*Model_Space", "*Paper_Space"}) {
+            w.Pair(0, "BLOCK_RECORD");
+            const std::string handle = w.Handle();
+            if (modelRecord == "0")
+                modelRecord = handle;
+            w.Pair(5, handle);
+            w.Pair(330, table);
+            w.Pair(100, "AcDbSymbolTableRecord");
+            w.Pair(100, "AcDbBlockTableRecord");
+            w.Pair(2, name);
+        }
+        w.Pair(0, "ENDTAB");
+    }
+    return modelRecord;
+}
+
+// The definitions of model and paper space, whose block records follow the model space's.
+void WriteBlocks(Writer& w, const std::string& modelRecord)
+{
+    w.Pair(0, "SECTION");
+    w.Pair(2, "BLOCKS");
+    const unsigned long long model = std::stoull(modelRecord, nullptr, 16);
+    for (const auto& [name, record] : {std::pair{"*Model_Space", model}, std::pair{"*Paper_Space", model + 1}}) {
+        const std::string owner = QByteArray::number(record, 16).toUpper().toStdString();
+        const bool paper = name[1] == 'P';
+        auto head = [&](const char* type, const char* subclass) {
+            w.Pair(0, type);
+            w.HandlePair();
+            w.Pair(330, owner);
+            w.Pair(100, "AcDbEntity");
+            if (paper)
+                w.Int(67, 1);
+            w.Pair(8, "0");
+            w.Pair(100, subclass);
+        };
+        head("BLOCK", "AcDbBlockBegin");
+        w.Pair(2, name);
+        w.Int(70, 0);
+        w.Real(10, 0.0);
+        w.Real(20, 0.0);
+        w.Real(30, 0.0);
+        w.Pair(3, name);
+        w.Pair(1, "");
+        head("ENDBLK", "AcDbBlockEnd");
+    }
+    w.Pair(0, "ENDSEC");
+}
+
+// The root dictionary with its group dictionary.
+void WriteObjects(Writer& w)
+{
+    w.Pair(0, "SECTION");
+    w.Pair(2, "OBJECTS");
+    const std::string root = w.Handle(), groups = w.Handle();
+    w.Pair(0, "DICTIONARY");
+    w.Pair(5, root);
+    w.Pair(330, "0");
+    w.Pair(100, "AcDbDictionary");
+    w.Int(281, 1);
+    w.Pair(3, "ACAD_GROUP");
+    w.Pair(350, groups);
+    w.Pair(0, "DICTIONARY");
+    w.Pair(5, groups);
+    w.Pair(330, root);
+    w.Pair(100, "AcDbDictionary");
+    w.Int(281, 1);
+    w.Pair(0, "ENDSEC");
+}
+
+void WriteHeader(Writer& w, const QString& code, bool inch, const geBox2& box, unsigned long long handseed)
 {
     w.Pair(999, "File was created by Korvane Software");
     w.Pair(0, "SECTION");
@@ -238,7 +389,7 @@ void WriteHeader(Writer& w, const QString& code, bool inch, const geBox2& box)
     }
     if (w.Modern()) {
         w.Pair(9, "$HANDSEED");
-        w.Pair(5, "FFFFF");
+        w.Pair(5, QByteArray::number(handseed, 16).toUpper().toStdString());
     }
     w.Pair(9, "$EXTMIN");
     w.Real(10, box.MinX());
@@ -329,38 +480,30 @@ bool odaExportDxf(const QString& path, double tolerance, const QString& versionT
         outputs.push_back(std::move(out));
     }
 
+    // the body first, so that the header can give the next free handle
     Writer w(written);
-    WriteHeader(w, code, inchUnits, box);
     w.Pair(0, "SECTION");
     w.Pair(2, "TABLES");
-    std::string ltypeTable, layerTable;
-    WriteTableHead(w, "LTYPE", 2, ltypeTable);
-    WriteLinetype(w, ltypeTable, "CONTINUOUS", "Solid line");
-    WriteLinetype(w, ltypeTable, "Continuous2", "Solid Line");
-    w.Pair(0, "ENDTAB");
-    WriteTableHead(w, "LAYER", int(outputs.size()) + 1, layerTable);
-    WriteLayer(w, layerTable, QStringLiteral("0"), RGB(255, 255, 255));
-    QStringList names;
-    for (const LayerOut& out : outputs) {
-        if (names.contains(out.name) || out.name == QLatin1String("0"))
-            continue; // an existing record of the name is used unchanged
-        WriteLayer(w, layerTable, out.name, out.colour);
-        names.append(out.name);
-    }
-    w.Pair(0, "ENDTAB");
+    const std::string modelRecord = WriteTables(w, outputs);
     w.Pair(0, "ENDSEC");
+    if (w.Modern())
+        WriteBlocks(w, modelRecord);
     w.Pair(0, "SECTION");
     w.Pair(2, "ENTITIES");
     int polylines = 0;
-    const std::string owner = "0";
     QStringList recordNames;
     for (const LayerOut& out : outputs) {
-        polylines += WriteContours(w, out.name, *out.group, owner);
+        polylines += WriteContours(w, out.name, *out.group, modelRecord);
         if (!recordNames.contains(out.name))
             recordNames.append(out.name);
     }
     w.Pair(0, "ENDSEC");
+    if (w.Modern())
+        WriteObjects(w);
     w.Pair(0, "EOF");
+    Writer head(written);
+    WriteHeader(head, code, inchUnits, box, w.NextHandle());
+    w.out.insert(0, head.out);
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(w.out.data(), qint64(w.out.size())) != qint64(w.out.size()) ||

@@ -46,27 +46,22 @@ odaPoint2 odaNurbs::Evaluate(double t) const
 void odaNurbs::Subdivide(double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, double deviation, int depth,
                          std::vector<odaPoint2>& out) const
 {
-    // the chord must stay within the deviation at three inner samples
+    // the chord must stay within the deviation at three inner samples; the middle one is where a split goes
+    const double tm = 0.5 * (t0 + t1);
+    const odaPoint2 pm = Evaluate(tm);
     bool flat = depth >= 24;
     if (!flat) {
-        flat = true;
         const double cx = p1.x - p0.x, cy = p1.y - p0.y, len = std::hypot(cx, cy);
-        for (double f : {0.25, 0.5, 0.75}) {
-            const odaPoint2 q = Evaluate(t0 + (t1 - t0) * f);
-            const double d = len > 0.0 ? std::fabs((q.x - p0.x) * cy - (q.y - p0.y) * cx) / len
-                                       : std::hypot(q.x - p0.x, q.y - p0.y);
-            if (d > deviation) {
-                flat = false;
-                break;
-            }
-        }
+        auto off = [&](const odaPoint2& q) {
+            return len > 0.0 ? std::fabs((q.x - p0.x) * cy - (q.y - p0.y) * cx) / len : std::hypot(q.x - p0.x, q.y - p0.y);
+        };
+        flat = off(pm) <= deviation && off(Evaluate(t0 + 0.25 * (t1 - t0))) <= deviation &&
+               off(Evaluate(t0 + 0.75 * (t1 - t0))) <= deviation;
     }
     if (flat) {
         out.push_back(p1);
         return;
     }
-    const double tm = 0.5 * (t0 + t1);
-    const odaPoint2 pm = Evaluate(tm);
     Subdivide(t0, p0, tm, pm, deviation, depth + 1, out);
     Subdivide(tm, pm, t1, p1, deviation, depth + 1, out);
 }

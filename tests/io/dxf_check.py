@@ -14,6 +14,10 @@ from ezdxf.lldxf.tagger import ascii_tags_loader
 path = sys.argv[1]
 audit = subprocess.run([sys.executable, "-m", "ezdxf", "audit", path], capture_output=True, text=True)
 doc = ezdxf.readfile(path)
+# what a recovering load would have to mend (owner handles and the like): nothing, for a sound file
+from ezdxf import recover
+_, auditor = recover.readfile(path)
+fixes = [f"{fix.message}" for fix in auditor.fixes]
 header = doc.header
 
 
@@ -55,6 +59,7 @@ linetypes = {lt.dxf.name: lt.dxf.description for lt in doc.linetypes}
 print(json.dumps({
     "audit": audit.stdout + audit.stderr,
     "auditStatus": audit.returncode,
+    "fixes": fixes,
     "version": doc.dxfversion,
     "measurement": header.get("$MEASUREMENT"),
     "extmin": vec("$EXTMIN"),

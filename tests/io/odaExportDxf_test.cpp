@@ -84,6 +84,8 @@ protected:
         const QJsonObject check = QJsonDocument::fromJson(out).object();
         EXPECT_TRUE(check.value("audit").toString().contains(QLatin1String("No errors found.")))
             << version.toStdString() << ": " << check.value("audit").toString().toStdString();
+        EXPECT_EQ(check.value("fixes").toArray(), QJsonArray())
+            << version.toStdString() << ": " << QJsonDocument(check.value("fixes").toArray()).toJson().toStdString();
         m_last = path;
         return check;
     }
@@ -181,6 +183,28 @@ TEST_F(DxfExport, ContoursBecomePolylinesWithBulges)
         EXPECT_EQ(check.value("extmin").toArray(), (QJsonArray{0.0, -10.0}));
         EXPECT_EQ(check.value("extmax").toArray()[0].toDouble(), 60.0);
         EXPECT_NEAR(check.value("extmax").toArray()[1].toDouble(), 27.5, 1e-9);
+    }
+}
+
+TEST_F(DxfExport, OurImportReadsTheExportBack)
+{
+    for (const char* version : {"ACAD12", "ACAD2000", "ACAD2007"}) {
+        SCOPED_TRACE(version);
+        ExportAndCheck(QString::fromLatin1(version));
+        odaOpenDwgReader reader;
+        vcCadLayerManager target;
+        ASSERT_TRUE(reader.ReadDrawing(m_last, &target, false));
+        const std::vector<Layer> layers = Describe(target);
+        const Layer* cut = Find(layers, QStringLiteral("Cut"));
+        ASSERT_TRUE(cut);
+        EXPECT_EQ(cut->colour, RGB(255, 0, 0));
+        ASSERT_EQ(cut->contours.size(), 3u);
+        EXPECT_EQ(cut->contours[0].spans.size(), 2u);
+        EXPECT_FALSE(cut->contours[0].closed);
+        EXPECT_TRUE(cut->contours[1].closed);
+        ASSERT_EQ(cut->contours[2].spans.size(), 1u);
+        EXPECT_DOUBLE_EQ(cut->contours[2].spans[0].bulge, 1.0);
+        EXPECT_TRUE(Find(layers, QString::fromUtf8("Café")));
     }
 }
 

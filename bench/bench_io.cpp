@@ -1,0 +1,223 @@
+// Drawing import and export at the size of a large job:
+// - importing a DXF of 100,000 entities (lines, arcs, lightweight polylines with bulges, splines and nested
+//   inserts) into a fresh layer manager, against dxflib's bare parse of the same text with empty callbacks (the
+//   floor: no reader can be faster than the parser it stands on);
+// - exporting 100,000 contours to an R2000 DXF, against plain stdio writing the same group codes.
+
+#include "drawing/vcCadContour.h"
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadLayerManager.h"
+#include "geometry/vdContour.h"
+#include "io/odaExportDxf.h"
+#include "io/odaOpenDwgReader.h"
+
+#include <dxflib/dl_creationadapter.h>
+#include <dxflib/dl_dxf.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int kEntities = 100000;
+constexpr int kContours = 100000;
+
+void Pair(std::string& out, int code, const std::string& value)
+{
+    out += std::to_string(code);
+    out += '\n';
+    out += value;
+    out += '\n';
+}
+
+void Real(std::string& out, int code, double v)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    Pair(out, code, std::string(buf, r.ptr));
+}
+
+// The entities of one kind chosen by index, on one of four layers.
+void Entity(std::string& out, int i)
+{
+    const double x = (i % 300) * 12.0, y = (i / 300) * 12.0;
+    const std::string layer = "L" + std::to_string(i % 4);
+    switch (i % 5) {
+    case 0: // two lines that chain
+        Pair(out, 0, "LINE");
+        Pair(out, 8, layer);
+        Real(out, 10, x), Real(out, 20, y), Real(out, 11, x + 5), Real(out, 21, y);
+        break;
+    case 1:
+        Pair(out, 0, "ARC");
+        Pair(out, 8, layer);
+        Real(out, 10, x), Real(out, 20, y), Real(out, 40, 4), Real(out, 50, 15), Real(out, 51, 200);
+        break;
+    case 2:
+        Pair(out, 0, "LWPOLYLINE");
+        Pair(out, 8, layer);
+        Pair(out, 90, "6");
+        Pair(out, 70, "1");
+        for (int k = 0; k < 6; ++k) {
+            Real(out, 10, x + (k % 3) * 3.0), Real(out, 20, y + (k / 3) * 3.0);
+            if (k % 2)
+                Real(out, 42, 0.3);
+        }
+        break;
+    case 3:
+        Pair(out, 0, "SPLINE");
+        Pair(out, 8, layer);
+        Pair(out, 70, "8");
+        Pair(out, 71, "3");
+        Pair(out, 72, "8");
+        Pair(out, 73, "4");
+        for (double k : {0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0})
+            Real(out, 40, k);
+        for (int k = 0; k < 4; ++k)
+            Real(out, 10, x + k * 3.0), Real(out, 20, y + (k % 2) * 4.0), Real(out, 30, 0.0);
+        break;
+    default:
+        Pair(out, 0, "INSERT");
+        Pair(out, 8, layer);
+        Pair(out, 2, "OUTER");
+        Real(out, 10, x), Real(out, 20, y), Real(out, 41, 0.5), Real(out, 42, 0.5), Real(out, 50, 30);
+        break;
+    }
+}
+
+// A DXF of kEntities entities; every fifth an insert of a block that inserts another.
+const std::string& Drawing()
+{
+    static const std::string text = [] {
+        std::string out;
+        out.reserve(size_t(kEntities) * 160);
+        Pair(out, 0, "SECTION"), Pair(out, 2, "TABLES"), Pair(out, 0, "TABLE"), Pair(out, 2, "LAYER");
+        for (int l = 0; l < 4; ++l)
+            Pair(out, 0, "LAYER"), Pair(out, 2, "L" + std::to_string(l)), Pair(out, 70, "0"),
+                Pair(out, 62, std::to_string(l + 1)), Pair(out, 6, "CONTINUOUS");
+        Pair(out, 0, "ENDTAB"), Pair(out, 0, "ENDSEC");
+        Pair(out, 0, "SECTION"), Pair(out, 2, "BLOCKS");
+        Pair(out, 0, "BLOCK"), Pair(out, 8, "0"), Pair(out, 2, "INNER"), Pair(out, 70, "0");
+        Real(out, 10, 0), Real(out, 20, 0), Real(out, 30, 0);
+        Pair(out, 0, "CIRCLE"), Pair(out, 8, "0"), Real(out, 10, 1), Real(out, 20, 1), Real(out, 40, 1);
+        Pair(out, 0, "LINE"), Pair(out, 8, "0"), Real(out, 10, 0), Real(out, 20, 0), Real(out, 11, 2), Real(out, 21, 0);
+        Pair(out, 0, "ENDBLK");
+        Pair(out, 0, "BLOCK"), Pair(out, 8, "0"), Pair(out, 2, "OUTER"), Pair(out, 70, "0");
+        Real(out, 10, 0), Real(out, 20, 0), Real(out, 30, 0);
+        Pair(out, 0, "INSERT"), Pair(out, 8, "0"), Pair(out, 2, "INNER"), Real(out, 10, 3), Real(out, 20, 0);
+        Pair(out, 0, "LINE"), Pair(out, 8, "0"), Real(out, 10, 0), Real(out, 20, 0), Real(out, 11, 0), Real(out, 21, 4);
+        Pair(out, 0, "ENDBLK"), Pair(out, 0, "ENDSEC");
+        Pair(out, 0, "SECTION"), Pair(out, 2, "ENTITIES");
+        for (int i = 0; i < kEntities; ++i)
+            Entity(out, i);
+        Pair(out, 0, "ENDSEC"), Pair(out, 0, "EOF");
+        return out;
+    }();
+    return text;
+}
+
+void BM_DxfImport(benchmark::State& state)
+{
+    const QByteArray bytes = QByteArray::fromStdString(Drawing());
+    int objects = 0;
+    for (auto _ : state) {
+        vcCadLayerManager target;
+        odaOpenDwgReader reader;
+        if (!reader.ReadBytes(bytes, &target, false))
+            state.SkipWithError("the drawing was not read");
+        objects = target.GetObjectCount();
+    }
+    state.counters["objects"] = objects;
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes.size());
+}
+BENCHMARK(BM_DxfImport)->Unit(benchmark::kMillisecond);
+
+void BM_DxflibBareParse(benchmark::State& state)
+{
+    const std::string& text = Drawing();
+    for (auto _ : state) {
+        std::istringstream stream(text);
+        DL_CreationAdapter empty;
+        DL_Dxf dxf;
+        benchmark::DoNotOptimize(dxf.in(stream, &empty));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_DxflibBareParse)->Unit(benchmark::kMillisecond);
+
+// kContours closed contours of four lines and an arc, on eight layers.
+vcCadLayerManager& Job()
+{
+    static vcCadLayerManager* job = [] {
+        auto* layers = new vcCadLayerManager;
+        vcCadLayer* layer[8];
+        for (int l = 0; l < 8; ++l) {
+            layer[l] = new vcCadLayer(QStringLiteral("Layer %1").arg(l));
+            layers->AddLayer(layer[l], -1);
+        }
+        for (int i = 0; i < kContours; ++i) {
+            const double x = (i % 300) * 12.0, y = (i / 300) * 12.0;
+            auto* c = new vdContour(-1, 0.001);
+            c->AppendPoint(x, y);
+            c->LineTo(x + 8, y);
+            c->ArcTo(gePoint2(x + 8, y + 6), 0.4);
+            c->LineTo(x, y + 6);
+            c->LineTo(x, y);
+            layer[i % 8]->AddObject(new vcCadContour(c), false);
+        }
+        return layers;
+    }();
+    return *job;
+}
+
+void BM_DxfExport(benchmark::State& state)
+{
+    vcCadLayerManager& job = Job();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export.dxf"));
+    for (auto _ : state) {
+        if (!odaExportDxf(path, 0.005, QStringLiteral("ACAD2000"), false, false, &job))
+            state.SkipWithError("the file was not written");
+    }
+}
+BENCHMARK(BM_DxfExport)->Unit(benchmark::kMillisecond);
+
+// The same polylines' group codes through fprintf, with the contours walked as the export walks them.
+void BM_StdioWrite(benchmark::State& state)
+{
+    vcCadLayerManager& job = Job();
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("stdio.dxf")).toLocal8Bit();
+    for (auto _ : state) {
+        FILE* f = std::fopen(path.constData(), "w");
+        int handle = 0x100;
+        for (POSITION lp = job.GetHeadPosition(); lp;) {
+            const vcCadLayer* layer = vcCadLayerManager::GetNext(lp);
+            const QByteArray name = layer->GetName().toLatin1();
+            for (POSITION op = layer->GetObjects().GetHeadPosition(); op;) {
+                auto* object = static_cast<vcCadContour*>(vcCadObjectList::GetNext(op));
+                const vdContour* c = object->GetContourConst();
+                std::fprintf(f, "0\nLWPOLYLINE\n5\n%X\n330\n1F\n100\nAcDbEntity\n8\n%s\n100\nAcDbPolyline\n90\n%d\n70\n1\n",
+                             handle++, name.constData(), c->Count());
+                for (POSITION sp = c->GetHeadPosition(); sp;) {
+                    const vdSpan* s = vdContour::GetNext(sp);
+                    std::fprintf(f, "10\n%.17g\n20\n%.17g\n", s->StartPoint3D().x, s->StartPoint3D().y);
+                }
+            }
+        }
+        std::fclose(f);
+    }
+}
+BENCHMARK(BM_StdioWrite)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
