@@ -1,0 +1,212 @@
+#include "view2d/vcViewDocument.h"
+
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadLayerManager.h"
+#include "drawing/vcSelectionList.h"
+#include "util/utUnits.h"
+#include "view2d/vcCadTool.h"
+#include "view2d/vcCadViewFrame.h"
+#include "view2d/vcGuideLine.h"
+#include "view2d/vcSelectTool.h"
+#include "view2d/vcSnap.h"
+
+vcViewDocument::~vcViewDocument() = default;
+
+vcMachineLook vcViewDocument::GetMachineLook()
+{
+    return vcMachineLook();
+}
+
+bool vcViewDocument::InMM() const
+{
+    return ::InMM();
+}
+
+bool vcViewDocument::CopySelectedVectors()
+{
+    return false;
+}
+
+bool vcViewDocument::DoEditPaste(int)
+{
+    return false;
+}
+
+int vcViewDocument::FilterSelection(int kind)
+{
+    vcSelectionList* sel = GetSelection();
+    return sel ? sel->RemoveNotTransformable(kind) : 0;
+}
+
+void vcViewDocument::ShowMessage(int, const QString&) {}
+
+bool vcViewDocument::IsWorking() const
+{
+    return false;
+}
+
+bool vcViewDocument::CanEditDocument() const
+{
+    return true;
+}
+
+void vcViewDocument::LockModelUpdates(bool) {}
+
+bool vcViewDocument::GroupSelected()
+{
+    return false;
+}
+
+bool vcViewDocument::UngroupSelected(bool)
+{
+    return false;
+}
+
+void vcViewDocument::PostCommand(int) {}
+
+bool vcViewDocument::ConvertSelectedTextToCurves()
+{
+    return false;
+}
+
+bool vcViewDocument::ConvertTextBlockToLines()
+{
+    return false;
+}
+
+bool vcViewDocument::JoinSelectedContours(int)
+{
+    return false;
+}
+
+bool vcViewDocument::CloseSelectedContour(int)
+{
+    return false;
+}
+
+bool vcViewDocument::SelectionHasText(bool, bool* multiLine)
+{
+    if (multiLine)
+        *multiLine = false;
+    return false;
+}
+
+void vcViewDocument::EditGuideProperties(vcGuideLine*) {}
+
+bool vcViewDocument::RunNewLayerDialog()
+{
+    return false;
+}
+
+void vcViewDocument::ShowObjectProperties(vcCadObject*) {}
+
+bool vcViewDocument::EditToolpathOfPreview(vcCadToolpathPreview*)
+{
+    return false;
+}
+
+void vcViewDocument::ClearSelection()
+{
+    if (vcSelectionList* sel = GetSelection())
+        sel->Clear();
+}
+
+vcGuideLine* vcViewDocument::FindGuideAt(vcCadViewFrame* view, const gePoint2& p)
+{
+    vcGuideLineManager* guides = GetGuideManager();
+    if (!guides || !guides->IsShown() || !view || p.IsInvalid())
+        return nullptr;
+    return guides->FindNearestGuide(p, view->GetPickRadius() / view->GetScale());
+}
+
+vcGuideLine* vcViewDocument::CreateVerticalGuide(vcCadViewFrame* view, const gePoint2& p)
+{
+    vcGuideLineManager* guides = GetGuideManager();
+    if (!guides || p.IsInvalid())
+        return nullptr;
+    vcGuideLine* guide = guides->AddGuide(new vcGuideLine(p.x, p.y, 90.0));
+    SetModified();
+    if (view)
+        view->Invalidate();
+    return guide;
+}
+
+vcGuideLine* vcViewDocument::CreateHorizontalGuide(vcCadViewFrame* view, const gePoint2& p)
+{
+    vcGuideLineManager* guides = GetGuideManager();
+    if (!guides || p.IsInvalid())
+        return nullptr;
+    vcGuideLine* guide = guides->AddGuide(new vcGuideLine(p.x, p.y, 0.0));
+    SetModified();
+    if (view)
+        view->Invalidate();
+    return guide;
+}
+
+bool vcViewDocument::DeleteGuide(vcCadViewFrame* view, vcGuideLine* guide, bool redraw)
+{
+    vcGuideLineManager* guides = GetGuideManager();
+    if (!guides || !guides->DeleteGuide(guide))
+        return false;
+    SetModified();
+    if (redraw && view)
+        view->Invalidate();
+    return true;
+}
+
+bool vcViewDocument::DeleteGuideAt(vcCadViewFrame* view, const gePoint2& p)
+{
+    vcGuideLine* guide = FindGuideAt(view, p);
+    return guide && DeleteGuide(view, guide, true);
+}
+
+void vcViewDocument::Draw(vcCadViewFrame* view)
+{
+    if (!view)
+        return;
+    if (GetSnapGrid())
+        vcSnapGrid::Draw(view);
+    vcCadTool* tool = GetToolManager() ? GetToolManager()->GetCurrentTool() : nullptr;
+    if (tool)
+        tool->DrawFeedback(view, true);
+    if (vcCadLayerManager* layers = GetLayerManager()) {
+        for (bool selectedPass : {false, true})
+            for (POSITION pos = layers->GetHeadPosition(); pos;)
+                vcCadLayerManager::GetNext(pos)->Draw(view, selectedPass);
+    }
+    if (tool)
+        tool->DrawFeedback(view, false);
+    if (vcGuideLineManager* guides = GetGuideManager())
+        guides->DrawGuides(view);
+}
+
+void vcViewDocument::ActivateSelectTool(int mode, bool sticky)
+{
+    vcCadToolManager* tools = GetToolManager();
+    if (!tools)
+        return;
+    const QString name = QStringLiteral("vcSelectTool");
+    if (!IsCurrentTool(name))
+        tools->SetCurrentTool(name, m_view);
+    auto* select = dynamic_cast<vcSelectTool*>(tools->GetCurrentTool());
+    if (select && (select->IsTransformMode() != (mode != 0) || select->IsSticky() != sticky))
+        select->SetTransformMode(mode != 0, sticky);
+    if (m_view)
+        m_view->Invalidate();
+}
+
+void vcViewDocument::ActivateNodeEditTool()
+{
+    vcCadToolManager* tools = GetToolManager();
+    const QString name = QStringLiteral("vcHandleEditTool");
+    if (tools && !IsCurrentTool(name))
+        tools->SetCurrentTool(name, m_view);
+    if (m_view)
+        m_view->Invalidate();
+}
+
+bool vcViewDocument::IsCurrentTool(const QString& name)
+{
+    vcCadToolManager* tools = GetToolManager();
+    return tools && tools->GetCurrentTool() && tools->GetCurrentTool()->IsNamed(name);
+}

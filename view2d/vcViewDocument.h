@@ -1,0 +1,90 @@
+#pragma once
+// What the 2D view, its tools, snapping and the transform forms need of the job document. The job document of
+// the program implements it over its own members; vcStandInDocument implements it for tests and developer tools.
+// Operations with a body here are the behaviour the view expects when a document has nothing more to add.
+
+#include "drawing/vcCadDocument.h"
+#include "geometry/geBox2.h"
+#include "geometry/gePoint2.h"
+
+#include <QString>
+
+class umUndoRedoState;
+class vcCadToolManager;
+class vcCadViewFrame;
+class vcGuideLine;
+class vcGuideLineManager;
+class vcSnapGrid;
+struct vcMachineLook;
+
+class vcViewDocument : public vcCadDocument
+{
+public:
+    ~vcViewDocument() override;
+
+    virtual vcGuideLineManager* GetGuideManager() = 0;
+    virtual vcSnapGrid* GetSnapGrid() = 0;
+    virtual vcCadToolManager* GetToolManager() = 0;
+    // The material block's box (the job area); invalid without one.
+    virtual geBox2 GetJobBounds() = 0;
+    // The machine table and how the background shows it.
+    virtual vcMachineLook GetMachineLook();
+    virtual bool InMM() const;
+    // Records the state (taking ownership); false when it was refused.
+    virtual bool AddUndoState(umUndoRedoState* state) = 0;
+    // The selection copied to the program's clipboard, and the clipboard pasted in place (mode 1) with the
+    // pasted objects selected.
+    virtual bool CopySelectedVectors();
+    virtual bool DoEditPaste(int mode);
+    // Drops the selected objects that cannot be transformed by the kind (2 rotate); the number dropped.
+    virtual int FilterSelection(int kind);
+    // A message box of the string table (type 128).
+    virtual void ShowMessage(int id, const QString& text);
+    // A long operation runs (nothing may start), and whether the document can be edited now.
+    virtual bool IsWorking() const;
+    virtual bool CanEditDocument() const;
+    // Model rebuilds held back while the selection changes (nested; the last release rebuilds once).
+    virtual void LockModelUpdates(bool lock);
+    virtual bool GroupSelected();
+    virtual bool UngroupSelected(bool all);
+    // A command for the main window (the context menu's selection, clipboard and undo items).
+    virtual void PostCommand(int command);
+    virtual bool ConvertSelectedTextToCurves();
+    virtual bool ConvertTextBlockToLines();
+    virtual bool JoinSelectedContours(int mode);
+    virtual bool CloseSelectedContour(int mode);
+    // Whether the selection holds a text block (only: nothing else); multiLine: one of several lines.
+    virtual bool SelectionHasText(bool only, bool* multiLine);
+    // The modal dialogs the selection tool opens: a guide's properties, a new layer (true on OK, the new layer
+    // active), an object's properties; and the form of a toolpath preview's toolpath (false when unknown).
+    virtual void EditGuideProperties(vcGuideLine* guide);
+    virtual bool RunNewLayerDialog();
+    virtual void ShowObjectProperties(class vcCadObject* obj);
+    virtual bool EditToolpathOfPreview(class vcCadToolpathPreview* preview);
+    // The selection cleared with its observers told.
+    void ClearSelection();
+
+    // The document's 2D view (null while it has none).
+    void SetView(vcCadViewFrame* view) { m_view = view; }
+    vcCadViewFrame* GetView() const { return m_view; }
+    // Tools by name: the selection tool in selection (0) or transform (1) mode, sticky or not; the node editing
+    // tool; whether the named tool is current.
+    virtual void ActivateSelectTool(int mode, bool sticky);
+    virtual void ActivateNodeEditTool();
+    bool IsCurrentTool(const QString& name);
+
+
+    // Guides of the document: a guide under the point (only while guides are shown), creation and deletion.
+    vcGuideLine* FindGuideAt(vcCadViewFrame* view, const gePoint2& p);
+    vcGuideLine* CreateVerticalGuide(vcCadViewFrame* view, const gePoint2& p);
+    vcGuideLine* CreateHorizontalGuide(vcCadViewFrame* view, const gePoint2& p);
+    bool DeleteGuide(vcCadViewFrame* view, vcGuideLine* guide, bool redraw);
+    bool DeleteGuideAt(vcCadViewFrame* view, const gePoint2& p);
+
+    // The document's paint into the view: the grid, the current tool's feedback before the objects (it
+    // forgets), the layers (unselected, then selected), the feedback after them (drawn again), the guides.
+    virtual void Draw(vcCadViewFrame* view);
+
+private:
+    vcCadViewFrame* m_view = nullptr;
+};
