@@ -1,0 +1,2 @@
+kfx_add_fuzz(fuzz_doc_script SOURCES fuzz_doc_script.cpp
+             LIBS app drawing machining view3d engines geometry util fw resources)
