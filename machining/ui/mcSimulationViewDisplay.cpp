@@ -170,7 +170,8 @@ void mcSimulationViewDisplay::RestoreImage(const QRect& rect)
 
 QRect mcSimulationViewDisplay::DrawToolOutline(const std::vector<gePoint3>& outline, const gePoint3& position)
 {
-    y3dImageBuffer* buffer = m_view ? m_view->GetImageBuffer() : nullptr;
+    // Without the model the picture could not be taken away again: nothing is drawn.
+    y3dImageBuffer* buffer = m_view && m_model ? m_view->GetImageBuffer() : nullptr;
     if (!buffer || outline.size() < 2)
         return QRect();
     int left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
@@ -203,4 +204,40 @@ void mcSimulationViewDisplay::RedrawAll()
 {
     if (m_view)
         m_view->InvalidateView(true);
+}
+
+namespace {
+
+// The display is made before the output, which opens its bar on it, and goes after it.
+struct mcViewDisplayHolder
+{
+    std::unique_ptr<mcSimulationViewDisplay> m_ownDisplay;
+};
+
+class mcViewSimulationOutput : private mcViewDisplayHolder, public mcSimulationPostProcessor
+{
+public:
+    mcViewSimulationOutput(std::unique_ptr<mcSimulationViewDisplay> display, mcToolpath* toolpath,
+                           cmMeshModel* model, bool showTool, const Display& how)
+        : mcViewDisplayHolder{std::move(display)},
+          mcSimulationPostProcessor(toolpath, model, m_ownDisplay.get(), nullptr, true, showTool, how)
+    {
+    }
+};
+
+} // namespace
+
+std::unique_ptr<mcToolpathOutput> mcCreateViewSimulationOutput(mcToolpath* toolpath, cmMeshModel* model,
+                                                               y3dGraphicsView* view, QStatusBar* statusBar,
+                                                               std::function<void(bool)> enableToolWindows,
+                                                               bool showTool,
+                                                               const mcSimulationPostProcessor::Display& display)
+{
+    auto own = std::make_unique<mcSimulationViewDisplay>(dynamic_cast<y3dViewCore*>(view),
+                                                         dynamic_cast<rlfDrawableRelief*>(model), statusBar,
+                                                         std::move(enableToolWindows));
+    auto output = std::make_unique<mcViewSimulationOutput>(std::move(own), toolpath, model, showTool, display);
+    if (output->IsFailed())
+        return nullptr;
+    return output;
 }

@@ -9,18 +9,24 @@
 // away by rendering its pixels from the model again, so that no stale picture ever covers freshly cut cells.
 
 #include "machining/mcSimulationDisplay.h"
+#include "machining/mcSimulationPostProcessor.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
+class cmMeshModel;
+class mcToolpath;
+class mcToolpathOutput;
 class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QWidget;
 class rlfDrawableRelief;
+class y3dGraphicsView;
 class y3dViewCore;
 
 class mcSimulationViewDisplay : public mcSimulationDisplay
@@ -70,3 +76,12 @@ private:
     QPushButton* m_cancel = nullptr;
     bool m_cancelled = false;
 };
+
+// What the program's toolpath host hands mcToolpath::Simulate: the simulation output of the toolpath over the
+// model, shown in the view (when it is the program's 3D view; the model is drawn when it is a relief drawable)
+// with its bar in the status bar, cancellable, owning its display. Null when the tool cannot be copied.
+std::unique_ptr<mcToolpathOutput> mcCreateViewSimulationOutput(mcToolpath* toolpath, cmMeshModel* model,
+                                                               y3dGraphicsView* view, QStatusBar* statusBar,
+                                                               std::function<void(bool)> enableToolWindows,
+                                                               bool showTool,
+                                                               const mcSimulationPostProcessor::Display& display);

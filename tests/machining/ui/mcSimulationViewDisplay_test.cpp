@@ -2,6 +2,7 @@
 // window, its progress bar with Cancel in a status bar, the tool windows and the view's strip switched off for the
 // run, only the cut part of the image rendered again, and the tool's outline drawn and taken away.
 
+#include "../mcToolpathTestSupport.h"
 #include "machining/mcEndMillTool.h"
 #include "machining/mcMoveRecord.h"
 #include "machining/mcSimulationPostProcessor.h"
@@ -23,6 +24,8 @@
 
 #include <memory>
 #include <vector>
+
+FW_IMPLEMENT_SERIAL(veEntityGroup, fwObject, 1)
 
 namespace {
 
@@ -190,6 +193,43 @@ TEST_F(SimulationViewTest, ToolOutlineIsDrawnGreyAndTakenAwayByTheModel)
     EXPECT_EQ(Pixels(*view), clean);
     // Nothing to draw with fewer than two points.
     EXPECT_TRUE(display->DrawToolOutline({gePoint3(0, 0, 0)}, gePoint3(1, 1, 1)).isNull());
+}
+
+// The program's host as mcToolpath::Simulate reaches it: the output over the 3D view and the status bar.
+class ViewHost : public RecordingHost
+{
+public:
+    mcToolpathOutput* CreateSimulationOutput(mcToolpath* t, cmMeshModel* model, y3dGraphicsView* view,
+                                             bool showTool) override
+    {
+        mcSimulationPostProcessor::Display how;
+        how.animate = true;
+        return mcCreateViewSimulationOutput(t, model, view, statusBar, [this](bool on) { toolWindows.push_back(on); },
+                                            showTool, how)
+            .release();
+    }
+    QStatusBar* statusBar = nullptr;
+    std::vector<bool> toolWindows;
+};
+
+TEST_F(SimulationViewTest, SimulateThroughTheHostCutsTheToolpathIntoTheShownModel)
+{
+    SetMillimetreJob();
+    ViewHost host;
+    host.statusBar = &statusBar;
+    mcScopedToolpathHost scoped(&host);
+    // The square toolpath (10 to 20, 1 deep, a 6 mm end mill) over a model of 0 to 20.
+    std::unique_ptr<mcToolpath> toolpath = MakeSquareToolpath(QStringLiteral("Square"));
+    display->RenderModel();
+    const std::vector<uint8_t> before = Pixels(*view);
+    ASSERT_TRUE(toolpath->Simulate(relief.get(), view.get(), nullptr, nullptr, true));
+    EXPECT_FLOAT_EQ(relief->GetHeight(75, 50), -1.0f); // on the side from (10, 10) to (20, 10)
+    EXPECT_FLOAT_EQ(relief->GetHeight(75, 75), 0.0f);  // inside the square, beyond the cutter
+    EXPECT_EQ(host.toolWindows, std::vector<bool>({false, true}));
+    EXPECT_TRUE(view->IsStripShown());
+    // The bar was taken out of the status bar again; the view shows the cut.
+    EXPECT_EQ(statusBar.findChildren<QProgressBar*>().size(), 0);
+    EXPECT_NE(Pixels(*view), before);
 }
 
 } // namespace
