@@ -30,10 +30,10 @@ QString StringOrEmpty(int id)
 
 KorvaneTaskPanel::KorvaneTaskPanel(QWidget* parent) : fwTaskPanel(parent)
 {
-    // The command runs from the main window's queue, after the click handling has returned.
-    SetClickHandler([](int id) {
-        if (utMainFrameServices* frame = utGetMainFrameServices())
-            frame->PostCommand(unsigned(id));
+    // The command goes into the main window's queue at the click, among the keys and menu choices in their order.
+    SetClickQueue([](int id) {
+        utMainFrameServices* frame = utGetMainFrameServices();
+        return frame && frame->PostCommand(unsigned(id));
     });
 }
 

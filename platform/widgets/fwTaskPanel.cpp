@@ -386,6 +386,8 @@ void fwTaskPanel::RefreshTheme()
 void fwTaskPanel::PostClick(int id)
 {
     // The command runs once the click handling has returned.
+    if (m_clickQueue && m_clickQueue(id))
+        return;
     QPointer<fwTaskPanel> self(this);
     QMetaObject::invokeMethod(
         this,

@@ -141,6 +141,9 @@ public:
 
     // Heard with an item's id after a click on it has returned.
     void SetClickHandler(std::function<void(int id)> handler) { m_clickHandler = std::move(handler); }
+    // A queue of the program's own that takes the item's id at the click (true: queued), so that the command
+    // keeps its place among the other commands posted to that queue; the click handler is not used then.
+    void SetClickQueue(std::function<bool(int id)> queue) { m_clickQueue = std::move(queue); }
     // Queues the item's click (what a click on a link does).
     void PostClick(int id);
 
@@ -161,4 +164,5 @@ private:
     QMargins m_margins{12, 12, 12, 12};
     int m_between = 15;
     std::function<void(int)> m_clickHandler;
+    std::function<bool(int)> m_clickQueue;
 };

@@ -154,8 +154,7 @@ TEST_F(Toolbox, ItemsPostTheirCommandAndAreNamedByTheirPrompt)
     EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Novo"));
     qobject_cast<QAbstractButton*>(item)->click();
     qobject_cast<QAbstractButton*>(box.FindGroup(153)->group->GetItem(1)->GetWidget())->click();
-    EXPECT_TRUE(frame.posted.empty());
-    QApplication::processEvents();
+    // Posted to the main window's queue at the click (the frame runs them later, in that order).
     EXPECT_EQ(frame.posted, (std::vector<unsigned>{57600, 57601}));
 }
 

@@ -144,11 +144,13 @@ TEST_F(Frame, RecentFilesAreLinksNumberedByTheirEntry)
     ASSERT_TRUE(frame->BuildStartupPanel());
     EXPECT_EQ(Items(frame->GetStartupToolbox(), 155),
               (QStringList{"57616 Placa.krf | /jobs/Placa.krf", "57618 Sinal.krf | /x/y/Sinal.krf"}));
-    // The second entry is empty: its number is not used; a click opens recent file 3.
+    // The second entry is empty: its number is not used; a click opens recent file 3. A menu choice made after
+    // the click runs after it.
     KorvaneAppToolboxGroup* record = frame->GetStartupToolbox().FindGroup(155);
     qobject_cast<QAbstractButton*>(record->group->GetItem(1)->GetWidget())->click();
+    Popup(1)->actions().last()->trigger();
     RunPosted();
-    EXPECT_EQ(heard, (std::vector<unsigned>{57618}));
+    EXPECT_EQ(heard, (std::vector<unsigned>{57618, 57664}));
     // The file menu lists them as well.
     QMenu* file = Popup(0);
     emit file->aboutToShow();
