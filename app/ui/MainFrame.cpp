@@ -102,6 +102,7 @@ MainFrame::~MainFrame()
 {
     m_created = false;
     m_menuCommandBar.reset();
+    m_gadgetsCommandBar.reset();
     if (utGetMainFrameServices() == this)
         utSetMainFrameServices(nullptr);
     m_drawingToolbox.reset();
@@ -359,8 +360,20 @@ void MainFrame::ShowJobMenu(bool withJob)
         menu->setAccessibleName(QString(popup.text).remove(u'&'));
         FillMenu(menu, popup);
     }
+    m_gadgetsCommandBar.reset();
+    if (m_gadgetsMenuBuilder) {
+        m_gadgetsCommandBar =
+            std::make_unique<fwMenuCommandBar>(bar, [this](int commandId) { PostCommand(unsigned(commandId)); });
+        m_gadgetsMenuBuilder(*m_gadgetsCommandBar, kFirstGadgetCommand, 520);
+    }
     BuildMachineMenu();
     KorvaneReplaceProductName(bar, GetProductName());
+}
+
+void MainFrame::SetGadgetsMenuBuilder(GadgetsMenuBuilder builder)
+{
+    m_gadgetsMenuBuilder = std::move(builder);
+    ShowJobMenu(m_jobMenu);
 }
 
 bool MainFrame::BuildMachineMenu()

@@ -22,6 +22,7 @@ class QMenu;
 class fwCommandRegistry;
 class fwDockingPaneManager;
 class fwMenuCommandBar;
+class utCommandBar;
 
 // What the status bar shows of the open job's selection (the job document fills it in).
 struct KorvaneSelectionSummary
@@ -105,6 +106,10 @@ public:
     // Puts the machine menu ("&Máquinas") before the last menu of the menu bar when the machine list holds machine
     // names and more than one machine; choosing an entry selects that machine. False when no menu was built.
     bool BuildMachineMenu();
+    // The gadgets popup: the script engine's gadget list adds it to the bar (first command id, title string 520)
+    // when it holds gadgets; its commands are posted like menu choices. Applied to the menus at once.
+    using GadgetsMenuBuilder = std::function<bool(utCommandBar& bar, int firstCommand, unsigned titleString)>;
+    void SetGadgetsMenuBuilder(GadgetsMenuBuilder builder);
     int GetCommandBarTheme() const { return m_commandBarTheme; }
     void SetCommandBarTheme(int theme);
 
@@ -161,6 +166,8 @@ private:
     std::unique_ptr<KorvaneAppToolbox> m_toolpathToolbox;
     std::unique_ptr<KorvaneAppToolbox> m_startupToolbox;
     std::unique_ptr<fwMenuCommandBar> m_menuCommandBar;
+    std::unique_ptr<fwMenuCommandBar> m_gadgetsCommandBar;
+    GadgetsMenuBuilder m_gadgetsMenuBuilder;
     QMdiArea* m_mdiArea = nullptr;
     QLabel* m_statusPanes[3] = {nullptr, nullptr, nullptr};
     bool m_startupMode = true;

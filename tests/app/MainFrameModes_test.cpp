@@ -7,6 +7,7 @@
 #include "geometry/gePoint2.h"
 #include "platform/widgets/fwCommandRegistry.h"
 #include "platform/widgets/fwDockingPanes.h"
+#include "util/utCommandBar.h"
 #include "util/utMessageSink.h"
 #include "util/utProfile.h"
 
@@ -395,4 +396,26 @@ TEST_F(Frame, PaneWidthsFollowTheScreenResolution)
     frame->SetStartupMode(false);
     EXPECT_EQ(frame->GetPanes().FindPane(MainFrame::kDrawingPane)->GetFixedWidth(), int(245 * dpi / 96));
     EXPECT_EQ(frame->GetPanes().FindPane(MainFrame::kToolpathPane)->GetFixedWidth(), int(260 * dpi / 96));
+}
+
+TEST_F(Frame, TheGadgetsPopupFollowsTheMenus)
+{
+    frame->SetGadgetsMenuBuilder([](utCommandBar& bar, int first, unsigned title) {
+        EXPECT_EQ(title, 520u);
+        utCommandBar* popup = bar.InsertPopup(bar.GetControlCount() - 1, QStringLiteral("Gadgets"));
+        popup->AddCommand(first, QStringLiteral("Moldura do Kerfix Pro"));
+        popup->AddCommand(first + 1, QStringLiteral("Grelha"));
+        return true;
+    });
+    services.SetProductName(QStringLiteral("Router Studio"));
+    frame->ShowJobMenu(true);
+    QStringList popups;
+    for (QAction* action : frame->menuBar()->actions())
+        popups.append(action->text());
+    EXPECT_EQ(popups, (QStringList{"&Ficheiro", "&Editar", "&Ver", "Gadgets", "&Ajuda"}));
+    QMenu* gadgets = Popup(3);
+    EXPECT_EQ(MenuTexts(gadgets), (QStringList{"Moldura do Router Studio", "Grelha"}));
+    gadgets->actions()[1]->trigger();
+    RunPosted();
+    EXPECT_EQ(heard, (std::vector<unsigned>{32001}));
 }
