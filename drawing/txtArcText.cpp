@@ -46,13 +46,11 @@ double AngleDegrees(const geVector2& v)
     return std::atan2(v.y, v.x) * 180.0 / kPi;
 }
 
+// The angle taken in (-180, 180].
 double WrapDegrees(double a)
 {
-    while (a > 180.0)
-        a -= 360.0;
-    while (a <= -180.0)
-        a += 360.0;
-    return a;
+    a = std::remainder(a, 360.0);
+    return a == -180.0 ? 180.0 : a;
 }
 
 } // namespace
@@ -477,12 +475,7 @@ gePoint2 txtArcText::LocalDrag(int kind, const gePoint2& mouse, bool snap, const
         } else {
             const double from = std::atan2(handle.y - m_centre.y, handle.x - m_centre.x);
             const double to = std::atan2(mouse.y - m_centre.y, mouse.x - m_centre.x);
-            double d = to - from;
-            while (d > kPi)
-                d -= 2.0 * kPi;
-            while (d <= -kPi)
-                d += 2.0 * kPi;
-            degrees = d * 180.0 / kPi;
+            degrees = WrapDegrees((to - from) * 180.0 / kPi);
         }
         if (degrees != 0.0)
             Rotate(degrees);
