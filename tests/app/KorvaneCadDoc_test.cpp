@@ -507,6 +507,89 @@ TEST_F(DocTest, OutlineOfAToolpath)
     EXPECT_EQ(layer->GetCount(), 1);
 }
 
+TEST_F(DocTest, GatheringReportsTheStateFlagOfEveryContributor)
+{
+    auto doc = NewJob();
+    bool flag = false;
+    EXPECT_EQ(doc->GetEntityGroupContours(nullptr, &flag, true), nullptr);
+    veEntityGroup empty;
+    EXPECT_EQ(doc->GetEntityGroupContours(&empty, &flag, true), nullptr);
+    EXPECT_TRUE(messages.messages.empty());
+
+    auto* group = dynamic_cast<vcCadObjectGroup*>(doc->AddContours(Squares(2), true, false, 0, false, nullptr, -1));
+    vcCadObject* plain = doc->AddContours(Squares(1), false, false, 0, false, nullptr, -1);
+    ASSERT_TRUE(group && plain);
+    veEntityGroup both;
+    both.AddId(group->GetId());
+    both.AddId(plain->GetId());
+    std::unique_ptr<vdContourGroup> contours(doc->GetEntityGroupContours(&both, &flag, true));
+    ASSERT_TRUE(contours);
+    EXPECT_EQ(contours->GetCount(), 3);
+    EXPECT_TRUE(flag);
+    // Each contour carries the UUID of the object it came from: the group's members, then the plain vector.
+    POSITION pos = contours->GetHeadPosition();
+    EXPECT_EQ(vdContourGroup::GetNext(pos)->GetUUID(), group->GetChildren()[0]->GetId());
+    EXPECT_EQ(vdContourGroup::GetNext(pos)->GetUUID(), group->GetChildren()[1]->GetId());
+    EXPECT_EQ(vdContourGroup::GetNext(pos)->GetUUID(), plain->GetId());
+
+    // The group hands the report to its members: one member without the flag clears it.
+    group->GetChildren()[1]->SetFlag(vcCadObject::kStateFlag20, false);
+    contours.reset(doc->GetEntityGroupContours(&both, &flag, true));
+    EXPECT_FALSE(flag);
+    doc->GetSelection()->Add(group, true, false);
+    contours.reset(doc->GetSelectedContours(&flag));
+    ASSERT_TRUE(contours);
+    EXPECT_EQ(contours->GetCount(), 2);
+    EXPECT_FALSE(flag);
+
+    // A selection of objects that add no contour (a preview): message 102 and null.
+    doc->ClearSelection();
+    mcToolpath* toolpath = MakeSquareToolpath("T").release();
+    ASSERT_TRUE(mcGetToolpathManager().AddToolpath(toolpath));
+    const UUID id = toolpath->GetUUID();
+    doc->SetToolpathPreview(Squares(1), &id, 0, 6.0, true, false);
+    doc->GetSelection()->Add(doc->FindToolpathPreview(id), true, false);
+    messages.messages.clear();
+    flag = false;
+    EXPECT_EQ(doc->GetSelectedContours(&flag), nullptr);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].text.contains("Nenhuns vectores adequados seleccionados."));
+    EXPECT_TRUE(flag);
+    doc->ClearSelection();
+    EXPECT_EQ(doc->GetSelectedContours(&flag), nullptr);
+    EXPECT_EQ(messages.messages.size(), 1u); // an empty selection says nothing
+}
+
+TEST_F(DocTest, TitleLayoutRecordsAndTransforms)
+{
+    auto doc = NewJob();
+    doc->SetTitleFromPath(QStringLiteral("/home/ana/Trabalhos/Placa da porta.krf"));
+    EXPECT_EQ(doc->GetTitle(), "Placa da porta");
+    doc->SetTitleFromPath(QString());
+    EXPECT_EQ(doc->GetTitle(), "Placa da porta");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(doc->GetNoteDialogRect(i), -1);
+    EXPECT_TRUE(doc->GetPaneLayoutFlag());
+    EXPECT_TRUE(doc->GetOutlineImageFlag());
+
+    doc->AddContours(Squares(1), false, false, 0, false, nullptr, -1);
+    doc->GetLayerManager()->GetActiveLayer()->SetVisible(false);
+    const geMatrix3 shift(geVector3(1.0, 0.0, 100.0), geVector3(0.0, 1.0, 50.0), geVector3(0.0, 0.0, 1.0));
+    doc->TransformAllObjects(shift);
+    geBox2 box;
+    doc->GetDrawingBounds(box);
+    EXPECT_DOUBLE_EQ(box.MinX(), 100.0);
+    EXPECT_DOUBLE_EQ(box.MinY(), 50.0);
+
+    // Without a view nothing needs one: no redraw, no zoom.
+    doc->RemoveView(&view);
+    EXPECT_EQ(doc->GetCadView(), nullptr);
+    frame.log.clear();
+    doc->RedrawView(true);
+    doc->ZoomToJob(0.0);
+    EXPECT_TRUE(frame.log.isEmpty());
+}
+
 TEST_F(DocTest, BoundsAndZoom)
 {
     auto doc = NewJob();
