@@ -336,6 +336,24 @@ QStringList KorvaneApp::ReadRecentFiles()
     return files;
 }
 
+void KorvaneApp::AddToRecentFileList(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    QStringList files = ReadRecentFiles();
+    files.removeAll(QString());
+    files.removeAll(path); // file names are case-sensitive here
+
+    files.prepend(path);
+    while (files.size() > kRecentFileCount)
+        files.removeLast();
+    while (files.size() < kRecentFileCount)
+        files.append(QString());
+    for (int i = 0; i < kRecentFileCount; ++i)
+        utWriteProfileString(QStringLiteral("RecentFiles"), QStringLiteral("File%1").arg(i + 1), files[i]);
+    m_recentFiles = files;
+}
+
 void KorvaneApp::OnCommand(unsigned commandId)
 {
     if (IsWorking())

@@ -88,6 +88,8 @@ public:
     const QStringList& GetRecentFiles() const { return m_recentFiles; }
     // The recent files of the settings now ("RecentFiles", "File1" to "File4"), empty entries kept.
     static QStringList ReadRecentFiles();
+    // Puts `path` at the top of the recent files (once; the oldest of five goes) and writes the list back.
+    void AddToRecentFileList(const QString& path);
     const QString& GetMillimetreUnitName() const { return m_mmUnitName; }
     const QString& GetInchUnitName() const { return m_inchUnitName; }
 

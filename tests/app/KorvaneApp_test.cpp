@@ -524,3 +524,18 @@ TEST_F(Placement, WithoutAShowCommandTheFirstPaintRestores)
 }
 
 } // namespace
+
+TEST(RecentFiles, ANewFileGoesOnTopOnceAndTheOldestFalls)
+{
+    KorvaneApp app;
+    for (int i = 1; i <= 4; ++i)
+        utWriteProfileString("RecentFiles", QStringLiteral("File%1").arg(i), QString());
+    utWriteProfileString("RecentFiles", "File2", "/j/b.krf");
+    EXPECT_EQ(KorvaneApp::ReadRecentFiles(), (QStringList{"", "/j/b.krf", "", ""}));
+    for (const char* file : {"/j/a.krf", "/j/c.krf", "/j/d.krf", "/j/b.krf", "/j/e.krf", "/j/B.krf"})
+        app.AddToRecentFileList(QString::fromLatin1(file));
+    EXPECT_EQ(KorvaneApp::ReadRecentFiles(), (QStringList{"/j/B.krf", "/j/e.krf", "/j/b.krf", "/j/d.krf"}));
+    EXPECT_EQ(app.GetRecentFiles(), KorvaneApp::ReadRecentFiles());
+    for (int i = 1; i <= 4; ++i)
+        utWriteProfileString("RecentFiles", QStringLiteral("File%1").arg(i), QString());
+}
