@@ -107,7 +107,9 @@ void KorvaneCadDoc::Serialize(fwArchive&)
 
 bool KorvaneCadDoc::OnNewDocument()
 {
+    // The framework's part: no path and not modified (its DeleteContents does nothing here).
     m_pathName.clear();
+    SetModifiedFlag(false);
     m_title = kfxLoadString(kNewTitleString);
 
     mcMaterialBlock& block = mcGetMaterialBlock();

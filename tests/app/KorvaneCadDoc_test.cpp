@@ -135,7 +135,9 @@ TEST_F(DocTest, SwitchingTools)
 TEST_F(DocTest, NewJobWithoutRequestShowsTheJobSetupForm)
 {
     KorvaneCadDoc doc(&frame);
+    doc.SetModifiedFlag(true);
     ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.GetTitle(), "Novo");
     vcCadLayerManager* layers = doc.GetLayerManager();
     ASSERT_EQ(layers->GetLayerCount(), 2);
