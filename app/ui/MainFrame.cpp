@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -564,6 +565,12 @@ bool MainFrame::SetStartupMode(bool startup)
     }
     ShowJobMenu(!startup);
     return true;
+}
+
+QWidget* MainFrame::GetActiveChildView() const
+{
+    const QMdiSubWindow* child = m_mdiArea->activeSubWindow();
+    return child ? child->widget() : nullptr;
 }
 
 void MainFrame::RedrawDrawingTab()

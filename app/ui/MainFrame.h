@@ -81,6 +81,8 @@ public:
     KorvaneAppToolbox& GetToolpathToolbox() const { return *m_toolpathToolbox; }
     KorvaneAppToolbox& GetStartupToolbox() const { return *m_startupToolbox; }
     QMdiArea* GetMdiArea() const { return m_mdiArea; }
+    // The view of the active child window, or null.
+    QWidget* GetActiveChildView() const;
     void RedrawDrawingTab();
     void RedrawToolpathTab();
     // The pane layout under "DockingPaneLayouts"/"AppPaneLayout" when the application defaults keep it; a layout

@@ -17,6 +17,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -312,6 +314,22 @@ TEST_F(Frame, ClosingIsRefusedWhileWorkingAndResizingZoomsTheDrawing)
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), 32800u);
     EXPECT_TRUE(frame->close());
+}
+
+TEST_F(Frame, ArrangingTheViewsZoomsToTheJobAreaAfterwards)
+{
+    EXPECT_EQ(frame->GetActiveChildView(), nullptr);
+    auto* view = new QLabel(QStringLiteral("2D"));
+    QMdiSubWindow* child = frame->GetMdiArea()->addSubWindow(view);
+    child->show();
+    frame->GetMdiArea()->setActiveSubWindow(child);
+    EXPECT_EQ(frame->GetActiveChildView(), view);
+    for (unsigned command : {57649u, 57650u, 57651u, 57652u}) {
+        heard.clear();
+        ASSERT_TRUE(frame->PostCommand(command));
+        RunPosted();
+        EXPECT_EQ(heard, (std::vector<unsigned>{33047})) << command;
+    }
 }
 
 TEST_F(Frame, DroppedMachiningModelsGoIntoAnOpenJob)
