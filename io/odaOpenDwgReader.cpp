@@ -4,6 +4,7 @@
 #include "drawing/vcCadLayerManager.h"
 #include "io/OdGiConveyorGeometryDumper.h"
 #include "io/odaDwgProcess.h"
+#include "io/odaTextOutlines.h"
 #include "platform/dwg/odaDxfReader.h"
 #include "platform/dwg/odaMemoryPool.h"
 #include "util/utColour.h"
@@ -63,7 +64,8 @@ void odaOpenDwgReader::Draw(const odaDrawing& drawing)
     ImportLayers(drawing.layers);
     // the sink adds "DXF Data" to a target that has no layer; releasing it finishes the last contour
     OdGiConveyorGeometryDumper sink(m_target, UnitTolerance());
-    odaDrawDrawing(drawing, *this, sink, UnitTolerance());
+    odaTrueTypeOutliner texts;
+    odaDrawDrawing(drawing, *this, sink, UnitTolerance(), &texts);
 }
 
 void odaOpenDwgReader::ImportLayers(const std::vector<odaLayerRecord>& layers)

@@ -46,6 +46,7 @@ size_t ValueCount(odaEntityKind kind)
     case odaEntityKind::Circle: return 3;
     case odaEntityKind::Ellipse: return 7;
     case odaEntityKind::Insert: return 9;
+    case odaEntityKind::Text: return 7;
     case odaEntityKind::Face: return 8;
     default: return 0;
     }
@@ -97,8 +98,8 @@ bool IsUniform(const odaMatrix2& m)
 class Emitter
 {
 public:
-    Emitter(const odaDrawing& d, odaReaderHost& host, odaGeometrySink& sink, double deviation)
-        : m_d(d), m_host(host), m_sink(sink), m_deviation(deviation)
+    Emitter(const odaDrawing& d, odaReaderHost& host, odaGeometrySink& sink, double deviation, odaTextOutliner* texts)
+        : m_d(d), m_host(host), m_sink(sink), m_deviation(deviation), m_texts(texts)
     {
     }
 
@@ -113,9 +114,9 @@ private:
     odaReaderHost& m_host;
     odaGeometrySink& m_sink;
     double m_deviation;
+    odaTextOutliner* m_texts;
     long long m_drawn = 0;
     bool m_budgetReported = false;
-    bool m_textReported = false;
 
     void Error(const std::string& name, const std::string& value, const std::string& validation)
     {
@@ -180,7 +181,8 @@ private:
             break;
         }
         case odaEntityKind::Text:
-            m_host.AddReport(0, e.name + " on layer " + e.layer + " not converted to outlines", {}, {}, {});
+            if (!Text(e, m))
+                m_host.AddReport(0, e.name + " on layer " + e.layer + " not converted to outlines", {}, {}, {});
             break;
         case odaEntityKind::Dimension:
         case odaEntityKind::Insert:
@@ -304,6 +306,64 @@ private:
         m_sink.PolylineOutput(local);
     }
 
+    // The text's lines as outlines, placed by its alignment, rotation and width factor.
+    bool Text(const odaEntity& e, const odaMatrix2& m)
+    {
+        const auto& v = e.values;
+        const double height = v[2];
+        if (!m_texts || !(height > 0.0) || e.text.empty())
+            return false;
+        std::vector<std::string> lines;
+        for (size_t from = 0;;) {
+            const size_t nl = e.text.find('\n', from);
+            lines.push_back(e.text.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
+            if (nl == std::string::npos)
+                break;
+            from = nl + 1;
+        }
+        const int alignment = int(v[5]);
+        const bool mtext = alignment >= 100;
+        const double widthFactor = v[4] > 0.0 ? v[4] : 1.0;
+        const double angle = v[3] * kPi / 180.0;
+        odaMatrix2 place{std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), v[0], v[1]};
+        const odaMatrix2 w = place.Then(mtext ? odaMatrix2{} : PlaneMirror(e.normal)).Then(m);
+        const double dev = m_deviation / std::max(MaxStretch(w) * widthFactor, 1e-300);
+        const double spacing = height * 5.0 / 3.0 * (v[6] > 0.0 ? v[6] : 1.0);
+        // horizontal: 0 left, 1 centre, 2 right; vertical offset of the first baseline
+        int horizontal = 0;
+        double firstBaseline = 0.0;
+        if (mtext) {
+            const int attach = std::clamp(alignment - 100, 1, 9);
+            horizontal = (attach - 1) % 3;
+            const int row = (attach - 1) / 3; // 0 top, 1 middle, 2 bottom
+            const double block = height + spacing * double(lines.size() - 1);
+            firstBaseline = row == 0 ? -height : row == 1 ? -height + block / 2.0 : -height + block;
+        } else {
+            const int h = alignment / 10, vertical = alignment % 10;
+            horizontal = h == 1 || h == 4 ? 1 : h == 2 ? 2 : 0;
+            firstBaseline = vertical == 1 ? height * 0.2 : vertical == 2 || h == 4 ? -height / 2.0
+                            : vertical == 3 ? -height : 0.0;
+        }
+        bool drawn = false;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::vector<std::vector<odaPoint2>> loops;
+            double advance = 0.0;
+            if (lines[i].empty())
+                continue;
+            if (!m_texts->Outline(lines[i], height, dev, loops, advance))
+                return drawn;
+            const double dx = horizontal == 1 ? -advance / 2.0 : horizontal == 2 ? -advance : 0.0;
+            const double dy = firstBaseline - spacing * double(i);
+            for (std::vector<odaPoint2>& loop : loops) {
+                for (odaPoint2& p : loop)
+                    p = w.Apply((p.x + dx) * widthFactor, p.y + dy);
+                m_sink.PolylineOutput(loop);
+            }
+            drawn = true;
+        }
+        return drawn;
+    }
+
     void Insert(const odaEntity& e, const odaMatrix2& m, const std::string& layer, int depth)
     {
         auto it = m_d.blocks.find(e.name);
@@ -370,7 +430,53 @@ bool odaIsMirroredNormal(const odaVector3& n)
     return axisLength > 0.0 && ax / axisLength < -0.999;
 }
 
-void odaDrawDrawing(const odaDrawing& drawing, odaReaderHost& host, odaGeometrySink& sink, double deviation)
+void odaDrawDrawing(const odaDrawing& drawing, odaReaderHost& host, odaGeometrySink& sink, double deviation,
+                    odaTextOutliner* texts)
 {
-    Emitter(drawing, host, sink, deviation > 0.0 ? deviation : 0.001).Run();
+    Emitter(drawing, host, sink, deviation > 0.0 ? deviation : 0.001, texts).Run();
+}
+
+std::string odaPlainMText(const std::string& value)
+{
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '{' || c == '}')
+            continue;
+        if (c != '\\' || i + 1 >= value.size()) {
+            out += c;
+            continue;
+        }
+        const char code = value[++i];
+        switch (code) {
+        case 'P':
+        case 'X':
+            out += '\n';
+            break;
+        case '~':
+            out += ' ';
+            break;
+        case '\\':
+        case '{':
+        case '}':
+            out += code;
+            break;
+        case 'L': case 'l': case 'O': case 'o': case 'K': case 'k':
+            break; // underline, overline and strike-through switches
+        case 'S': { // stacked fraction "a^b;" as "a/b"
+            const size_t end = value.find(';', i + 1);
+            for (size_t k = i + 1; k < (end == std::string::npos ? value.size() : end); ++k)
+                out += value[k] == '^' || value[k] == '#' ? '/' : value[k];
+            i = end == std::string::npos ? value.size() : end;
+            break;
+        }
+        default: { // codes with a value up to ';': fonts, heights, widths, colours, alignment ...
+            const size_t end = value.find(';', i + 1);
+            i = end == std::string::npos ? value.size() : end;
+            break;
+        }
+        }
+    }
+    return out;
 }

@@ -21,7 +21,9 @@ enum class odaEntityKind
     Ellipse,    // values: cx cy majorX majorY ratio startParameter endParameter, in world coordinates
     Spline,     // vertices (x, y, weight) control points, knots, degree; or fitPoints; closed
     Insert,     // name; values: x y xScale yScale rotation(degrees) columns rows columnSpacing rowSpacing
-    Text,       // name: the kind of text entity
+    Text,       // name: "TEXT" or "MTEXT"; text: UTF-8, lines split by '\n'; values: x y height rotation(degrees)
+                // widthFactor alignment(TEXT: horizontal * 10 + vertical; MTEXT: 100 + attachment point 1..9)
+                // lineSpacingFactor
     Dimension,  // name: the block that draws it
     Face,       // values: x0 y0 x1 y1 x2 y2 x3 y3
 };
@@ -36,6 +38,7 @@ struct odaEntity
     std::pmr::vector<double> knots;
     std::pmr::vector<odaPoint2> fitPoints;
     std::string name;
+    std::string text;
     bool closed = false;
     int degree = 0;
 
@@ -62,10 +65,25 @@ struct odaDrawing
     void AddLayer(const odaLayerRecord& record);
 };
 
+// Turns a line of text into outlines: every closed loop of its glyphs as points in the text's own frame (the
+// baseline from the origin along x, glyphs of the given height), within the deviation, and the line's advance.
+class odaTextOutliner
+{
+public:
+    virtual ~odaTextOutliner() = default;
+    virtual bool Outline(const std::string& utf8, double height, double deviation,
+                         std::vector<std::vector<odaPoint2>>& loops, double& advance) = 0;
+};
+
+// The plain text of an MTEXT value: paragraph breaks as '\n', formatting codes and braces removed.
+std::string odaPlainMText(const std::string& value);
+
 // Whether a normal mirrors its plane in x: the plane's X axis is Wy x N when both |N.x| and |N.y| are below
 // 1/64, else Wz x N; the plane is mirrored when that axis's x component is below -0.999. A zero normal is +Z.
 bool odaIsMirroredNormal(const odaVector3& normal);
 
 // Hands the model-space entities to the sink. Entities with a non-finite number are skipped and reported
 // (kind 1), texts and what cannot be drawn reported (kind 0). `deviation` is the chord deviation in world units.
-void odaDrawDrawing(const odaDrawing& drawing, odaReaderHost& host, odaGeometrySink& sink, double deviation);
+// Texts become outlines through `texts` when given; without it, or where it fails, they are reported.
+void odaDrawDrawing(const odaDrawing& drawing, odaReaderHost& host, odaGeometrySink& sink, double deviation,
+                    odaTextOutliner* texts = nullptr);

@@ -113,9 +113,24 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
     } else if (type == QLatin1String("DIMENSION")) {
         e.kind = odaEntityKind::Dimension;
         e.name = Text(o, "name");
-    } else if (type == QLatin1String("TEXT") || type == QLatin1String("MTEXT")) {
+    } else if (type == QLatin1String("TEXT")) {
         e.kind = odaEntityKind::Text;
-        e.name = type.toStdString();
+        e.name = "TEXT";
+        e.text = Text(o, "text");
+        const int horizontal = std::clamp(int(Number(o, "halign")), 0, 5);
+        const int vertical = std::clamp(int(Number(o, "valign")), 0, 3);
+        const odaPoint2 p = Point(o, horizontal || vertical ? "endPoint" : "startPoint");
+        e.values.assign({p.x, p.y, Number(o, "textHeight"), Number(o, "rotation") * kDegrees, Number(o, "xScale", 1.0),
+                         double(horizontal * 10 + vertical), 1.0});
+    } else if (type == QLatin1String("MTEXT")) {
+        e.kind = odaEntityKind::Text;
+        e.name = "MTEXT";
+        e.text = odaPlainMText(Text(o, "text"));
+        const odaPoint2 p = Point(o, "insertionPoint"), d = Point(o, "direction");
+        const double angle = d.x != 0.0 || d.y != 0.0 ? std::atan2(d.y, d.x) : Number(o, "rotation");
+        e.values.assign({p.x, p.y, Number(o, "textHeight"), angle * kDegrees, 1.0,
+                         double(100 + std::clamp(int(Number(o, "attachmentPoint", 1.0)), 1, 9)),
+                         Number(o, "lineSpacing", 1.0)});
     } else if (type == QLatin1String("3DFACE")) {
         const odaPoint2 a = Point(o, "corner1"), b = Point(o, "corner2"), c = Point(o, "corner3");
         const odaPoint2 d = o.contains(QLatin1String("corner4")) ? Point(o, "corner4") : c;

@@ -20,8 +20,32 @@
 
 namespace {
 
+constexpr double kDegrees = 180.0 / 3.14159265358979323846;
+
 // What a value that is not a finite number is read as (see odaDrawing's range check).
 constexpr const char* kOutOfRange = "1e308";
+
+// Texts with their "\\U+XXXX" escapes as UTF-8.
+std::string Unescaped(const std::string& text)
+{
+    if (text.find("\\U+") == std::string::npos)
+        return text;
+    QString out;
+    const QString in = QString::fromStdString(text);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == u'\\' && i + 6 < in.size() && in.mid(i + 1, 2) == QLatin1String("U+")) {
+            bool ok = false;
+            const uint code = in.mid(i + 3, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+                i += 6;
+                continue;
+            }
+        }
+        out += in[i];
+    }
+    return out.toStdString();
+}
 
 // Fills the drawing from dxflib's callbacks: model space to the drawing's entities, blocks to their
 // definitions; paper space is read and dropped.
@@ -121,8 +145,28 @@ public:
         e.values.assign({d.ipx, d.ipy, d.sx, d.sy, d.angle, double(std::max(d.cols, 1)), double(std::max(d.rows, 1)),
                          d.colSp, d.rowSp});
     }
-    void addText(const DL_TextData&) override { New(odaEntityKind::Text).name = "TEXT"; }
-    void addMText(const DL_MTextData&) override { New(odaEntityKind::Text).name = "MTEXT"; }
+    void addText(const DL_TextData& d) override
+    {
+        odaEntity& e = New(odaEntityKind::Text);
+        e.name = "TEXT";
+        e.text = Unescaped(Name(d.text));
+        const bool aligned = d.hJustification != 0 || d.vJustification != 0;
+        const int vertical = std::clamp(d.vJustification, 0, 3), horizontal = std::clamp(d.hJustification, 0, 5);
+        e.values.assign({aligned ? d.apx : d.ipx, aligned ? d.apy : d.ipy, d.height, d.angle * kDegrees,
+                         d.xScaleFactor, double(horizontal * 10 + vertical), 1.0});
+    }
+    void addMTextChunk(const std::string& chunk) override { m_mtextChunks += chunk; }
+    void addMText(const DL_MTextData& d) override
+    {
+        odaEntity& e = New(odaEntityKind::Text);
+        e.name = "MTEXT";
+        e.text = odaPlainMText(Unescaped(Name(m_mtextChunks + d.text)));
+        m_mtextChunks.clear();
+        // the direction vector, when given, holds the rotation
+        const double angle = (d.dirx != 0.0 || d.diry != 0.0) ? std::atan2(d.diry, d.dirx) : d.angle;
+        e.values.assign({d.ipx, d.ipy, d.height, angle * kDegrees, 1.0,
+                         double(100 + std::clamp(d.attachmentPoint, 1, 9)), d.lineSpacingFactor});
+    }
     void addDimAlign(const DL_DimensionData&, const DL_DimAlignedData&) override { Dimension(); }
     void addDimLinear(const DL_DimensionData&, const DL_DimLinearData&) override { Dimension(); }
     void addDimRadial(const DL_DimensionData&, const DL_DimRadialData&) override { Dimension(); }
@@ -150,6 +194,7 @@ private:
     odaBlock* m_block = nullptr;
     odaEntity* m_current = nullptr;
     odaEntity m_dropped; // paper-space entities are read into this and forgotten
+    std::string m_mtextChunks;
     size_t m_dimensionCount = 0;
 
     std::string Name(const std::string& raw)

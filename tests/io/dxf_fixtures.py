@@ -119,6 +119,16 @@ dim = msp.add_linear_dim(base=(0, -10), p1=(0, 0), p2=(10, 0), dxfattribs={"laye
 dim.render()
 save(doc, "spaces")
 
+# Texts as outlines: a rotated TEXT, a centred TEXT, a two-line MTEXT attached at its top left, and a text
+# of a character no face holds.
+doc = ezdxf.new("R2000")
+msp = doc.modelspace()
+msp.add_text("AB", dxfattribs={"height": 5, "rotation": 90}).set_placement((10, 10))
+msp.add_text("I", dxfattribs={"height": 4}).set_placement((50, 0), align=ezdxf.enums.TextEntityAlignment.BOTTOM_CENTER)
+msp.add_mtext("X\\PY", dxfattribs={"char_height": 2, "insert": (100, 0), "attachment_point": 1})
+msp.add_text("\ue000", dxfattribs={"height": 1}).set_placement((200, 0))
+save(doc, "texts")
+
 # An R12 file in code page 1251 with a Cyrillic layer name.
 doc = ezdxf.new("R12")
 doc.encoding = "cp1251"

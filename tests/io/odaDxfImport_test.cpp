@@ -1,6 +1,7 @@
 // DXF import: fixtures written with ezdxf, read into a fresh layer manager and compared with what the file
 // holds (and, for block contents and curves, with what ezdxf itself computes).
 
+#include "io/OdGiConveyorGeometryDumper.h"
 #include "io/odaDwgImport.h"
 #include "platform/dwg/odaDxfReader.h"
 #include "tests/io/ioTestSupport.h"
@@ -279,13 +280,77 @@ TEST_F(DxfImport, ModelSpaceOnlyWithTextsReportedAndDimensionsDrawn)
     const auto layers = Read("spaces");
     const Layer* zero = Find(layers, QStringLiteral("0"));
     ASSERT_TRUE(zero);
-    ASSERT_EQ(zero->contours.size(), 1u) << "the paper-space line and the hatch are not taken";
+    // the line and the seven outlines of "Hello"; the paper-space line and the hatch are not taken
+    ASSERT_EQ(zero->contours.size(), 8u);
     EXPECT_TRUE(StartingAt(*zero, 0, 0));
-    EXPECT_TRUE(HasReport(0, "TEXT"));
     EXPECT_TRUE(HasReport(0, "HATCH ignored"));
     const Layer* dims = Find(layers, QStringLiteral("Dims"));
     ASSERT_TRUE(dims);
     EXPECT_GE(dims->contours.size(), 3u) << "dimension line and extension lines from the dimension's block";
+}
+
+// The box of the closed contours of a layer whose first point lies within the given box.
+struct Box
+{
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    int contours = 0;
+};
+
+Box TextBox(const Layer& layer, double xa, double ya, double xb, double yb)
+{
+    Box box;
+    for (const Contour& c : layer.contours) {
+        if (c.spans.empty() || c.spans[0].x0 < xa || c.spans[0].x0 > xb || c.spans[0].y0 < ya || c.spans[0].y0 > yb)
+            continue;
+        EXPECT_TRUE(c.closed);
+        ++box.contours;
+        for (const Span& s : c.spans) {
+            box.x0 = std::min(box.x0, s.x0), box.x1 = std::max(box.x1, s.x0);
+            box.y0 = std::min(box.y0, s.y0), box.y1 = std::max(box.y1, s.y0);
+        }
+    }
+    return box;
+}
+
+TEST_F(DxfImport, TextsComeInAsOutlinesOfATrueTypeFace)
+{
+    const auto layers = Read("texts");
+    const Layer* zero = Find(layers, QStringLiteral("0"));
+    ASSERT_TRUE(zero);
+    // "AB" turned a quarter: its baseline runs up from (10, 10), the glyphs stand to its left
+    const Box ab = TextBox(*zero, 0, 5, 15, 40);
+    EXPECT_EQ(ab.contours, 2 + 3) << "A has two loops, B three";
+    EXPECT_GT(ab.x0, 10 - 5.5);
+    EXPECT_LT(ab.x1, 10 + 0.01);
+    EXPECT_GT(ab.y0, 10 - 0.01);
+    EXPECT_GT(ab.y1, 10 + 5);
+    // "I" centred on x = 50 above y = 0, as tall as the text's height
+    const Box i = TextBox(*zero, 40, -5, 60, 10);
+    EXPECT_EQ(i.contours, 1);
+    EXPECT_NEAR((i.x0 + i.x1) / 2, 50.0, 0.05);
+    EXPECT_GT(i.y0, -0.01);
+    EXPECT_NEAR(i.y1 - i.y0, 4.0, 1e-6);
+    // the MTEXT's two lines hang below its top-left point
+    const Box xy = TextBox(*zero, 95, -10, 110, 5);
+    EXPECT_EQ(xy.contours, 2);
+    EXPECT_GT(xy.x0, 100 - 0.01);
+    EXPECT_LT(xy.y1, 0.01);
+    EXPECT_LT(xy.y0, -3.3);
+    // without the text service a text is reported instead
+    QFile file(Path("texts"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    odaOpenDwgReader host;
+    vcCadLayerManager target;
+    {
+        OdGiConveyorGeometryDumper sink(&target, 0.001);
+        ASSERT_TRUE(odaDxfReader(0.001).Read(std::string_view(bytes.constData(), size_t(bytes.size())), host, sink, false));
+    }
+    EXPECT_EQ(target.GetObjectCount(), 0);
+    int reported = 0;
+    for (const odaAuditReport& r : host.Reports())
+        reported += r.kind == 0 && r.name.contains(QLatin1String("not converted to outlines"));
+    EXPECT_EQ(reported, 4);
 }
 
 TEST_F(DxfImport, ReleaseTwelveNamesComeFromTheirCodePage)
