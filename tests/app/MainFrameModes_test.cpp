@@ -3,10 +3,12 @@
 #include "app/KorvaneSubsystemHooks.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/KorvaneFrameMenus.h"
+#include "app/ui/KorvaneTaskPanelPaintManager.h"
 #include "app/ui/MainFrame.h"
 #include "geometry/gePoint2.h"
 #include "platform/widgets/fwCommandRegistry.h"
 #include "platform/widgets/fwDockingPanes.h"
+#include "util/ui/utTaskPanelDlg.h"
 #include "util/utCommandBar.h"
 #include "util/utMessageSink.h"
 #include "util/utProfile.h"
@@ -436,4 +438,27 @@ TEST_F(Frame, TheGadgetsPopupFollowsTheMenus)
     gadgets->actions()[1]->trigger();
     RunPosted();
     EXPECT_EQ(heard, (std::vector<unsigned>{32001}));
+}
+
+TEST_F(Frame, ANewJobsSetupFormStandsInTheStartupPanel)
+{
+    frame->SetupStartupPanel(false, 10);
+    KorvaneAppToolbox& box = frame->GetStartupToolbox();
+    EXPECT_TRUE(box.IsEmpty());
+    EXPECT_EQ(box.GetTaskPanel()->GetMargins(), QMargins(10, 10, 10, 20));
+    const auto* painter = dynamic_cast<const StartupTaskPanelPaintManager*>(&box.GetTaskPanel()->GetPainter());
+    ASSERT_NE(painter, nullptr);
+    EXPECT_FALSE(painter->IsStartupMode());
+    KorvaneSetNoNewJobSetupForm(false);
+    auto* form = new utTaskPanelDlg;
+    fwTaskPanelGroup* group = box.ShowDialog(form, 208, 0, 208);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->geometry().top(), 10);
+    EXPECT_EQ(group->height() - form->height(), 25); // the start-up painter's form header
+    QImage drawn = box.GetTaskPanel()->grab().toImage();
+    EXPECT_FALSE(drawn.isNull());
+    box.RemoveDialog();
+    KorvaneSetNoNewJobSetupForm(true);
+    ASSERT_TRUE(frame->BuildStartupPanel());
+    EXPECT_TRUE(dynamic_cast<const StartupTaskPanelPaintManager&>(box.GetTaskPanel()->GetPainter()).IsStartupMode());
 }
