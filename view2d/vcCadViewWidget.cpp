@@ -392,7 +392,8 @@ void vcCadViewWidget::ReleaseMouse()
 
 int vcCadViewWidget::Modifiers() const
 {
-    return int(QGuiApplication::queryKeyboardModifiers());
+    // The modifiers of the input event being handled (or the last one).
+    return int(QGuiApplication::keyboardModifiers());
 }
 
 void vcCadViewWidget::MappingChanged()

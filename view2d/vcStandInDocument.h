@@ -38,6 +38,18 @@ public:
     void LockModelUpdates(bool lock) override;
     void PostCommand(int command) override { m_posted.push_back(command); }
     void SetModified() override { m_modified = true; }
+    bool GroupSelected() override
+    {
+        ++m_groups;
+        return true;
+    }
+    bool UngroupSelected(bool all) override
+    {
+        m_ungroups.push_back(all);
+        return true;
+    }
+    int GroupCalls() const { return m_groups; }
+    const std::vector<bool>& UngroupCalls() const { return m_ungroups; }
 
     void SetJobBounds(const geBox2& box) { m_job = box; }
     void SetMachineLook(const vcMachineLook& look) { m_look = look; }
@@ -69,4 +81,6 @@ private:
     std::vector<std::unique_ptr<vcCadObject>> m_clipboard;
     std::vector<int> m_messages;
     std::vector<int> m_posted;
+    int m_groups = 0;
+    std::vector<bool> m_ungroups;
 };
