@@ -11,6 +11,7 @@
 #include <QStylePainter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
 namespace {
 
@@ -262,9 +263,16 @@ void fwDockingPaneManager::SetState(fwDockingPane* pane, fwPaneState state)
 
 void fwDockingPaneManager::UpdateEdgeBars()
 {
-    // Buttons in the order the panes were made, on the side each pane is docked at.
-    m_leftBar->clear();
-    m_rightBar->clear();
+    // Buttons in the order the panes were made, on the side each pane is docked at. The old buttons go once
+    // control is back in the event loop: one of them may be running its own click.
+    for (QToolBar* bar : {m_leftBar, m_rightBar})
+        for (QAction* action : bar->actions()) {
+            bar->removeAction(action);
+            if (auto* holder = qobject_cast<QWidgetAction*>(action))
+                if (QWidget* button = holder->defaultWidget())
+                    button->hide();
+            action->deleteLater();
+        }
     for (auto& [id, pane] : m_panes) {
         pane->m_edgeButton = nullptr;
         if (pane->m_state != fwPaneState::Hidden)
