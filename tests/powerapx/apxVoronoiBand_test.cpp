@@ -215,3 +215,18 @@ TEST_F(VoronoiBand, TheRunFailsWhenTheBandIsTooNarrowOrACurveIsOpen)
     EXPECT_FALSE(apx::RunApproximation());
     EXPECT_EQ(apx::CurrentCurveList(), nullptr);
 }
+
+TEST_F(VoronoiBand, TheKitKeepsThePrecisionOfItsOtherUsers)
+{
+    // The band sets the precisions of its two diagrams on the process-wide kit and gives the old one back.
+    vkKit().SetPrecision(0.0);
+    apx::SetParameters(2, 0.05, -0.05, false, true, true);
+    apx::BeginCurve(true);
+    for (const Point& p : CirclePts(0, 0, 1, 100))
+        apx::AddPoint(p.x, p.y);
+    apx::BeginCurve(true);
+    for (const Point& p : CirclePts(0, 0, 0.5, 60, false))
+        apx::AddPoint(p.x, p.y);
+    EXPECT_TRUE(apx::RunApproximation());
+    EXPECT_EQ(vkKit().GetPrecision(), 0.0);
+}

@@ -14,6 +14,13 @@ bool CurveList::BuildBand()
         if (m_dl - m_dr < 4e-6)
             return false;
         vkDiagram& kit = Kit();
+        // The kit is the process-wide one: the other users of it get back the precision they had.
+        struct PrecisionKept
+        {
+            vkDiagram& kit;
+            double precision;
+            ~PrecisionKept() { kit.SetPrecision(precision); }
+        } kept{kit, kit.GetPrecision()};
         kit.SetQuiet(true);
         kit.ResetAll();
         BuildFirstDiagram();

@@ -149,19 +149,18 @@ void Curve::FindNarrowGaps(double x)
     };
 
     // A foreign edge: one of the curve's region that borders on another curve, depth first from e.
-    std::vector<unsigned char> seen(size_t(kit.GetNumberOfNodes()), 0);
     VEdge F;
     if (qualifies(e)) {
         F = e;
     } else {
+        BeginNodeWalk(kit.GetNumberOfNodes());
         std::vector<std::pair<VEdge, VNode>> stack{{e, e.otherNode(n0)}};
-        seen[size_t(n0.getIdx())] = 1;
+        VisitNode(n0.getIdx());
         while (!stack.empty() && F.getIdx() < 0) {
             const auto [from, n] = stack.back();
             stack.pop_back();
-            if (seen[size_t(n.getIdx())])
+            if (!VisitNode(n.getIdx()))
                 continue;
-            seen[size_t(n.getIdx())] = 1;
             ForEachAbout(n, from, [&](const VEdge& g) {
                 const VNode far = g.otherNode(n);
                 if (far.pnt() != -1)
@@ -170,8 +169,7 @@ void Curve::FindNarrowGaps(double x)
                     F = g;
                     return false;
                 }
-                if (!seen[size_t(far.getIdx())])
-                    stack.push_back({g, far});
+                stack.push_back({g, far});
                 return true;
             });
         }
@@ -179,23 +177,22 @@ void Curve::FindNarrowGaps(double x)
 
     if (F.getIdx() < 0) {
         // The region meets no other curve: its widest node.
-        std::fill(seen.begin(), seen.end(), 0);
+        BeginNodeWalk(kit.GetNumberOfNodes());
         VNode W = e.otherNode(n0);
         std::vector<std::pair<VEdge, VNode>> stack{{e, W}};
-        seen[size_t(n0.getIdx())] = 1;
+        VisitNode(n0.getIdx());
         while (!stack.empty()) {
             const auto [from, n] = stack.back();
             stack.pop_back();
-            if (seen[size_t(n.getIdx())])
+            if (!VisitNode(n.getIdx()))
                 continue;
-            seen[size_t(n.getIdx())] = 1;
             if (n.clearance() > W.clearance())
                 W = n;
             if (n.pnt() != -1)
                 continue;
             ForEachAbout(n, from, [&](const VEdge& g) {
                 const VNode far = g.otherNode(n);
-                if (!seen[size_t(far.getIdx())] && far.pnt() == -1)
+                if (far.pnt() == -1)
                     stack.push_back({g, far});
                 return true;
             });

@@ -3,6 +3,8 @@
 #include "engines/powerapx/src/CurveSmoothing.h"
 #include "platform/voronoi/vkDiagram.h"
 
+#include <limits>
+
 namespace apx {
 
 void Check(bool condition, const char* text)
@@ -238,6 +240,8 @@ void Clear(VoronoiBandState& s)
     std::vector<unsigned char>().swap(s.nodeFlags);
     std::vector<unsigned char>().swap(s.usedEdges);
     std::vector<OffsetElement>().swap(s.elements);
+    std::vector<int>().swap(s.visitMarks);
+    s.visitWalk = 0;
     s.lastLeftElement = -1;
     s.distance = 0.0;
 }
@@ -275,6 +279,26 @@ void FlagNode(int node)
         return;
     s.flaggedNodes.Append(node, -1);
     s.nodeFlags[size_t(node)] = 1;
+}
+
+void BeginNodeWalk(int nodeCount)
+{
+    VoronoiBandState& s = BandState();
+    if (s.visitMarks.size() < size_t(nodeCount) || s.visitWalk == std::numeric_limits<int>::max()) {
+        s.visitMarks.assign(size_t(nodeCount), 0);
+        s.visitWalk = 0;
+    }
+    ++s.visitWalk;
+}
+
+bool VisitNode(int node)
+{
+    VoronoiBandState& s = BandState();
+    int& mark = s.visitMarks[size_t(node)];
+    if (mark == s.visitWalk)
+        return false;
+    mark = s.visitWalk;
+    return true;
 }
 
 void ResetVoronoiBandState()

@@ -183,11 +183,19 @@ struct VoronoiBandState
     int lastLeftElement = -1; // index of the last element of the left side
     int savedSegments = 0;
     int savedPoints = 0;
+    // Marks of the walks over the first diagram's nodes: a node is visited in the current walk when its mark
+    // equals the walk's number, so that no walk clears a whole array.
+    std::vector<int> visitMarks;
+    int visitWalk = 0;
 };
 
 VoronoiBandState& BandState();
 // Sets the node's flag; a node not yet flagged is appended, with -1, to the flagged-node list.
 void FlagNode(int node);
 bool NodeFlagged(int node);
+// Starts a new walk over nodeCount nodes: no node is visited in it yet.
+void BeginNodeWalk(int nodeCount);
+// Marks the node visited in the current walk; false when it already was.
+bool VisitNode(int node);
 
 } // namespace apx
