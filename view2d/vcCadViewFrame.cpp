@@ -224,9 +224,20 @@ void vcCadViewFrame::PaintRect(const QRect& clipIn)
         }
         vcCadView::SetPen(pen, dotted, false);
     }
+    m_paintClip = clip;
     m_doc->Draw(this);
+    m_paintClip = QRect();
     p.restore();
     Changed(clip);
+}
+
+geBox2 vcCadViewFrame::GetPaintBox() const
+{
+    if (m_paintClip.isEmpty())
+        return GetVisibleBox();
+    geBox2 box(ScreenToWorld(m_paintClip.topLeft()), ScreenToWorld(m_paintClip.bottomRight()));
+    box.Merge(ScreenToWorld(m_paintClip.bottomRight() + QPoint(1, 1)));
+    return box;
 }
 
 void vcCadViewFrame::DrawBackground(const vcMachineLook& look)
@@ -378,10 +389,11 @@ void vcCadViewFrame::DrawPolyline(const gePoint2* points, int count, bool xorMod
 {
     if (count < 2 || m_frame.isNull())
         return;
-    std::vector<QPoint> pixels(static_cast<size_t>(count));
+    // One buffer for every polyline of the view: a redraw maps thousands of contours.
+    m_pixels.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        pixels[size_t(i)] = WorldToScreen(points[i]);
-    DrawPixelPolyline(pixels.data(), count, xorMode);
+        m_pixels[size_t(i)] = WorldToScreen(points[i]);
+    DrawPixelPolyline(m_pixels.data(), count, xorMode);
 }
 
 void vcCadViewFrame::DrawPointArray(const gePoint2* points, int count, bool xorMode)

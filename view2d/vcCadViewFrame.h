@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class umUndoRedoState;
 class vcViewDocument;
@@ -108,6 +109,8 @@ public:
     void Paint();
     // The same inside a clip rectangle only.
     void PaintRect(const QRect& clip);
+    // The world box of the rectangle being painted (the visible box outside a paint).
+    geBox2 GetPaintBox() const;
     void DrawBackground(const vcMachineLook& look);
     bool DrawJobArea(const QRect& clip, COLORREF outside, const geBox2& job, COLORREF inside, bool shadow);
 
@@ -165,6 +168,8 @@ private:
     QRect m_changed;
     QRect m_stripX;
     QRect m_stripY;
+    QRect m_paintClip;
+    std::vector<QPoint> m_pixels;
     std::unique_ptr<QFont> m_tipFont;
 };
 
