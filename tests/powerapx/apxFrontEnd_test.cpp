@@ -233,6 +233,8 @@ void ExpectWithinBand(const Pts& pts, bool closed, const BLine& fitted, double l
         EXPECT_LE(bg::discrete_hausdorff_distance(out, in), width + slack)
             << what << " band " << left << " " << right;
     }
+    // Every input point within the band's width of the output, one-sided bands too.
+    EXPECT_LE(bg::discrete_hausdorff_distance(in, out), width + slack) << what << " band " << left << " " << right;
     if (left > 0 && right < 0) {
         const double t = std::max(left, -right);
         EXPECT_LE(bg::discrete_hausdorff_distance(out, in), t + slack) << what;
