@@ -490,6 +490,117 @@ TEST(txtArcText, BendingAndHandles)
     EXPECT_NEAR(back->GetArcText()->GetArcPoint().x, arc->GetArcPoint().x, 1e-12);
 }
 
+TEST(txtArcText, StepsHangingAndVersions)
+{
+    auto block = Block(QStringLiteral("Steps of the arc"));
+    ASSERT_TRUE(block->CreateArcText());
+    txtArcText* arc = block->GetArcText();
+    const gePoint2 h1 = arc->GetHandlePosition(txtArcText::kBendOver);
+    arc->DragHandle(txtArcText::kBendOver, gePoint2(h1.x, h1.y + 2.0), false, h1);
+    ASSERT_GT(arc->GetRadius(), 0.0);
+    // A radius whose arc needs 3 steps is drawn with 2: n halved by integer division and doubled again.
+    const double length = arc->GetTextLength();
+    const double e = 0.001 * arc->GetTextHeight();
+    auto stepsFor = [&](double r) {
+        const double g = length / (2.0 * M_PI * r) * 2.0 * M_PI;
+        const double step = std::min(2.0 * std::acos((r - e) / r), 0.15707963267948966);
+        return int(std::ceil(g / step));
+    };
+    double radius = arc->GetMinimumRadius();
+    while (stepsFor(radius) > 3)
+        radius *= 1.01;
+    ASSERT_EQ(stepsFor(radius), 3);
+    const gePoint2 h5 = arc->GetHandlePosition(txtArcText::kRadiusStart);
+    ASSERT_FALSE(h5.IsInvalid());
+    const gePoint2 c = arc->GetCentre();
+    const geVector2 d = h5 - c;
+    arc->DragHandle(txtArcText::kRadiusStart, c + (radius / d.Length()) * d, false, h5);
+    EXPECT_NEAR(arc->GetRadius(), radius, 1e-9);
+    EXPECT_EQ(block->GetBaseCurve()->GetSegmentCount(), 2);
+
+    // Handle 2 on straight text makes it hang under an arc; dragged back above the chord it unhangs.
+    auto under = Block(QStringLiteral("Hanging"));
+    ASSERT_TRUE(under->CreateArcText());
+    txtArcText* hang = under->GetArcText();
+    const gePoint2 h2 = hang->GetHandlePosition(txtArcText::kBendUnder);
+    hang->DragHandle(txtArcText::kBendUnder, gePoint2(h2.x, h2.y - 3.0), false, h2);
+    EXPECT_TRUE(hang->IsHanging());
+    EXPECT_GT(hang->GetRadius(), 0.0);
+    EXPECT_GT(hang->GetCentre().y, hang->GetArcPoint().y); // the centre above: the text bends under it
+    EXPECT_DOUBLE_EQ(under->GetLineOffset(under->GetLine(0)), hang->GetTextHeight());
+    EXPECT_TRUE(hang->GetHandlePosition(txtArcText::kBendOver).IsInvalid());
+    const gePoint2 back = hang->GetHandlePosition(txtArcText::kBendUnder);
+    hang->DragHandle(txtArcText::kBendUnder, gePoint2(), false, back);
+    EXPECT_FALSE(hang->IsHanging());
+    EXPECT_EQ(hang->GetRadius(), 0.0);
+
+    // A version 1 block is neither vertical nor on a contour, with curve alignment 0.
+    auto v4 = Block(QStringLiteral("v"));
+    fwMemFile file;
+    {
+        fwArchive ar(&file, fwArchive::store);
+        v4->vcCadObject::Serialize(ar);
+        ar << int32_t(1) << int32_t(0) << UUID{} << int32_t(-1);
+        ar.WriteObject(static_cast<const fwObject*>(nullptr));
+        ar << int32_t(2) << int32_t(1) << false;
+        const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        for (int k = 0; k < 2; ++k)
+            for (double x : identity)
+                ar << x;
+        ar.WriteObject(static_cast<const fwObject*>(nullptr));
+        ar.Close();
+    }
+    file.SeekToBegin();
+    fwArchive ar(&file, fwArchive::load);
+    txtBlock old;
+    old.Serialize(ar);
+    EXPECT_EQ(old.GetJustification(), 2);
+    EXPECT_FALSE(old.IsVertical());
+    EXPECT_FALSE(old.FollowsContour());
+    EXPECT_EQ(old.GetCurveAlignment(), 0);
+    fwMemFile newer;
+    {
+        fwArchive out(&newer, fwArchive::store);
+        v4->vcCadObject::Serialize(out);
+        out << int32_t(5);
+        out.Close();
+    }
+    newer.SeekToBegin();
+    fwArchive in(&newer, fwArchive::load);
+    txtBlock refused;
+    try {
+        refused.Serialize(in);
+        ADD_FAILURE();
+    } catch (const fwTextException& e) {
+        EXPECT_STREQ(e.what(), "txtBlock::Serialize - wrong version");
+    }
+}
+
+TEST(txtBlock, VerticalText)
+{
+    auto font = DejaVu();
+    txtBlock block(QStringLiteral("ab\ncd"), font.get(), 0.0, 0.0, geVector2(0.0, -1.0), true);
+    ASSERT_EQ(block.GetLineCount(), 2);
+    const std::vector<gePoint2> first = Centres(block.GetLine(0));
+    const std::vector<gePoint2> second = Centres(block.GetLine(1));
+    EXPECT_NEAR(first[0].x, 0.0, 1e-9);
+    EXPECT_LT(first[1].y, first[0].y); // down the base curve
+    EXPECT_NEAR(second[0].x, 1.5, 1e-9); // later lines towards +x
+    // The glyphs are turned by 270 degrees: their up direction is +x.
+    block.GetLine(0)->Walk([](txtWord*, txtChar*, const geMatrix3& m, const gePoint2& p) {
+        const gePoint2 up = m * gePoint2(0.0, 1.0);
+        EXPECT_NEAR(up.x - p.x, 1.0, 1e-9);
+        EXPECT_NEAR(up.y - p.y, 0.0, 1e-9);
+        return true;
+    });
+    ASSERT_TRUE(block.SetRotateCharacters(0));
+    block.GetLine(0)->Walk([](txtWord*, txtChar*, const geMatrix3& m, const gePoint2& p) {
+        const gePoint2 up = m * gePoint2(0.0, 1.0);
+        EXPECT_NEAR(up.y - p.y, 1.0, 1e-9);
+        return true;
+    });
+}
+
 TEST(txtAutoLayoutData, SettingsKeysAndBuilding)
 {
     utSetInMM(true);
