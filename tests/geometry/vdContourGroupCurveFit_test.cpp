@@ -375,3 +375,20 @@ TEST(KfxFit, ApxFitRunsTheVoronoiBandOnARing)
     EXPECT_NE(r.out.indexOf("\"arc\""), -1);
     EXPECT_EQ(r.out.count("\"curve_end\""), 2);
 }
+
+TEST(KfxFit, FitsARingInTheVoronoiBandInOneRun)
+{
+    QTemporaryDir dir;
+    const QString file = WriteFile(dir, "ring.txt", CircleText(0, 0, 10, 400) + CircleText(0, 0, 4, 200));
+    const kfxToolRun r = kfxRunTool({QStringLiteral("fit"), file, QStringLiteral("--tol"), QStringLiteral("0.02"),
+                                     QStringLiteral("--voronoi"), QStringLiteral("--whole")});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QByteArray last = r.out.trimmed().split('\n').last();
+    EXPECT_TRUE(last.startsWith("# fit {")) << last.constData();
+    EXPECT_NE(last.indexOf("\"contours\":2"), -1) << last.constData();
+    EXPECT_NE(last.indexOf("\"points\":602"), -1) << last.constData(); // each closing point too
+    EXPECT_EQ(last.indexOf("\"arcs\":0,"), -1) << last.constData();
+    const auto back = vdContourFixture::Read(r.out.toStdString());
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_LT(back[0]->Count(), 20);
+}
