@@ -155,6 +155,18 @@ TEST_F(DocScriptTest, Scripts)
              EXPECT_EQ(State(run, 4)["redoText"].toString(), "Refazer Criar Vector(es)");
              EXPECT_EQ(State(run, 5)["counts"].toObject()["Camada 1"].toInt(), 2);
          }},
+        {"a selection across layers is deleted from each and comes back on undo",
+         "layer A\nadd two.fix\nlayer B\nadd sq3.fix\nselect #3,#1\ndelete\nundo\n",
+         [](const QJsonObject& run) {
+             EXPECT_EQ(State(run, 5)["counts"].toObject()["A"].toInt(), 1);
+             EXPECT_EQ(State(run, 5)["counts"].toObject()["B"].toInt(), 0);
+             EXPECT_EQ(State(run, 6)["counts"].toObject()["A"].toInt(), 2);
+             EXPECT_EQ(State(run, 6)["counts"].toObject()["B"].toInt(), 1);
+             const QJsonArray a = LayerNamed(run, "A")["objects"].toArray();
+             ASSERT_EQ(a.size(), 2);
+             EXPECT_EQ(a[0].toObject()["n"].toInt(), 2);
+             EXPECT_EQ(a[1].toObject()["n"].toInt(), 1);
+         }},
         {"a preview is replaced, moved, found only on the visible preview layer and goes with its toolpath",
          "toolpath square.tp\npreview T1 sq1.fix 0 6 marker\npreview T1 two.fix 0 6\nfind-preview T1\n"
          "hide Previsão de percursos\nfind-preview T1\nshow Previsão de percursos\nmove-preview T1 Camada 1\n"
