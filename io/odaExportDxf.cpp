@@ -8,6 +8,7 @@
 #include "geometry/vdContourGroup.h"
 #include "platform/dwg/odaAci.h"
 #include "util/utColour.h"
+#include "util/utMessageSink.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -138,7 +139,7 @@ void WriteRecordHead(Writer& w, const char* type, const std::string& table, cons
     }
 }
 
-void WriteLinetype(Writer& w, const std::string& table, const char* name, const char* description)
+void odaAddLinetype(Writer& w, const std::string& table, const char* name, const char* description)
 {
     WriteRecordHead(w, "LTYPE", table, "AcDbLinetypeTableRecord");
     w.Pair(2, name);
@@ -149,7 +150,7 @@ void WriteLinetype(Writer& w, const std::string& table, const char* name, const 
     w.Real(40, 0.0);
 }
 
-void WriteLayer(Writer& w, const std::string& table, const QString& name, COLORREF colour)
+void odaAddLayerRecord(Writer& w, const std::string& table, const QString& name, COLORREF colour)
 {
     WriteRecordHead(w, "LAYER", table, "AcDbLayerTableRecord");
     w.Text(2, name);
@@ -161,7 +162,7 @@ void WriteLayer(Writer& w, const std::string& table, const QString& name, COLORR
 }
 
 // One polyline per contour: a vertex at every span's start, arcs carrying their bulge.
-int WriteContours(Writer& w, const QString& layer, const vdContourGroup& group, const std::string& owner)
+int odaWriteContourGroup(Writer& w, const QString& layer, const vdContourGroup& group, const std::string& owner)
 {
     int written = 0;
     for (POSITION gp = group.GetHeadPosition(); gp;) {
@@ -248,11 +249,11 @@ std::string WriteTables(Writer& w, const std::vector<LayerOut>& outputs)
 
     WriteTableHead(w, "LTYPE", w.Modern() ? 4 : 2, table);
     if (w.Modern()) {
-        WriteLinetype(w, table, "ByBlock", "");
-        WriteLinetype(w, table, "ByLayer", "");
+        odaAddLinetype(w, table, "ByBlock", "");
+        odaAddLinetype(w, table, "ByLayer", "");
     }
-    WriteLinetype(w, table, "CONTINUOUS", "Solid line");
-    WriteLinetype(w, table, "Continuous2", "Solid Line");
+    odaAddLinetype(w, table, "CONTINUOUS", "Solid line");
+    odaAddLinetype(w, table, "Continuous2", "Solid Line");
     w.Pair(0, "ENDTAB");
 
     QStringList names;
@@ -260,10 +261,10 @@ std::string WriteTables(Writer& w, const std::vector<LayerOut>& outputs)
         if (!names.contains(out.name) && out.name != QLatin1String("0"))
             names.append(out.name); // an existing record of the name is used unchanged
     WriteTableHead(w, "LAYER", int(names.size()) + 1, table);
-    WriteLayer(w, table, QStringLiteral("0"), RGB(255, 255, 255));
+    odaAddLayerRecord(w, table, QStringLiteral("0"), RGB(255, 255, 255));
     for (const LayerOut& out : outputs)
         if (names.removeOne(out.name))
-            WriteLayer(w, table, out.name, out.colour);
+            odaAddLayerRecord(w, table, out.name, out.colour);
     w.Pair(0, "ENDTAB");
 
     WriteTableHead(w, "STYLE", 1, table);
@@ -376,6 +377,26 @@ void WriteObjects(Writer& w)
     w.Pair(0, "ENDSEC");
 }
 
+// The creation date, 19 March 2009 at noon local time, with its universal time from 2000 on; the update date,
+// now. (The "Continuous2" linetype that goes with them is in the linetype table.)
+void odaSetDrawingDates(Writer& w)
+{
+    const QDateTime created(QDate(2009, 3, 19), QTime(12, 0), Qt::LocalTime);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    w.Pair(9, "$TDCREATE");
+    w.Real(40, LocalJulian(created));
+    if (w.Modern()) {
+        w.Pair(9, "$TDUCREATE");
+        w.Real(40, JulianDate(created.toUTC()));
+    }
+    w.Pair(9, "$TDUPDATE");
+    w.Real(40, LocalJulian(now));
+    if (w.Modern()) {
+        w.Pair(9, "$TDUUPDATE");
+        w.Real(40, JulianDate(now));
+    }
+}
+
 void WriteHeader(Writer& w, const QString& code, bool inch, const geBox2& box, unsigned long long handseed)
 {
     w.Pair(999, "File was created by Korvane Software");
@@ -403,20 +424,7 @@ void WriteHeader(Writer& w, const QString& code, bool inch, const geBox2& box, u
         w.Pair(9, "$MEASUREMENT");
         w.Int(70, inch ? 0 : 1);
     }
-    const QDateTime created(QDate(2009, 3, 19), QTime(12, 0), Qt::LocalTime);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    w.Pair(9, "$TDCREATE");
-    w.Real(40, LocalJulian(created));
-    if (w.Modern()) {
-        w.Pair(9, "$TDUCREATE");
-        w.Real(40, JulianDate(created.toUTC()));
-    }
-    w.Pair(9, "$TDUPDATE");
-    w.Real(40, LocalJulian(now));
-    if (w.Modern()) {
-        w.Pair(9, "$TDUUPDATE");
-        w.Real(40, JulianDate(now));
-    }
+    odaSetDrawingDates(w);
     w.Pair(0, "ENDSEC");
 }
 
@@ -443,8 +451,10 @@ bool odaExportDxf(const QString& path, double tolerance, const QString& versionT
     if (path.isEmpty() || versionText.isEmpty() || !(tolerance > 0.0) || !layers)
         return false;
     if (writeDwg) {
+        const QString text = QStringLiteral("Writing DWG files is not supported; export as DXF instead.");
         if (message)
-            *message = QStringLiteral("Writing DWG files is not supported; export as DXF instead.");
+            *message = text;
+        utPlainMessageBox(text);
         return false;
     }
     const QString code = odaDxfVersionCode(versionText);
@@ -493,7 +503,7 @@ bool odaExportDxf(const QString& path, double tolerance, const QString& versionT
     int polylines = 0;
     QStringList recordNames;
     for (const LayerOut& out : outputs) {
-        polylines += WriteContours(w, out.name, *out.group, modelRecord);
+        polylines += odaWriteContourGroup(w, out.name, *out.group, modelRecord);
         if (!recordNames.contains(out.name))
             recordNames.append(out.name);
     }
@@ -508,8 +518,10 @@ bool odaExportDxf(const QString& path, double tolerance, const QString& versionT
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(w.out.data(), qint64(w.out.size())) != qint64(w.out.size()) ||
         !file.commit()) {
+        const QString text = QStringLiteral("\n\nError: %1").arg(file.errorString());
         if (message)
-            *message = QStringLiteral("\n\nError: %1").arg(file.errorString());
+            *message = text;
+        utPlainMessageBox(text);
         return false;
     }
     if (summary) {

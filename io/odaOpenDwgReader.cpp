@@ -8,6 +8,7 @@
 #include "platform/dwg/odaDxfReader.h"
 #include "platform/dwg/odaMemoryPool.h"
 #include "util/utColour.h"
+#include "util/utMessageBox.h"
 
 #include <QFile>
 
@@ -95,4 +96,11 @@ void odaOpenDwgReader::AddReport(int kind, const std::string& name, const std::s
         report.defaultValue = QString::fromStdString(defaultValue);
     }
     m_reports.append(report);
+}
+
+bool odaOpenDwgReader::Warning(const std::string& text)
+{
+    const QString question = QString::fromStdString(text) +
+                             QStringLiteral("\n\nDo you want to continue processing the file ?");
+    return utMessageBox(question, MB_YESNO | MB_ICONWARNING, QStringLiteral("Warning!")) != IDNO;
 }

@@ -25,6 +25,9 @@ public:
     void AddReport(int kind, const std::string& name, const std::string& value, const std::string& validation,
                    const std::string& defaultValue) override;
 
+    // The kit's warning with the question whether to go on, Yes and No; No ends the read.
+    bool Warning(const std::string& text) override;
+
     const QList<odaAuditReport>& Reports() const { return m_reports; }
     // Why the last read failed (for developer tools; never shown to the user).
     const QString& LastError() const { return m_lastError; }

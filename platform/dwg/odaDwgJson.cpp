@@ -173,9 +173,14 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
         const QJsonObject o = doc.object();
         const QString kind = o.value(QLatin1String("kind")).toString();
         if (kind == QLatin1String("warning")) {
-            host.AddReport(0, "DWG read with recoverable errors (LibreDWG code " +
-                                  std::to_string(long(Number(o, "code"))) + ")",
-                           {}, {}, {});
+            const std::string text =
+                "DWG read with recoverable errors (LibreDWG code " + std::to_string(long(Number(o, "code"))) + ")";
+            host.AddReport(0, text, {}, {}, {});
+            if (!host.Warning(text)) {
+                if (error)
+                    *error = "the read was stopped after a warning";
+                return false;
+            }
         } else if (kind == QLatin1String("layer")) {
             odaLayerRecord record;
             record.name = Text(o, "name");

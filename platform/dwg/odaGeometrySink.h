@@ -84,4 +84,10 @@ public:
     // kind 0: information (name only), 1: error with its four texts.
     virtual void AddReport(int kind, const std::string& name, const std::string& value,
                            const std::string& validation, const std::string& defaultValue) = 0;
+    // A warning of the reader about the file; false ends the read as a user break.
+    virtual bool Warning(const std::string& text)
+    {
+        (void)text;
+        return true;
+    }
 };

@@ -2,7 +2,10 @@
 // comes in as its DXF does, and what is missing or goes wrong around the outside process fails the read with a
 // message that names it.
 
+#include "io/OdGiConveyorGeometryDumper.h"
 #include "io/odaDwgProcess.h"
+#include "platform/dwg/odaDwgJson.h"
+#include "util/utMessageBox.h"
 #include "tests/io/ioTestSupport.h"
 #include "util/utColour.h"
 
@@ -159,6 +162,80 @@ TEST_F(DwgImport, FailuresNameWhatIsMissingOrWrong)
     qputenv("PATH", path);
     EXPECT_FALSE(broken.ok);
     EXPECT_TRUE(broken.error.contains(QLatin1String("Node.js"))) << broken.error.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The script's lines mapped without Node.js: DWG's own conventions and what cannot be mapped.
+TEST(DwgLines, MapDwgConventionsAndReportTheRest)
+{
+    const char* lines =
+        R"({"kind":"layer","name":"L","colorIndex":1})" "\n"
+        R"({"kind":"entity","owner":"","type":"LWPOLYLINE","layer":"L","flag":512,"extrusionDirection":{"x":0,"y":0,"z":0},)"
+        R"("vertices":[{"x":0,"y":0,"bulge":0},{"x":10,"y":0,"bulge":0},{"x":10,"y":10,"bulge":0}]})" "\n"
+        R"({"kind":"entity","owner":"","type":"LWPOLYLINE","layer":"L","flag":1,)"
+        R"("vertices":[{"x":20,"y":0,"bulge":0},{"x":30,"y":0,"bulge":0},{"x":30,"y":10,"bulge":0}]})" "\n"
+        R"({"kind":"entity","owner":"","type":"ARC","layer":"L","center":{"x":0,"y":50},"radius":5,"startAngle":0,)"
+        R"("endAngle":1.5707963267948966,"extrusionDirection":{"x":0,"y":0,"z":1}})" "\n"
+        R"({"kind":"entity","owner":"","type":"WIPEOUT","layer":"L"})" "\n"
+        R"({"kind":"entity","owner":"","type":"MLINE","layer":"L"})" "\n"
+        "this is not JSON\n";
+    odaOpenDwgReader host;
+    std::string error;
+    odaDrawing none;
+    EXPECT_FALSE(odaReadDwgJson("garbage\n", none, host, &error));
+    EXPECT_FALSE(error.empty());
+
+    vcCadLayerManager layers;
+    {
+        odaOpenDwgReader reader;
+        odaDrawing d;
+        ASSERT_TRUE(odaReadDwgJson(lines, d, reader));
+        auto* layer = new vcCadLayer(QStringLiteral("L"));
+        layers.AddLayer(layer, -1);
+        OdGiConveyorGeometryDumper sink(&layers, 0.001);
+        odaDrawDrawing(d, reader, sink, 0.001);
+        int ignored = 0, unmapped = 0, unreadable = 0;
+        for (const odaAuditReport& r : reader.Reports()) {
+            ignored += r.kind == 0 && r.name == QLatin1String("WIPEOUT ignored");
+            unmapped += r.kind == 1 && r.value == QLatin1String("MLINE");
+            unreadable += r.kind == 1 && r.name.contains(QLatin1String("Unreadable lines"));
+        }
+        EXPECT_EQ(ignored + unmapped + unreadable, 3);
+    }
+    const std::vector<Layer> described = Describe(layers);
+    ASSERT_EQ(described.size(), 1u);
+    ASSERT_EQ(described[0].contours.size(), 3u);
+    EXPECT_TRUE(described[0].contours[0].closed) << "bit 512 closes a DWG polyline";
+    EXPECT_EQ(described[0].contours[0].spans.size(), 3u);
+    EXPECT_FALSE(described[0].contours[1].closed) << "bit 1 does not";
+    EXPECT_EQ(described[0].contours[1].spans.size(), 2u);
+    const Span& arc = described[0].contours[2].spans[0];
+    EXPECT_TRUE(arc.arc);
+    EXPECT_NEAR(arc.x0, 5, 1e-12);
+    EXPECT_NEAR(arc.y1, 55, 1e-12);
+    EXPECT_NEAR(arc.bulge, std::tan(3.14159265358979323846 / 8), 1e-12) << "angles in radians";
+}
+
+TEST(DwgLines, AWarningAnsweredNoEndsTheRead)
+{
+    const char* lines = R"({"kind":"warning","code":64})" "\n" R"({"kind":"layer","name":"L","colorIndex":1})" "\n";
+    utRecordingMessageSink sink;
+    utSetMessageSink(&sink);
+    for (const int answer : {IDNO, IDYES}) {
+        sink.messages.clear();
+        sink.answers = {answer};
+        odaOpenDwgReader host;
+        odaDrawing drawing;
+        EXPECT_EQ(odaReadDwgJson(lines, drawing, host), answer == IDYES);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].caption, QStringLiteral("Warning!"));
+        EXPECT_TRUE(sink.messages[0].text.endsWith(QLatin1String("\n\nDo you want to continue processing the file ?")));
+        EXPECT_EQ(sink.messages[0].flags & MB_TYPEMASK, unsigned(MB_YESNO));
+    }
+    utSetMessageSink(nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "geometry/vdContourFixture.h"
 #include "tests/io/ioTestSupport.h"
 #include "util/utColour.h"
+#include "util/utMessageSink.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -277,6 +278,8 @@ TEST_F(DxfExport, RefusalsWriteNothingAndFailuresKeepTheOldFile)
     f.write("old");
     f.close();
     QString message;
+    utRecordingMessageSink sink;
+    utSetMessageSink(&sink);
     EXPECT_FALSE(odaExportDxf(QString(), 0.005, QStringLiteral("ACAD12"), false, false, &m_job));
     EXPECT_FALSE(odaExportDxf(path, 0.005, QString(), false, false, &m_job));
     EXPECT_FALSE(odaExportDxf(path, 0.0, QStringLiteral("ACAD12"), false, false, &m_job));
@@ -284,6 +287,9 @@ TEST_F(DxfExport, RefusalsWriteNothingAndFailuresKeepTheOldFile)
     EXPECT_FALSE(odaExportDxf(path, 0.005, QStringLiteral("ACAD12"), false, false, nullptr));
     EXPECT_FALSE(odaExportDxf(path, 0.005, QStringLiteral("ACAD2000"), true, false, &m_job, false, nullptr, &message));
     EXPECT_TRUE(message.contains(QLatin1String("DWG")));
+    ASSERT_EQ(sink.messages.size(), 1u) << "argument errors say nothing; the refusal of DWG is shown";
+    EXPECT_TRUE(sink.messages[0].plain);
+    EXPECT_EQ(sink.messages[0].text, message);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
     f.close();
@@ -291,6 +297,9 @@ TEST_F(DxfExport, RefusalsWriteNothingAndFailuresKeepTheOldFile)
     EXPECT_FALSE(odaExportDxf(Out(QStringLiteral("no/such/folder/out.dxf")), 0.005, QStringLiteral("ACAD12"), false,
                               false, &m_job, false, nullptr, &message));
     EXPECT_TRUE(message.startsWith(QLatin1String("\n\nError: ")));
+    ASSERT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(sink.messages[1].text, message);
+    utSetMessageSink(nullptr);
     // a complete write replaces the file and leaves nothing beside it
     EXPECT_TRUE(odaExportDxf(path, 0.005, QStringLiteral("ACAD12"), false, false, &m_job));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.dxf")});
