@@ -230,3 +230,57 @@ TEST_F(VoronoiBand, TheKitKeepsThePrecisionOfItsOtherUsers)
     EXPECT_TRUE(apx::RunApproximation());
     EXPECT_EQ(vkKit().GetPrecision(), 0.0);
 }
+
+TEST_F(VoronoiBand, SegmentCircleCrossingsAndArcChords)
+{
+    struct Case
+    {
+        Point a, b, expect;
+    } cases[] = {
+        {{-2, 0}, {2, 0}, {-1, 0}},   // the first crossing from a
+        {{0, 0}, {2, 0}, {1, 0}},     // a inside: the second one
+        {{0, 3}, {0, 2}, {0, 1}},     // no crossing: towards the end farther from the centre
+        {{-2, 1}, {2, 1}, {0, 1}},    // touching
+    };
+    for (const Case& c : cases) {
+        const Point p = apx::SegmentCircleIntersection(c.a, c.b, {0, 0}, 1.0);
+        EXPECT_NEAR(p.x, c.expect.x, 1e-9) << c.a.x << " " << c.a.y;
+        EXPECT_NEAR(p.y, c.expect.y, 1e-9) << c.a.x << " " << c.a.y;
+    }
+
+    // A clockwise half circle of radius 1 at chord tolerance 0.01 outside: a chain from its start to its end
+    // whose inner points lie beyond the circle, on the side of the element.
+    vkDiagram& kit = vkKit();
+    kit.ResetAll();
+    apx::OffsetElement arc;
+    arc.kind = 1;
+    arc.start = {1, 0};
+    arc.end = {-1, 0};
+    arc.centre = {0, 0};
+    arc.ccw = false;
+    arc.curveId = 3;
+    apx::AddArcAsChords(true, arc, true, 0.01);
+    const int n = kit.GetNumberOfSegments();
+    EXPECT_GT(n, 10);
+    const double step = kPi / (n - 1);
+    for (int s = 0; s < n; ++s) {
+        const vkSegment& seg = kit.Seg(s);
+        EXPECT_EQ(seg.data.curve, 3);
+        EXPECT_EQ(seg.data.side, 1);
+        const vkPoint& e = kit.Pnt(seg.end);
+        if (s + 1 < n) {
+            EXPECT_NEAR(std::hypot(e.x, e.y), 1.0 / std::cos(step / 2), 1e-9) << s;
+            EXPECT_LT(e.y, 0.0) << s; // clockwise from (1, 0) to (-1, 0) passes below
+        } else {
+            EXPECT_NEAR(e.x, -1.0, 1e-12);
+            EXPECT_NEAR(e.y, 0.0, 1e-12);
+        }
+    }
+    // A sweep beyond a half turn in the element's sense, and a radius below the chord tolerance inside: one
+    // segment from start to end.
+    kit.ResetAll();
+    arc.ccw = true;
+    arc.end = {0, -1};
+    apx::AddArcAsChords(false, arc, false, 2.0);
+    EXPECT_EQ(kit.GetNumberOfSegments(), 1);
+}

@@ -66,8 +66,11 @@ Point SegmentCircleIntersection(Point a, Point b, Point centre, double radius)
     if (A > 0.0 && disc >= -1e-12) {
         const double root = std::sqrt(std::max(0.0, disc));
         const double t1 = (-Bh - root) / A, t2 = (-Bh + root) / A;
-        const double t = (t1 >= 0.0 && t1 <= 1.0) ? t1 : t2;
-        return a + t * d;
+        auto onSegment = [](double t) { return t >= -1e-12 && t <= 1.0 + 1e-12; };
+        if (onSegment(t1))
+            return a + t1 * d;
+        if (onSegment(t2))
+            return a + t2 * d;
     }
     const Point far = Dist2(a, centre) > Dist2(b, centre) ? a : b;
     return centre + radius * Unit(far - centre);
