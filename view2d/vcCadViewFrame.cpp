@@ -23,6 +23,10 @@ int vcViewHost::Modifiers() const
     return 0;
 }
 void vcViewHost::MappingChanged() {}
+int vcViewHost::ShowMenu(const vcContextMenu&, const QPoint&)
+{
+    return 0;
+}
 
 QColor vcQColor(COLORREF c)
 {

@@ -21,6 +21,7 @@
 
 class umUndoRedoState;
 class vcViewDocument;
+struct vcContextMenu;
 
 // The window of a frame view.
 class vcViewHost
@@ -43,6 +44,8 @@ public:
     virtual int Modifiers() const;
     // The scroll bars and the rulers follow the mapping.
     virtual void MappingChanged();
+    // Shows the menu at the client pixel and returns the command chosen, 0 for none.
+    virtual int ShowMenu(const vcContextMenu& menu, const QPoint& pixel);
 };
 
 // Cursors that are not resources of the program.

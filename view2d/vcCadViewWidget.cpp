@@ -290,7 +290,6 @@ vcCadViewWidget::vcCadViewWidget(QWidget* parent) : QAbstractScrollArea(parent),
                 [this, horizontal](int action) { OnScrollAction(horizontal, action); });
     }
     m_rulers.Attach(true, true);
-    vcSelectTool::MenuRunner() = [this](const vcContextMenu& menu, QPoint pixel) { return ShowMenu(menu, pixel); };
 }
 
 vcCadViewWidget::~vcCadViewWidget()
@@ -752,7 +751,7 @@ void vcCadViewWidget::OnZoomTable()
         m_frame.ZoomToBox(doc->GetMachineLook().tableBox, 0.05);
 }
 
-int vcCadViewWidget::ShowMenu(const vcContextMenu& model, QPoint pixel)
+int vcCadViewWidget::ShowMenu(const vcContextMenu& model, const QPoint& pixel)
 {
     QMenu menu(this);
     QMenu* layers = nullptr;

@@ -104,6 +104,7 @@ public:
     void ReleaseMouse() override;
     int Modifiers() const override;
     void MappingChanged() override;
+    int ShowMenu(const vcContextMenu& menu, const QPoint& pixel) override;
 
     // The ruler parts hand their presses here (client coordinates of the viewport).
     void RulerPressed(int orientation, const QPoint& client);
@@ -137,7 +138,6 @@ private:
     std::tuple<QPoint, gePoint2, unsigned> Decode(const QMouseEvent* event) const;
     void SyncScrollBars();
     void OnScrollAction(bool horizontal, int action);
-    int ShowMenu(const struct vcContextMenu& menu, QPoint pixel);
 
     vcCadViewFrame m_frame;
     vcRulerBarOrganizer m_rulers;

@@ -731,7 +731,7 @@ void vcSelectTool::OnLButtonDblClk(vcCadViewFrame* view, unsigned, QPoint, gePoi
         return;
     }
     if (layers->GetSheetManager().GetSheetCount() > 1) {
-        const int sheet = layers->SheetAt(world, false);
+        const int sheet = layers->SheetAt(world, true);
         if (sheet >= 0 && sheet != layers->GetActiveSheet()) {
             layers->SetActiveSheet(sheet);
             view->Invalidate();
@@ -865,7 +865,12 @@ void vcSelectTool::OnRButtonDown(vcCadViewFrame* view, unsigned, QPoint pixel, g
         }
     }
     const vcContextMenu menu = BuildContextMenu(view, world);
-    const int command = MenuRunner() ? MenuRunner()(menu, pixel + QPoint(2, 2)) : 0;
+    const QPoint at = pixel + QPoint(2, 2);
+    int command = 0;
+    if (MenuRunner())
+        command = MenuRunner()(menu, at);
+    else if (view && view->GetHost())
+        command = view->GetHost()->ShowMenu(menu, at);
     const bool shift = view && view->GetHost() && (view->GetHost()->Modifiers() & Qt::ShiftModifier);
     if (command)
         RunMenuCommand(view, command, world, shift);

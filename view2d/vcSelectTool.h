@@ -90,7 +90,7 @@ public:
     // The context menu at the point, with its greying, and the command chosen from it.
     vcContextMenu BuildContextMenu(vcCadViewFrame* view, const gePoint2& p);
     void RunMenuCommand(vcCadViewFrame* view, int command, const gePoint2& p, bool shift);
-    // Shows a menu and returns the command chosen (0 for none); the window sets it, tests answer for it.
+    // When set, answers for the window's menu (tests choose the command).
     static std::function<int(const vcContextMenu&, QPoint)>& MenuRunner();
 
     // For tests and the developer tool.

@@ -395,6 +395,105 @@ TEST_F(ViewWidget, GuideDragsMoveCopyAndDelete)
     Release(Px(30, 10));
 }
 
+TEST_F(ViewWidget, ContextMenuModelAndItsCommands)
+{
+    vcCadContour* a = AddSquare(doc, 0, 0, 10, 10);
+    auto* other = new vcCadLayer(QStringLiteral("Outra"));
+    doc.GetLayerManager()->AddLayer(other, -1);
+    vcContextMenu shown;
+    int answer = 0;
+    vcSelectTool::MenuRunner() = [&](const vcContextMenu& menu, QPoint) {
+        shown = menu;
+        return answer;
+    };
+    // Nothing selected: the selection items are grey; the layer submenu ends with the new-layer item.
+    Press(Px(40, 40), Qt::RightButton);
+    EXPECT_EQ(shown.resource, 221);
+    for (int id : {57635, 57634, 33082, 33078, 33079, 33091, 33096, 33220, 33150})
+        EXPECT_FALSE(shown.Find(id)->enabled) << id;
+    EXPECT_TRUE(shown.Find(57637)->enabled);
+    EXPECT_EQ(shown.layerMenuCaption, QStringLiteral("Mover para Camada"));
+    ASSERT_TRUE(shown.Find(438));
+    EXPECT_EQ(shown.Find(438)->text, QStringLiteral("Outra"));
+    EXPECT_TRUE(shown.Find(33131)->inLayerMenu);
+
+    // One open contour selected: the close items are live, the join items and grouping grey; the layer of the
+    // selection is checked; choosing the other layer moves it there with one undo step.
+    doc.GetSelection()->Add(a, true, false);
+    answer = 438;
+    Press(Px(40, 40), Qt::RightButton);
+    EXPECT_FALSE(shown.Find(33078)->enabled);
+    EXPECT_TRUE(shown.Find(437)->checked);
+    EXPECT_EQ(other->GetObjects().GetCount(), 1);
+    EXPECT_EQ(*doc.Undo().GetUndoName(), QStringLiteral("Mudar Camada"));
+    // Commands for the main window are posted; Delete deletes.
+    answer = 32981;
+    Press(Px(40, 40), Qt::RightButton);
+    ASSERT_EQ(doc.Posted().size(), 1u);
+    EXPECT_EQ(doc.Posted()[0], 32981);
+    answer = 33061;
+    Press(Px(40, 40), Qt::RightButton);
+    EXPECT_EQ(other->GetObjects().GetCount(), 0);
+    // A guide under the point: the guide's dialog, not the menu.
+    doc.GetGuideManager()->AddGuide(new vcGuideLine(40, 0, 90));
+    shown = vcContextMenu();
+    answer = 0;
+    Press(Px(40, 40), Qt::RightButton);
+    EXPECT_TRUE(shown.items.empty());
+    vcSelectTool::MenuRunner() = nullptr;
+}
+
+TEST_F(ViewWidget, GuideDragRoundsUnlessShiftIsHeld)
+{
+    vcGuideLineManager& guides = *doc.GetGuideManager();
+    guides.AddGuide(new vcGuideLine(20, 0, 90));
+    Press(Px(20, 10));
+    Move(Px(27.4, 10), Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(Select()->GetGuideDrag().GetPosition().x, 27.4);
+    Move(Px(27.4, 10));
+    EXPECT_DOUBLE_EQ(Select()->GetGuideDrag().GetPosition().x, 27.0);
+    Release(Px(27.4, 10));
+    ASSERT_EQ(guides.GetCount(), 1);
+    EXPECT_DOUBLE_EQ(guides.GetAt(0)->GetPosition().x, 27.0);
+}
+
+TEST_F(ViewWidget, DoubleClickOnNothingActivatesTheSheetUnderIt)
+{
+    vcCadLayerManager& layers = *doc.GetLayerManager();
+    ASSERT_TRUE(layers.SetupSheets(2, geBox2(gePoint2(0, 0), gePoint2(50, 50)), false));
+    geBox2 all;
+    layers.GetSheetsBoundingBox(all);
+    ASSERT_FALSE(all.IsInvalid());
+    const int before = layers.GetActiveSheet();
+    // A point inside the sheet that is not active.
+    gePoint2 target;
+    for (double x = all.MinX() + 1; x < all.MaxX() && target.IsInvalid(); x += 5)
+        for (double y = all.MinY() + 1; y < all.MaxY() && target.IsInvalid(); y += 5)
+            if (const int sheet = layers.SheetAt(gePoint2(x, y), true); sheet >= 0 && sheet != before)
+                target = gePoint2(x, y);
+    ASSERT_FALSE(target.IsInvalid());
+    QTest::mouseDClick(vp(), Qt::LeftButton, {}, Px(target.x, target.y));
+    EXPECT_EQ(layers.GetActiveSheet(), layers.SheetAt(target, true));
+    // And back to the first sheet.
+    gePoint2 first;
+    for (double x = all.MinX() + 1; x < all.MaxX() && first.IsInvalid(); x += 5)
+        for (double y = all.MinY() + 1; y < all.MaxY() && first.IsInvalid(); y += 5)
+            if (layers.SheetAt(gePoint2(x, y), true) == before)
+                first = gePoint2(x, y);
+    ASSERT_FALSE(first.IsInvalid());
+    QTest::mouseDClick(vp(), Qt::LeftButton, {}, Px(first.x, first.y));
+    EXPECT_EQ(layers.GetActiveSheet(), before);
+}
+
+TEST_F(ViewWidget, PrintingPaintsThroughTheSamePaint)
+{
+    QImage page(300, 200, QImage::Format_RGB32);
+    page.fill(Qt::black);
+    view->PrintTo(&page);
+    EXPECT_EQ(page.pixel(150, 100) & 0xFFFFFF, 0xFFFFFFu); // the job area, fitted to the page
+    EXPECT_EQ(page.pixel(0, 0) & 0xFFFFFF, 0xDCDCDCu);
+}
+
 TEST_F(ViewWidget, TransformForms)
 {
     vcCadContour* a = AddSquare(doc, 10, 0, 20, 5);

@@ -274,6 +274,49 @@ TEST(ToolManager, NineteenToolsFoundWithoutCase)
     EXPECT_EQ(b->log, "A");
 }
 
+// Records the feedback calls around the objects of a paint.
+class FeedbackTool : public vcCadTool
+{
+public:
+    using vcCadTool::vcCadTool;
+    void DrawFeedback(vcCadViewFrame*, bool prePass) override { log += prePass ? "pre " : "post "; }
+    std::string log;
+};
+
+class DrawingObject : public vcCadContour
+{
+public:
+    DrawingObject(vdContour* c, std::string* log) : vcCadContour(c), m_log(log) {}
+    void Draw(vcCadView* view, vcCadLayer* layer, vcCadObject* parent) override
+    {
+        *m_log += "object ";
+        vcCadContour::Draw(view, layer, parent);
+    }
+
+private:
+    std::string* m_log;
+};
+
+TEST(ViewPaint, FeedbackBeforeAndAfterTheObjects)
+{
+    vcStandInDocument doc;
+    doc.SetJobBounds(geBox2(gePoint2(0, 0), gePoint2(10, 10)));
+    auto* tool = new FeedbackTool(QStringLiteral("vcRecordingTool"), &doc);
+    doc.GetToolManager()->AddTool(tool);
+    ASSERT_TRUE(doc.GetToolManager()->SetCurrentTool(QStringLiteral("vcRecordingTool"), nullptr));
+    auto list = vdContourFixture::Read("contour closed\n p 1 1 0\n l 2 1 0\n l 2 2 0\nend\n");
+    doc.GetLayerManager()->GetActiveLayer()->AddObject(new DrawingObject(list[0].release(), &tool->log), true);
+    vcCadViewFrame view;
+    view.SetDocument(&doc);
+    view.SetClientSize(100, 100);
+    view.Paint();
+    EXPECT_EQ(tool->log, "pre object post ");
+    // An object outside the rectangle painted is left out.
+    tool->log.clear();
+    view.PaintRect(QRect(90, 0, 10, 10));
+    EXPECT_EQ(tool->log, "pre post ");
+}
+
 TEST(CadTool, NudgeSteps)
 {
     vcCadViewFrame view;
