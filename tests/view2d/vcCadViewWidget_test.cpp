@@ -7,6 +7,7 @@
 #include "drawing/vcCadLayer.h"
 #include "geometry/vdContourFixture.h"
 #include "view2d/vcCadViewWidget.h"
+#include "view2d/vcHookWnd.h"
 #include "view2d/vcSelectTool.h"
 #include "view2d/vcStandInDocument.h"
 #include "view2d/vcTransformFormWidgets.h"
@@ -91,6 +92,22 @@ protected:
     vcStandInDocument doc;
     std::unique_ptr<vcCadViewWidget> view;
 };
+
+TEST(ViewWidgetSize, TheFirstSizeFitsTheJob)
+{
+    vcStandInDocument doc;
+    doc.SetJobBounds(geBox2(gePoint2(0, 0), gePoint2(100, 50)));
+    vcCadViewWidget view;
+    view.SetDocument(&doc);
+    view.resize(500, 400);
+    view.show();
+    QApplication::processEvents();
+    const geBox2& vis = view.Frame().GetVisibleBox();
+    EXPECT_NEAR(vis.Centre().x, 50.0, 1e-6);
+    EXPECT_NEAR(vis.Centre().y, 25.0, 1e-6);
+    EXPECT_NEAR(vis.XLength(), 105.0, 1e-6); // the width limits, with 5% more
+    EXPECT_EQ(view.Frame().Frame().size(), view.viewport()->size());
+}
 
 TEST_F(ViewWidget, WheelZoomsUnlessAButtonIsDown)
 {
@@ -492,6 +509,78 @@ TEST_F(ViewWidget, PrintingPaintsThroughTheSamePaint)
     view->PrintTo(&page);
     EXPECT_EQ(page.pixel(150, 100) & 0xFFFFFF, 0xFFFFFFu); // the job area, fitted to the page
     EXPECT_EQ(page.pixel(0, 0) & 0xFFFFFF, 0xDCDCDCu);
+}
+
+TEST_F(ViewWidget, ScrollBarsScrollTheMapping)
+{
+    frame().Mapping().UpdateScrollBars();
+    frame().MappingChanged();
+    QScrollBar* h = view->horizontalScrollBar();
+    EXPECT_EQ(h->pageStep(), frame().Mapping().GetHorizontalBar().page);
+    EXPECT_EQ(h->value(), frame().Mapping().GetHorizontalBar().position);
+    const double width = frame().GetVisibleBox().XLength();
+    const double x0 = frame().GetOrigin().x;
+    h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_NEAR(frame().GetOrigin().x, x0 + 0.05 * width, 1e-9);
+    const double y0 = frame().GetOrigin().y;
+    view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_NEAR(frame().GetOrigin().y, y0 + 0.05 * frame().GetVisibleBox().YLength(), 1e-9);
+}
+
+TEST_F(ViewWidget, TipAnchors)
+{
+    const QFontMetrics fm(frame().TipFont());
+    const int w = fm.horizontalAdvance(QStringLiteral("abc"));
+    const int h = fm.height();
+    struct Case
+    {
+        int anchor;
+        int left, top; // of the text block
+    } cases[] = {{0, 100, 100 - h}, {1, 100 - w / 2, 100 - h}, {2, 100 - w, 100 - h}, {3, 100 - w / 2, 100 - h / 2},
+                 {4, 100 - w, 100},  {5, 100 - w / 2, 100},     {6, 100, 100}};
+    for (const Case& c : cases) {
+        QRect box;
+        ASSERT_TRUE(frame().DrawTip(QStringLiteral("abc"), 100, 100, box, nullptr, true, c.anchor, 0));
+        EXPECT_EQ(box.left(), c.left - 2) << c.anchor;
+        EXPECT_EQ(box.top(), c.top - 2) << c.anchor;
+        EXPECT_EQ(box.width(), w + 4);
+    }
+    QRect none;
+    EXPECT_FALSE(frame().DrawTip(QString(), 0, 0, none, nullptr, true, 6, 0));
+}
+
+class CountingHook : public vcHookWnd
+{
+public:
+    CountingHook(std::string* log, char name) : m_log(log), m_name(name) {}
+
+protected:
+    bool WindowProc(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::User)
+            *m_log += m_name;
+        return vcHookWnd::WindowProc(watched, event);
+    }
+
+private:
+    std::string* m_log;
+    char m_name;
+};
+
+TEST(HookWnd, LaterHooksSeeEventsFirst)
+{
+    QWidget window;
+    std::string log;
+    CountingHook first(&log, 'a');
+    CountingHook second(&log, 'b');
+    first.HookWindow(&window);
+    second.HookWindow(&window);
+    QEvent e(QEvent::User);
+    QApplication::sendEvent(&window, &e);
+    EXPECT_EQ(log, "ba");
+    first.Unhook();
+    QApplication::sendEvent(&window, &e);
+    EXPECT_EQ(log, "bab");
 }
 
 TEST_F(ViewWidget, TransformForms)

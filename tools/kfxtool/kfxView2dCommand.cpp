@@ -376,7 +376,17 @@ bool Script::Step(const QStringList& w, QJsonObject& out, QString& error)
                          {"vcGSM_SnapEnds", &m.geometry.ends, nullptr},
                          {"vcGSM_SnapMidPoints", &m.geometry.midPoints, nullptr},
                          {"vcGSM_SnapArcCentres", &m.geometry.arcCentres, nullptr}};
-        bool found = false;
+        // The grid's and the guides' registry values too.
+        if (w[1] == QLatin1String("vcSnapGridVisible")) {
+            vcSnapGrid::SetVisible(value != 0.0);
+        } else if (w[1] == QLatin1String("vcSnapGridDoSnap")) {
+            vcSnapGrid::SetSnapOn(value != 0.0);
+        } else if (w[1] == QLatin1String("vcSnapGridSpacingMM") || w[1] == QLatin1String("vcSnapGridSpacingInches")) {
+            vcSnapGrid::SetSpacing(value);
+        } else if (w[1] == QLatin1String("vcGLM_GuidesVisible")) {
+            m_doc.GetGuideManager()->SetShown(value != 0.0);
+        }
+        bool found = w[1].startsWith(QLatin1String("vcSnapGrid")) || w[1] == QLatin1String("vcGLM_GuidesVisible");
         for (const auto& s : kSettings) {
             if (w[1] != QLatin1String(s.name))
                 continue;
