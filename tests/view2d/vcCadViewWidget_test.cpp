@@ -302,6 +302,34 @@ TEST_F(ViewWidget, CtrlCopiesFromThreePixels)
     }
 }
 
+TEST_F(ViewWidget, FailedCopiesAndLockedDocumentsChangeNothing)
+{
+    vcCadContour* a = AddSquare(doc, 0, 0, 10, 10);
+    const vcCadObjectList& objects = doc.GetLayerManager()->GetActiveLayer()->GetObjects();
+    auto drag = [&](Qt::KeyboardModifiers m) {
+        doc.GetSelection()->Clear();
+        doc.GetSelection()->Add(a, true, false);
+        Select()->SetTransformMode(true, true);
+        const QPoint start = Px(0, 2);
+        Press(start, Qt::LeftButton, m);
+        Move(start + QPoint(10, 0), Qt::LeftButton, m);
+        Move(start + QPoint(10, 0), Qt::LeftButton, m);
+        Release(start + QPoint(10, 0), Qt::LeftButton, m);
+    };
+    doc.SetCopyFails(true);
+    drag(Qt::ControlModifier);
+    EXPECT_EQ(objects.GetCount(), 1);
+    EXPECT_NEAR(a->GetBoundingBox().MinX(), 0.0, 1e-9); // not transformed either
+    doc.SetCopyFails(false);
+    doc.SetCanEdit(false); // the job setup form is open: the gesture is dropped
+    drag({});
+    EXPECT_NEAR(a->GetBoundingBox().MinX(), 0.0, 1e-9);
+    EXPECT_EQ(Select()->GetDragKind(), 0);
+    doc.SetCanEdit(true);
+    drag({});
+    EXPECT_NEAR(a->GetBoundingBox().MinX(), 2.0, 1e-9);
+}
+
 TEST_F(ViewWidget, Keys)
 {
     vcCadContour* a = AddSquare(doc, 0, 0, 10, 10);
