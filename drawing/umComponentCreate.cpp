@@ -54,6 +54,8 @@ bool umComponentCreate::Undo(vcCadDocument* doc)
             tree->AddModelRecord(modelNode);
         tree->AddModelReference(node);
         tree->AddNode(node);
+        if (m_fromWorkingModel)
+            tree->ClearWorkingModel(); // the heights stay with the component
         return false;
     }
     const UUID previewId = tree->GetNodeUUIDParameter(node, vcCadModelPreviewTree::kAssociatedPreview);

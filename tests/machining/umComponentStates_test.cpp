@@ -174,7 +174,7 @@ public:
     {
         Record& r = records[Key(static_cast<TestInstanceNode*>(instance)->modelId)];
         --r.references;
-        return r.node.release();
+        return loseModelNodes ? nullptr : r.node.release();
     }
     void ClearModelId(fwObject* instance) override { static_cast<TestInstanceNode*>(instance)->modelId = UUID{}; }
     void AddModelRecord(fwObject* modelNode) override
@@ -294,6 +294,7 @@ public:
     std::map<std::string, Record> records;
     std::map<std::string, Group> groups;
     std::map<std::string, UUID> parents;
+    bool loseModelNodes = false; // records answer without their model node
     int panelRefreshes = 0;
     int compositeRebuilds = 0;
     int nodesRemovedByPreviews = 0;
@@ -419,6 +420,21 @@ TEST_F(ComponentStatesTest, CreateWithoutItsPreviewIsUndoneAllTheSame)
     ASSERT_TRUE(manager.Redo(&doc));
     ASSERT_NE(tree.Instance(nodeId), nullptr);
     EXPECT_EQ(doc.layers.GetObjectCount(), 0);
+}
+
+TEST_F(ComponentStatesTest, CreateWhoseModelRecordHoldsNoNodeStaysInTheTree)
+{
+    vcCadModelPreview* preview = nullptr;
+    TestInstanceNode* node = tree.AddComponent(4.0f, layer, &preview);
+    const UUID nodeId = node->id, modelId = node->modelId, previewId = preview->GetId();
+    umComponentCreate state(619, node, true);
+    tree.loseModelNodes = true;
+    EXPECT_FALSE(state.Undo(&doc));
+    EXPECT_EQ(tree.Instance(nodeId), node);
+    EXPECT_EQ(tree.records[Key(modelId)].references, 1);
+    EXPECT_NE(Preview(previewId), nullptr);
+    // The heights the undo began to give back are taken out of the working model again.
+    EXPECT_FLOAT_EQ(tree.working.GetHeight(3, 3), kUnsetHeight);
 }
 
 TEST_F(ComponentStatesTest, CreateFailsWithoutTheNodeOrTheTree)
