@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 QString Write(const QTemporaryDir& dir, const char* name, const QByteArray& text)
@@ -248,6 +250,28 @@ TEST(KfxGuides, MakeAndDump)
     const QString none = dir.filePath(QStringLiteral("none.bin"));
     EXPECT_EQ(kfxRunTool({QStringLiteral("guides-make"), Write(dir, "b.txt", "guide 1 x 0\n"), none}).status, 2);
     EXPECT_FALSE(QFile::exists(none));
+}
+
+TEST(KfxGuides, SnapGridRecordDumps)
+{
+    // The framework's class record of "vcSnapGrid" (schema 1), then version 1, visible, snap on, spacing 2.5.
+    QByteArray bytes = QByteArray::fromHex("ffff01000a00") + QByteArray("vcSnapGrid") + QByteArray::fromHex("01000000") +
+                       QByteArray::fromHex("0100") + QByteArray::fromHex("0000000000000440");
+    QTemporaryDir dir;
+    const kfxToolRun r = kfxRunTool({QStringLiteral("archive-dump"), Write(dir, "grid.bin", bytes)});
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QJsonObject first =
+        QJsonDocument::fromJson(r.out).object().value(QLatin1String("objects")).toArray().at(0).toObject();
+    EXPECT_EQ(first.value(QLatin1String("class")).toString(), QStringLiteral("vcSnapGrid"));
+    EXPECT_EQ(first.value(QLatin1String("schema")).toInt(), 1);
+    const QJsonObject fields = first.value(QLatin1String("fields")).toObject();
+    EXPECT_TRUE(fields.value(QLatin1String("visible")).toBool());
+    EXPECT_FALSE(fields.value(QLatin1String("snap")).toBool());
+    EXPECT_EQ(fields.value(QLatin1String("spacing")).toDouble(), 2.5);
+    bytes[16] = 2; // version 2
+    const kfxToolRun bad = kfxRunTool({QStringLiteral("archive-dump"), Write(dir, "bad.bin", bytes)});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.out.contains("vcSnapGrid::Serialize - wrong version"));
 }
 
 } // namespace

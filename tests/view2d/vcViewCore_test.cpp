@@ -8,6 +8,7 @@
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 #include "platform/fw/fwFile.h"
+#include "util/utProfile.h"
 #include "view2d/vcDragMatrix.h"
 #include "view2d/vcRulerTicks.h"
 #include "view2d/vcSelectTool.h"
@@ -483,6 +484,52 @@ TEST(SnapManager, RoundLengthAndAngles)
     EXPECT_DOUBLE_EQ(vcSnapManager::GetAngleDegrees(gePoint2(1, 1), gePoint2(1, 1)), 0.0);
     EXPECT_EQ(vcSnapManager::CursorOf(9), 471);
     EXPECT_EQ(vcSnapManager::CursorOf(3), 476);
+}
+
+TEST(SnapSettings, RegistryRoundTrip)
+{
+    vcSnapManager& m = vcSnapManager::Instance();
+    m.ResetDefaults();
+    m.angleStep = 22.5;
+    m.vertHoriz = false;
+    m.roundGuideDrags = false;
+    m.geometry.arcCentres = false;
+    m.SaveSettings();
+    m.geometry.SaveSettings();
+    m.ResetDefaults();
+    EXPECT_DOUBLE_EQ(m.angleStep, 15.0);
+    m.LoadSettings();
+    EXPECT_DOUBLE_EQ(m.angleStep, 22.5);
+    EXPECT_FALSE(m.vertHoriz);
+    EXPECT_FALSE(m.roundGuideDrags);
+    EXPECT_FALSE(m.geometry.arcCentres);
+    EXPECT_EQ(utGetProfileString(QStringLiteral("vcSnapManager"), QStringLiteral("vcSM_ConstraintAngle"), QString()),
+              QStringLiteral("22.5000000000"));
+    EXPECT_EQ(utGetProfileInt(QStringLiteral("vcSnapManager"), QStringLiteral("vcSM_Version"), 0), 1);
+    m.ResetDefaults();
+    m.SaveSettings();
+    m.geometry.SaveSettings();
+
+    // Every new grid reloads the shared settings from the registry; the guides' shown flag likewise.
+    vcSnapGrid::ResetStatics();
+    vcSnapGrid first; // a grid loads the registry when it is made: the values are set after that
+    vcSnapGrid::SetSpacing(2.0);
+    vcSnapGrid::SetSnapOn(true);
+    first.SaveSettings();
+    vcSnapGrid::ResetStatics();
+    vcSnapGrid reloaded;
+    EXPECT_DOUBLE_EQ(vcSnapGrid::GetSpacing(), 2.0);
+    EXPECT_TRUE(vcSnapGrid::IsSnapOn());
+    vcSnapGrid::SetSpacing(5.0); // the defaults back into the registry
+    vcSnapGrid::SetSnapOn(false);
+    reloaded.SaveSettings();
+    vcGuideLineManager hidden;
+    hidden.SetShown(false);
+    hidden.SaveSettings();
+    EXPECT_FALSE(vcGuideLineManager().IsShown());
+    hidden.SetShown(true);
+    hidden.SaveSettings();
+    vcSnapGrid::ResetStatics();
 }
 
 TEST(SnapGrid, DrawingThinsToAboutTwentyFivePixels)
