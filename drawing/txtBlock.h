@@ -89,23 +89,34 @@ public:
     bool AdjustSpacing(const txtTextHit* hit, bool decrease, double charStep, double lineStep);
 
     // --- fitting and placement -------------------------------------------------------------------------------
+    // Everything but the lines back to the state of a new block.
     void ResetLayout();
     bool CreateStraightBaseCurve(const gePoint2& start, const geVector2& direction);
+    // Takes the curve; null and the present curve are ignored, a curve without a contour is deleted.
     void SetBaseCurve(txtBaseCurve* curve);
+    // A copy of the object's contour (reversed when asked) as the base curve; false, keeping the old curve,
+    // when the contour gives none.
     bool SetBaseCurveFromContour(vcCadObject* object, bool reverse);
+    // A straight base curve of that length from the first point towards the last.
     void SetBaseLength(double length);
+    // Scales the base curve up to the length, keeping its start, end or middle by the justification.
     void LengthenBaseCurve(double minimum);
+    // Moves the base curve's start to x = left and sets the pitch of the lines, spread over the height.
     void ArrangeLines(double left, bool spread, double available);
     double GetWidthFitScale(double width) const;
     double GetHeightFitScale(double height) const;
     double GetSpaceFillFactor(double width) const;
     double GetCharFillSpacing(double width) const;
+    // Scales, spreads and fills the text into the box under the constraints.
     bool FitIntoBox(const geBox2& box, const txtConstraints& constraints);
+    // Scales the first line to the height and sets the text at the point with the justification.
     bool PlaceAtPoint(double height, const gePoint2& point, int justification);
     bool SetJustification(int justification);
     bool SetRotateCharacters(int rotate);
     bool ScaleText(double spaceWidth, double spacing, double horizontal, double advance, bool checkBase);
+    // Scales the text to the fraction (0.01 .. 1) of the base curve's length.
     bool FitToCurve(double fraction);
+    // Lays the text along the object's contour, the first line placed against it by the alignment and gap.
     bool AttachToContour(vcCadObject* object, bool fit, double fraction, bool reverse, int alignment, double gap);
 
     // --- merge fields ----------------------------------------------------------------------------------------

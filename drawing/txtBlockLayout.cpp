@@ -55,8 +55,13 @@ bool txtBlock::CreateStraightBaseCurve(const gePoint2& start, const geVector2& d
 
 void txtBlock::SetBaseCurve(txtBaseCurve* curve)
 {
-    if (!curve || curve == m_baseCurve || !curve->GetContour())
+    if (!curve || curve == m_baseCurve)
         return;
+    // The curve was handed over: one that cannot serve is not kept, and not leaked either.
+    if (!curve->GetContour()) {
+        delete curve;
+        return;
+    }
     delete m_baseCurve;
     m_baseCurve = curve;
 }
