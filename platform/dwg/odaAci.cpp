@@ -55,11 +55,11 @@ const std::array<odaRgb, 256>& Table()
 
 odaRgb odaAciToRgb(int index)
 {
-    if (index < 0)
-        index = -index; // a layer switched off keeps its colour as a negative number
-    if (index <= 0 || index >= 256)
+    // a layer switched off keeps its colour as a negative number
+    const long long magnitude = index < 0 ? -static_cast<long long>(index) : index;
+    if (magnitude <= 0 || magnitude >= 256)
         return Table()[7];
-    return Table()[index];
+    return Table()[size_t(magnitude)];
 }
 
 int odaRgbToAci(int red, int green, int blue)

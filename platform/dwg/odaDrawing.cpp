@@ -321,7 +321,7 @@ private:
                 break;
             from = nl + 1;
         }
-        const int alignment = int(v[5]);
+        const int alignment = int(std::clamp(v[5], 0.0, 109.0));
         const bool mtext = alignment >= 100;
         const double widthFactor = v[4] > 0.0 ? v[4] : 1.0;
         const double angle = v[3] * kPi / 180.0;

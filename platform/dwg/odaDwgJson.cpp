@@ -19,6 +19,15 @@ double Number(const QJsonObject& o, const char* key, double fallback = 0.0)
     return v.isDouble() ? v.toDouble() : fallback;
 }
 
+// A whole number of the line, clamped to the range of int (a number too large for it is damage anyway).
+int Int(const QJsonObject& o, const char* key, int fallback = 0)
+{
+    const double v = Number(o, key, fallback);
+    if (!(v == v))
+        return fallback;
+    return int(std::clamp(v, -2147483648.0, 2147483647.0));
+}
+
 odaPoint2 Point(const QJsonObject& o, const char* key)
 {
     const QJsonObject p = o.value(QLatin1String(key)).toObject();
@@ -60,13 +69,13 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
         e.values.assign({c.x, c.y, Number(o, "radius")});
     } else if (type == QLatin1String("LWPOLYLINE")) {
         e.kind = odaEntityKind::Polyline;
-        e.closed = (int(Number(o, "flag")) & 512) != 0;
+        e.closed = (Int(o, "flag") & 512) != 0;
         for (const QJsonValue& v : o.value(QLatin1String("vertices")).toArray()) {
             const QJsonObject p = v.toObject();
             e.vertices.push_back({Number(p, "x"), Number(p, "y"), Number(p, "bulge")});
         }
     } else if (type == QLatin1String("POLYLINE2D") || type == QLatin1String("POLYLINE3D")) {
-        const int flag = int(Number(o, "flag"));
+        const int flag = Int(o, "flag");
         if (flag & (16 | 64)) {
             ignored = true;
             return false;
@@ -75,7 +84,7 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
         e.closed = (flag & 1) != 0;
         for (const QJsonValue& v : o.value(QLatin1String("vertices")).toArray()) {
             const QJsonObject p = v.toObject();
-            if (int(Number(p, "flag")) & 16)
+            if (Int(p, "flag") & 16)
                 continue; // spline frame control points
             e.vertices.push_back({Number(p, "x"), Number(p, "y"), Number(p, "bulge")});
         }
@@ -86,7 +95,7 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
     } else if (type == QLatin1String("SPLINE")) {
         e.kind = odaEntityKind::Spline;
         e.degree = int(std::clamp(Number(o, "degree", 3.0), 0.0, 64.0));
-        e.closed = (int(Number(o, "flag")) & 1) != 0;
+        e.closed = (Int(o, "flag") & 1) != 0;
         const QJsonArray weights = o.value(QLatin1String("weights")).toArray();
         int i = 0;
         for (const QJsonValue& v : o.value(QLatin1String("controlPoints")).toArray()) {
@@ -117,8 +126,8 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
         e.kind = odaEntityKind::Text;
         e.name = "TEXT";
         e.text = Text(o, "text");
-        const int horizontal = std::clamp(int(Number(o, "halign")), 0, 5);
-        const int vertical = std::clamp(int(Number(o, "valign")), 0, 3);
+        const int horizontal = std::clamp(Int(o, "halign"), 0, 5);
+        const int vertical = std::clamp(Int(o, "valign"), 0, 3);
         const odaPoint2 p = Point(o, horizontal || vertical ? "endPoint" : "startPoint");
         e.values.assign({p.x, p.y, Number(o, "textHeight"), Number(o, "rotation") * kDegrees, Number(o, "xScale", 1.0),
                          double(horizontal * 10 + vertical), 1.0});
@@ -129,7 +138,7 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
         const odaPoint2 p = Point(o, "insertionPoint"), d = Point(o, "direction");
         const double angle = d.x != 0.0 || d.y != 0.0 ? std::atan2(d.y, d.x) : Number(o, "rotation");
         e.values.assign({p.x, p.y, Number(o, "textHeight"), angle * kDegrees, 1.0,
-                         double(100 + std::clamp(int(Number(o, "attachmentPoint", 1.0)), 1, 9)),
+                         double(100 + std::clamp(Int(o, "attachmentPoint", 1), 1, 9)),
                          Number(o, "lineSpacing", 1.0)});
     } else if (type == QLatin1String("3DFACE")) {
         const odaPoint2 a = Point(o, "corner1"), b = Point(o, "corner2"), c = Point(o, "corner3");
@@ -174,7 +183,7 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
         const QString kind = o.value(QLatin1String("kind")).toString();
         if (kind == QLatin1String("warning")) {
             const std::string text =
-                "DWG read with recoverable errors (LibreDWG code " + std::to_string(long(Number(o, "code"))) + ")";
+                "DWG read with recoverable errors (LibreDWG code " + std::to_string(Int(o, "code")) + ")";
             host.AddReport(0, text, {}, {}, {});
             if (!host.Warning(text)) {
                 if (error)
@@ -184,7 +193,7 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
         } else if (kind == QLatin1String("layer")) {
             odaLayerRecord record;
             record.name = Text(o, "name");
-            const odaRgb rgb = odaAciToRgb(int(Number(o, "colorIndex", 7.0)));
+            const odaRgb rgb = odaAciToRgb(Int(o, "colorIndex", 7));
             record.red = rgb.red, record.green = rgb.green, record.blue = rgb.blue;
             drawing.AddLayer(record);
         } else if (kind == QLatin1String("block")) {
