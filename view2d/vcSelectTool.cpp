@@ -860,7 +860,7 @@ void vcSelectTool::OnRButtonDown(vcCadViewFrame* view, unsigned, QPoint pixel, g
         return;
     if (!IsCaptured()) {
         if (vcGuideLine* guide = doc->FindGuideAt(view, world)) {
-            doc->EditGuideProperties(guide);
+            EditGuideProperties(guide, view);
             return;
         }
     }
@@ -910,16 +910,10 @@ void vcSelectTool::RunMenuCommand(vcCadViewFrame* view, int command, const gePoi
     case 33235: doc->UngroupSelected(shift); break;
     case 33091:
     case 33092:
-    case 33093:
-        if (IsTwoOpenContoursSelection(sel))
-            doc->JoinSelectedContours(command - 33091);
-        break;
+    case 33093: JoinSelected(view, command - 33091); break;
     case 33096:
     case 33095:
-    case 33097:
-        if (IsOneOpenContourSelection(sel))
-            doc->CloseSelectedContour(command == 33096 ? 0 : command == 33095 ? 1 : 2);
-        break;
+    case 33097: CloseSelected(view, command == 33096 ? 0 : command == 33095 ? 1 : 2); break;
     case 33132: doc->ConvertTextBlockToLines(); break;
     case 33148: doc->CreateHorizontalGuide(view, p); break;
     case 33149: doc->CreateVerticalGuide(view, p); break;
@@ -940,6 +934,35 @@ void vcSelectTool::RunMenuCommand(vcCadViewFrame* view, int command, const gePoi
         }
         break;
     default: break;
+    }
+}
+
+bool vcSelectTool::JoinSelected(vcCadViewFrame* view, int mode)
+{
+    vcViewDocument* doc = GetDocument();
+    if (!doc || !IsTwoOpenContoursSelection(Selection()) || !doc->JoinSelectedContours(mode))
+        return false;
+    if (view)
+        view->Invalidate();
+    return true;
+}
+
+bool vcSelectTool::CloseSelected(vcCadViewFrame* view, int mode)
+{
+    vcViewDocument* doc = GetDocument();
+    if (!doc || !IsOneOpenContourSelection(Selection()) || !doc->CloseSelectedContour(mode))
+        return false;
+    if (view)
+        view->Invalidate();
+    return true;
+}
+
+void vcSelectTool::EditGuideProperties(vcGuideLine* guide, vcCadViewFrame* view)
+{
+    if (GetDocument() && guide) {
+        GetDocument()->EditGuideProperties(guide);
+        if (view)
+            view->Invalidate();
     }
 }
 

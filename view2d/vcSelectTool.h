@@ -78,6 +78,10 @@ public:
     void MoveSelectionToLayer(vcCadViewFrame* view, vcCadLayer* target);
     void MoveSelectionToNewLayer(vcCadViewFrame* view);
     bool SelectionIsOfClass(const fwRuntimeClass* cls, bool only) const;
+    // The document's join and close of contours, when the selection fits them; the guide's dialog.
+    bool JoinSelected(vcCadViewFrame* view, int mode);
+    bool CloseSelected(vcCadViewFrame* view, int mode);
+    void EditGuideProperties(vcGuideLine* guide, vcCadViewFrame* view);
     // The tab tool's switches.
     void SetClickSwitches(bool clickOnNothingClears, bool clickNeedsShift, bool marqueeShown);
 
