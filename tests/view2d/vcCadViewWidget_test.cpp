@@ -539,6 +539,27 @@ TEST_F(ViewWidget, PrintingPaintsThroughTheSamePaint)
     EXPECT_EQ(page.pixel(0, 0) & 0xFFFFFF, 0xDCDCDCu);
 }
 
+TEST_F(ViewWidget, RulerTicksAndMarker)
+{
+    vcRulerBar* top = view->Rulers().Horizontal();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->width(), vp()->width());
+    QImage image(top->size(), QImage::Format_RGB32);
+    top->render(&image);
+    const QRgb text = top->palette().color(QPalette::ButtonText).rgb() & 0xFFFFFF;
+    // At 5 pixels a unit the major step is 10 units, 50 pixels: a long tick at x = 0 (pixel 50), none between.
+    const int x0 = Px(0, 0).x();
+    const int bottom = vcRulerBarOrganizer::kRulerSize - 2;
+    EXPECT_EQ(image.pixel(x0, bottom - 4) & 0xFFFFFF, text);
+    EXPECT_NE(image.pixel(x0 + 3, bottom - 4) & 0xFFFFFF, text);
+    // The marker follows the cursor over the view.
+    Move(QPoint(120, 80), Qt::NoButton);
+    EXPECT_EQ(top->GetMarker().left(), 120);
+    EXPECT_EQ(view->Rulers().Vertical()->GetMarker().top(), 80);
+    Move(QPoint(-50, 80), Qt::NoButton);
+    EXPECT_TRUE(top->GetMarker().isEmpty());
+}
+
 TEST_F(ViewWidget, ScrollBarsScrollTheMapping)
 {
     frame().Mapping().UpdateScrollBars();
