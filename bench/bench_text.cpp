@@ -1,6 +1,6 @@
 // Building and laying out a text block of 5,000 characters in DejaVu Sans (characters turned into outlines,
-// lines placed at a point and the block's bounding box walked), against the floor of loading and decomposing
-// the same glyphs with FreeType alone.
+// lines placed at a point and the block's bounding box walked), and the layout alone, against the floor of
+// loading and decomposing the same glyphs with FreeType alone.
 #include "drawing/txtBlock.h"
 #include "drawing/txtTtfFont.h"
 
@@ -54,6 +54,27 @@ void BM_TextBlockBuildAndLayout(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_TextBlockBuildAndLayout)->Unit(benchmark::kMillisecond);
+
+// The layout alone: a built block placed again (scaling, line pitches, base curve and two box walks).
+void BM_TextBlockLayout(benchmark::State& state)
+{
+    const QString text = SampleText();
+    txtLogFont logFont;
+    logFont.lfFaceName = QStringLiteral("DejaVu Sans");
+    txtTtfFont font(logFont);
+    if (font.IsInvalid()) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return;
+    }
+    font.SetHeight(1.0);
+    txtBlock block(text, &font, 0.0, 0.0, geVector2(1.0, 0.0), false);
+    for (auto _ : state) {
+        block.PlaceAtPoint(5.0, gePoint2(10.0, 20.0), 0);
+        benchmark::DoNotOptimize(block.GetBoundingBox());
+    }
+    state.SetItemsProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_TextBlockLayout)->Unit(benchmark::kMillisecond);
 
 int MoveTo(const FT_Vector* to, void* user)
 {

@@ -68,6 +68,23 @@ double txtChar::GetHeight() const
     return height * m_verticalScale;
 }
 
+const std::vector<gePoint2>& txtChar::GetBoxPoints() const
+{
+    if (!m_boxPointsValid) {
+        m_boxPoints.clear();
+        std::vector<gePoint2> points;
+        if (m_outline) {
+            for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
+                points.clear();
+                const int n = vdContourGroup::GetNext(pos)->GetPolygonPoints(points, 0.01);
+                m_boxPoints.insert(m_boxPoints.end(), points.begin(), points.begin() + std::max(n, 0));
+            }
+        }
+        m_boxPointsValid = true;
+    }
+    return m_boxPoints;
+}
+
 double txtChar::GetTop() const
 {
     double ascent = 0.0, descent = 0.0;
@@ -108,6 +125,7 @@ void txtChar::Scale(double h, double v, double s, double w, double a)
     }
     if (m_outline)
         m_outline->Transform(ScalingMatrix2D(geVector2(h, v)));
+    m_boxPointsValid = false;
 }
 
 txtCursorHitInfo* txtChar::HitTest(const vCursorHitQuery& query, const geMatrix3& m)
@@ -198,4 +216,5 @@ void txtChar::Serialize(fwArchive& ar)
     }
     if (m_outline)
         m_outline->SetZHeight(0.0);
+    m_boxPointsValid = false;
 }

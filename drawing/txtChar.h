@@ -6,7 +6,10 @@
 
 #include <QString>
 
+#include "geometry/gePoint2.h"
+
 #include <cstdint>
+#include <vector>
 
 class geMatrix3;
 class txtCursorHitInfo;
@@ -37,7 +40,14 @@ public:
     double GetVerticalScale() const { return m_verticalScale; }
     double GetSpacingScale() const { return m_spacingScale; }
     const vdContourGroup* GetOutline() const { return m_outline; }
-    vdContourGroup* GetOutline() { return m_outline; }
+    // Access that may change the outline: the cached box points are made again on their next use.
+    vdContourGroup* GetOutlineForEdit()
+    {
+        m_boxPointsValid = false;
+        return m_outline;
+    }
+    // The outline polygonised at 0.01, as the bounding boxes of lines use it; kept until the outline changes.
+    const std::vector<gePoint2>& GetBoxPoints() const;
 
     // The font height of the description x the vertical scale; 1 when the description cannot be read.
     double GetHeight() const;
@@ -66,4 +76,6 @@ private:
     double m_horizontalScale = 1.0;
     double m_verticalScale = 1.0;
     double m_spacingScale = 1.0;
+    mutable std::vector<gePoint2> m_boxPoints;
+    mutable bool m_boxPointsValid = false;
 };

@@ -349,17 +349,9 @@ geBox2 txtLine::GetBoundingBox() const
         }
         return box;
     }
-    std::vector<gePoint2> points;
     Walk([&](txtWord*, txtChar* c, const geMatrix3& m, const gePoint2&) {
-        const vdContourGroup* outline = c->GetOutline();
-        if (!outline)
-            return true;
-        for (POSITION pos = outline->GetHeadPosition(); pos;) {
-            points.clear();
-            vdContourGroup::GetNext(pos)->GetPolygonPoints(points, 0.01);
-            for (const gePoint2& p : points)
-                box.Merge(m * p);
-        }
+        for (const gePoint2& p : c->GetBoxPoints())
+            box.Merge(m * p);
         return true;
     });
     return box;
@@ -383,7 +375,6 @@ bool txtLine::HitTestBox(const geBox2& box, bool touching, double tolerance) con
         }
         if (!touching) {
             answer = false;
-            anyInside = false;
             return false;
         }
         return true;
