@@ -5,16 +5,22 @@
 
 namespace {
 
-// Add a half and cut toward zero.
+// Add a half and cut toward zero. Points far outside the client area (a deep zoom) stay far outside instead of
+// overflowing the pixel range.
 int RoundHalfUp(double v)
 {
+    constexpr double kLimit = 1e9;
+    if (!(v > -kLimit))
+        return -int(kLimit);
+    if (!(v < kLimit))
+        return int(kLimit);
     return static_cast<int>(v + 0.5);
 }
 
 // Half away from zero, as the window scroll amounts are rounded.
 int RoundAway(double v)
 {
-    return static_cast<int>(std::lround(v));
+    return static_cast<int>(std::lround(std::clamp(v, -1e9, 1e9)));
 }
 
 // One axis of the scroll bars: the range [start, end] and the visible span, adjusted as the bar shows them.

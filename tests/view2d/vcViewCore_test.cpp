@@ -50,6 +50,10 @@ TEST(ViewMapping, OriginMapsToBottomLeftPixelAndBack)
     // Round half up: 0.05 units at scale 10 is half a pixel.
     EXPECT_EQ(m.WorldToScreen(gePoint2(0.05, 0.05)).x(), 1);
     EXPECT_EQ(m.WorldToScreen(gePoint2(0.049, 0)).x(), 0);
+    // Far outside at the deepest zoom: still far outside, no overflow.
+    m.SetScale(100000.0);
+    EXPECT_EQ(m.WorldToScreen(gePoint2(1e9, 0)).x(), 1000000000);
+    EXPECT_EQ(m.WorldToScreen(gePoint2(-1e9, 0)).x(), -1000000000);
 }
 
 TEST(ViewMapping, WheelStepsClampTheScale)

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,7 +56,7 @@ int RunTransform(const QStringList& args)
         if (a == QLatin1String("--anchor") && more) {
             if (!Number(args[++i], v))
                 return kfxUsageError(s_transform);
-            anchor = int(v);
+            anchor = int(std::clamp(v, -1.0, 5.0));
         } else if (a == QLatin1String("--inch")) {
             inch = true;
         } else if (a == QLatin1String("--relative")) {
@@ -134,7 +135,8 @@ int RunTransform(const QStringList& args)
     } else if (op == QLatin1String("mirror")) {
         if (values.size() != 1)
             return kfxUsageError(s_transform);
-        changed = MirrorSelection(&doc, nullptr, int(values[0]), sel, copy, !job.IsInvalid(), &matrix);
+        changed = MirrorSelection(&doc, nullptr, int(std::clamp(values[0], -1.0, 6.0)), sel, copy, !job.IsInvalid(),
+                                  &matrix);
         undo = vcTransform::kUndoMirror;
     } else {
         return kfxUsageError(s_transform);

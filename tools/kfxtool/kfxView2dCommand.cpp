@@ -27,6 +27,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -67,6 +68,12 @@ public:
     }
     gePoint2 start;
 };
+
+// A number as a whole number, clamped so that no conversion overflows.
+int Whole(double v)
+{
+    return int(std::clamp(v, -1e9, 1e9));
+}
 
 QJsonArray Pair(double a, double b)
 {
@@ -202,7 +209,7 @@ bool Script::Step(const QStringList& w, QJsonObject& out, QString& error)
     } else if (cmd == QLatin1String("zoom")) {
         if (!Numbers(w, 1, 3, v, error))
             return false;
-        m_view.ZoomAtPoint(int(v[0]), int(v[1]), int(v[2]));
+        m_view.ZoomAtPoint(Whole(v[0]), Whole(v[1]), Whole(v[2]));
         out = State(m_view);
     } else if (cmd == QLatin1String("wheel")) {
         if (!Numbers(w, 1, 3, v, error))
@@ -210,7 +217,7 @@ bool Script::Step(const QStringList& w, QJsonObject& out, QString& error)
         // A wheel turn while a button is down does nothing.
         const bool button = w.size() > 4;
         if (!button)
-            m_view.ZoomAtPoint(int(v[0]), int(v[1]), v[2] < 0 ? -1 : 1);
+            m_view.ZoomAtPoint(Whole(v[0]), Whole(v[1]), v[2] < 0 ? -1 : 1);
         out = State(m_view);
     } else if (cmd == QLatin1String("fit")) {
         if (!Numbers(w, 1, 5, v, error))
@@ -259,18 +266,18 @@ bool Script::Step(const QStringList& w, QJsonObject& out, QString& error)
         double pos = 0.0;
         if (code == vcViewMapping::kThumbPosition && !Numbers(w, 3, 1, &pos, error))
             return false;
-        map.Scroll(w[1] == QLatin1String("h"), code, int(pos));
+        map.Scroll(w[1] == QLatin1String("h"), code, Whole(pos));
         m_view.MappingChanged();
         out = State(m_view);
     } else if (cmd == QLatin1String("w2s")) {
         if (!Numbers(w, 1, 2, v, error))
             return false;
-        const QPoint p = m_view.WorldToScreen(gePoint2(v[0], v[1]));
+        const QPoint p = m_view.WorldToScreen(gePoint2(std::clamp(v[0], -1e12, 1e12), std::clamp(v[1], -1e12, 1e12)));
         out.insert(QStringLiteral("pixel"), Pair(p.x(), p.y()));
     } else if (cmd == QLatin1String("s2w")) {
         if (!Numbers(w, 1, 2, v, error))
             return false;
-        const gePoint2 p = m_view.ScreenToWorld(QPoint(int(v[0]), int(v[1])));
+        const gePoint2 p = m_view.ScreenToWorld(QPoint(Whole(v[0]), Whole(v[1])));
         out.insert(QStringLiteral("world"), Pair(p.x, p.y));
     } else if (cmd == QLatin1String("bars")) {
         out.insert(QStringLiteral("h"), Pair(map.GetHorizontalBar().position, map.GetHorizontalBar().page));
@@ -461,7 +468,7 @@ bool Script::Step(const QStringList& w, QJsonObject& out, QString& error)
     } else if (cmd == QLatin1String("drag")) {
         if (!Numbers(w, 1, 9, v, error))
             return false;
-        const int kind = int(v[0]);
+        const int kind = Whole(v[0]);
         const gePoint2 h(v[1], v[2]);
         const gePoint2 c(v[3], v[4]);
         const geBox2 box(gePoint2(v[5], v[6]), gePoint2(v[7], v[8]));
