@@ -53,7 +53,8 @@ QString odaDwgProcess::ScriptPath()
     return QString();
 }
 
-bool odaDwgProcess::Read(const QString& path, odaDrawing& drawing, odaReaderHost& host)
+bool odaDwgProcess::Read(const QString& path, odaDrawing& drawing, odaReaderHost& host,
+                         std::pmr::memory_resource* resource)
 {
     m_error.clear();
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
@@ -116,7 +117,7 @@ bool odaDwgProcess::Read(const QString& path, odaDrawing& drawing, odaReaderHost
         return false;
     }
     std::string error;
-    if (!odaReadDwgJson(std::string_view(out.constData(), size_t(out.size())), drawing, host, &error)) {
+    if (!odaReadDwgJson(std::string_view(out.constData(), size_t(out.size())), drawing, host, &error, resource)) {
         m_error = QString::fromStdString(error);
         return false;
     }

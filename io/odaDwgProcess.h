@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory_resource>
+
 class odaDwgProcess
 {
 public:
@@ -22,7 +24,8 @@ public:
     static void SetScriptPath(const QString& path);
 
     // Reads the file into the drawing; false with LastError naming what failed.
-    bool Read(const QString& path, odaDrawing& drawing, odaReaderHost& host);
+    bool Read(const QString& path, odaDrawing& drawing, odaReaderHost& host,
+              std::pmr::memory_resource* resource = nullptr);
     const QString& LastError() const { return m_error; }
 
     int timeLimitMs = kTimeLimitMs;

@@ -32,9 +32,10 @@ bool odaOpenDwgReader::ReadDrawing(const QString& path, vcCadLayerManager* targe
     if (!odaDwgProcess::LooksLikeDwg(bytes))
         return ReadBytes(bytes, target, audited);
     m_target = target;
+    std::pmr::unsynchronized_pool_resource arena(odaPoolResource::Instance());
     odaDrawing drawing;
     odaDwgProcess process;
-    if (!process.Read(path, drawing, *this)) {
+    if (!process.Read(path, drawing, *this, &arena)) {
         m_lastError = process.LastError();
         return false;
     }

@@ -158,8 +158,11 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
 
 } // namespace
 
-bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& host, std::string* error)
+bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& host, std::string* error,
+                    std::pmr::memory_resource* resource)
 {
+    if (!resource)
+        resource = std::pmr::get_default_resource();
     size_t pos = 0;
     long objects = 0, bad = 0;
     std::vector<std::string> unmapped, ignored;
@@ -202,7 +205,7 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
             block.baseX = base.x, block.baseY = base.y;
         } else if (kind == QLatin1String("entity")) {
             const QString type = o.value(QLatin1String("type")).toString();
-            odaEntity e;
+            odaEntity e(resource);
             bool ignore = false;
             if (!MapEntity(o, type, e, ignore)) {
                 std::vector<std::string>& list = ignore ? ignored : unmapped;

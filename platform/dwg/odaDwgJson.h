@@ -6,7 +6,10 @@
 
 #include "platform/dwg/odaDrawing.h"
 
+#include <memory_resource>
 #include <string_view>
 
 // False when no line is a JSON object of ours (`error` says why); lines that are not JSON are reported.
-bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& host, std::string* error = nullptr);
+// The entities' vectors come from `resource` (the default resource when null).
+bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& host, std::string* error = nullptr,
+                    std::pmr::memory_resource* resource = nullptr);
