@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace {
 
 constexpr int kChars = 5000;
@@ -35,19 +37,28 @@ QString SampleText()
     return text;
 }
 
+// DejaVu Sans at height 1; null (the benchmark skipped) when it is not installed.
+std::unique_ptr<txtTtfFont> DejaVu(benchmark::State& state)
+{
+    txtLogFont logFont;
+    logFont.lfFaceName = QStringLiteral("DejaVu Sans");
+    auto font = std::make_unique<txtTtfFont>(logFont);
+    if (font->IsInvalid()) {
+        state.SkipWithError("DejaVu Sans is not installed");
+        return nullptr;
+    }
+    font->SetHeight(1.0);
+    return font;
+}
+
 void BM_TextBlockBuildAndLayout(benchmark::State& state)
 {
     const QString text = SampleText();
-    txtLogFont logFont;
-    logFont.lfFaceName = QStringLiteral("DejaVu Sans");
-    txtTtfFont font(logFont);
-    if (font.IsInvalid()) {
-        state.SkipWithError("DejaVu Sans is not installed");
+    const std::unique_ptr<txtTtfFont> font = DejaVu(state);
+    if (!font)
         return;
-    }
-    font.SetHeight(1.0);
     for (auto _ : state) {
-        txtBlock block(text, &font, 0.0, 0.0, geVector2(1.0, 0.0), false);
+        txtBlock block(text, font.get(), 0.0, 0.0, geVector2(1.0, 0.0), false);
         block.PlaceAtPoint(5.0, gePoint2(10.0, 20.0), 0);
         benchmark::DoNotOptimize(block.GetBoundingBox());
     }
@@ -59,15 +70,10 @@ BENCHMARK(BM_TextBlockBuildAndLayout)->Unit(benchmark::kMillisecond);
 void BM_TextBlockLayout(benchmark::State& state)
 {
     const QString text = SampleText();
-    txtLogFont logFont;
-    logFont.lfFaceName = QStringLiteral("DejaVu Sans");
-    txtTtfFont font(logFont);
-    if (font.IsInvalid()) {
-        state.SkipWithError("DejaVu Sans is not installed");
+    const std::unique_ptr<txtTtfFont> font = DejaVu(state);
+    if (!font)
         return;
-    }
-    font.SetHeight(1.0);
-    txtBlock block(text, &font, 0.0, 0.0, geVector2(1.0, 0.0), false);
+    txtBlock block(text, font.get(), 0.0, 0.0, geVector2(1.0, 0.0), false);
     for (auto _ : state) {
         block.PlaceAtPoint(5.0, gePoint2(10.0, 20.0), 0);
         benchmark::DoNotOptimize(block.GetBoundingBox());
