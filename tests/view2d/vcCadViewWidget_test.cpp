@@ -560,6 +560,36 @@ TEST_F(ViewWidget, RulerTicksAndMarker)
     EXPECT_TRUE(top->GetMarker().isEmpty());
 }
 
+TEST_F(ViewWidget, ToolAndZoomCommands)
+{
+    vcCadContour* a = AddSquare(doc, 0, 0, 10, 10);
+    doc.GetSelection()->Add(a, true, false);
+    view->OnSelectTool(); // the selection tool is current: the selection goes
+    EXPECT_TRUE(doc.GetSelection()->IsEmpty());
+    view->OnToggleNodeEdit();
+    EXPECT_TRUE(doc.IsCurrentTool(QStringLiteral("VCHANDLEEDITTOOL")));
+    view->OnToggleNodeEdit();
+    EXPECT_TRUE(doc.IsCurrentTool(QStringLiteral("vcSelectTool")));
+    view->OnNodeEditTool();
+    view->OnSelectTool(); // from another tool: the selection tool in selection mode
+    EXPECT_TRUE(doc.IsCurrentTool(QStringLiteral("vcSelectTool")));
+    EXPECT_FALSE(Select()->IsTransformMode());
+
+    view->OnZoomExtents(false);
+    EXPECT_NEAR(frame().GetVisibleBox().Centre().x, 50.0, 1e-6);
+    vcMachineLook look;
+    look.tableBox = geBox2(gePoint2(0, 0), gePoint2(1000, 500));
+    doc.SetMachineLook(look);
+    view->OnZoomTable();
+    EXPECT_NEAR(frame().GetVisibleBox().Centre().x, 500.0, 1e-6);
+    // With the table shown the background is the table in its colour around the white job.
+    look.showTable = true;
+    doc.SetMachineLook(look);
+    frame().Paint();
+    EXPECT_EQ(Pixel(700, 250), 0xC8C8C8u);
+    EXPECT_EQ(Pixel(50, 25), 0xFFFFFFu);
+}
+
 TEST_F(ViewWidget, ScrollBarsScrollTheMapping)
 {
     frame().Mapping().UpdateScrollBars();
