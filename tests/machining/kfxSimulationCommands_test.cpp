@@ -1,6 +1,7 @@
 // kfxtool's tool-drop, tool-cut, simulate, pp-list and tooldb-edit against files made here.
 
 #include "../support/kfxToolRun.h"
+#include "mcModelFileTestSupport.h"
 #include "mcToolpathTestSupport.h"
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwFile.h"
@@ -23,28 +24,12 @@ QString WriteModel(const QTemporaryDir& dir, const QString& name, float z)
 {
     cmMeshModel model(200, 200, 20.0, 20.0);
     model.Fill(z, false);
-    fwMemFile file;
-    {
-        fwArchive ar(&file, fwArchive::store);
-        model.WriteToArchive(ar);
-        ar.Close();
-    }
-    QFile f(dir.filePath(name));
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char*>(file.Data().data()), qint64(file.Data().size()));
-    return f.fileName();
+    return WriteModelFile(dir, name, model);
 }
 
 std::unique_ptr<cmMeshModel> ReadModel(const QString& path)
 {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray b = f.readAll();
-    fwMemFile file(std::vector<uint8_t>(b.begin(), b.end()));
-    fwArchive ar(&file, fwArchive::load);
-    auto model = std::make_unique<cmMeshModel>();
-    model->ReadFromArchive(ar);
-    return model;
+    return ReadModelFile(path);
 }
 
 QJsonObject Json(const kfxToolRun& r)

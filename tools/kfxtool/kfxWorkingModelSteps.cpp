@@ -8,6 +8,7 @@
 #include "drawing/umComponentModelManager.h"
 #include "drawing/umUndoRedoManager.h"
 #include "drawing/umWorkingModelModify.h"
+#include "tools/kfxtool/kfxComponentTree.h"
 #include "tools/kfxtool/kfxDrawing2Undo.h"
 #include "tools/kfxtool/kfxDrawingBuild.h"
 #include "tools/kfxtool/kfxModelFile.h"
@@ -17,22 +18,6 @@
 #include <memory>
 
 namespace {
-
-// The model manager of a drawing-build run: the working model only; rebuilds are counted.
-class WorkingModelHolder : public umComponentModelManager
-{
-public:
-    cmMeshModel* GetWorkingModel() override { return model.get(); }
-    void UpdateCompositeModel(bool, bool) override { ++rebuilds; }
-    std::unique_ptr<cmMeshModel> model;
-    int rebuilds = 0;
-};
-
-WorkingModelHolder& Holder()
-{
-    static WorkingModelHolder holder;
-    return holder;
-}
 
 bool StepWorkingModel(kfxDrawingContext& ctx, const kfxDrawingWords& words, QString* error)
 {
@@ -44,10 +29,11 @@ bool StepWorkingModel(kfxDrawingContext& ctx, const kfxDrawingWords& words, QStr
     std::unique_ptr<cmMeshModel> model = kfxReadModelFile(p[0], *error);
     if (!model)
         return false;
-    Holder().model = std::move(model);
-    umSetComponentModelManager(&Holder());
-    ctx.Event(
-        QStringLiteral("working model %1 x %2").arg(Holder().model->GetCellsX()).arg(Holder().model->GetCellsY()));
+    kfxDrawingComponents().working = std::move(model);
+    umSetComponentModelManager(&kfxDrawingComponents());
+    ctx.Event(QStringLiteral("working model %1 x %2")
+                  .arg(kfxDrawingComponents().working->GetCellsX())
+                  .arg(kfxDrawingComponents().working->GetCellsY()));
     return true;
 }
 const kfxDrawingStep s_workingModel("working-model", "working-model MODEL", StepWorkingModel);
@@ -55,7 +41,7 @@ const kfxDrawingStep s_workingModel("working-model", "working-model MODEL", Step
 bool StepEditWorking(kfxDrawingContext& ctx, const kfxDrawingWords& words, QString* error)
 {
     const QStringList p = words.Positional();
-    cmMeshModel* model = Holder().model.get();
+    cmMeshModel* model = kfxDrawingComponents().working.get();
     if (p.size() != 5 || !model) {
         *error = model ? QStringLiteral("edit-working I0 J0 I1 J1 Z") : QStringLiteral("no working model");
         return false;
@@ -96,13 +82,15 @@ const kfxDrawingStep s_editWorking("edit-working", "edit-working I0 J0 I1 J1 Z [
 bool StepSaveWorking(kfxDrawingContext& ctx, const kfxDrawingWords& words, QString* error)
 {
     const QStringList p = words.Positional();
-    if (p.size() != 1 || !Holder().model) {
-        *error = Holder().model ? QStringLiteral("save-working OUT") : QStringLiteral("no working model");
+    if (p.size() != 1 || !kfxDrawingComponents().working) {
+        *error =
+            kfxDrawingComponents().working ? QStringLiteral("save-working OUT") : QStringLiteral("no working model");
         return false;
     }
-    if (!kfxWriteModelFile(*Holder().model, p[0], *error))
+    if (!kfxWriteModelFile(*kfxDrawingComponents().working, p[0], *error))
         return false;
-    ctx.Event(QStringLiteral("saved working model, %1 composite rebuilds").arg(Holder().rebuilds));
+    ctx.Event(
+        QStringLiteral("saved working model, %1 composite rebuilds").arg(kfxDrawingComponents().compositeRebuilds));
     return true;
 }
 const kfxDrawingStep s_saveWorking("save-working", "save-working OUT", StepSaveWorking);
