@@ -16,7 +16,9 @@
 #include <QStringEncoder>
 #include <QTimeZone>
 
+#include <cerrno>
 #include <cfloat>
+#include <cstring>
 #include <charconv>
 #include <memory>
 #include <string>
@@ -515,10 +517,25 @@ bool odaExportDxf(const QString& path, double tolerance, const QString& versionT
     WriteHeader(head, code, inchUnits, box, w.NextHandle());
     w.out.insert(0, head.out);
 
+    // written beside the target and renamed over it only when complete: a failure leaves the old file
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(w.out.data(), qint64(w.out.size())) != qint64(w.out.size()) ||
-        !file.commit()) {
-        const QString text = QStringLiteral("\n\nError: %1").arg(file.errorString());
+    QString failure;
+    // the system's reason where Qt has none to give ("File too large", "No space left on device")
+    auto reason = [&file] {
+        const int code = errno;
+        return code != 0 ? QString::fromLocal8Bit(std::strerror(code)) : file.errorString();
+    };
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        failure = file.errorString();
+    } else if (file.write(w.out.data(), qint64(w.out.size())) != qint64(w.out.size()) || !file.flush()) {
+        failure = reason();
+        file.cancelWriting();
+    } else if (!file.commit()) {
+        failure = reason();
+    }
+    if (!failure.isNull()) {
+        const QString text = QStringLiteral("\n\nError: %1 (%2)").arg(failure, path);
         if (message)
             *message = text;
         utPlainMessageBox(text);

@@ -5,6 +5,7 @@
 #include "tests/io/ioTestSupport.h"
 #include "tests/support/kfxToolRun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -121,6 +122,27 @@ TEST_F(KfxIo, DxfExportWritesTheJobAndSaysWhat)
     EXPECT_TRUE(r.err.contains("DWG")) << r.err.constData();
     r = kfxRunTool({QStringLiteral("dxf-export"), jobPath, out, QStringLiteral("--tol"), QStringLiteral("0")});
     EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(KfxIo, AnExportCutShortLeavesTheOldFile)
+{
+    // 500 contours, far more than the 4000 bytes the tool may write under its file size limit
+    QByteArray objects;
+    for (int i = 0; i < 500; ++i)
+        objects += QByteArray(i ? "," : "") + R"({"selected":false,"fixture":"contour open\n p )" + QByteArray::number(i) +
+                   R"( 0 0\n l 0 5 0\nend\n"})";
+    const QString job = Write("big.json", R"({"layers":[{"name":"Cut","colour":[1,2,3],"objects":[)" + objects + "]}]}");
+    const QString out = Write("kept.dxf", "old");
+    QProcess p;
+    p.start(QStringLiteral("/bin/bash"),
+            {QStringLiteral("-c"), QStringLiteral("trap '' XFSZ; exec prlimit --fsize=4000 \"$0\" dxf-export \"$1\" \"$2\""),
+             QStringLiteral(KFX_BINARY_DIR "/bin/kfxtool"), job, out});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 2) << p.readAllStandardError().constData();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 2) << "no half-written file is left beside it";
 }
 
 TEST_F(KfxIo, DwgPoolFollowsItsClassesAndFreeLists)
