@@ -341,6 +341,9 @@ public:
     // Every node between two Beziers smoothed; an open contour's first Bezier gets a matching first control
     // point.
     void SmoothBezierNodes();
+    // The re-smoothing of a curve drawn point by point: every join between two Beziers (the last and the first
+    // on a closed contour) made tangent-continuous, and an open curve's first handle set to match its second.
+    void SmoothBezierJoins() { SmoothBezierNodes(); }
     // Removes spans shorter than 1e-10 between two neighbours, and flattens arcs whose sagitta is within the
     // tolerance (restoring the corner between two lines where the lines meet near the arc).
     void RemoveDegenerateSpans();
