@@ -87,3 +87,8 @@ void odaInstallAuditDialog()
         dialog.exec();
     });
 }
+
+namespace {
+// A program with this library's dialogs shows its audit reports in them.
+const bool s_auditDialogInstalled = (odaInstallAuditDialog(), true);
+} // namespace

@@ -1,5 +1,6 @@
 #include "platform/dwg/odaMemoryPool.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -95,6 +96,8 @@ int64_t ReadHeader(const void* address)
 void* TakeBlock(size_t size)
 {
     if (size > kLargestPooled) {
+        if (size > SIZE_MAX - kHeaderSize)
+            return nullptr;
         char* raw = static_cast<char*>(std::malloc(size + kHeaderSize));
         if (!raw)
             return nullptr;
@@ -177,6 +180,8 @@ void* odaPoolRealloc(void* address, size_t size)
     std::lock_guard<std::mutex> guard(PoolLock());
     const int64_t header = ReadHeader(address);
     if (header == kHeapHeader) {
+        if (size > SIZE_MAX - kHeaderSize)
+            return nullptr;
         char* raw = static_cast<char*>(std::realloc(HeaderAddress(address), size + kHeaderSize));
         return raw ? raw + kHeaderSize : nullptr;
     }

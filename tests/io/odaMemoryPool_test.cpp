@@ -32,6 +32,7 @@ TEST(MemoryPool, SizeClassesAndTheHeapLimit)
         odaPoolFree(p);
     }
     EXPECT_EQ(odaPoolAlloc(0), nullptr);
+    EXPECT_EQ(odaPoolAlloc(SIZE_MAX - 4), nullptr) << "a size whose header would wrap is refused";
     EXPECT_EQ(odaPoolLiveCount(), 0);
 }
 
