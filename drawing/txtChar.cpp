@@ -25,6 +25,13 @@ txtChar::txtChar(int code, const QString& description, vdContourGroup* outline, 
     MeasureInk();
 }
 
+txtChar::txtChar(int code, const QString& description, vdContourGroup* outline, double advance, double centreOffset,
+                 double inkWidth)
+    : m_code(code), m_description(description), m_centreOffset(centreOffset), m_inkWidth(inkWidth),
+      m_advance(advance), m_outline(outline)
+{
+}
+
 txtChar::~txtChar()
 {
     delete m_outline;

@@ -25,6 +25,9 @@ public:
     txtChar();
     // Takes the outline (may be null for none); measures its ink box and centres it.
     txtChar(int code, const QString& description, vdContourGroup* outline, double advance);
+    // Takes an outline already centred on its ink box, with its measured centre offset and ink width.
+    txtChar(int code, const QString& description, vdContourGroup* outline, double advance, double centreOffset,
+            double inkWidth);
     ~txtChar() override;
     txtChar(const txtChar&) = delete;
     txtChar& operator=(const txtChar&) = delete;

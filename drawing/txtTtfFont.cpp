@@ -70,19 +70,40 @@ txtChar* txtTtfFont::GetChar(int code, txtChar* previous)
 {
     if (m_invalid || !m_source)
         return nullptr;
-    std::vector<uint8_t> buffer;
-    int cellIncX = 0;
-    if (!m_source->GetGlyphOutline(code, buffer, &cellIncX))
-        return nullptr;
-    std::unique_ptr<vdContourGroup> outline(ConvertOutline(buffer.data(), buffer.size(), 0.001));
+    // Characters repeat: each code is read, converted, scaled and measured once per scale.
+    if (m_madeScale != m_scale) {
+        m_made.clear();
+        m_madeScale = m_scale;
+    }
+    const QString& description = GetCachedDescription();
+    auto made = m_made.find(code);
+    if (made == m_made.end()) {
+        std::vector<uint8_t> buffer;
+        int cellIncX = 0;
+        if (!m_source->GetGlyphOutline(code, buffer, &cellIncX))
+            return nullptr;
+        std::unique_ptr<vdContourGroup> outline(ConvertOutline(buffer.data(), buffer.size(), 0.001));
+        if (!outline)
+            return nullptr;
+        if (outline->IsEmpty() && code != 32 && code != 0x3000)
+            return nullptr;
+        const geMatrix3 scale(geVector3(m_scale, 0, 0), geVector3(0, m_scale, 0), geVector3(0, 0, 1));
+        outline->Transform(scale);
+        txtChar measured(code, description, outline.release(), cellIncX * m_scale);
+        MadeGlyph glyph;
+        glyph.outline.reset(measured.GetOutline()->Clone());
+        if (!glyph.outline)
+            return nullptr;
+        glyph.advance = measured.GetAdvance();
+        glyph.centreOffset = measured.GetCentreOffset();
+        glyph.inkWidth = measured.GetInkWidth();
+        made = m_made.emplace(code, std::move(glyph)).first;
+    }
+    vdContourGroup* outline = made->second.outline->Clone();
     if (!outline)
         return nullptr;
-    if (outline->IsEmpty() && code != 32 && code != 0x3000)
-        return nullptr;
-    const geMatrix3 scale(geVector3(m_scale, 0, 0), geVector3(0, m_scale, 0), geVector3(0, 0, 1));
-    outline->Transform(scale);
-    const QString& description = GetCachedDescription();
-    auto* character = new txtChar(code, description, outline.release(), cellIncX * m_scale);
+    auto* character = new txtChar(code, description, outline, made->second.advance, made->second.centreOffset,
+                                  made->second.inkWidth);
     if (previous && m_kerningPairs && previous->GetDescription() == description) {
         // The pairs hold font units: kern at the font's present height, not the height they were read at.
         previous->SetExtraSpacing(m_kerningPairs->GetAmount(previous->GetCode(), code) * m_scale);

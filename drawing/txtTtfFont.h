@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class vdContourGroup;
@@ -32,6 +33,17 @@ public:
 private:
     bool SetUp();
 
+    // A character as made at one scale: its centred outline and metrics, copied for every later request.
+    struct MadeGlyph
+    {
+        std::unique_ptr<vdContourGroup> outline;
+        double advance = 0.0;
+        double centreOffset = 0.0;
+        double inkWidth = 0.0;
+    };
+
     txtLogFont m_logFont;
     std::unique_ptr<txtGlyphSource> m_source;
+    std::unordered_map<int, MadeGlyph> m_made;
+    double m_madeScale = 0.0;
 };
