@@ -2,15 +2,23 @@
 
 #include "app/KorvaneAppDefaults.h"
 #include "app/KorvaneAppServices.h"
+#include "app/KorvaneCadDoc.h"
+#include "app/KorvaneNewDocumentRequest.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "app/KorvaneSubsystemHooks.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CMySplashWnd.h"
+#include "app/ui/KorvaneAppDocFrame.h"
+#include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/utMainWndPlacement.h"
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadObject.h"
+#include "drawing/vcSelectionList.h"
 #include "machining/mcMachineList.h"
 #include "machining/mcMachineProperties.h"
 #include "machining/mcMaterialBlock.h"
+#include "platform/widgets/fwCommandRegistry.h"
 #include "resources/kfxStringTable.h"
 #include "util/ui/CSkinProgress.h"
 #include "util/ui/utBitmapResource.h"
@@ -25,11 +33,17 @@
 #include "util/utProfile.h"
 #include "util/utSoundSink.h"
 #include "util/utUnits.h"
+#include "view2d/vcCadViewWidget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QCloseEvent>
 #include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPointer>
 
@@ -112,6 +126,8 @@ void KorvaneApp::StartServices()
 void KorvaneApp::StopServices()
 {
     EndSplash();
+    // The job goes while the main frame it calls still exists.
+    DestroyJob();
     if (m_mainFrame) {
         if (utGetMainFrameServices() == m_mainFrame.get())
             utSetMainFrameServices(nullptr);
@@ -206,6 +222,7 @@ bool KorvaneApp::InitInstance()
             m_mainFrame->EnableToolWindows(enable);
     });
     connect(m_mainFrame.get(), &MainFrame::commandPosted, this, &KorvaneApp::OnCommand);
+    RegisterDocumentCommands();
     m_mainFrame->BuildMachineMenu();
     m_mainFrame->setWindowTitle(product);
     m_mainFrame->setAccessibleName(product);
@@ -275,7 +292,7 @@ int KorvaneApp::ExitInstance()
 
 int KorvaneApp::GetDocumentCount() const
 {
-    return KorvaneGetSubsystemHooks().GetDocumentCount();
+    return m_doc ? 1 : KorvaneGetSubsystemHooks().GetDocumentCount();
 }
 
 bool KorvaneApp::IsInMM() const
@@ -312,14 +329,230 @@ bool KorvaneApp::OnIdle(int)
 
 void KorvaneApp::SetStartupMode(bool startup)
 {
-    if (m_mainFrame)
-        m_mainFrame->SetStartupMode(startup);
+    if (!m_mainFrame)
+        return;
+    m_mainFrame->GetDrawingToolbox().RemoveDialog();
+    SetFrameStartupMode(startup);
 }
 
-bool KorvaneApp::CloseDocument(bool)
+void KorvaneApp::SetFrameStartupMode(bool startup)
 {
-    // With the job document the layouts are saved and the save question is asked here.
-    return GetDocumentCount() == 0;
+    if (!m_mainFrame)
+        return;
+    m_mainFrame->SetStartupMode(startup);
+    HookEditMenus();
+}
+
+void KorvaneApp::ShowDrawingTab(bool hideToolpathPane)
+{
+    if (!m_mainFrame)
+        return;
+    m_mainFrame->GetDrawingToolbox().RemoveDialog();
+    m_mainFrame->ShowDrawingPane(hideToolpathPane, false);
+}
+
+bool KorvaneApp::CloseDocument(bool close)
+{
+    if (m_mainFrame)
+        m_mainFrame->GetDrawingToolbox().RemoveDialog();
+    if (GetDocumentCount() == 0)
+        return true;
+    if (!m_doc) // a document of another kind: nothing of ours to ask about or close
+        return false;
+    // The layouts: the docking panes when the job keeps its layout (the window layouts come with their lists).
+    if (m_mainFrame && m_doc->GetPaneLayoutFlag())
+        m_mainFrame->SavePaneLayout();
+    if (m_doc->IsModified()) {
+        QString text = kfxLoadString(KorvaneCadDoc::kSaveQuestionString);
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at >= 0)
+            text.replace(at, 2, m_doc->GetTitle());
+        if (m_mainFrame && m_mainFrame->isMinimized())
+            m_mainFrame->showNormal();
+        const int answer = utMessageBox(text, MB_YESNOCANCEL | MB_USERICON);
+        if (answer != IDNO) {
+            // Cancel, or Yes: the job cannot be written to a file yet, which is a failed save.
+            if (m_mainFrame)
+                m_mainFrame->BuildDrawingTab();
+            return false;
+        }
+    }
+    if (close)
+        DestroyJob();
+    return true;
+}
+
+bool KorvaneApp::SaveAllModified()
+{
+    if (!m_doc)
+        return true;
+    return CloseDocument(true) && !m_doc;
+}
+
+// --- the job -------------------------------------------------------------------------------------------------------
+
+void KorvaneApp::RegisterDocumentCommands()
+{
+    fwCommandRegistry& commands = m_mainFrame->GetCommands();
+    // No update rules of the registry here: the shortcuts must reach the handlers whatever the menus showed
+    // last; each handler refuses what its rule refuses, and the menus take their states as they open.
+    commands.SetHandler(kUndoCommand, [this](unsigned) { OnEditUndo(); });
+    commands.SetHandler(kRedoCommand, [this](unsigned) { OnEditRedo(); });
+    m_mainFrame->SetSelectionSource([this] {
+        KorvaneSelectionSummary summary;
+        if (!m_doc)
+            return summary;
+        summary.hasJob = true;
+        summary.inch = !IsInMM();
+        vcSelectionList* selection = m_doc->GetSelection();
+        summary.count = selection->GetCount();
+        if (summary.count > 0)
+            summary.box = selection->GetBoundingBox();
+        if (summary.count == 1) {
+            const vcCadLayer* layer = m_doc->GetLayerManager()->GetLayerWithId(selection->GetHead()->GetLayerId());
+            if (layer)
+                summary.layerName = layer->GetName();
+            else
+                summary.layerName = std::nullopt;
+        }
+        return summary;
+    });
+    m_mainFrame->SetCloseQuery([this] { return SaveAllModified(); });
+    HookEditMenus();
+}
+
+void KorvaneApp::HookEditMenus()
+{
+    if (!m_mainFrame)
+        return;
+    for (QMenu* menu : m_mainFrame->menuBar()->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &KorvaneApp::UpdateEditMenu, Qt::UniqueConnection);
+}
+
+void KorvaneApp::UpdateEditMenu()
+{
+    auto* menu = qobject_cast<QMenu*>(sender());
+    if (!menu)
+        return;
+    for (QAction* action : menu->actions()) {
+        if (!action->data().isValid() || action->menu())
+            continue;
+        const unsigned id = action->data().toUInt();
+        if (id != kUndoCommand && id != kRedoCommand)
+            continue;
+        QString text;
+        bool enabled = false;
+        if (m_doc)
+            enabled = id == kUndoCommand ? m_doc->GetUndoMenuItem(&text) : m_doc->GetRedoMenuItem(&text);
+        else
+            text = action->text().section(u'\t', 0, 0);
+        // The shortcut after the tab stays as the menu gave it.
+        const qsizetype tab = action->text().indexOf(u'\t');
+        if (tab >= 0)
+            text += action->text().mid(tab);
+        action->setText(text);
+        action->setEnabled(enabled);
+    }
+}
+
+void KorvaneApp::OnFileNew()
+{
+    if (IsWorking() || !m_mainFrame)
+        return;
+    if (CloseDocument(true))
+        FileNew();
+}
+
+bool KorvaneApp::FileNew()
+{
+    if (m_doc || !m_mainFrame)
+        return false;
+    if (!m_docFrame)
+        m_docFrame = std::make_unique<KorvaneAppDocFrame>(this);
+    KorvaneInstallViewToolLinks();
+    // The block and title the job setup form will ask for.
+    auto* block = new mcMaterialBlock;
+    block->SetBlock(true, kNewJobWidth, kNewJobHeight, kNewJobThickness, BLC, gePoint2(0.0, 0.0), Z_TOP);
+    KorvaneNewDocumentRequest request(QString(), block);
+    m_doc = std::make_unique<KorvaneCadDoc>(m_docFrame.get());
+    CreateCadView();
+    if (!m_doc->OnNewDocument()) {
+        DestroyJob();
+        return false;
+    }
+    // The view's first update: the job's area and title as the new job has them.
+    m_viewWidget->SetDocument(m_viewDoc.get());
+    m_viewWidget->SetFitOnNextSize(true);
+    m_viewWindow->setWindowTitle(m_doc->GetTitle());
+    m_viewWindow->showMaximized();
+    m_viewWidget->setFocus();
+    UpdateStatusBar();
+    return true;
+}
+
+void KorvaneApp::CreateCadView()
+{
+    m_viewDoc = std::make_unique<KorvaneViewDocument>(m_doc.get());
+    m_viewWidget = new vcCadViewWidget;
+    m_viewWidget->setAccessibleName(QStringLiteral("Vista 2D"));
+    m_viewWidget->SetDocument(m_viewDoc.get());
+    m_doc->AddView(&m_viewWidget->Frame());
+    // The job's window: a sub-window of the main frame's views.
+    m_viewWindow = m_mainFrame->GetMdiArea()->addSubWindow(m_viewWidget);
+    m_viewWindow->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_viewWindow->installEventFilter(this);
+}
+
+void KorvaneApp::DestroyJob()
+{
+    if (!m_doc)
+        return;
+    if (m_viewWidget) {
+        m_doc->RemoveView(&m_viewWidget->Frame());
+        QMdiSubWindow* window = m_viewWindow;
+        m_viewWindow = nullptr;
+        m_viewWidget = nullptr;
+        if (window) {
+            window->removeEventFilter(this);
+            if (m_mainFrame)
+                m_mainFrame->GetMdiArea()->removeSubWindow(window);
+            delete window; // the view with it
+        }
+    }
+    m_viewDoc.reset();
+    // The document's own end returns the frame to its start-up panel.
+    m_doc.reset();
+    UpdateStatusBar();
+}
+
+void KorvaneApp::OnFileClose()
+{
+    if (IsWorking())
+        return;
+    CloseDocument(true);
+}
+
+void KorvaneApp::OnEditUndo()
+{
+    if (m_doc)
+        m_doc->OnEditUndo();
+}
+
+void KorvaneApp::OnEditRedo()
+{
+    if (m_doc)
+        m_doc->OnEditRedo();
+}
+
+bool KorvaneApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_viewWindow && event->type() == QEvent::Close && m_doc) {
+        // The job decides: it never lets its window close, but posts File Close once the save question allows.
+        event->ignore();
+        m_doc->CanCloseFrame();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void KorvaneApp::OnAppAbout()
@@ -360,6 +593,18 @@ void KorvaneApp::OnCommand(unsigned commandId)
         return;
     if (commandId == kAboutCommand)
         OnAppAbout();
+    else if (commandId == kFileNewCommand)
+        OnFileNew();
+    else if (commandId == kFileCloseCommand)
+        OnFileClose();
+    else if (commandId == kShow2dViewCommand && m_viewWindow)
+        m_mainFrame->GetMdiArea()->setActiveSubWindow(m_viewWindow);
+    else if (commandId == kDocumentNameCommand && m_doc) {
+        m_doc->SetTitleFromPath(m_doc->GetPathName());
+        if (m_viewWindow)
+            m_viewWindow->setWindowTitle(m_doc->GetTitle());
+    } else if ((commandId == kZoomToWorkAreaCommand || commandId == kZoomToDrawingCommand) && m_viewWidget)
+        m_viewWidget->OnZoomExtents(!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier));
     else if (commandId == kExitCommand && m_mainFrame)
         m_mainFrame->close();
 }

@@ -13,8 +13,13 @@
 
 #include <memory>
 
+class KorvaneAppDocFrame;
 class KorvaneAppServices;
+class KorvaneCadDoc;
+class KorvaneViewDocument;
 class MainFrame;
+class QMdiSubWindow;
+class vcCadViewWidget;
 class mcMachineProperties;
 class utQtMessageSink;
 class utQtSoundSink;
@@ -27,6 +32,19 @@ public:
     // The About and Exit commands.
     static constexpr unsigned kAboutCommand = 57664;
     static constexpr unsigned kExitCommand = 57665;
+    // The job's commands: File New and Close, Undo and Redo, the 2D view, the job's title, the zooms.
+    static constexpr unsigned kFileNewCommand = 57600;
+    static constexpr unsigned kFileCloseCommand = 57602;
+    static constexpr unsigned kUndoCommand = 57643;
+    static constexpr unsigned kRedoCommand = 57644;
+    static constexpr unsigned kShow2dViewCommand = 32918;
+    static constexpr unsigned kDocumentNameCommand = 32922;
+    static constexpr unsigned kZoomToDrawingCommand = 32800;
+    static constexpr unsigned kZoomToWorkAreaCommand = 33047;
+    // The block of a new job until the job setup form asks for one: millimetres, 1000 x 1000 x 20.
+    static constexpr double kNewJobWidth = 1000.0;
+    static constexpr double kNewJobHeight = 1000.0;
+    static constexpr double kNewJobThickness = 20.0;
     // Recent files kept.
     static constexpr int kRecentFileCount = 4;
 
@@ -74,10 +92,37 @@ public:
     void FlushIdle();
     // The idle work: none of the program's own.
     virtual bool OnIdle(int count);
-    // Start-up mode of the main frame (no job: the start-up panel) or job mode; nothing before the frame exists.
+    // Removes the drawing tool box's form, then puts the main frame into start-up mode (no job: the start-up
+    // panel) or job mode; nothing before the frame exists.
     void SetStartupMode(bool startup);
-    // Closes the open job; true when none is left open (the save question comes with the job document).
+    // The main frame's mode alone (the closed job's clean-up).
+    void SetFrameStartupMode(bool startup);
+    // Removes the drawing tool box's form and brings the drawing pane to the front, without its contents.
+    void ShowDrawingTab(bool hideToolpathPane);
+    // Asks with string 152 whether to save a modified job; with `close` the job is then closed. True when the
+    // caller may go on (no job, not modified, or No); Cancel keeps the job open. Saving a job to its file is
+    // not in this program yet, so Yes keeps the job open as a failed save does.
     bool CloseDocument(bool close);
+    // Before the main window closes: true when no job remains open afterwards.
+    bool SaveAllModified();
+
+    // --- the job -------------------------------------------------------------------------------------------
+    // The open job, its view's document and its 2D view's window (null without a job).
+    KorvaneCadDoc* GetCadDoc() const { return m_doc.get(); }
+    KorvaneViewDocument* GetViewDocument() const { return m_viewDoc.get(); }
+    vcCadViewWidget* GetCadViewWidget() const { return m_viewWidget; }
+    // File New (57600): nothing while working or without the main frame; closes the open job through the save
+    // question, then FileNew.
+    void OnFileNew();
+    // The framework's File New without the question: a new job with its 2D view in a window of the main frame.
+    // Until the job setup form exists the job takes a millimetre block of kNewJobWidth x kNewJobHeight x
+    // kNewJobThickness at 0,0 and the title "Novo". False when the job could not be made.
+    bool FileNew();
+    // File Close (57602): nothing while working; the save question, then the job closes.
+    void OnFileClose();
+    // Edit Undo and Redo (57643, 57644).
+    void OnEditUndo();
+    void OnEditRedo();
     // The About box, modal.
     void OnAppAbout();
 
@@ -96,7 +141,19 @@ public:
     // Ends the published splash (HideSplashScreen of the whole program).
     void HideSplash();
 
+protected:
+    // A job window closed by its caption button asks the job whether it may close (it posts File Close).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    // The menus show the undo and redo texts and states of the moment.
+    void UpdateEditMenu();
+
 private:
+    void RegisterDocumentCommands();
+    void HookEditMenus();
+    void CreateCadView();
+    void DestroyJob();
     void StartServices();
     void StopServices();
     void EndSplash();
@@ -120,6 +177,11 @@ private:
     utSplashScreen* m_publishedSplash = nullptr;
     std::unique_ptr<MainFrame> m_mainFrame;
     std::unique_ptr<utQtMessageSink> m_messages;
+    std::unique_ptr<KorvaneAppDocFrame> m_docFrame;
+    std::unique_ptr<KorvaneCadDoc> m_doc;
+    std::unique_ptr<KorvaneViewDocument> m_viewDoc;
+    vcCadViewWidget* m_viewWidget = nullptr;
+    QMdiSubWindow* m_viewWindow = nullptr;
 };
 
 // The application-wide accessors.
