@@ -262,6 +262,13 @@ bool IsRealCode(int code)
            (code >= 460 && code <= 469) || (code >= 1010 && code <= 1059);
 }
 
+// The group codes whose value dxflib takes as the size of an array to allocate.
+bool IsCountCode(std::string_view entity, int code)
+{
+    return (code == 90 && entity == "LWPOLYLINE") ||
+           ((code == 72 || code == 73 || code == 74) && entity == "SPLINE") || (code == 76 && entity == "LEADER");
+}
+
 bool IsFiniteNumber(std::string_view v)
 {
     if (!v.empty() && v.front() == '+')
@@ -317,7 +324,8 @@ Scan ScanPairs(std::string_view text)
     long pairs = 0;
     bool sectionName = false; // the next code 2 names a section
     bool inEntities = false, inDimension = false, inLayer = false;
-    std::string layerName, variable; // the header variable whose value comes next
+    std::string layerName, variable;
+    std::string_view entity; // the type of the record being read // the header variable whose value comes next
     // the next line of the text; false at its end (a last line without a line break is still a line)
     auto nextLine = [&](std::string_view& line) {
         if (pos >= text.size())
@@ -349,11 +357,21 @@ Scan ScanPairs(std::string_view text)
         const std::string_view value = Trim(valueLine);
         if (IsRealCode(code) && !IsFiniteNumber(value))
             scan.badReals.emplace_back(size_t(valueLine.data() - text.data()), valueLine.size());
+        // counts that dxflib allocates by: more than the rest of the text can hold, or negative, is damage
+        if (IsCountCode(entity, code)) {
+            long long count = -1;
+            const auto r = std::from_chars(value.data(), value.data() + value.size(), count);
+            if (r.ec != std::errc() || count < 0 || count > (long long)((text.size() - pos) / 4 + 1)) {
+                scan.damageOffset = pairStart, scan.damageLine = lineNo;
+                break;
+            }
+        }
         if (inLayer && code == 2)
             layerName = std::string(value);
         else if (inLayer && code == 420 && !layerName.empty())
             scan.layerTrueColours[layerName] = std::atoi(std::string(value).c_str());
         if (code == 0) {
+            entity = value;
             inLayer = value == "LAYER";
             layerName.clear();
             scan.lastEntityStart = pairStart;
@@ -480,7 +498,7 @@ bool odaDxfReader::Parse(std::string_view bytes, odaDrawing& drawing, odaReaderH
         if (!dxf.in(stream, &collector))
             return fail("unreadable");
     } catch (const std::bad_alloc&) {
-        throw;
+        return fail("out of memory");
     } catch (const std::exception& e) {
         return fail(std::string("unreadable: ") + e.what());
     }

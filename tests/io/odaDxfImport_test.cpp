@@ -398,6 +398,9 @@ TEST_F(DxfImport, DamagedFilesFailPlainAndKeepTheCompleteEntitiesAudited)
         {"no end of file", good, 1},
         {"a broken group code", good + "  0\nLINE\n  8\nX\n 1x0\n0\n  0\nENDSEC\n  0\nEOF\n", 2},
         {"a pair cut short", good + "  0\nLINE\n  8\nX\n 10", 2},
+        // counts that the parser would allocate by
+        {"an impossible vertex count", good + "  0\nLWPOLYLINE\n  8\nX\n 90\n2000000000\n 10\n0\n 20\n0\n  0\nENDSEC\n  0\nEOF\n", 2},
+        {"a negative knot count", good + "  0\nSPLINE\n  8\nX\n 72\n-5\n  0\nENDSEC\n  0\nEOF\n", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
