@@ -147,6 +147,14 @@ TEST(txtBlock, LinesFromText)
     std::unique_ptr<txtChar> large(resized->GetChar('x', nullptr));
     EXPECT_DOUBLE_EQ(small->GetHeight(), 1.0);
     EXPECT_DOUBLE_EQ(large->GetHeight(), 3.0);
+    EXPECT_NEAR(large->GetInkWidth(), 3.0 * small->GetInkWidth(), 2e-3);
+    EXPECT_DOUBLE_EQ(large->GetAdvance(), 3.0 * small->GetAdvance());
+    // The same character again: the same outline and metrics.
+    std::unique_ptr<txtChar> again(resized->GetChar('x', nullptr));
+    EXPECT_EQ(again->GetInkWidth(), large->GetInkWidth());
+    EXPECT_EQ(again->GetCentreOffset(), large->GetCentreOffset());
+    EXPECT_EQ(again->GetOutline()->BoundingBox2D(), large->GetOutline()->BoundingBox2D());
+    EXPECT_NE(again->GetOutline(), large->GetOutline());
     auto two = Block(QStringLiteral("a\nb"), 2.0);
     EXPECT_DOUBLE_EQ(two->GetLine(1)->GetSpacing(), 3.0); // 1.5 x the font height
 
