@@ -70,3 +70,21 @@ void vcStandInDocument::LockModelUpdates(bool lock)
         ++m_rebuilds;
     }
 }
+
+bool vcStandInDocument::UndoStep(bool undo)
+{
+    if ((undo ? m_undo.GetUndoCount() : m_undo.GetRedoCount()) == 0)
+        return false;
+    std::vector<UUID> selected;
+    for (POSITION pos = m_selection.GetHeadPosition(); pos;)
+        selected.push_back(vcCadObjectList::GetNext(pos)->GetId());
+    m_selection.Clear();
+    const bool done = undo ? m_undo.Undo(this) : m_undo.Redo(this);
+    for (const UUID& id : selected)
+        if (vcCadObject* obj = m_layers.FindObjectWithId(id))
+            m_selection.Add(obj, true, true);
+    m_selection.GroupSelectionFinished();
+    if (vcCadTool* tool = m_tools.GetCurrentTool())
+        tool->OnUndoRedo(undo);
+    return done;
+}

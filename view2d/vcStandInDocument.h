@@ -56,6 +56,9 @@ public:
     void SetInMM(bool inMM) { m_inMM = inMM; }
     void SetCanEdit(bool on) { m_canEdit = on; }
     umUndoRedoManager& Undo() { return m_undo; }
+    // Edit Undo and Redo as the job document runs them: the selection is taken apart first and the objects
+    // that still exist are selected again, then the current tool hears of it. False with nothing to do.
+    bool UndoStep(bool undo);
     const std::vector<int>& Messages() const { return m_messages; }
     const std::vector<int>& Posted() const { return m_posted; }
     int LockDepth() const { return m_lockDepth; }

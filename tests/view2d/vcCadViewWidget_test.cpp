@@ -717,7 +717,7 @@ TEST_F(ViewWidget, TransformForms)
         qobject_cast<QPushButton*>(mirror.GetDlgItem(1111))->click();
         EXPECT_EQ(doc.GetLayerManager()->GetActiveLayer()->GetObjects().GetCount(), 2);
         EXPECT_NEAR(doc.GetSelection()->GetHead()->GetBoundingBox().MinX(), right + 0.002, 1e-9);
-        doc.Undo().Undo(&doc);
+        doc.UndoStep(true);
         EXPECT_EQ(doc.GetLayerManager()->GetActiveLayer()->GetObjects().GetCount(), 1);
         doc.GetSelection()->Clear();
         EXPECT_FALSE(mirror.GetDlgItem(1111)->isEnabled());

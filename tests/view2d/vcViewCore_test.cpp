@@ -823,7 +823,7 @@ TEST_F(Transforms, MirrorCopyGapAndOneUndo)
     EXPECT_NEAR(original->GetBoundingBox().MaxX(), 20.0, kEps);
     EXPECT_NEAR(copy->GetBoundingBox().MinX(), 20.002, 1e-9);
     EXPECT_EQ(doc.Undo().GetUndoCount(), 1); // one batch
-    doc.Undo().Undo(&doc);
+    doc.UndoStep(true);
     EXPECT_EQ(objects.GetCount(), 1);
 
     // Without a copy the line is the edge itself; inch jobs keep 0.001 mm as the gap.
