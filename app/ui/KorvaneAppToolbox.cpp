@@ -164,7 +164,9 @@ bool KorvaneAppToolbox::SetCommandIcon(int bitmapId, int iconId)
 {
     if (!m_panel)
         return false;
-    const QImage image = utLoadBitmapResource(unsigned(bitmapId));
+    QImage image = utLoadBitmapResource(unsigned(bitmapId));
+    if (image.isNull())
+        image = KorvaneToolbarResources::LoadProgramBitmap(bitmapId);
     if (image.isNull())
         return false;
     m_panel->SetImage(iconId, QPixmap::fromImage(image));

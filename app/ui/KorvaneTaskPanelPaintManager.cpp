@@ -1,11 +1,15 @@
 #include "app/ui/KorvaneTaskPanelPaintManager.h"
 
+#include "app/KorvanePanelTexts.h"
+#include "machining/mcMaterialBlock.h"
+#include "machining/mcToolpathManager.h"
 #include "platform/widgets/fwTaskPanel.h"
 #include "util/utColour.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -28,6 +32,17 @@ void DrawPicture(QPainter& painter, const QPixmap& picture, const QRect& box, bo
     const int x = box.left() + (box.width() - size.width()) / 2;
     const int y = atBottom ? box.bottom() + 1 - size.height() : box.top();
     painter.drawPixmap(QRect(QPoint(x, y), size), picture);
+}
+// A caption's text: bold, in `enabled` or, for a disabled group, the grey of disabled texts. Answers the colour.
+QColor SetCaptionPen(QPainter& painter, const fwTaskPanelGroup& group, const QColor& enabled)
+{
+    const QColor text =
+        group.isEnabled() ? enabled : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    painter.setPen(text);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    return text;
 }
 } // namespace
 
@@ -88,13 +103,8 @@ void KorvaneTaskPanelPaintManager::DrawSpecialCaption(QPainter& painter, const Q
         textLeft += 20;
     }
     const QRect textRect(QPoint(textLeft, caption.top() + 3), QPoint(caption.right() - 13, caption.bottom() - 1));
-    QColor text = c.specialCaptionHotText.isValid() ? c.specialCaptionHotText : c.specialCaptionText;
-    if (!group.isEnabled())
-        text = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
-    painter.setPen(text);
-    QFont font = painter.font();
-    font.setBold(true);
-    painter.setFont(font);
+    const QColor text = SetCaptionPen(
+        painter, group, c.specialCaptionHotText.isValid() ? c.specialCaptionHotText : c.specialCaptionText);
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, group.GetCaption());
     if (group.hasFocus()) {
         QRect bound =
@@ -102,6 +112,187 @@ void KorvaneTaskPanelPaintManager::DrawSpecialCaption(QPainter& painter, const Q
         painter.setPen(QPen(text, 1, Qt::DotLine));
         painter.drawRect(bound.adjusted(-1, -1, 1, 1));
     }
+}
+
+namespace {
+
+double ScreenDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchX() : 96.0;
+}
+
+uint32_t ToRgb(const QColor& colour)
+{
+    return uint32_t(colour.rgb()) & 0xFFFFFFu;
+}
+
+} // namespace
+
+bool KorvanePanelShowsForm(const fwTaskPanel& panel)
+{
+    for (int i = 0; i < panel.GetGroupCount(); ++i)
+        if (panel.GetGroup(i)->IsSpecial())
+            return true;
+    return false;
+}
+
+bool KorvanePanelHasFormBelowGroups(const fwTaskPanel& panel)
+{
+    bool commands = false;
+    for (int i = 0; i < panel.GetGroupCount(); ++i) {
+        if (!panel.GetGroup(i)->IsSpecial())
+            commands = true;
+        else if (commands)
+            return true;
+    }
+    return false;
+}
+
+void KorvaneDrawPanelLines(QPainter& painter, const KorvanePanelText& text, const QRect& area)
+{
+    if (!text.drawn)
+        return;
+    painter.save();
+    painter.setBackgroundMode(Qt::TransparentMode);
+    for (const KorvanePanelLine& line : text.lines) {
+        painter.setPen(QColor::fromRgb(QRgb(line.rgb | 0xFF000000u)));
+        painter.drawText(QRect(line.x, line.y, std::max(1, area.right() - line.x), painter.fontMetrics().height()),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line.text);
+    }
+    painter.restore();
+}
+
+ModelSizeTaskPanelPaintManager::ModelSizeTaskPanelPaintManager(bool averageColour, int minimumHeight)
+    : m_averageColour(averageColour), m_minimumHeight(minimumHeight)
+{
+    RefreshMetrics();
+}
+
+void ModelSizeTaskPanelPaintManager::RefreshMetrics()
+{
+    KorvaneTaskPanelPaintManager::RefreshMetrics();
+    fwTaskPanelColours& c = Colours();
+    c.hotBorder = KorvaneScaleColour(c.hotBorder, 0.4, true);
+    // No visual style of the desktop takes part here: the default pair.
+    c.backgroundLight = kLightColour;
+    c.backgroundDark = kDarkColour;
+    if (m_averageColour) {
+        const QColor average((kLightColour.red() + kDarkColour.red()) / 2,
+                             (kLightColour.green() + kDarkColour.green()) / 2,
+                             (kLightColour.blue() + kDarkColour.blue()) / 2);
+        c.backgroundLight = c.backgroundDark = average;
+    }
+}
+
+QMargins ModelSizeTaskPanelPaintManager::GetGroupInnerMargins() const
+{
+    // A little more air above and below the items than the kit's.
+    return KorvaneTaskPanelPaintManager::GetGroupInnerMargins() + QMargins(0, 4, 0, 4);
+}
+
+int ModelSizeTaskPanelPaintManager::GetCaptionHeight(const fwTaskPanelGroup& group) const
+{
+    if (group.IsSpecial())
+        return KorvaneTaskPanelPaintManager::GetCaptionHeight(group);
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = std::max(1, group.width() - 27 - 13);
+    return metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, group.GetCaption()).height() + 8;
+}
+
+void ModelSizeTaskPanelPaintManager::DrawGroupCaption(QPainter& painter, const QRect& caption,
+                                                      const fwTaskPanelGroup& group) const
+{
+    if (group.IsSpecial()) {
+        DrawSpecialCaption(painter, caption, group, true);
+        return;
+    }
+    if (!group.isVisible() || caption.isEmpty())
+        return;
+    const fwTaskPanelColours& c = Colours();
+    int textLeft = caption.left() + 13;
+    QRect textRect(QPoint(textLeft, caption.top()), QPoint(caption.right() - 13, caption.bottom()));
+    const QPixmap& icon = group.GetIcon();
+    if (caption.width() > 32 && !icon.isNull() && icon.width() == 32) {
+        const int height = icon.height() * 32 / std::max(1, icon.width());
+        const QRect picture(caption.left() + 2, caption.bottom() + 1 - height - 2, 32, height);
+        painter.drawPixmap(picture, icon);
+        textLeft = caption.left() + 46;
+        textRect = QRect(QPoint(textLeft, picture.top()), QPoint(caption.right() - 13, picture.bottom()));
+    }
+    SetCaptionPen(painter, group, c.captionText);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, group.GetCaption());
+}
+
+void ModelSizeTaskPanelPaintManager::DrawGroupFace(QPainter& painter, const QRect& face,
+                                                   const fwTaskPanelGroup& group) const
+{
+    // Command groups lie on the panel's background.
+    if (group.IsSpecial())
+        KorvaneTaskPanelPaintManager::DrawGroupFace(painter, face, group);
+}
+
+KorvanePanelText ModelSizeTaskPanelPaintManager::JobSizeText(int panelHeight, const fwTaskPanel& panel) const
+{
+    const mcMaterialBlock& block = mcGetMaterialBlock();
+    KorvaneJobSizeInput input;
+    input.inch = !block.IsInMM();
+    if (!block.IsUnset()) {
+        input.width = block.GetWidth();
+        input.height = block.GetHeight();
+        input.thickness = block.GetThickness();
+    }
+    input.panelHeight = panelHeight;
+    input.dpi = ScreenDpi();
+    input.hasGroups = panel.GetGroupCount() > 0;
+    input.formBelow = KorvanePanelHasFormBelowGroups(panel);
+    input.minimumHeight = m_minimumHeight;
+    input.darkColour = ToRgb(Colours().backgroundDark);
+    return KorvaneJobSizeText(input);
+}
+
+void ModelSizeTaskPanelPaintManager::DrawPanelBackground(QPainter& painter, const QRect& area,
+                                                         const fwTaskPanel& panel) const
+{
+    // 1.
+    FillGradient(painter, area, Colours().backgroundLight, Colours().backgroundDark);
+    // 2. - 5.
+    KorvaneDrawPanelLines(painter, JobSizeText(area.height(), panel), area);
+}
+
+ToolpathTaskPanelPaintManager::ToolpathTaskPanelPaintManager()
+{
+    const QFontMetrics metrics(QApplication::font());
+    int widest = 0;
+    for (const QString& label : KorvaneSummaryValueLabels())
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    m_valueColumnOffset = widest + 12;
+}
+
+KorvanePanelText ToolpathTaskPanelPaintManager::SummaryText(const fwTaskPanel& panel) const
+{
+    const mcMaterialBlock& block = mcGetMaterialBlock();
+    KorvaneSummaryInput input;
+    input.toolpath = mcGetToolpathManager().GetCurrentToolpath();
+    input.inch = !block.IsInMM();
+    input.thickness = block.IsUnset() ? 0.0 : block.GetThickness();
+    input.zeroAtBed = block.GetZOrigin() == Z_BOTTOM;
+    input.formShown = KorvanePanelShowsForm(panel);
+    input.dpi = ScreenDpi();
+    input.valueColumnOffset = m_valueColumnOffset;
+    // The estimate of the machining time comes with the time-estimate form; until then none.
+    input.estimatedSeconds = 0;
+    input.darkColour = ToRgb(Colours().backgroundDark);
+    return KorvaneToolpathSummaryText(input);
+}
+
+void ToolpathTaskPanelPaintManager::DrawPanelBackground(QPainter& painter, const QRect& area,
+                                                        const fwTaskPanel& panel) const
+{
+    KorvaneTaskPanelPaintManager::DrawPanelBackground(painter, area, panel);
+    KorvaneDrawPanelLines(painter, SummaryText(panel), area);
 }
 
 StartupTaskPanelPaintManager::StartupTaskPanelPaintManager(int topImage, int topWidth, int topHeight, int top,

@@ -4,6 +4,7 @@
 // the start-up panel: the background gradient, the product picture at the top and the bottom picture, and the
 // header of a new job's setup form (25 pixels high, without its own background).
 
+#include "app/KorvanePanelTexts.h"
 #include "platform/widgets/fwTaskPanelPainter.h"
 
 #include <QColor>
@@ -31,6 +32,53 @@ public:
     void DrawSpecialCaption(QPainter& painter, const QRect& caption, const fwTaskPanelGroup& group,
                             bool fillBackground) const;
 };
+
+// The drawing tab's painter: command groups drawn transparent on the panel's background (the average of its two
+// colours) and the job size at the bottom of the panel while there is room and no form stands below the groups.
+class ModelSizeTaskPanelPaintManager : public KorvaneTaskPanelPaintManager
+{
+public:
+    // `averageColour`: both ends of the background become the average of the pair; `minimumHeight` is the panel
+    // height (at 96 dots per inch) the job size needs.
+    ModelSizeTaskPanelPaintManager(bool averageColour, int minimumHeight);
+
+    void DrawPanelBackground(QPainter& painter, const QRect& area, const fwTaskPanel& panel) const override;
+    void DrawGroupCaption(QPainter& painter, const QRect& caption, const fwTaskPanelGroup& group) const override;
+    void DrawGroupFace(QPainter& painter, const QRect& face, const fwTaskPanelGroup& group) const override;
+    int GetCaptionHeight(const fwTaskPanelGroup& group) const override;
+    QMargins GetGroupInnerMargins() const override;
+    void RefreshMetrics() override;
+
+    int GetMinimumHeight() const { return m_minimumHeight; }
+    // The job-size lines for a panel of that height (the open job's block and units).
+    KorvanePanelText JobSizeText(int panelHeight, const fwTaskPanel& panel) const;
+
+private:
+    bool m_averageColour;
+    int m_minimumHeight;
+};
+
+// The toolpath tab's painter: the summary of the current toolpath on the panel's background while no form shows.
+class ToolpathTaskPanelPaintManager : public KorvaneTaskPanelPaintManager
+{
+public:
+    ToolpathTaskPanelPaintManager();
+
+    void DrawPanelBackground(QPainter& painter, const QRect& area, const fwTaskPanel& panel) const override;
+
+    // The widest value label in the screen's default font plus 12.
+    int GetValueColumnOffset() const { return m_valueColumnOffset; }
+    KorvanePanelText SummaryText(const fwTaskPanel& panel) const;
+
+private:
+    int m_valueColumnOffset = 0;
+};
+
+// Whether `panel` shows a form (a special group), and whether that form stands below command groups.
+bool KorvanePanelShowsForm(const fwTaskPanel& panel);
+bool KorvanePanelHasFormBelowGroups(const fwTaskPanel& panel);
+// Draws panel lines (their y is the top of the text).
+void KorvaneDrawPanelLines(QPainter& painter, const KorvanePanelText& text, const QRect& area);
 
 class StartupTaskPanelPaintManager : public fwTaskPanelPainter
 {

@@ -29,4 +29,8 @@ public:
     // The menu bar's icons of toolbar `toolbarId`: a grey copy as the normal image and the coloured bitmap as the
     // hot (active) one.
     static std::map<int, QIcon> LoadGreyAndHotIcons(int toolbarId);
+    // The program's own pictures for the bitmaps the resource pack does not hold: the header pictures of the forms
+    // (32 x 32, alpha) and the views area's picture 224 (404 x 150); a null image for any other number.
+    static constexpr int kHeaderSize = 32;
+    static QImage LoadProgramBitmap(int bitmapId);
 };

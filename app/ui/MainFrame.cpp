@@ -5,10 +5,12 @@
 #include "app/KorvaneSubsystemHooks.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneAppToolbox.h"
+#include "app/ui/KorvaneCommandTabs.h"
 #include "app/ui/KorvaneFrameMenus.h"
 #include "app/ui/KorvaneTaskPanelPaintManager.h"
 #include "app/ui/KorvaneToolbarResources.h"
 #include "machining/mcMachineList.h"
+#include "machining/mcToolpathManager.h"
 #include "platform/widgets/fwCommandRegistry.h"
 #include "platform/widgets/fwDockingPanes.h"
 #include "platform/widgets/fwMenuCommandBar.h"
@@ -48,6 +50,8 @@ constexpr unsigned kAnimation = 32858;
 constexpr unsigned kShowLabels = 32777;
 constexpr int kRecentFilesGroup = 155;
 constexpr int kStartupGroup = 153;
+// The panel height the job size of the drawing tab needs (at 96 dots per inch).
+constexpr int kJobSizeHeight = 560;
 
 QString StringOrEmpty(unsigned id)
 {
@@ -76,8 +80,8 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent)
     m_drawingToolbox->SetIconsOnly(true);
     m_toolpathToolbox->SetIconsOnly(true);
 
-    m_mdiArea = new QMdiArea(this);
-    m_mdiArea->setViewMode(QMdiArea::TabbedView);
+    m_mdiArea = new KorvaneMdiClient(this);
+    m_mdiArea->SetBackgroundBitmap(KorvaneMdiClient::kBackgroundBitmap);
     m_mdiArea->setAccessibleName(QStringLiteral("Vistas"));
     setCentralWidget(m_mdiArea);
 
@@ -420,9 +424,9 @@ void MainFrame::SetCommandBarTheme(int theme)
 void MainFrame::ApplyTaskPanelPainters()
 {
     if (m_drawingToolbox->IsCreated())
-        m_drawingToolbox->SetCustomTheme(std::make_unique<KorvaneTaskPanelPaintManager>());
+        m_drawingToolbox->SetCustomTheme(std::make_unique<ModelSizeTaskPanelPaintManager>(true, kJobSizeHeight));
     if (m_toolpathToolbox->IsCreated())
-        m_toolpathToolbox->SetCustomTheme(std::make_unique<KorvaneTaskPanelPaintManager>());
+        m_toolpathToolbox->SetCustomTheme(std::make_unique<ToolpathTaskPanelPaintManager>());
     RefreshThemes();
 }
 
@@ -498,17 +502,20 @@ QWidget* MainFrame::PaneWindow(int paneId)
         box = m_toolpathToolbox.get();
     if (!box)
         return nullptr;
-    if (!box->IsCreated()) {
+    const bool first = !box->IsCreated();
+    if (first) {
         box->Create(this);
         box->SetAnimation(false);
-        if (paneId != kStartupPane)
-            box->SetCustomTheme(std::make_unique<KorvaneTaskPanelPaintManager>());
+        if (paneId == kDrawingPane)
+            box->SetCustomTheme(std::make_unique<ModelSizeTaskPanelPaintManager>(true, kJobSizeHeight));
+        else if (paneId == kToolpathPane)
+            box->SetCustomTheme(std::make_unique<ToolpathTaskPanelPaintManager>());
     }
     if (paneId == kStartupPane)
         BuildStartupPanel();
     else if (paneId == kDrawingPane)
         BuildDrawingTab();
-    else
+    else if (first || box->IsEmpty())
         BuildToolpathTab(false, true, true);
     box->show();
     return box;
@@ -609,16 +616,99 @@ bool MainFrame::LoadPaneLayout()
 
 // --- tool boxes ------------------------------------------------------------------------------------------------
 
-bool MainFrame::BuildDrawingTab()
+namespace {
+
+// The room of the layer bar (template 413) and of the toolpath list (template 200) at 96 dots per inch, kept
+// free by empty stand-ins while those windows are not part of the program.
+constexpr QSize kLayerBarSize(226, 56);
+constexpr int kToolpathListHeight = 260;
+
+bool AddCalls(KorvaneAppToolbox& box, const std::vector<KorvaneCommandCall>& calls)
 {
-    // The drawing groups come with the drawing commands; an empty tab stays empty until then.
-    return m_drawingToolbox->IsCreated();
+    const QSize iconSize(20, 20);
+    for (const KorvaneCommandCall& call : calls)
+        if (!box.AddCommandGroup(call.toolbarId, call.groupId, &call.commandIds, &iconSize, call.bitmapId))
+            return false;
+    return true;
 }
 
-bool MainFrame::BuildToolpathTab(bool, bool, bool)
+void RegisterHeaders(KorvaneAppToolbox& box, const std::vector<KorvaneHeaderIcon>& icons)
 {
-    // The toolpath list and operations come with the toolpath commands.
-    return m_toolpathToolbox->IsCreated();
+    for (const KorvaneHeaderIcon& icon : icons)
+        box.SetCommandIcon(icon.bitmapId, icon.iconId);
+}
+
+int ScaledToScreen(const QWidget* widget, int pixels)
+{
+    const QScreen* where = widget->screen();
+    return KorvaneScaleToDpi(pixels, where ? where->logicalDotsPerInchX() : 96.0);
+}
+
+} // namespace
+
+bool MainFrame::BuildDrawingTab()
+{
+    KorvaneAppToolbox& box = *m_drawingToolbox;
+    if (!box.IsCreated())
+        return false;
+    if (!box.IsEmpty())
+        return true;
+    if (!AddCalls(box, KorvaneDrawingTabCalls()))
+        return false;
+    // 1.
+    box.FindGroup(kCreateVectorsGroup)->group->SetMaxIconsPerRow(kCreateVectorsPerRow);
+    // 2. The layer bar of the open job, on the light colour of the panel's background.
+    delete m_layerBar;
+    fwTaskPanel* panel = box.GetTaskPanel();
+    m_layerBar = new QWidget(panel);
+    m_layerBar->setObjectName(QStringLiteral("layerBar%1").arg(kLayerBarTemplate));
+    QPalette palette = m_layerBar->palette();
+    palette.setColor(QPalette::Window, panel->GetPainter().Colours().backgroundLight);
+    m_layerBar->setPalette(palette);
+    m_layerBar->setAutoFillBackground(true);
+    m_layerBar->resize(ScaledToScreen(this, kLayerBarSize.width()), ScaledToScreen(this, kLayerBarSize.height()));
+    box.FindGroup(kAlignGroup)->group->AddControlItem(m_layerBar, m_layerBar->height());
+    // 3.
+    RegisterHeaders(box, KorvaneDrawingFormHeaders());
+    panel->Reposition();
+    return true;
+}
+
+bool MainFrame::BuildToolpathTab(bool alternativeListBitmap, bool withList, bool withOperations)
+{
+    KorvaneAppToolbox& box = *m_toolpathToolbox;
+    if (!box.IsCreated())
+        return false;
+    fwTaskPanel* panel = box.GetTaskPanel();
+    const QSize iconSize(20, 20);
+    if (withList) {
+        // 1. The toolpath list fills group 134, which has no icons of its own.
+        const std::vector<int> none;
+        if (!box.AddCommandGroup(128, kToolpathListGroup, &none, &iconSize, alternativeListBitmap ? 162 : 161))
+            return false;
+        fwTaskPanelGroup* group = box.FindGroup(kToolpathListGroup)->group;
+        auto* list = new QWidget(panel);
+        list->setObjectName(QStringLiteral("toolpathList%1").arg(kToolpathListTemplate));
+        group->SetIcon(panel->GetImage(kToolpathListTemplate));
+        group->AddControlItem(list, ScaledToScreen(this, kToolpathListHeight));
+        // The old list goes once the new one is in place.
+        delete m_toolpathList;
+        m_toolpathList = list;
+    }
+    if (withOperations) {
+        // 2.
+        if (!AddCalls(box, KorvaneToolpathTabCalls()))
+            return false;
+        fwTaskPanelGroup* group = box.FindGroup(kToolpathOperationsGroup)->group;
+        group->SetMaxIconsPerRow(kToolpathOperationsPerRow);
+        group->SetIconsOnly(true);
+        panel->SetMargins(QMargins(4, 10, 4, 10), 10);
+        RegisterHeaders(box, KorvaneToolpathFormHeaders());
+    }
+    panel->Reposition();
+    // 3.
+    mcGetToolpathManager().NotifyToolpathListChanged();
+    return true;
 }
 
 void MainFrame::SetupStartupPanel(bool startupMode, int topMargin)

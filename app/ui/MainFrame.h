@@ -6,10 +6,12 @@
 // job mode (the drawing and toolpath panes). Commands go through its command registry: menus, keys and tool-box
 // icons post command ids, and every id without a handler of its own reaches commandPosted.
 
+#include "app/ui/KorvaneMdiClient.h"
 #include "geometry/geBox2.h"
 #include "util/utMainFrameServices.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -80,7 +82,8 @@ public:
     KorvaneAppToolbox& GetDrawingToolbox() const { return *m_drawingToolbox; }
     KorvaneAppToolbox& GetToolpathToolbox() const { return *m_toolpathToolbox; }
     KorvaneAppToolbox& GetStartupToolbox() const { return *m_startupToolbox; }
-    QMdiArea* GetMdiArea() const { return m_mdiArea; }
+    // The views area (its addSubWindow puts each view into a ChildFrame).
+    KorvaneMdiClient* GetMdiArea() const { return m_mdiArea; }
     // The view of the active child window, or null.
     QWidget* GetActiveChildView() const;
     void RedrawDrawingTab();
@@ -95,6 +98,10 @@ public:
     // they fill an empty tool box and answer false when a group cannot be made.
     bool BuildDrawingTab();
     bool BuildToolpathTab(bool alternativeListBitmap, bool withList, bool withOperations);
+    // The hosted windows of the tabs: the layer bar of group 375 and the toolpath list of group 134 (null when
+    // their groups are gone).
+    QWidget* GetLayerBar() const { return m_layerBar; }
+    QWidget* GetToolpathList() const { return m_toolpathList; }
     // The start-up panel: its painter, margins and pictures (top margin < 0: 132), then its groups.
     void SetupStartupPanel(bool startupMode, int topMargin);
     bool BuildStartupPanel();
@@ -170,7 +177,10 @@ private:
     std::unique_ptr<fwMenuCommandBar> m_menuCommandBar;
     std::unique_ptr<fwMenuCommandBar> m_gadgetsCommandBar;
     GadgetsMenuBuilder m_gadgetsMenuBuilder;
-    QMdiArea* m_mdiArea = nullptr;
+    KorvaneMdiClient* m_mdiArea = nullptr;
+    // The layer bar of the drawing tab and the toolpath list of the toolpath tab (children of their panels).
+    QPointer<QWidget> m_layerBar;
+    QPointer<QWidget> m_toolpathList;
     QLabel* m_statusPanes[3] = {nullptr, nullptr, nullptr};
     bool m_startupMode = true;
     bool m_jobMenu = false;
