@@ -1,0 +1,326 @@
+// The job document in the running program: File New through its command makes a job with its 2D view in a
+// window of the main frame, contours added through the document are drawn into the view and undone and redone
+// through the commands with the menu texts of the moment, the status bar reads the selection, and closing asks
+// the save question and goes back to the start-up panel.
+
+#include "app/KorvaneAppDefaults.h"
+#include "app/KorvaneCadDoc.h"
+#include "app/KorvaneProgramIdentity.h"
+#include "app/KorvaneSubsystemHooks.h"
+#include "app/ui/KorvaneApp.h"
+#include "app/ui/KorvaneAppDocFrame.h"
+#include "app/ui/MainFrame.h"
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadLayerManager.h"
+#include "drawing/vcCadObject.h"
+#include "drawing/vcSelectionList.h"
+#include "geometry/vdContourFixture.h"
+#include "geometry/vdContourGroup.h"
+#include "machining/mcMaterialBlock.h"
+#include "util/utInstallFolder.h"
+#include "util/utMessageSink.h"
+#include "util/utProfile.h"
+#include "view2d/vcCadTool.h"
+#include "view2d/vcCadViewWidget.h"
+
+#include "KorvaneDocTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString kBuiltPack = QStringLiteral(KFX_BINARY_DIR "/install/Common/KerfixProRes.rcc");
+
+// Squares of side 400 with their lower-left corners along the job's diagonal from (100, 100).
+vdContourGroup* Squares(int count)
+{
+    auto* group = new vdContourGroup(true);
+    for (int i = 0; i < count; ++i) {
+        vdContourFixture::ContourList list =
+            vdContourFixture::Read(SquareFixture(100.0 + 50.0 * i, 100.0 + 50.0 * i, 400.0).toStdString());
+        group->AddTail(list.front().release());
+    }
+    return group;
+}
+
+class AppDocument : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(dir.path()).mkpath("Exec");
+        QDir(dir.path()).mkpath("Common");
+        QFile::remove(utProfileFileName());
+        ForgetAppDefaults();
+        KorvaneSetSubsystemHooks(&hooks);
+        ASSERT_TRUE(QFile::copy(kBuiltPack, dir.filePath("Common/KerfixProRes.rcc")));
+        app.SetModulePath(dir.filePath("Exec/kerfix"));
+        app.SetSplashWait(0);
+        QFile::remove(dir.filePath("Exec/NoSplash.txt"));
+        utWriteProfileInt(QStringLiteral("Settings"), QStringLiteral("ShowSplashScreen"), 0);
+        ASSERT_TRUE(app.InitInstance());
+        frame = app.GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->resize(1100, 800);
+        Settle();
+    }
+    void TearDown() override
+    {
+        app.ExitInstance();
+        KorvaneSetSubsystemHooks(nullptr);
+        KorvaneSetDocToolFactory({});
+        UnloadResourceLibrary();
+        utSetInstallFolder(QString());
+        QCoreApplication::setApplicationName(QString());
+    }
+
+    // Runs the posted commands and what they post in turn.
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+    void Post(unsigned id)
+    {
+        frame->PostCommand(id);
+        Settle();
+    }
+    void NewJob()
+    {
+        Post(KorvaneApp::kFileNewCommand);
+        ASSERT_NE(app.GetCadDoc(), nullptr);
+        ASSERT_NE(app.GetCadViewWidget(), nullptr);
+    }
+
+    // The menu entry of the command as the menu bar shows it when its menu opens.
+    QAction* MenuEntry(unsigned id)
+    {
+        for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->data().isValid() && action->data().toUInt() == id && !action->menu()) {
+                    emit menu->aboutToShow();
+                    return action;
+                }
+        return nullptr;
+    }
+    std::pair<QString, bool> Menu(unsigned id)
+    {
+        QAction* action = MenuEntry(id);
+        return action ? std::make_pair(action->text(), action->isEnabled()) : std::make_pair(QString("none"), false);
+    }
+
+    // The 2D view painted as the window would paint it, and its frame's colour at a world point.
+    QRgb PixelAt(double x, double y)
+    {
+        vcCadViewWidget* view = app.GetCadViewWidget();
+        view->PaintPending();
+        const QPoint pixel = view->Frame().WorldToScreen(gePoint2(x, y));
+        return view->Frame().Frame().pixel(pixel) & 0xffffff;
+    }
+    int ObjectCount() { return app.GetCadDoc()->GetLayerManager()->GetActiveLayer()->GetObjects().GetCount(); }
+    int SubWindowCount() const { return int(frame->GetMdiArea()->subWindowList().size()); }
+
+    QTemporaryDir dir;
+    KorvaneSubsystemHooks hooks;
+    utRecordingMessageSink messages;
+    utScopedMessageSink scope{&messages};
+    KorvaneApp app;
+    MainFrame* frame = nullptr;
+};
+
+TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
+{
+    EXPECT_TRUE(frame->IsStartupMode());
+    EXPECT_EQ(app.GetCadDoc(), nullptr);
+    EXPECT_EQ(Menu(KorvaneApp::kUndoCommand).first, QStringLiteral("none")); // menu 128 has no Edit menu
+
+    NewJob();
+    KorvaneCadDoc* doc = app.GetCadDoc();
+    EXPECT_TRUE(app.HasCadDoc());
+    EXPECT_FALSE(frame->IsStartupMode());
+    EXPECT_TRUE(frame->IsJobMenuShown());
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("Novo"));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
+    // The block of a new job until its setup form asks: millimetres, 1000 x 1000 x 20 at 0,0.
+    geBox2 job;
+    doc->GetJobBounds(job);
+    EXPECT_DOUBLE_EQ(job.MinX(), 0.0);
+    EXPECT_DOUBLE_EQ(job.MinY(), 0.0);
+    EXPECT_DOUBLE_EQ(job.MaxX(), 1000.0);
+    EXPECT_DOUBLE_EQ(job.MaxY(), 1000.0);
+    EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetThickness(), 20.0);
+    EXPECT_TRUE(app.IsInMM());
+
+    // The 2D view is the document's first view, in the one window of the frame's views, titled by the job.
+    vcCadViewWidget* view = app.GetCadViewWidget();
+    EXPECT_EQ(doc->GetCadView(), &view->Frame());
+    EXPECT_EQ(view->GetDocument(), app.GetViewDocument());
+    ASSERT_EQ(SubWindowCount(), 1);
+    EXPECT_EQ(frame->GetMdiArea()->subWindowList().front()->widget(), view);
+    EXPECT_EQ(frame->GetMdiArea()->subWindowList().front()->windowTitle(), QStringLiteral("Novo"));
+    EXPECT_EQ(frame->GetActiveChildView(), view);
+    // The posted zoom to the work area shows the whole job.
+    const geBox2& visible = view->Frame().GetVisibleBox();
+    EXPECT_LE(visible.MinX(), 0.0);
+    EXPECT_LE(visible.MinY(), 0.0);
+    EXPECT_GE(visible.MaxX(), 1000.0);
+    EXPECT_GE(visible.MaxY(), 1000.0);
+
+    // The document's tools and the view's go together: the select tool current in both, switches either way.
+    vcCadToolManager* tools = app.GetViewDocument()->GetToolManager();
+    EXPECT_EQ(tools->GetCount(), 19);
+    EXPECT_EQ(doc->GetToolManager().GetCount(), 19);
+    EXPECT_TRUE(doc->IsCurrentTool(QStringLiteral("vcSelectTool")));
+    EXPECT_TRUE(tools->GetCurrentTool()->IsNamed(QStringLiteral("vcSelectTool")));
+    doc->ActivateNodeEditTool();
+    EXPECT_TRUE(tools->GetCurrentTool()->IsNamed(QStringLiteral("vcHandleEditTool")));
+    app.GetViewDocument()->ActivateSelectTool(0, false);
+    EXPECT_TRUE(doc->IsCurrentTool(QStringLiteral("vcSelectTool")));
+    EXPECT_TRUE(tools->GetCurrentTool()->IsNamed(QStringLiteral("vcSelectTool")));
+
+    // A second File New of an unchanged job replaces it without a question.
+    doc->AddContours(Squares(1), false, false, 0, false, nullptr, -1);
+    Post(KorvaneApp::kFileNewCommand);
+    EXPECT_TRUE(messages.messages.empty());
+    ASSERT_NE(app.GetCadDoc(), nullptr);
+    EXPECT_EQ(ObjectCount(), 0);
+    EXPECT_EQ(SubWindowCount(), 1);
+}
+
+TEST_F(AppDocument, ContoursAreDrawnUndoneAndRedoneThroughTheCommandsWithTheMenuTexts)
+{
+    NewJob();
+    KorvaneCadDoc* doc = app.GetCadDoc();
+    const QRgb white = 0xffffff;
+    EXPECT_EQ(PixelAt(100.0, 300.0), white);
+    EXPECT_EQ(Menu(KorvaneApp::kUndoCommand), std::make_pair(QStringLiteral("Desfazer\tCtrl+Z"), false));
+    EXPECT_EQ(Menu(KorvaneApp::kRedoCommand), std::make_pair(QStringLiteral("Refazer\tCtrl+Y"), false));
+
+    // As the calculators add their results: the contours, then a redraw of the views.
+    doc->AddContours(Squares(2), false, true, KorvaneCadDoc::kCreateVectorsString, false, nullptr, -1);
+    doc->RedrawViews(false);
+    EXPECT_EQ(ObjectCount(), 2);
+    EXPECT_NE(PixelAt(100.0, 300.0), white); // the first square's left side
+    EXPECT_NE(PixelAt(150.0, 300.0), white); // the second's
+    EXPECT_EQ(PixelAt(125.0, 300.0), white);
+    EXPECT_EQ(Menu(KorvaneApp::kUndoCommand),
+              std::make_pair(QStringLiteral("Desfazer Criar Vector(es)\tCtrl+Z"), true));
+    EXPECT_EQ(Menu(KorvaneApp::kRedoCommand), std::make_pair(QStringLiteral("Refazer\tCtrl+Y"), false));
+
+    Post(KorvaneApp::kUndoCommand);
+    EXPECT_EQ(ObjectCount(), 0);
+    EXPECT_EQ(PixelAt(100.0, 300.0), white);
+    EXPECT_EQ(Menu(KorvaneApp::kUndoCommand), std::make_pair(QStringLiteral("Desfazer\tCtrl+Z"), false));
+    EXPECT_EQ(Menu(KorvaneApp::kRedoCommand),
+              std::make_pair(QStringLiteral("Refazer Criar Vector(es)\tCtrl+Y"), true));
+    // Undo with an empty list changes nothing.
+    Post(KorvaneApp::kUndoCommand);
+    EXPECT_EQ(ObjectCount(), 0);
+
+    Post(KorvaneApp::kRedoCommand);
+    EXPECT_EQ(ObjectCount(), 2);
+    EXPECT_NE(PixelAt(100.0, 300.0), white);
+    EXPECT_EQ(Menu(KorvaneApp::kUndoCommand),
+              std::make_pair(QStringLiteral("Desfazer Criar Vector(es)\tCtrl+Z"), true));
+    EXPECT_EQ(Menu(KorvaneApp::kRedoCommand), std::make_pair(QStringLiteral("Refazer\tCtrl+Y"), false));
+
+    // While the program works both are refused and read their plain texts.
+    ChangeWorkingCount(true);
+    EXPECT_EQ(Menu(KorvaneApp::kUndoCommand), std::make_pair(QStringLiteral("Desfazer\tCtrl+Z"), false));
+    app.OnEditUndo();
+    EXPECT_EQ(ObjectCount(), 2);
+    ChangeWorkingCount(false);
+}
+
+TEST_F(AppDocument, TheStatusBarReadsTheSelectionOfTheJob)
+{
+    NewJob();
+    KorvaneCadDoc* doc = app.GetCadDoc();
+    doc->AddContours(Squares(2), false, false, 0, false, nullptr, -1);
+    EXPECT_EQ(frame->GetStatusPaneText(2), QString());
+    const vcCadObjectList& objects = doc->GetLayerManager()->GetActiveLayer()->GetObjects();
+    vcSelectionList* selection = doc->GetSelection();
+    // The selection's own changes refresh the pane.
+    selection->Add(objects.GetHead(), true, false);
+    EXPECT_EQ(frame->GetStatusPaneText(2), QStringLiteral("W:400.000   H:400.000  L:Camada 1 "));
+    POSITION pos = objects.GetHeadPosition();
+    vcCadObjectList::GetNext(pos);
+    selection->Add(vcCadObjectList::GetNext(pos), true, false);
+    EXPECT_EQ(frame->GetStatusPaneText(2), QStringLiteral("W:450.000   H:450.000  S:2 "));
+    doc->ClearSelection();
+    EXPECT_EQ(frame->GetStatusPaneText(2), QString());
+}
+
+// The save question of a changed job, answered in turn: only No lets the job go.
+TEST_F(AppDocument, ClosingAChangedJobAsksAndOnlyNoClosesIt)
+{
+    NewJob();
+    KorvaneCadDoc* doc = app.GetCadDoc();
+    doc->AddContours(Squares(1), false, true, KorvaneCadDoc::kCreateVectorsString, false, nullptr, -1);
+    doc->SetModifiedFlag(true);
+    const struct
+    {
+        int answer;
+        bool open;
+    } cases[] = {{IDCANCEL, true}, {IDYES, true}, {IDNO, false}};
+    for (const auto& c : cases) {
+        messages.messages.clear();
+        messages.answers = {c.answer};
+        Post(KorvaneApp::kFileCloseCommand);
+        ASSERT_EQ(messages.messages.size(), 1u) << c.answer;
+        EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("Quer fazer alterações a 'Novo'")));
+        EXPECT_FALSE(messages.messages[0].text.contains(QStringLiteral("%s")));
+        EXPECT_EQ(messages.messages[0].flags, unsigned(MB_YESNOCANCEL | MB_USERICON));
+        EXPECT_EQ(app.GetCadDoc() != nullptr, c.open) << c.answer;
+        EXPECT_EQ(frame->IsStartupMode(), !c.open);
+        EXPECT_EQ(SubWindowCount(), c.open ? 1 : 0);
+    }
+    EXPECT_EQ(app.GetCadViewWidget(), nullptr);
+    EXPECT_FALSE(frame->IsJobMenuShown());
+    EXPECT_EQ(frame->GetStatusPaneText(2), QString());
+    // Closing without a job does nothing and asks nothing.
+    messages.messages.clear();
+    Post(KorvaneApp::kFileCloseCommand);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(frame->IsStartupMode());
+}
+
+TEST_F(AppDocument, TheJobWindowAndTheMainWindowCloseThroughTheJob)
+{
+    // The window's own close button: the job posts File Close, which closes an unchanged job.
+    NewJob();
+    QMdiSubWindow* window = frame->GetMdiArea()->subWindowList().front();
+    EXPECT_FALSE(window->close());
+    Settle();
+    EXPECT_EQ(app.GetCadDoc(), nullptr);
+    EXPECT_TRUE(frame->IsStartupMode());
+    EXPECT_EQ(SubWindowCount(), 0);
+
+    // The main window asks about a changed job: Cancel keeps both, No closes the job and the window.
+    NewJob();
+    app.GetCadDoc()->SetModifiedFlag(true);
+    messages.answers = {IDCANCEL};
+    EXPECT_FALSE(frame->close());
+    EXPECT_NE(app.GetCadDoc(), nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    messages.answers = {IDNO};
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(app.GetCadDoc(), nullptr);
+    EXPECT_EQ(messages.messages.size(), 2u);
+}
+
+} // namespace
