@@ -2,6 +2,7 @@
 
 #include "drawing/vcCadLayerManager.h"
 #include "util/utFormat.h"
+#include "view2d/vcCadShapeTools.h"
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcSelectTool.h"
 #include "view2d/vcSnap.h"
@@ -234,7 +235,10 @@ void vcCadToolManager::CreateStandardTools(vcViewDocument* doc)
 {
     // The tools of later work (node editing, shapes, text, tabs, measuring, nesting, trimming) are plain tools
     // of their names until each gets its own class.
-    auto plain = [&](const char* name) { AddTool(new vcCadTool(QString::fromLatin1(name), doc)); };
+    auto plain = [&](const char* name) {
+        vcCadTool* drawing = vcCreateDrawingTool(QString::fromLatin1(name), doc);
+        AddTool(drawing ? drawing : new vcCadTool(QString::fromLatin1(name), doc));
+    };
     AddTool(new vcSelectTool(QStringLiteral("vcSelectTool"), doc, false, true));
     for (const char* name : {"vcHandleEditTool", "vcDrawRectangleTool", "vcDrawEllipseTool", "vcDrawCircleTool",
                              "vcDrawPolygonTool", "vcDrawStarTool", "vcTxtEntryTool", "vcTextEditTool",

@@ -1,0 +1,39 @@
+#pragma once
+// The task-panel form shown in the main frame's drawing tool box, as the drawing tools see it: a tool asks for
+// the form it works with, checks that the form is of its kind (through the model it offers) and calls it back.
+// The form's window registers itself while it is shown; the tools never own it.
+
+#include "geometry/gePoint2.h"
+
+class CircleModel;
+class PolygonModel;
+class RectangleEllipseModel;
+class StarModel;
+class fmPolylineBuilder;
+
+class vcDrawingForm
+{
+public:
+    virtual ~vcDrawingForm();
+
+    // The form shown in the drawing tool box; null when none.
+    static vcDrawingForm* Shown();
+    static void SetShown(vcDrawingForm* form);
+
+    // The values of the form, by its kind; null for a form of another kind.
+    virtual RectangleEllipseModel* GetRectangleEllipse() { return nullptr; }
+    virtual CircleModel* GetCircle() { return nullptr; }
+    virtual PolygonModel* GetPolygon() { return nullptr; }
+    virtual StarModel* GetStar() { return nullptr; }
+    // The polyline form follows the cursor of the polyline tool.
+    virtual bool IsPolylineForm() const { return false; }
+    virtual void SetCursorPosition(const gePoint2& p, fmPolylineBuilder* tool);
+
+    // The controls read into the values, and the values written back to the controls (with the enabling).
+    virtual void ReadControls() {}
+    virtual void WriteControls() {}
+    // Whether the drawing tab is rebuilt when the form closes.
+    virtual bool RebuildsDrawingTab() const { return true; }
+    // Takes the form out of the tool box (rebuilding the drawing tab when it asks for it); it stops being shown.
+    virtual void RemoveFromToolbox() = 0;
+};
