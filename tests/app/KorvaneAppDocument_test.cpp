@@ -265,6 +265,33 @@ TEST_F(AppDocument, TheStatusBarReadsTheSelectionOfTheJob)
     EXPECT_EQ(frame->GetStatusPaneText(2), QString());
 }
 
+TEST_F(AppDocument, TheViewsSelectionToolSelectsTheJobsObjects)
+{
+    NewJob();
+    KorvaneCadDoc* doc = app.GetCadDoc();
+    doc->AddContours(Squares(1), false, false, 0, false, nullptr, -1);
+    doc->RedrawViews(false);
+    vcCadViewWidget* view = app.GetCadViewWidget();
+    view->PaintPending();
+    // A marquee from beyond the square's lower-left corner to beyond its upper-right one.
+    const QPoint from = view->Frame().WorldToScreen(gePoint2(50.0, 50.0));
+    const QPoint to = view->Frame().WorldToScreen(gePoint2(550.0, 550.0));
+    QWidget* port = view->viewport();
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(port, from + (to - from) * i / 4);
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
+    Settle();
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 1);
+    EXPECT_EQ(frame->GetStatusPaneText(2), QStringLiteral("W:400.000   H:400.000  L:Camada 1 "));
+    // A click on nothing inside the job empties it again.
+    const QPoint empty = view->Frame().WorldToScreen(gePoint2(800.0, 800.0));
+    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, empty);
+    Settle();
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 0);
+    EXPECT_EQ(frame->GetStatusPaneText(2), QString());
+}
+
 // The save question of a changed job, answered in turn: only No lets the job go.
 TEST_F(AppDocument, ClosingAChangedJobAsksAndOnlyNoClosesIt)
 {
