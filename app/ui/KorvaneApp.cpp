@@ -8,6 +8,7 @@
 #include "app/KorvaneSubsystemHooks.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/CMySplashWnd.h"
+#include "app/ui/ChildFrame.h"
 #include "app/ui/KorvaneAppDocFrame.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
@@ -483,8 +484,11 @@ bool KorvaneApp::FileNew()
     // The view's first update: the job's area and title as the new job has them.
     m_viewWidget->SetDocument(m_viewDoc.get());
     m_viewWidget->SetFitOnNextSize(true);
-    m_viewWindow->setWindowTitle(m_doc->GetTitle());
-    m_viewWindow->showMaximized();
+    ShowJobTitle();
+    if (auto* child = qobject_cast<ChildFrame*>(m_viewWindow))
+        child->ActivateFrame();
+    else
+        m_viewWindow->showMaximized();
     m_viewWidget->setFocus();
     UpdateStatusBar();
     return true;
@@ -497,10 +501,20 @@ void KorvaneApp::CreateCadView()
     m_viewWidget->setAccessibleName(QStringLiteral("Vista 2D"));
     m_viewWidget->SetDocument(m_viewDoc.get());
     m_doc->AddView(&m_viewWidget->Frame());
-    // The job's window: a sub-window of the main frame's views.
+    // The job's window: the views area puts the view into a child frame of its own.
     m_viewWindow = m_mainFrame->GetMdiArea()->addSubWindow(m_viewWidget);
     m_viewWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     m_viewWindow->installEventFilter(this);
+}
+
+void KorvaneApp::ShowJobTitle()
+{
+    if (!m_viewWindow || !m_doc)
+        return;
+    if (auto* child = qobject_cast<ChildFrame*>(m_viewWindow))
+        child->OnUpdateFrameTitle(m_doc->GetTitle());
+    else
+        m_viewWindow->setWindowTitle(m_doc->GetTitle());
 }
 
 void KorvaneApp::DestroyJob()
@@ -601,8 +615,7 @@ void KorvaneApp::OnCommand(unsigned commandId)
         m_mainFrame->GetMdiArea()->setActiveSubWindow(m_viewWindow);
     else if (commandId == kDocumentNameCommand && m_doc) {
         m_doc->SetTitleFromPath(m_doc->GetPathName());
-        if (m_viewWindow)
-            m_viewWindow->setWindowTitle(m_doc->GetTitle());
+        ShowJobTitle();
     } else if ((commandId == kZoomToWorkAreaCommand || commandId == kZoomToDrawingCommand) && m_viewWidget)
         m_viewWidget->OnZoomExtents(!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier));
     else if (commandId == kExitCommand && m_mainFrame)

@@ -153,6 +153,8 @@ private:
     void RegisterDocumentCommands();
     void HookEditMenus();
     void CreateCadView();
+    // The job's title in its view's window.
+    void ShowJobTitle();
     void DestroyJob();
     void StartServices();
     void StopServices();

@@ -7,6 +7,7 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "app/KorvaneSubsystemHooks.h"
+#include "app/ui/ChildFrame.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneAppDocFrame.h"
 #include "app/ui/MainFrame.h"
@@ -170,8 +171,11 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
     EXPECT_EQ(doc->GetCadView(), &view->Frame());
     EXPECT_EQ(view->GetDocument(), app.GetViewDocument());
     ASSERT_EQ(SubWindowCount(), 1);
-    EXPECT_EQ(frame->GetMdiArea()->subWindowList().front()->widget(), view);
-    EXPECT_EQ(frame->GetMdiArea()->subWindowList().front()->windowTitle(), QStringLiteral("Novo"));
+    auto* child = qobject_cast<ChildFrame*>(frame->GetMdiArea()->subWindowList().front());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->widget(), view);
+    EXPECT_EQ(child->windowTitle(), QStringLiteral("Novo"));
+    EXPECT_TRUE(child->isMaximized());
     EXPECT_EQ(frame->GetActiveChildView(), view);
     // The posted zoom to the work area shows the whole job.
     const geBox2& visible = view->Frame().GetVisibleBox();
