@@ -611,15 +611,80 @@ void KorvaneApp::OnCommand(unsigned commandId)
         OnFileNew();
     else if (commandId == kFileCloseCommand)
         OnFileClose();
-    else if (commandId == kShow2dViewCommand && m_viewWindow)
-        m_mainFrame->GetMdiArea()->setActiveSubWindow(m_viewWindow);
-    else if (commandId == kDocumentNameCommand && m_doc) {
-        m_doc->SetTitleFromPath(m_doc->GetPathName());
-        ShowJobTitle();
-    } else if ((commandId == kZoomToWorkAreaCommand || commandId == kZoomToDrawingCommand) && m_viewWidget)
-        m_viewWidget->OnZoomExtents(!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier));
     else if (commandId == kExitCommand && m_mainFrame)
         m_mainFrame->close();
+    else if (m_doc && !OnViewCommand(commandId))
+        OnJobCommand(commandId);
+}
+
+bool KorvaneApp::OnViewCommand(unsigned commandId)
+{
+    // The 2D view's own commands (it is the job's only view, so it is the active one).
+    if (!m_viewWidget)
+        return false;
+    switch (commandId) {
+    case kZoomToDrawingCommand:
+    case kZoomToWorkAreaCommand:
+        m_viewWidget->OnZoomExtents(!(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier));
+        return true;
+    case 33048: // zoom to the machine's table
+        m_viewWidget->OnZoomTable();
+        return true;
+    case 33049: // selection tool
+        m_viewWidget->OnSelectTool();
+        return true;
+    case 33050: // node editing tool
+        m_viewWidget->OnNodeEditTool();
+        return true;
+    case 33076: // node editing on and off
+        m_viewWidget->OnToggleNodeEdit();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void KorvaneApp::OnJobCommand(unsigned commandId)
+{
+    const QString select = QStringLiteral("vcSelectTool");
+    switch (commandId) {
+    case kShow2dViewCommand:
+        if (m_viewWindow)
+            m_mainFrame->GetMdiArea()->setActiveSubWindow(m_viewWindow);
+        break;
+    case kDocumentNameCommand:
+        m_doc->SetTitleFromPath(m_doc->GetPathName());
+        ShowJobTitle();
+        break;
+    case 32991: // redraw the 2D view
+        m_doc->RedrawView(true);
+        break;
+    case 32923: // selection cursor: a second choice empties the selection
+        if (m_doc->IsCurrentTool(select)) {
+            m_doc->ClearSelection();
+            m_doc->RedrawView(true);
+        }
+        m_doc->ActivateSelectTool(false, 0);
+        break;
+    case 33142: // transform cursor
+        m_doc->ActivateSelectTool(true, 0);
+        m_doc->RedrawView(true);
+        break;
+    case 32924:
+        m_doc->ActivateNodeEditTool();
+        break;
+    case 33058:
+        m_doc->SetCurrentTool(QStringLiteral("vcTextEditTool"));
+        break;
+    case 32798:
+        m_doc->SetCurrentTool(QStringLiteral("vcZoomTool"));
+        break;
+    case 32795:
+        m_doc->SetCurrentTool(QStringLiteral("vcPanTool"));
+        break;
+    default:
+        break;
+    }
 }
 
 bool IsMaterialBlockDefined()

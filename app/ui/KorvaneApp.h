@@ -151,6 +151,9 @@ private slots:
 
 private:
     void RegisterDocumentCommands();
+    // The commands of the job's 2D view, then the job's tool and view commands.
+    bool OnViewCommand(unsigned commandId);
+    void OnJobCommand(unsigned commandId);
     void HookEditMenus();
     void CreateCadView();
     // The job's title in its view's window.
