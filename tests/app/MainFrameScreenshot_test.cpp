@@ -3,8 +3,10 @@
 #include "app/KorvaneAppServices.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "app/ui/KorvaneAppToolbox.h"
+#include "app/ui/KorvaneTaskPanelPaintManager.h"
 #include "app/ui/MainFrame.h"
 #include "platform/widgets/fwDockingPanes.h"
+#include "platform/widgets/fwTaskPanel.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "util/utInstallFolder.h"
 #include "util/utMessageSink.h"
@@ -94,6 +96,28 @@ TEST(MainFrameScreenshot, StartupAndJobModes)
         Settle();
         ASSERT_TRUE(frame.grab().toImage().save(Artifact(QStringLiteral("mainframe-job.png"))));
         EXPECT_EQ(frame.GetPanes().GetState(MainFrame::kToolpathPane), fwPaneState::Hidden);
+
+        // Both tabs without a form: the job size at the bottom of the drawing tab, the toolpath tab beside it.
+        frame.GetDrawingToolbox().RemoveDialog();
+        frame.ActivatePane(MainFrame::kToolpathPane);
+        frame.resize(1100, 820);
+        Settle();
+        EXPECT_EQ(frame.GetPanes().GetState(MainFrame::kToolpathPane), fwPaneState::Open);
+        ASSERT_TRUE(frame.grab().toImage().save(Artifact(QStringLiteral("mainframe-job-tabs.png"))));
+        fwTaskPanel* drawing = frame.GetDrawingToolbox().GetTaskPanel();
+        const QImage tab = drawing->viewport()->grab().toImage();
+        const auto* look = dynamic_cast<const ModelSizeTaskPanelPaintManager*>(&drawing->GetPainter());
+        ASSERT_NE(look, nullptr);
+        const KorvanePanelText size = look->JobSizeText(tab.height(), *drawing);
+        ASSERT_TRUE(size.drawn) << tab.height();
+        // The heading's line holds pixels of the text colour's darker shade than the plain background.
+        const KorvanePanelLine& heading = size.lines.front();
+        const QColor plain = tab.pixelColor(tab.width() - 2, heading.y + 6);
+        int inked = 0;
+        for (int y = heading.y; y < heading.y + 14 && y < tab.height(); ++y)
+            for (int x = heading.x; x < heading.x + 120 && x < tab.width(); ++x)
+                inked += tab.pixelColor(x, y) != plain;
+        EXPECT_GT(inked, 40);
     }
     UnloadResourceLibrary();
     utSetInstallFolder(QString());

@@ -3,7 +3,7 @@
 # the menu must end it cleanly. Skipped (77) where the X server, the session bus or AT-SPI's Python binding is missing.
 set -u
 exe=$1
-script=$(dirname "$0")/kerfix_atspi.py
+script=${KFX_ATSPI_SCRIPT:-$(dirname "$0")/kerfix_atspi.py}
 if [ -z "${KFX_ATSPI_INNER:-}" ]; then
     command -v xvfb-run >/dev/null && command -v dbus-run-session >/dev/null || exit 77
     [ -x /usr/libexec/at-spi-bus-launcher ] || exit 77
