@@ -3,47 +3,7 @@ entries, the About box reached from the help menu, and Exit."""
 import sys
 import time
 
-import gi
-
-gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi  # noqa: E402
-
-
-def walk(node, out):
-    try:
-        out.append(node)
-        for i in range(node.get_child_count()):
-            child = node.get_child_at_index(i)
-            if child is not None:
-                walk(child, out)
-    except gi.repository.GLib.Error:
-        pass
-    return out
-
-
-def find_app(name, seconds=20):
-    end = time.time() + seconds
-    while time.time() < end:
-        desk = Atspi.get_desktop(0)
-        for i in range(desk.get_child_count()):
-            app = desk.get_child_at_index(i)
-            if app is not None and app.get_name() == name:
-                return app
-        time.sleep(0.2)
-    return None
-
-
-def nodes(root, role=None, name=None):
-    return [n for n in walk(root, []) if (role is None or n.get_role_name() == role)
-            and (name is None or n.get_name() == name)]
-
-
-def press(node):
-    for i in range(node.get_n_actions()):
-        if node.get_action_name(i) in ('press', 'click', 'Press', 'activate'):
-            return node.do_action(i)
-    return node.do_action(0)
-
+from kerfix_atspi_support import find_app, nodes, press
 
 failures = []
 

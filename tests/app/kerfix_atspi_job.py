@@ -8,67 +8,7 @@ import time
 
 import gi
 
-gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi  # noqa: E402
-
-
-
-def walk(node, out):
-    out.append(node)
-    try:
-        count = node.get_child_count()
-    except gi.repository.GLib.Error:
-        return out
-    for i in range(count):
-        try:
-            child = node.get_child_at_index(i)
-        except gi.repository.GLib.Error:
-            continue  # gone while the tree was read
-        if child is not None:
-            walk(child, out)
-    return out
-
-
-def find_app(name, seconds=20):
-    end = time.time() + seconds
-    while time.time() < end:
-        desk = Atspi.get_desktop(0)
-        for i in range(desk.get_child_count()):
-            app = desk.get_child_at_index(i)
-            if app is not None and app.get_name() == name:
-                return app
-        time.sleep(0.2)
-    return None
-
-
-def matches(node, role, name):
-    # Objects may go while the tree is read (the panes rebuild their tabs).
-    try:
-        return (role is None or node.get_role_name() == role) and (name is None or node.get_name() == name)
-    except gi.repository.GLib.Error:
-        return False
-
-
-def nodes(root, role=None, name=None):
-    return [n for n in walk(root, []) if matches(n, role, name)]
-
-
-def wait_for(root, role, name, seconds=10):
-    end = time.time() + seconds
-    while time.time() < end:
-        found = nodes(root, role, name)
-        if found:
-            return found
-        time.sleep(0.2)
-    return []
-
-
-def press(node):
-    for i in range(node.get_n_actions()):
-        if node.get_action_name(i) in ('press', 'click', 'Press', 'activate'):
-            return node.do_action(i)
-    return node.do_action(0)
-
+from kerfix_atspi_support import find_app, nodes, press, wait_for
 
 failures = []
 
