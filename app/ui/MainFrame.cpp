@@ -711,6 +711,16 @@ bool MainFrame::BuildToolpathTab(bool alternativeListBitmap, bool withList, bool
     return true;
 }
 
+void MainFrame::ShowToolpathTab()
+{
+    KorvaneAppToolbox& box = *m_toolpathToolbox;
+    if (box.HasDialog())
+        box.RemoveDialog();
+    const int groups = box.GetGroupCount();
+    if (groups < 2)
+        BuildToolpathTab(false, groups == 0, true);
+}
+
 void MainFrame::SetupStartupPanel(bool startupMode, int topMargin)
 {
     KorvaneAppToolbox& box = *m_startupToolbox;

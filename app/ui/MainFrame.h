@@ -98,6 +98,9 @@ public:
     // they fill an empty tool box and answer false when a group cannot be made.
     bool BuildDrawingTab();
     bool BuildToolpathTab(bool alternativeListBitmap, bool withList, bool withOperations);
+    // After a toolpath form closes: the form leaves the toolpath tab; a tab with fewer than two command groups gets
+    // the operations again, and the toolpath list too when it has no group at all.
+    void ShowToolpathTab();
     // The hosted windows of the tabs: the layer bar of group 375 and the toolpath list of group 134 (null when
     // their groups are gone).
     QWidget* GetLayerBar() const { return m_layerBar; }

@@ -229,6 +229,28 @@ TEST_F(Tabs, RebuildingTheListReplacesTheListWindowAfterTheNewOneIsInPlace)
     EXPECT_EQ(box.GetTaskPanel()->GetGroupCount(), 2);
 }
 
+TEST_F(Tabs, ClosingAToolpathFormRebuildsWhatTheTabLacks)
+{
+    KorvaneAppToolbox& box = frame->GetToolpathToolbox();
+    // A form that took the tool box alone: the tab comes back whole.
+    box.RemoveAll();
+    frame->ShowToolpathTab();
+    EXPECT_EQ(box.GetGroupCount(), 2);
+    EXPECT_NE(box.FindGroup(kToolpathListGroup), nullptr);
+    // A form under the toolpath list: the operations join the list that stayed.
+    box.RemoveAll();
+    ASSERT_TRUE(frame->BuildToolpathTab(false, true, false));
+    QPointer<QWidget> list = frame->GetToolpathList();
+    frame->ShowToolpathTab();
+    EXPECT_EQ(box.GetGroupCount(), 2);
+    EXPECT_EQ(frame->GetToolpathList(), list.data());
+    EXPECT_EQ(box.GetTaskPanel()->GetGroup(1)->GetId(), kToolpathOperationsGroup);
+    // Both groups there: nothing is added.
+    frame->ShowToolpathTab();
+    EXPECT_EQ(box.GetTaskPanel()->GetGroupCount(), 2);
+    EXPECT_EQ(Ids(box.GetTaskPanel()->GetGroup(1)).size(), Expected(KorvaneToolpathTabCalls(), 135).size());
+}
+
 TEST_F(Tabs, HeaderPicturesAreRegisteredUnderTheFormsTemplateIds)
 {
     fwTaskPanel* drawing = frame->GetDrawingToolbox().GetTaskPanel();
