@@ -247,6 +247,7 @@ struct Scan
     bool hasEof = false;        // "0 / EOF" reached
     size_t damageOffset = std::string_view::npos; // where the pairs stop making sense
     size_t lastEntityStart = 0; // offset of the last "0" group before the damage
+    size_t end = 0;             // where the text ends for the parser: after the "EOF" pair
     int damageLine = 0;
     std::string version;  // $ACADVER
     std::string codePage; // $DWGCODEPAGE
@@ -266,7 +267,8 @@ bool IsRealCode(int code)
 bool IsCountCode(std::string_view entity, int code)
 {
     return (code == 90 && entity == "LWPOLYLINE") ||
-           ((code == 72 || code == 73 || code == 74) && entity == "SPLINE") || (code == 76 && entity == "LEADER");
+           ((code == 72 || code == 73 || code == 74) && entity == "SPLINE") || (code == 76 && entity == "LEADER") ||
+           (code == 73 && entity == "LTYPE");
 }
 
 bool IsFiniteNumber(std::string_view v)
@@ -378,6 +380,7 @@ Scan ScanPairs(std::string_view text)
             variable.clear();
             if (value == "EOF") {
                 scan.hasEof = true;
+                scan.end = pos;
                 break;
             }
             sectionName = value == "SECTION";
@@ -457,7 +460,8 @@ bool odaDxfReader::Parse(std::string_view bytes, odaDrawing& drawing, odaReaderH
     if (!scan.dxf)
         return fail("no group-code pairs");
     std::string repaired;
-    std::string_view text = bytes;
+    // nothing after the end of file reaches the parser, which would read on past it
+    std::string_view text = scan.hasEof ? bytes.substr(0, scan.end) : bytes;
     if (scan.damageOffset != std::string_view::npos || !scan.hasEof) {
         const bool damaged = scan.damageOffset != std::string_view::npos;
         if (!audited)
@@ -476,7 +480,7 @@ bool odaDxfReader::Parse(std::string_view bytes, odaDrawing& drawing, odaReaderH
     if (!scan.badReals.empty()) {
         marked.reserve(text.size() + scan.badReals.size() * 8);
         size_t from = 0;
-        const size_t kept = repaired.empty() ? bytes.size() : scan.lastEntityStart;
+        const size_t kept = repaired.empty() ? text.size() : scan.lastEntityStart;
         for (const auto& [offset, length] : scan.badReals) {
             if (offset + length > kept)
                 break;

@@ -374,6 +374,10 @@ TEST_F(DxfImport, DrawingWithoutLayersGoesToDxfData)
     ASSERT_EQ(layers.size(), 1u);
     EXPECT_EQ(layers[0].name, QStringLiteral("DXF Data"));
     EXPECT_EQ(layers[0].contours.size(), 2u); // the joined lines and the circle
+    // what follows the end of file is not read, however broken
+    ASSERT_TRUE(ReadText(QByteArray(kMinimal).replace("%1", "5") + "  0\nENDSEC\n  0\nEOF\n"
+                         "  0\nSPLINE\n 72\n-5\n 73\n1500000000\n  0\nLINE\n 10\nx\n", false, &layers));
+    EXPECT_EQ(layers[0].contours.size(), 2u);
 }
 
 TEST_F(DxfImport, NonFiniteCoordinatesSkipTheEntityWithAReport)

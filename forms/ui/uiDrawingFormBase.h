@@ -1,0 +1,59 @@
+#pragma once
+// The base of the drawing forms' windows: a task-panel form that is the drawing form the tools talk to while it
+// is shown and follows the document's selection. It makes its tool current when it opens; Close (button 2)
+// takes it out of the tool box and makes the selection tool current, as Escape and the right button in the tool
+// do.
+
+#include "drawing/vcSelectionMonitor.h"
+#include "forms/fmShapeForms.h"
+#include "util/ui/utTaskPanelDlg.h"
+#include "view2d/vcDrawingForm.h"
+
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class vcViewDocument;
+
+class uiDrawingFormBase : public utTaskPanelDlg, public vcDrawingForm, public vcSelectionMonitor
+{
+public:
+    uiDrawingFormBase(vcViewDocument* doc, const QString& toolName, bool observeSelection);
+    ~uiDrawingFormBase() override;
+
+    // The tool box takes the form away when this is called.
+    std::function<void()> closeRequested;
+    void RemoveFromToolbox() override;
+    // Button 2.
+    void Close();
+
+    vcViewDocument* GetDocument() const { return m_doc; }
+    const QString& GetToolName() const { return m_toolName; }
+    QLineEdit* Edit(int id) const;
+    QPushButton* Button(int id) const;
+    QRadioButton* Radio(int id) const;
+
+protected:
+    bool OnInitDialog() override;
+    // The layout's next row: a bold heading, an edit with its label and unit, a radio.
+    QLabel* AddHeading(const QString& text, int id);
+    QLineEdit* AddEdit(int id, const QString& label, int labelId, int unitId);
+    QRadioButton* AddRadio(int id, const QString& text, int column = 0);
+    // Button 1 (the default, "Criar") and button 2 ("Fechar").
+    QPushButton* AddButtons();
+    QString UnitText() const;
+    bool InMM() const;
+    fmShapeHost Host() const;
+    void WriteLength(int id, double value);
+    double ReadLength(int id) const;
+    void Redraw();
+
+    vcViewDocument* m_doc;
+    QString m_toolName;
+    bool m_observing;
+    int m_updating = 0;
+};

@@ -1,0 +1,304 @@
+// The drawing forms' windows offscreen: the shared form controls, the shape forms with their tools on the 2D
+// view, and the polyline form.
+
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadPolyline.h"
+#include "drawing/vcSelectionList.h"
+#include "forms/PolygonForm.h"
+#include "forms/ui/CFontCtrl.h"
+#include "forms/ui/uiFontPreviewCombo.h"
+#include "forms/ui/uiLargeEditDialog.h"
+#include "forms/ui/uiPolylineForm.h"
+#include "forms/ui/uiShapeForms.h"
+#include "geometry/vdContour.h"
+#include "util/utProfile.h"
+#include "util/utUnits.h"
+#include "view2d/vcCadPolylineTool.h"
+#include "view2d/vcCadShapeTools.h"
+#include "view2d/vcCadViewFrame.h"
+#include "view2d/vcSnap.h"
+#include "view2d/vcStandInDocument.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(FormControls, BoldLabelKeepsTheDialogsFontSize)
+{
+    QDialog dialog;
+    QFont f = dialog.font();
+    f.setPointSize(8);
+    dialog.setFont(f);
+    auto* label = new CBoldCtrl<QLabel>(QStringLiteral("Tamanho"), &dialog);
+    EXPECT_EQ(label->font().weight(), QFont::Bold);
+    EXPECT_EQ(label->font().pointSize(), 8);
+    EXPECT_EQ(label->text(), QStringLiteral("Tamanho"));
+    // Made without a parent, it takes the dialog's font when put into it.
+    auto* later = new CBoldCtrl<QRadioButton>(QStringLiteral("Recto"));
+    later->setParent(&dialog);
+    EXPECT_EQ(later->font().pointSize(), 8);
+    EXPECT_EQ(later->font().weight(), QFont::Bold);
+    CFontCtrl<QLabel> plain(QStringLiteral("x"), &dialog);
+    plain.SetFontFlags(kFontItalic | kFontUnderline, kFontBold, 20);
+    EXPECT_TRUE(plain.font().italic());
+    EXPECT_TRUE(plain.font().underline());
+    EXPECT_EQ(plain.font().pixelSize(), 20);
+}
+
+TEST(FormControls, FontPreviewListAndTheClosedBox)
+{
+    uiFontPreviewCombo combo;
+    EXPECT_EQ(combo.GetSampleText(), QStringLiteral("abcdeABCDE"));
+    EXPECT_EQ(combo.GetStyle(), 2);
+    combo.SetFontHeight(25, true);
+    ASSERT_GT(combo.count(), 0); // the test machine has scalable fonts
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.ItemHeight(), 29);
+    for (int i = 0; i < combo.count(); ++i) {
+        EXPECT_FALSE(combo.itemText(i).startsWith('@'));
+        EXPECT_TRUE(QFontDatabase::isScalable(combo.itemText(i)));
+    }
+    // Style 2: in the list the sample follows the widest name, in the closed box the name's own width.
+    const QString face = combo.itemText(0);
+    int nameX = 0, sampleX = 0;
+    combo.TextPositions(face, 0, false, &nameX, &sampleX);
+    EXPECT_EQ(nameX, 25);
+    EXPECT_EQ(sampleX, 15 + combo.WidestName() + 20);
+    combo.TextPositions(face, 0, true, &nameX, &sampleX);
+    EXPECT_EQ(sampleX, 15 + QFontMetrics(combo.font()).horizontalAdvance(face) + 20);
+    const int bar = combo.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &combo);
+    EXPECT_EQ(combo.DropDownWidth(), bar + combo.WidestName() + combo.WidestSample() + 35);
+    combo.SetStyle(4);
+    combo.TextPositions(face, 0, true, &nameX, &sampleX);
+    EXPECT_EQ(nameX, -1);
+    EXPECT_EQ(sampleX, 25);
+    combo.resize(300, 40);
+    combo.show();
+    QImage shot(combo.size(), QImage::Format_ARGB32);
+    combo.render(&shot); // the closed box paints without a crash
+}
+
+TEST(FormControls, LargeEditDialog)
+{
+    uiLargeEditDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Editar Texto"));
+    dialog.SetText(QStringLiteral("one\ntwo"));
+    EXPECT_EQ(dialog.GetText(), QStringLiteral("one\ntwo"));
+    QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
+    QStringList texts;
+    for (QPushButton* b : buttons)
+        texts << b->text();
+    EXPECT_TRUE(texts.contains("OK"));
+    EXPECT_TRUE(texts.contains("Cancelar"));
+    EXPECT_EQ(dialog.Editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+class DrawingForms : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        utSetInMM(true);
+        vcSnapManager::Instance().ResetDefaults();
+        vcSnapManager::Instance().snapGeometry = false;
+        vcSnapManager::Instance().snapConstraints = false;
+        vcSnapManager::Instance().SetDocument(&doc);
+        doc.SetView(&view);
+        view.SetDocument(&doc);
+        view.SetClientSize(400, 300);
+        view.Mapping().SetScale(4.0);
+        view.Mapping().SetOrigin(gePoint2(-50, -37.5));
+        view.MappingChanged();
+    }
+    void TearDown() override { vcSnapManager::Instance().SetDocument(nullptr); }
+    vcCadTool* Current() { return doc.GetToolManager()->GetCurrentTool(); }
+    QPoint Px(double x, double y) const { return view.WorldToScreen(gePoint2(x, y)); }
+    void Drag(gePoint2 a, gePoint2 b)
+    {
+        vcCadTool* t = Current();
+        t->OnLButtonDown(&view, kMkLButton, Px(a.x, a.y), view.ScreenToWorld(Px(a.x, a.y)));
+        t->OnMouseMove(&view, kMkLButton, Px(b.x, b.y), view.ScreenToWorld(Px(b.x, b.y)));
+        t->OnLButtonUp(&view, 0, Px(b.x, b.y), view.ScreenToWorld(Px(b.x, b.y)));
+    }
+    void Click(gePoint2 a)
+    {
+        vcCadTool* t = Current();
+        t->OnLButtonDown(&view, kMkLButton, Px(a.x, a.y), view.ScreenToWorld(Px(a.x, a.y)));
+        t->OnLButtonUp(&view, 0, Px(a.x, a.y), view.ScreenToWorld(Px(a.x, a.y)));
+    }
+    vcCadLayer* Layer() { return doc.GetLayerManager()->GetActiveLayer(); }
+    vcCadContour* Last() { return fwDynamicCast<vcCadContour>(Layer()->GetObjects().GetTail()); }
+    vcStandInDocument doc;
+    vcCadViewFrame view;
+};
+
+TEST_F(DrawingForms, RectangleFormWithItsTool)
+{
+    RectangleEllipseForm form(&doc, true);
+    int closes = 0;
+    form.closeRequested = [&closes] { ++closes; };
+    ASSERT_TRUE(form.Create(234, nullptr));
+    EXPECT_TRUE(Current()->IsNamed("vcDrawRectangleTool"));
+    EXPECT_EQ(vcDrawingForm::Shown(), &form);
+    EXPECT_EQ(form.Button(1)->text(), QStringLiteral("Criar"));
+    // The anchor radios in the form's order: 1093 is bottom right (index 2), 1092 bottom left (index 3).
+    QTest::mouseClick(form.Radio(1093), Qt::LeftButton);
+    EXPECT_EQ(form.Model().anchor, 2);
+    form.Radio(1094)->setChecked(true);
+    // A drag fills the form and draws the rectangle, selected alone.
+    Drag(gePoint2(0, 0), gePoint2(10, 5));
+    ASSERT_EQ(Layer()->GetObjects().GetCount(), 1);
+    EXPECT_NEAR(form.Edit(1096)->text().toDouble(), 10.0, 0.3);
+    EXPECT_EQ(form.Button(1)->text(), QStringLiteral("Aplicar"));
+    // Typed round corners on the selected rectangle: one batch, same identifier, layer and colour.
+    vcCadContour* old = Last();
+    old->SetColour(0x123456);
+    const UUID id = old->GetId();
+    form.Radio(1451)->setChecked(true);
+    EXPECT_TRUE(form.Edit(1453)->isEnabled());
+    form.Edit(1453)->setText("2");
+    const int undos = doc.Undo().GetUndoCount();
+    QTest::mouseClick(form.Button(1), Qt::LeftButton);
+    EXPECT_EQ(doc.Undo().GetUndoCount(), undos + 1);
+    ASSERT_EQ(Layer()->GetObjects().GetCount(), 1);
+    double r = 0;
+    EXPECT_TRUE(IsRectangleContour(Last()->GetContourConst(), &r));
+    EXPECT_DOUBLE_EQ(r, 2.0);
+    EXPECT_EQ(std::memcmp(&Last()->GetId(), &id, sizeof id), 0);
+    EXPECT_EQ(Last()->GetColour(), COLORREF(0x123456));
+    // A width of 0 disables the button.
+    form.Edit(1096)->clear();
+    QTest::keyClicks(form.Edit(1096), "0");
+    EXPECT_FALSE(form.Button(1)->isEnabled());
+    // Escape in the tool closes the form and goes back to the selection tool.
+    Current()->OnKeyDown(&view, kVkEscape, 1, 0, QPoint(), gePoint2());
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(Current()->IsNamed("vcSelectTool"));
+}
+
+TEST_F(DrawingForms, CircleFormDiameterModeAndClicks)
+{
+    CircleModel::UseDiameter() = 0;
+    {
+        uiCircleForm form(&doc);
+        ASSERT_TRUE(form.Create(236, nullptr));
+        EXPECT_TRUE(Current()->IsNamed("vcDrawCircleTool"));
+        QTest::mouseClick(form.Radio(1010), Qt::LeftButton);
+        EXPECT_EQ(qobject_cast<QLabel*>(form.GetDlgItem(1011))->text(), QStringLiteral("D:"));
+        form.Edit(1008)->clear();
+        QTest::keyClicks(form.Edit(1008), "10");
+        QTest::mouseClick(form.Button(1), Qt::LeftButton);
+        ASSERT_EQ(Layer()->GetObjects().GetCount(), 1);
+        EXPECT_NEAR(Last()->GetContourConst()->BoundingBox2D().XLength(), 10.0, 1e-9);
+        EXPECT_EQ(utGetProfileInt("uiCircleForm", "UseDiameter", 0), 1);
+        EXPECT_DOUBLE_EQ(utGetProfileDouble("uiCircleForm", "Radius", 0), 5.0);
+        // A click with the tool places the form's circle there.
+        Click(gePoint2(20, 10));
+        ASSERT_EQ(Layer()->GetObjects().GetCount(), 2);
+        EXPECT_NEAR(Last()->GetContourConst()->BoundingBox2D().Centre().x, 20.0, 0.3);
+        EXPECT_EQ(form.Button(1)->text(), QStringLiteral("Aplicar")); // the new circle is selected
+        // An empty edit beeps and does nothing.
+        form.Edit(1006)->clear();
+        QTest::mouseClick(form.Button(1), Qt::LeftButton);
+        EXPECT_EQ(Layer()->GetObjects().GetCount(), 2);
+    }
+    EXPECT_TRUE(Current()->IsNamed("vcSelectTool")); // the form's tool does not outlive it
+    CircleModel::UseDiameter() = 0;
+    uiCircleForm next(&doc);
+    ASSERT_TRUE(next.Create(236, nullptr));
+    EXPECT_TRUE(next.Radio(1010)->isChecked());
+    doc.ClearSelection();
+    next.WriteControls();
+    EXPECT_EQ(next.Edit(1008)->text(), QStringLiteral("10.0"));
+    CircleModel::UseDiameter() = 0;
+}
+
+TEST_F(DrawingForms, PolygonAndStarForms)
+{
+    {
+        uiPolygonForm form(&doc);
+        ASSERT_TRUE(form.Create(478, nullptr));
+        form.Edit(1571)->clear();
+        QTest::keyClicks(form.Edit(1571), "2"); // becomes 3
+        EXPECT_EQ(form.Edit(1571)->text(), QStringLiteral("3"));
+        QTest::mouseClick(form.Button(1), Qt::LeftButton);
+        ASSERT_EQ(Layer()->GetObjects().GetCount(), 1);
+        EXPECT_TRUE(IsPolygonObject(Last()));
+        EXPECT_EQ(doc.GetSelection()->GetCount(), 0);
+    }
+    uiStarForm star(&doc);
+    ASSERT_TRUE(star.Create(479, nullptr));
+    star.Edit(1576)->setText("150");
+    star.ReadControls();
+    EXPECT_EQ(star.Model().percent, 99);
+    EXPECT_EQ(star.Edit(1576)->text(), QStringLiteral("99"));
+    star.Edit(1576)->setText("40");
+    star.ReadControls(); // the data exchange of the next control change
+    Drag(gePoint2(0, 0), gePoint2(0, 10));
+    ASSERT_EQ(Layer()->GetObjects().GetCount(), 2);
+    double outer = 0, inner = 0;
+    int points = 0;
+    ASSERT_TRUE(StarForm::RecogniseStar(Last()->GetContourConst(), nullptr, &outer, &inner, &points));
+    EXPECT_NEAR(inner / outer, 0.4, 1e-9);
+    // The selected star loads into the form.
+    EXPECT_EQ(star.Edit(1576)->text(), QStringLiteral("40"));
+    EXPECT_EQ(star.Button(1)->text(), QStringLiteral("Aplicar"));
+}
+
+TEST_F(DrawingForms, PolylineFormRulesAndReadouts)
+{
+    auto* form = new uiPolylineForm(&doc);
+    ASSERT_TRUE(form->Create(457, nullptr));
+    auto* tool = dynamic_cast<vcDrawPolylineTool*>(Current());
+    ASSERT_TRUE(tool);
+    // No point yet: only X/Y entry.
+    EXPECT_TRUE(form->Edit(1513)->isEnabled());
+    EXPECT_FALSE(form->Edit(1005)->isEnabled());
+    EXPECT_FALSE(form->Button(1134)->isEnabled());
+    form->EnterMode(1);
+    form->Edit(1513)->setText("0");
+    form->Edit(1514)->setText("0");
+    EXPECT_TRUE(form->Button(1134)->isEnabled());
+    QTest::mouseClick(form->Button(1134), Qt::LeftButton);
+    ASSERT_TRUE(tool->GetPolyline());
+    EXPECT_FALSE(form->Button(1134)->isEnabled()); // the same point again
+    form->EnterMode(2);
+    form->Edit(1005)->setText("370");
+    form->Edit(1204)->setText("10");
+    EXPECT_FALSE(form->Button(1134)->isEnabled());
+    form->Edit(1005)->setText("-90");
+    EXPECT_TRUE(form->Button(1134)->isEnabled());
+    QTest::mouseClick(form->Button(1134), Qt::LeftButton);
+    EXPECT_NEAR(tool->Builder().GetEndPoint().y, -10.0, 1e-9);
+    EXPECT_TRUE(form->Button(1135)->isEnabled());
+    // Read-outs follow the tool's cursor.
+    tool->OnMouseMove(&view, 0, Px(-5, -10), view.ScreenToWorld(Px(-5, -10)));
+    EXPECT_EQ(qobject_cast<QLabel*>(form->GetDlgItem(1524))->text(), QStringLiteral("180.0"));
+    form->SetCursorPosition(gePoint2(0, -10), nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(form->GetDlgItem(1525))->text(), QStringLiteral("0.0"));
+    // Undo takes the last point back.
+    QTest::mouseClick(form->Button(1136), Qt::LeftButton);
+    EXPECT_TRUE(tool->GetPolyline()->IsSinglePoint());
+    EXPECT_FALSE(form->Button(1135)->isEnabled());
+    form->EnterMode(3);
+    form->Edit(1515)->setText("4");
+    form->Edit(1516)->setText("0");
+    QTest::mouseClick(form->Button(1134), Qt::LeftButton);
+    // Closing the form keeps the two-point polyline.
+    delete form;
+    ASSERT_EQ(Layer()->GetObjects().GetCount(), 1);
+    EXPECT_EQ(Last()->GetContourConst()->Count(), 1);
+    EXPECT_TRUE(Current()->IsNamed("vcSelectTool"));
+}
+
+} // namespace
