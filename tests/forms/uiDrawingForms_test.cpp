@@ -2,6 +2,7 @@
 // view, and the polyline form.
 
 #include "drawing/vcCadLayer.h"
+#include "tests/forms/fmViewFixture.h"
 #include "drawing/vcCadPolyline.h"
 #include "drawing/vcSelectionList.h"
 #include "forms/PolygonForm.h"
@@ -103,43 +104,11 @@ TEST(FormControls, LargeEditDialog)
     EXPECT_EQ(dialog.Editor()->lineWrapMode(), QPlainTextEdit::NoWrap);
 }
 
-class DrawingForms : public ::testing::Test
+class DrawingForms : public fmViewFixture
 {
 protected:
-    void SetUp() override
-    {
-        utSetInMM(true);
-        vcSnapManager::Instance().ResetDefaults();
-        vcSnapManager::Instance().snapGeometry = false;
-        vcSnapManager::Instance().snapConstraints = false;
-        vcSnapManager::Instance().SetDocument(&doc);
-        doc.SetView(&view);
-        view.SetDocument(&doc);
-        view.SetClientSize(400, 300);
-        view.Mapping().SetScale(4.0);
-        view.Mapping().SetOrigin(gePoint2(-50, -37.5));
-        view.MappingChanged();
-    }
-    void TearDown() override { vcSnapManager::Instance().SetDocument(nullptr); }
-    vcCadTool* Current() { return doc.GetToolManager()->GetCurrentTool(); }
-    QPoint Px(double x, double y) const { return view.WorldToScreen(gePoint2(x, y)); }
-    void Drag(gePoint2 a, gePoint2 b)
-    {
-        vcCadTool* t = Current();
-        t->OnLButtonDown(&view, kMkLButton, Px(a.x, a.y), view.ScreenToWorld(Px(a.x, a.y)));
-        t->OnMouseMove(&view, kMkLButton, Px(b.x, b.y), view.ScreenToWorld(Px(b.x, b.y)));
-        t->OnLButtonUp(&view, 0, Px(b.x, b.y), view.ScreenToWorld(Px(b.x, b.y)));
-    }
-    void Click(gePoint2 a)
-    {
-        vcCadTool* t = Current();
-        t->OnLButtonDown(&view, kMkLButton, Px(a.x, a.y), view.ScreenToWorld(Px(a.x, a.y)));
-        t->OnLButtonUp(&view, 0, Px(a.x, a.y), view.ScreenToWorld(Px(a.x, a.y)));
-    }
-    vcCadLayer* Layer() { return doc.GetLayerManager()->GetActiveLayer(); }
-    vcCadContour* Last() { return fwDynamicCast<vcCadContour>(Layer()->GetObjects().GetTail()); }
-    vcStandInDocument doc;
-    vcCadViewFrame view;
+    void Drag(gePoint2 a, gePoint2 b) { fmViewFixture::Drag(Current(), a, b); }
+    void Click(gePoint2 a) { fmViewFixture::Click(Current(), a); }
 };
 
 TEST_F(DrawingForms, RectangleFormWithItsTool)

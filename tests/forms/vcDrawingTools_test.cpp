@@ -2,6 +2,7 @@
 // standing in for the task-panel window.
 
 #include "drawing/vcCadLayer.h"
+#include "tests/forms/fmViewFixture.h"
 #include "drawing/vcCadPolyline.h"
 #include "drawing/vcSelectionList.h"
 #include "drawing/vcSelectionMonitor.h"
@@ -81,54 +82,16 @@ public:
     int removed = 0;
 };
 
-class DrawingTools : public ::testing::Test
+class DrawingTools : public fmViewFixture
 {
 protected:
-    void SetUp() override
-    {
-        utSetInMM(true);
-        vcSnapManager::Instance().ResetDefaults();
-        vcSnapManager::Instance().snapGeometry = false;
-        vcSnapManager::Instance().snapConstraints = false;
-        vcSnapManager::Instance().SetDocument(&doc);
-        doc.SetJobBounds(geBox2(gePoint2(-50, -50), gePoint2(50, 50)));
-        doc.SetView(&view);
-        view.SetDocument(&doc);
-        view.SetClientSize(400, 300);
-        view.Mapping().SetScale(4.0);
-        view.Mapping().SetOrigin(gePoint2(-50, -37.5));
-        view.MappingChanged();
-        view.Paint();
-    }
-    void TearDown() override { vcSnapManager::Instance().SetDocument(nullptr); }
-
     vcCadTool* Use(const char* name)
     {
         EXPECT_TRUE(doc.GetToolManager()->SetCurrentTool(QString::fromLatin1(name), &view));
         return doc.GetToolManager()->GetCurrentTool();
     }
-    QPoint Px(double x, double y) const { return view.WorldToScreen(gePoint2(x, y)); }
-    gePoint2 W(QPoint p) const { return view.ScreenToWorld(p); }
-    void Drag(vcCadTool* t, gePoint2 a, gePoint2 b, unsigned mods = 0)
-    {
-        t->OnLButtonDown(&view, kMkLButton | mods, Px(a.x, a.y), W(Px(a.x, a.y)));
-        const QPoint mid((Px(a.x, a.y).x() + Px(b.x, b.y).x()) / 2, (Px(a.x, a.y).y() + Px(b.x, b.y).y()) / 2);
-        t->OnMouseMove(&view, kMkLButton | mods, mid, W(mid));
-        t->OnMouseMove(&view, kMkLButton | mods, Px(b.x, b.y), W(Px(b.x, b.y)));
-        t->OnLButtonUp(&view, mods, Px(b.x, b.y), W(Px(b.x, b.y)));
-    }
-    void Click(vcCadTool* t, gePoint2 a, unsigned mods = 0)
-    {
-        t->OnLButtonDown(&view, kMkLButton | mods, Px(a.x, a.y), W(Px(a.x, a.y)));
-        t->OnLButtonUp(&view, mods, Px(a.x, a.y), W(Px(a.x, a.y)));
-    }
-    vcCadLayer* Layer() { return doc.GetLayerManager()->GetActiveLayer(); }
-    vcCadContour* Last() { return fwDynamicCast<vcCadContour>(Layer()->GetObjects().GetTail()); }
     geBox2 Box(vcCadContour* c) { return c->GetContourConst()->BoundingBox2D(); }
-    bool IsCurrent(const char* name) { return doc.GetToolManager()->GetCurrentTool()->IsNamed(QString::fromLatin1(name)); }
-
-    vcStandInDocument doc;
-    vcCadViewFrame view;
+    bool IsCurrent(const char* name) { return Current()->IsNamed(QString::fromLatin1(name)); }
 };
 
 TEST_F(DrawingTools, TheManagerMakesTheDrawingTools)
