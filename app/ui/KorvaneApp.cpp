@@ -435,10 +435,15 @@ void KorvaneApp::UpdateEditMenu()
     auto* menu = qobject_cast<QMenu*>(sender());
     if (!menu)
         return;
+    const bool working = IsWorking();
     for (QAction* action : menu->actions()) {
         if (!action->data().isValid() || action->menu())
             continue;
         const unsigned id = action->data().toUInt();
+        if (id == kFileNewCommand)
+            action->setEnabled(!working);
+        else if (id == kFileCloseCommand)
+            action->setEnabled(m_doc && !working);
         if (id != kUndoCommand && id != kRedoCommand)
             continue;
         QString text;

@@ -146,7 +146,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
-    // The menus show the undo and redo texts and states of the moment.
+    // The menus show the undo and redo texts and the states of the job's commands of the moment.
     void UpdateEditMenu();
 
 private:

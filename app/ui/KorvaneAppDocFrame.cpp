@@ -7,11 +7,16 @@
 #include "app/ui/MainFrame.h"
 #include "machining/mcMachineProperties.h"
 #include "machining/mcMaterialBlock.h"
+#include "drawing/vcCadLayerManager.h"
+#include "resources/kfxStringTable.h"
 #include "util/utMessageBox.h"
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcSelectTool.h"
 
 namespace {
+
+constexpr unsigned kSheetLabelString = 681;        // "Folha %d"
+constexpr unsigned kDefaultSheetLabelString = 682; // "Folha por Defeito"
 
 // The one open job's view document (the program keeps at most one job).
 KorvaneViewDocument* g_viewDocument = nullptr;
@@ -231,6 +236,14 @@ void KorvaneViewDocument::FollowViewTool()
     // The links see the view's tool current already and leave it alone.
     if (vcCadTool* tool = m_tools.GetCurrentTool())
         m_doc->SetCurrentTool(tool->GetName());
+}
+
+void KorvaneViewDocument::Draw(vcCadViewFrame* view)
+{
+    vcViewDocument::Draw(view);
+    vcCadLayerManager* layers = m_doc->GetLayerManager();
+    if (view && layers->GetSheetManager().GetSheetCount() > 1)
+        layers->DrawSheets(view, kfxLoadString(kSheetLabelString), kfxLoadString(kDefaultSheetLabelString));
 }
 
 void KorvaneViewDocument::ToolUndoRedo(bool undo)

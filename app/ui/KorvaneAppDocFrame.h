@@ -69,6 +69,8 @@ public:
     // The view's tool switches take the document's tool list with them.
     void ActivateSelectTool(int mode, bool sticky) override;
     void ActivateNodeEditTool() override;
+    // The view's paint of the job, with the job's sheet labels when it has more than one sheet.
+    void Draw(vcCadViewFrame* view) override;
     // Tells the view's current tool of an undo (true) or a redo (false).
     void ToolUndoRedo(bool undo);
 

@@ -14,6 +14,8 @@
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcCadObject.h"
+#include "drawing/vcCadSheet.h"
+#include "drawing/vcCadSheetManager.h"
 #include "drawing/vcSelectionList.h"
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
@@ -165,6 +167,7 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
     EXPECT_DOUBLE_EQ(job.MaxY(), 1000.0);
     EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetThickness(), 20.0);
     EXPECT_TRUE(app.IsInMM());
+    EXPECT_TRUE(Menu(KorvaneApp::kFileCloseCommand).second);
 
     // The 2D view is the document's first view, in the one window of the frame's views, titled by the job.
     vcCadViewWidget* view = app.GetCadViewWidget();
@@ -256,6 +259,8 @@ TEST_F(AppDocument, ContoursAreDrawnUndoneAndRedoneThroughTheCommandsWithTheMenu
     // While the program works both are refused and read their plain texts.
     ChangeWorkingCount(true);
     EXPECT_EQ(Menu(KorvaneApp::kUndoCommand), std::make_pair(QStringLiteral("Desfazer\tCtrl+Z"), false));
+    EXPECT_FALSE(Menu(KorvaneApp::kFileNewCommand).second);
+    EXPECT_FALSE(Menu(KorvaneApp::kFileCloseCommand).second);
     app.OnEditUndo();
     EXPECT_EQ(ObjectCount(), 2);
     ChangeWorkingCount(false);
@@ -307,6 +312,28 @@ TEST_F(AppDocument, TheViewsSelectionToolSelectsTheJobsObjects)
     EXPECT_EQ(frame->GetStatusPaneText(2), QString());
 }
 
+TEST_F(AppDocument, TheViewDrawsTheSheetsOfAJobWithSheets)
+{
+    NewJob();
+    vcCadLayerManager* layers = app.GetCadDoc()->GetLayerManager();
+    // The pixels of the sheets' outlines and crossings, RGB(200, 200, 200) (the axes' colour too).
+    const auto sheetPixels = [this] {
+        vcCadViewWidget* view = app.GetCadViewWidget();
+        view->PaintPending();
+        const QImage& image = view->Frame().Frame();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += (image.pixel(x, y) & 0xffffff) == 0xc8c8c8;
+        return count;
+    };
+    const int without = sheetPixels();
+    ASSERT_TRUE(layers->GetSheetManager().SetSheetCount(3));
+    ASSERT_TRUE(layers->GetSheetManager().Layout(gePoint2(0.0, 0.0), 300.0, 300.0, 0.1));
+    app.GetCadDoc()->RedrawViews(false);
+    EXPECT_GT(sheetPixels(), without + 300);
+}
+
 // The save question of a changed job, answered in turn: only No lets the job go.
 TEST_F(AppDocument, ClosingAChangedJobAsksAndOnlyNoClosesIt)
 {
@@ -333,6 +360,8 @@ TEST_F(AppDocument, ClosingAChangedJobAsksAndOnlyNoClosesIt)
     }
     EXPECT_EQ(app.GetCadViewWidget(), nullptr);
     EXPECT_FALSE(frame->IsJobMenuShown());
+    EXPECT_FALSE(Menu(KorvaneApp::kFileCloseCommand).second);
+    EXPECT_TRUE(Menu(KorvaneApp::kFileNewCommand).second);
     EXPECT_EQ(frame->GetStatusPaneText(2), QString());
     // Closing without a job does nothing and asks nothing.
     messages.messages.clear();
