@@ -266,6 +266,26 @@ TEST_F(AppDocument, ContoursAreDrawnUndoneAndRedoneThroughTheCommandsWithTheMenu
     ChangeWorkingCount(false);
 }
 
+TEST_F(AppDocument, TheKeysOfNewUndoAndRedoReachTheJob)
+{
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    Settle();
+    QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
+    Settle();
+    ASSERT_NE(app.GetCadDoc(), nullptr);
+    app.GetCadDoc()->AddContours(Squares(1), false, true, KorvaneCadDoc::kCreateVectorsString, false, nullptr, -1);
+    // With the focus in the view, as after File New.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(ObjectCount(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(ObjectCount(), 1);
+}
+
 TEST_F(AppDocument, TheStatusBarReadsTheSelectionOfTheJob)
 {
     NewJob();
