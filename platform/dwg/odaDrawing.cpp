@@ -10,8 +10,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Inserts nested deeper than this are taken for a cycle.
 constexpr int kMaxDepth = 64;
-// Entities drawn through inserts in one drawing at most (arrays of arrays of blocks grow quickly).
-constexpr long long kMaxDrawn = 20'000'000;
+// What one drawing may draw at most: entities (arrays of inserts of blocks grow quickly) and points of the
+// contours made. Beyond, the rest is not drawn and one error is reported, so that a damaged or hostile file cannot
+// take all memory.
+constexpr long long kMaxDrawn = 5'000'000;
+constexpr long long kMaxPoints = 20'000'000;
 
 // Coordinates beyond this are taken for damage (the readers put values that are no numbers out there).
 constexpr double kLargestCoordinate = 1e300;
@@ -116,7 +119,31 @@ private:
     double m_deviation;
     odaTextOutliner* m_texts;
     long long m_drawn = 0;
+    long long m_points = 0;
     bool m_budgetReported = false;
+
+    void OverBudget()
+    {
+        if (!m_budgetReported)
+            Error("Drawing too large", std::to_string(kMaxDrawn) + " entities or " + std::to_string(kMaxPoints) +
+                                           " points", "the rest is not drawn");
+        m_budgetReported = true;
+    }
+
+    // Counts the points of a primitive against the budget; false (and nothing drawn) once it is spent.
+    bool Spend(size_t points)
+    {
+        m_points += (long long)points;
+        if (m_points > kMaxPoints)
+            OverBudget();
+        return !m_budgetReported;
+    }
+
+    void Output(const std::vector<odaPoint2>& points)
+    {
+        if (Spend(points.size()))
+            m_sink.PolylineOutput(points);
+    }
 
     void Error(const std::string& name, const std::string& value, const std::string& validation)
     {
@@ -125,10 +152,8 @@ private:
 
     void Draw(const odaEntity& e, const odaMatrix2& m, const std::string& layer, int depth)
     {
-        if (++m_drawn > kMaxDrawn) {
-            if (!m_budgetReported)
-                Error("Too many entities drawn through inserts", std::to_string(kMaxDrawn), "the rest is not drawn");
-            m_budgetReported = true;
+        if (m_budgetReported || ++m_drawn > kMaxDrawn) {
+            OverBudget();
             return;
         }
         if (!AllFinite(e)) {
@@ -144,7 +169,7 @@ private:
         const auto& v = e.values;
         switch (e.kind) {
         case odaEntityKind::Line:
-            m_sink.PolylineOutput({m.Apply(v[0], v[1]), m.Apply(v[2], v[3])});
+            Output({m.Apply(v[0], v[1]), m.Apply(v[2], v[3])});
             break;
         case odaEntityKind::Arc:
         case odaEntityKind::Circle:
@@ -160,7 +185,7 @@ private:
                 points.push_back(m.Apply(p.x, p.y));
             if (e.closed && points.size() > 1)
                 points.push_back(points.front());
-            m_sink.PolylineOutput(points);
+            Output(points);
             break;
         }
         case odaEntityKind::Ellipse:
@@ -177,7 +202,8 @@ private:
             face.indices = {0, 1, 2};
             if (v[6] != v[4] || v[7] != v[5]) // a triangle repeats its third corner
                 face.indices.push_back(3);
-            m_sink.Shell(points, {face});
+            if (Spend(points.size()))
+                m_sink.Shell(points, {face});
             break;
         }
         case odaEntityKind::Text:
@@ -208,7 +234,8 @@ private:
         const odaPoint2 c = w.Apply(v[0], v[1]);
         const double r = v[2] * std::sqrt(std::fabs(w.Determinant()));
         if (e.kind == odaEntityKind::Circle) {
-            m_sink.Circle(c, r);
+            if (Spend(4))
+                m_sink.Circle(c, r);
             return;
         }
         const double a1 = v[3] * kPi / 180.0, a2 = v[4] * kPi / 180.0;
@@ -219,14 +246,16 @@ private:
         const odaPoint2 dir = w.ApplyVector(std::cos(a1), std::sin(a1));
         if (m.Determinant() < 0.0)
             sweep = -sweep;
-        m_sink.ArcCentre(c, r, e.normal, dir, sweep);
+        if (Spend(2))
+            m_sink.ArcCentre(c, r, e.normal, dir, sweep);
     }
 
     void Polyline(const odaEntity& e, const odaMatrix2& m)
     {
         std::vector<odaVertex> vertices(e.vertices.begin(), e.vertices.end());
         if (m.IsIdentity()) {
-            m_sink.LwPolyline(vertices, e.closed, e.normal, nullptr);
+            if (Spend(vertices.size()))
+                m_sink.LwPolyline(vertices, e.closed, e.normal, nullptr);
             return;
         }
         // inside a block: the plane's mirror first, then the insert's placement as the polyline's transformation
@@ -238,7 +267,8 @@ private:
             if (insertMirror)
                 p.bulge = -p.bulge;
         }
-        m_sink.LwPolyline(vertices, e.closed, odaVector3{}, &m);
+        if (Spend(vertices.size()))
+            m_sink.LwPolyline(vertices, e.closed, odaVector3{}, &m);
     }
 
     // Points of x = c + M cos t + N sin t with N the minor axis (ratio times M turned a quarter anticlockwise).
@@ -261,7 +291,7 @@ private:
             const double ct = std::cos(t), st = std::sin(t);
             points.push_back(m.Apply(cx + mx * ct - ratio * my * st, cy + my * ct + ratio * mx * st));
         }
-        m_sink.PolylineOutput(points);
+        Output(points);
     }
 
     void Ellipse(const odaEntity& e, const odaMatrix2& m)
@@ -303,7 +333,7 @@ private:
         }
         for (odaPoint2& p : local)
             p = m.Apply(p.x, p.y);
-        m_sink.PolylineOutput(local);
+        Output(local);
     }
 
     // The text's lines as outlines, placed by its alignment, rotation and width factor.
@@ -357,7 +387,7 @@ private:
             for (std::vector<odaPoint2>& loop : loops) {
                 for (odaPoint2& p : loop)
                     p = w.Apply((p.x + dx) * widthFactor, p.y + dy);
-                m_sink.PolylineOutput(loop);
+                Output(loop);
             }
             drawn = true;
         }

@@ -367,6 +367,24 @@ const char* const kMinimal = "  0\nSECTION\n  2\nENTITIES\n"
                              "  0\nLINE\n  8\nX\n 10\n%1\n 20\n0\n 11\n5\n 21\n5\n"
                              "  0\nCIRCLE\n  8\nX\n 10\n0\n 20\n0\n 40\n3\n";
 
+TEST_F(DxfImport, AnInsertArrayBeyondTheBudgetStopsWithAReport)
+{
+    // 3000 x 3000 inserts of a block that inserts an empty one: nine million entities to draw
+    const QByteArray text = "  0\nSECTION\n  2\nBLOCKS\n"
+                            "  0\nBLOCK\n  8\n0\n  2\nE\n 70\n0\n 10\n0\n 20\n0\n  0\nENDBLK\n"
+                            "  0\nBLOCK\n  8\n0\n  2\nA\n 70\n0\n 10\n0\n 20\n0\n"
+                            "  0\nINSERT\n  8\n0\n  2\nE\n 10\n0\n 20\n0\n  0\nENDBLK\n  0\nENDSEC\n"
+                            "  0\nSECTION\n  2\nENTITIES\n"
+                            "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n5\n 21\n0\n"
+                            "  0\nINSERT\n  8\n0\n  2\nA\n 10\n0\n 20\n0\n 70\n3000\n 71\n3000\n 44\n1\n 45\n1\n"
+                            "  0\nENDSEC\n  0\nEOF\n";
+    std::vector<Layer> layers;
+    ASSERT_TRUE(ReadText(text, false, &layers));
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(layers[0].contours.size(), 1u) << "what was drawn before stays";
+    EXPECT_TRUE(HasReport(1, "Drawing too large"));
+}
+
 TEST_F(DxfImport, DrawingWithoutLayersGoesToDxfData)
 {
     std::vector<Layer> layers;
