@@ -9,6 +9,7 @@
 #include "app/ui/KorvaneFrameMenus.h"
 #include "app/ui/KorvaneTaskPanelPaintManager.h"
 #include "app/ui/KorvaneToolbarResources.h"
+#include "app/ui/uiKorvaneDockingPaneTheme.h"
 #include "machining/mcMachineList.h"
 #include "machining/mcToolpathManager.h"
 #include "platform/widgets/fwCommandRegistry.h"
@@ -476,6 +477,7 @@ void MainFrame::ReadToolboxWidth()
 void MainFrame::CreateDockingPanes()
 {
     m_panes = new fwDockingPaneManager(this);
+    m_panes->SetTheme(std::make_unique<uiKorvaneDockingPaneTheme>());
     m_panes->SetWindowRequest([this](int id) { return PaneWindow(id); });
     const QScreen* where = screen();
     const double dpi = where ? where->logicalDotsPerInchX() : 96.0;

@@ -58,7 +58,7 @@ public:
 class PaneCaption : public QWidget
 {
 public:
-    PaneCaption(fwDockingPane* pane, const fwPaneOptions& options) : QWidget(pane)
+    PaneCaption(fwDockingPane* pane, const fwPaneOptions& options) : QWidget(pane), m_pane(pane)
     {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(4, 1, 1, 1);
@@ -66,6 +66,7 @@ public:
         auto* title = new QLabel(pane->windowTitle(), this);
         title->setAccessibleName(pane->windowTitle());
         layout->addWidget(title, 1);
+        m_title = title;
         auto addButton = [&](QStyle::StandardPixmap icon, const QString& name, auto slot) {
             auto* button = new QToolButton(this);
             button->setAutoRaise(true);
@@ -83,12 +84,37 @@ public:
             addButton(QStyle::SP_TitleBarCloseButton, QStringLiteral("Fechar"), [pane] { pane->close(); });
     }
 
+    QSize sizeHint() const override
+    {
+        QSize size = QWidget::sizeHint();
+        if (const fwDockingPaneTheme* theme = Themed())
+            size.setHeight(std::max(size.height(), theme->GetFloatingCaptionHeight(font())));
+        return size;
+    }
+
 protected:
+    // The theme while the pane floats.
+    const fwDockingPaneTheme* Themed() const
+    {
+        const fwDockingPane* pane = m_pane;
+        return pane && pane->isFloating() ? pane->GetTheme() : nullptr;
+    }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Button));
+        const fwDockingPaneTheme* theme = Themed();
+        m_title->setVisible(!theme);
+        if (!theme) {
+            painter.fillRect(rect(), palette().color(QPalette::Button));
+            return;
+        }
+        const bool active = m_pane->isActiveWindow();
+        theme->DrawFloatingCaption(painter, rect(), m_pane->windowTitle(), font(), active, true);
     }
+
+private:
+    QPointer<fwDockingPane> m_pane;
+    QLabel* m_title = nullptr;
 };
 
 class PaneEvents : public QObject
@@ -142,7 +168,12 @@ fwDockingPaneManager::fwDockingPaneManager(QMainWindow* frame) : QObject(frame),
     frame->addToolBar(Qt::RightToolBarArea, m_rightBar);
 }
 
-fwDockingPaneManager::~fwDockingPaneManager() = default;
+fwDockingPaneManager::~fwDockingPaneManager()
+{
+    // The panes may outlive the manager among the frame's children; they keep no pointer to its theme.
+    for (const auto& [id, pane] : m_panes)
+        pane->m_theme = nullptr;
+}
 
 fwDockingPane* fwDockingPaneManager::CreatePane(int id, const QString& title, Qt::DockWidgetArea side, int width,
                                                 const fwPaneOptions& options)
@@ -152,12 +183,20 @@ fwDockingPane* fwDockingPaneManager::CreatePane(int id, const QString& title, Qt
     auto* pane = new fwDockingPane(id, title, m_frame);
     pane->m_width = width;
     pane->m_options = options;
+    pane->m_theme = m_theme.get();
     pane->setMinimumWidth(width);
     pane->setMaximumWidth(width);
     m_panes[id] = pane;
     new PaneEvents(pane, [this, pane] {
         if (!m_restoring && pane->m_state == fwPaneState::Open)
             SetState(pane, fwPaneState::Closed);
+    });
+    // A pane that floats or docks changes its caption's look and height.
+    connect(pane, &QDockWidget::topLevelChanged, this, [pane] {
+        if (pane->m_emptyTitle) {
+            pane->m_emptyTitle->updateGeometry();
+            pane->m_emptyTitle->update();
+        }
     });
     connect(pane, &QDockWidget::visibilityChanged, this, [this, pane](bool visible) {
         if (visible && !pane->widget() && m_request)
@@ -216,6 +255,21 @@ void fwDockingPaneManager::SetOptions(int id, const fwPaneOptions& options)
     if (fwDockingPane* pane = FindPane(id)) {
         pane->m_options = options;
         ApplyOptions(pane);
+    }
+}
+
+int fwDockingPaneTheme::GetFloatingCaptionHeight(const QFont& font) const
+{
+    return QFontMetrics(font).height() + 6;
+}
+
+void fwDockingPaneManager::SetTheme(std::unique_ptr<fwDockingPaneTheme> theme)
+{
+    m_theme = std::move(theme);
+    for (const auto& [id, pane] : m_panes) {
+        pane->m_theme = m_theme.get();
+        if (pane->m_emptyTitle)
+            pane->m_emptyTitle->update();
     }
 }
 

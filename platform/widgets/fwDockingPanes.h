@@ -12,8 +12,10 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class QMainWindow;
+class QPainter;
 class QToolBar;
 class QToolButton;
 
@@ -23,6 +25,20 @@ struct fwPaneOptions
     bool caption = true;
     bool floatable = true;
     bool operator==(const fwPaneOptions&) const = default;
+};
+
+// The look of the caption of a floating pane (docked panes keep the plain caption). The theme draws the whole
+// caption bar, the pane's title included.
+class fwDockingPaneTheme
+{
+public:
+    virtual ~fwDockingPaneTheme() = default;
+    // The height of the caption bar in `font`.
+    virtual int GetFloatingCaptionHeight(const QFont& font) const;
+    // Draws the caption of a floating pane into `area`: `title` in `font`, `active` when the pane has the focus,
+    // `grippers` when the caption shows grip dots.
+    virtual void DrawFloatingCaption(QPainter& painter, const QRect& area, const QString& title, const QFont& font,
+                                     bool active, bool grippers) const = 0;
 };
 
 enum class fwPaneState
@@ -41,6 +57,8 @@ public:
     fwPaneState GetState() const { return m_state; }
     const fwPaneOptions& GetOptions() const { return m_options; }
     int GetFixedWidth() const { return m_width; }
+    // The theme of the pane's floating caption (the manager's), or null.
+    const fwDockingPaneTheme* GetTheme() const { return m_theme; }
 
 private:
     friend class fwDockingPaneManager;
@@ -48,7 +66,8 @@ private:
     fwPaneState m_state = fwPaneState::Closed;
     fwPaneOptions m_options;
     int m_width = 0;
-    QWidget* m_emptyTitle = nullptr; // the caption bar
+    const fwDockingPaneTheme* m_theme = nullptr;
+    QWidget* m_emptyTitle = nullptr;     // the caption bar
     QToolButton* m_edgeButton = nullptr; // while hidden
 };
 
@@ -78,6 +97,10 @@ public:
     bool ClosePane(int id);
     void SetOptions(int id, const fwPaneOptions& options);
 
+    // The theme of the floating panes' captions (the manager owns it; null: the plain caption).
+    void SetTheme(std::unique_ptr<fwDockingPaneTheme> theme);
+    const fwDockingPaneTheme* GetTheme() const { return m_theme.get(); }
+
     // The layout as bytes, and back; false (the layout unchanged) when the bytes do not restore.
     QByteArray SaveState() const;
     bool RestoreState(const QByteArray& bytes);
@@ -100,4 +123,5 @@ private:
     QToolBar* m_leftBar = nullptr;
     QToolBar* m_rightBar = nullptr;
     bool m_restoring = false;
+    std::unique_ptr<fwDockingPaneTheme> m_theme;
 };

@@ -10,6 +10,7 @@
 #include "app/ui/KorvaneMdiClient.h"
 #include "app/ui/KorvaneTaskPanelPaintManager.h"
 #include "app/ui/MainFrame.h"
+#include "app/ui/uiKorvaneDockingPaneTheme.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcTool.h"
 #include "machining/mcToolpath.h"
@@ -25,6 +26,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QTabBar>
 
@@ -422,6 +424,56 @@ TEST_F(Tabs, ThePaintersTextsAreTheSameCodesTexts)
     ASSERT_NE(summary, nullptr);
     const QFontMetrics metrics(QApplication::font());
     EXPECT_EQ(summary->GetValueColumnOffset(), metrics.horizontalAdvance(QStringLiteral("Profundidade Max.:")) + 12);
+}
+
+// --- the floating panes' caption ------------------------------------------------------------------------------
+
+TEST(DockingPaneTheme, FloatingCaptionIsFramedWithAGradientBarGripAndElidedTitle)
+{
+    uiKorvaneDockingPaneTheme theme;
+    const auto& c = theme.GetColours();
+    QFont font = QApplication::font();
+    const int barHeight = QFontMetrics(font).height() + 6;
+    EXPECT_EQ(theme.GetFloatingCaptionHeight(font), barHeight + uiKorvaneDockingPaneTheme::kBorder);
+    for (bool active : {false, true}) {
+        QImage image(240, barHeight + 8, QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        QPainter painter(&image);
+        theme.DrawFloatingCaption(painter, image.rect(), QString(200, u'W'), font, active, true);
+        painter.end();
+        EXPECT_EQ(image.pixelColor(0, 0), c.frame);
+        EXPECT_EQ(image.pixelColor(2, 10), c.frame);
+        EXPECT_EQ(image.pixelColor(3, 10), c.light);
+        const QRect bar = uiKorvaneDockingPaneTheme::CaptionBar(image.rect(), font);
+        EXPECT_EQ(image.pixelColor(bar.left(), bar.bottom()), c.light);
+        EXPECT_EQ(image.pixelColor(bar.right(), bar.bottom()), c.light);
+        // The gradient runs from the top colour down to the bottom one.
+        const QColor top = image.pixelColor(bar.right() - 1, bar.top());
+        const QColor bottom = image.pixelColor(bar.right() - 1, bar.bottom() - 1);
+        const QColor wantTop = active ? c.activeTop : c.inactiveTop;
+        EXPECT_LE(std::abs(top.red() - wantTop.red()) + std::abs(top.blue() - wantTop.blue()), 12);
+        EXPECT_NE(top, bottom);
+        // A grip dot 5 pixels into the bar, the title 8 pixels beyond the grip.
+        EXPECT_EQ(image.pixelColor(bar.left() + 5, bar.top() + 3), c.gripHighlight);
+        EXPECT_EQ(uiKorvaneDockingPaneTheme::TitleLeft(bar, true), bar.left() + 16);
+    }
+}
+
+TEST_F(Tabs, AFloatingPaneTakesTheProgramsCaption)
+{
+    fwDockingPane* pane = frame->GetPanes().FindPane(MainFrame::kDrawingPane);
+    ASSERT_NE(frame->GetPanes().GetTheme(), nullptr);
+    EXPECT_EQ(pane->GetTheme(), frame->GetPanes().GetTheme());
+    QWidget* caption = pane->titleBarWidget();
+    ASSERT_NE(caption, nullptr);
+    pane->setFloating(true);
+    QApplication::processEvents();
+    EXPECT_GE(caption->sizeHint().height(), frame->GetPanes().GetTheme()->GetFloatingCaptionHeight(caption->font()));
+    const QImage floating = caption->grab().toImage();
+    EXPECT_EQ(floating.pixelColor(0, 0), uiKorvaneDockingPaneTheme().GetColours().frame);
+    pane->setFloating(false);
+    QApplication::processEvents();
+    EXPECT_NE(caption->grab().toImage().pixelColor(0, 0), uiKorvaneDockingPaneTheme().GetColours().frame);
 }
 
 // --- the views area -------------------------------------------------------------------------------------------
