@@ -41,6 +41,15 @@ vcCadObject* fmSingleSelected(vcCadDocument* doc)
     return sel->GetHead();
 }
 
+bool fmSpinStep(int& value, int delta, int lowest, int above)
+{
+    const int next = delta <= 0 ? value + 1 : value - 1;
+    if (next < lowest || next >= above)
+        return false;
+    value = next;
+    return true;
+}
+
 QString fmDefaultButtonText(bool editing)
 {
     return editing ? QStringLiteral("Aplicar") : QStringLiteral("Criar");

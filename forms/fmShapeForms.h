@@ -26,6 +26,9 @@ enum fmApplyResult
 double fmEditTolerance();
 // The one selected object; null unless exactly one is selected.
 vcCadObject* fmSingleSelected(vcCadDocument* doc);
+// One step of an up-down control on a count: a delta of 0 or less adds one, a positive delta takes one away;
+// the result is taken only when it is at least `lowest` and below `above`. False (value unchanged) otherwise.
+bool fmSpinStep(int& value, int delta, int lowest, int above);
 // The default button's text: "Aplicar" while a shape of the kind is selected, else "Criar".
 QString fmDefaultButtonText(bool editing);
 

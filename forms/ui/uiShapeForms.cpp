@@ -3,14 +3,19 @@
 #include "drawing/vcCadContour.h"
 #include "drawing/vcSelectionList.h"
 #include "forms/PolygonForm.h"
+#include "forms/ui/uiUpDown.h"
 #include "util/ui/utWindowHelpers.h"
 #include "view2d/vcViewDocument.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <climits>
+#include <functional>
 
 namespace {
 
@@ -23,6 +28,22 @@ int ReadCount(QLineEdit* edit)
         utSetWindowInt(edit, n);
     }
     return n;
+}
+
+// The up-down control of a count edit: the step applied within the range, the edit written and read back.
+void AddSpin(uiDrawingFormBase* form, int spinId, QLineEdit* edit, int lowest, int above, const std::function<void()>& read)
+{
+    auto* spin = new uiUpDown(form);
+    utTaskPanelDlg::SetControlId(spin, spinId);
+    if (auto* grid = qobject_cast<QGridLayout*>(form->layout()))
+        grid->addWidget(spin, grid->rowCount() - 1, 2);
+    spin->stepped = [edit, lowest, above, read](int delta) {
+        int value = utGetWindowInt(edit);
+        if (!fmSpinStep(value, delta, lowest, above))
+            return;
+        utSetWindowInt(edit, value);
+        read();
+    };
 }
 
 bool SelectedOneOf(vcViewDocument* doc, bool (*is)(const vcCadContour*))
@@ -81,6 +102,9 @@ bool RectangleEllipseForm::CreateControls(unsigned)
             });
         }
         AddEdit(1453, QStringLiteral("Raio"), 1011, 1061);
+        // The three corner pictures share one place; exactly one is shown.
+        for (int id : {436, 437, 435})
+            AddPictureControl(id, QRect(0, 0, 48, 48));
     }
     connect(AddButtons(), &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
     WriteControls();
@@ -134,6 +158,9 @@ bool RectangleEllipseForm::UpdateControls()
         for (int id : {1453, 1011, 1061})
             if (QWidget* w = GetDlgItem(id))
                 w->setEnabled(round);
+        const int pictures[3] = {436, 437, 435};
+        for (int i = 0; i < 3; ++i)
+            ShowImage(pictures[i], i == m_model.cornerType, true);
     }
     Button(1)->setText(fmDefaultButtonText(m_model.GetEditableSelection(m_doc, nullptr, nullptr)));
     Button(1)->setEnabled(m_model.CanApply());
@@ -184,6 +211,9 @@ bool uiCircleForm::CreateControls(unsigned)
             SetUseDiameter(1);
     });
     AddEdit(1008, QStringLiteral("R:"), 1011, 1123);
+    // The radius and diameter pictures in one place.
+    for (int id : {172, 173})
+        AddPictureControl(id, QRect(0, 0, 48, 48));
     connect(Edit(1008), &QLineEdit::textEdited, this, [this] {
         m_model.SetSizeValue(ReadLength(1008));
         UpdateControls();
@@ -224,6 +254,8 @@ void uiCircleForm::WriteControls()
     Radio(diameter ? 1010 : 1009)->setChecked(true);
     if (auto* letter = qobject_cast<QLabel*>(GetDlgItem(1011)))
         letter->setText(diameter ? QStringLiteral("D:") : QStringLiteral("R:"));
+    ShowImage(172, diameter, true);
+    ShowImage(173, !diameter, true);
     --m_updating;
     UpdateControls();
 }
@@ -275,6 +307,7 @@ bool uiPolygonForm::CreateControls(unsigned)
     AddHeading(QString::fromUtf8("Número de Lados"), 1570);
     AddEdit(1571, QString(), 0, 0);
     connect(Edit(1571), &QLineEdit::textEdited, this, [this] { m_model.sides = ReadCount(Edit(1571)); });
+    AddSpin(this, 1572, Edit(1571), 3, INT_MAX, [this] { ReadControls(); });
     AddHeading(QStringLiteral("Ponto Central"), 1573);
     AddEdit(1100, QStringLiteral("X:"), 1121, 0);
     AddEdit(1101, QStringLiteral("Y:"), 1122, 0);
@@ -340,6 +373,7 @@ bool uiStarForm::CreateControls(unsigned)
     AddHeading(QStringLiteral("Nr. de Pontos"), 1570);
     AddEdit(1571, QString(), 0, 0);
     connect(Edit(1571), &QLineEdit::textEdited, this, [this] { m_model.points = ReadCount(Edit(1571)); });
+    AddSpin(this, 1572, Edit(1571), 3, INT_MAX, [this] { ReadControls(); });
     AddHeading(QStringLiteral("Ponto Central"), 1573);
     AddEdit(1100, QStringLiteral("X:"), 1121, 0);
     AddEdit(1101, QStringLiteral("Y:"), 1122, 0);
@@ -348,6 +382,7 @@ bool uiStarForm::CreateControls(unsigned)
     connect(Edit(1453), &QLineEdit::textEdited, this, [this] { Button(1)->setEnabled(ReadLength(1453) > 0.0); });
     AddHeading(QStringLiteral("Percentagem do Raio Interior"), 1575);
     AddEdit(1576, QString(), 0, 0);
+    AddSpin(this, 1577, Edit(1576), 1, 100, [this] { ReadControls(); });
     connect(AddButtons(), &QPushButton::clicked, this, [this] { OnOk(); });
     WriteControls();
     return true;

@@ -233,4 +233,20 @@ TEST(fmShapeFormsTest, PolygonAndStarEdits)
     EXPECT_EQ(loadedStar.percent, 99);
 }
 
+TEST(fmShapeFormsTest, UpDownSteps)
+{
+    const struct
+    {
+        int value, delta, lowest, above;
+        bool ok;
+        int after;
+    } steps[] = {{3, -1, 3, 1000, true, 4}, {3, 0, 3, 1000, true, 4}, {3, 1, 3, 1000, false, 3},
+                 {4, 1, 3, 1000, true, 3},  {99, -1, 1, 100, false, 99}, {1, 1, 1, 100, false, 1}};
+    for (const auto& k : steps) {
+        int v = k.value;
+        EXPECT_EQ(fmSpinStep(v, k.delta, k.lowest, k.above), k.ok) << k.value << " " << k.delta;
+        EXPECT_EQ(v, k.after);
+    }
+}
+
 } // namespace

@@ -20,6 +20,7 @@
 #include "view2d/vcSnap.h"
 #include "view2d/vcStandInDocument.h"
 
+#include <QAbstractSpinBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +201,14 @@ TEST_F(DrawingForms, PolygonAndStarForms)
         form.Edit(1571)->clear();
         QTest::keyClicks(form.Edit(1571), "2"); // becomes 3
         EXPECT_EQ(form.Edit(1571)->text(), QStringLiteral("3"));
+        // The up arrow adds a side; the down arrow below 3 is refused.
+        auto* spin = static_cast<QAbstractSpinBox*>(form.GetDlgItem(1572));
+        ASSERT_TRUE(spin);
+        spin->stepDown();
+        EXPECT_EQ(form.Edit(1571)->text(), QStringLiteral("3"));
+        spin->stepUp();
+        EXPECT_EQ(form.Model().sides, 4);
+        spin->stepDown();
         QTest::mouseClick(form.Button(1), Qt::LeftButton);
         ASSERT_EQ(Layer()->GetObjects().GetCount(), 1);
         EXPECT_TRUE(IsPolygonObject(Last()));

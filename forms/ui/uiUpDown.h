@@ -1,0 +1,19 @@
+#pragma once
+// The up-down control beside a count edit: its arrows report a step with the platform's sign (the up arrow a
+// negative delta), and the form decides what the step does to the count.
+
+#include <QAbstractSpinBox>
+
+#include <functional>
+
+class uiUpDown : public QAbstractSpinBox
+{
+public:
+    explicit uiUpDown(QWidget* parent = nullptr);
+    // Called with the delta of each step: -1 for the up arrow, +1 for the down arrow.
+    std::function<void(int)> stepped;
+    void stepBy(int steps) override;
+
+protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+};
