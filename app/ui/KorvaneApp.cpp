@@ -397,8 +397,14 @@ void KorvaneApp::RegisterDocumentCommands()
     fwCommandRegistry& commands = m_mainFrame->GetCommands();
     // No update rules of the registry here: the shortcuts must reach the handlers whatever the menus showed
     // last; each handler refuses what its rule refuses, and the menus take their states as they open.
-    commands.SetHandler(kUndoCommand, [this](unsigned) { OnEditUndo(); });
-    commands.SetHandler(kRedoCommand, [this](unsigned) { OnEditRedo(); });
+    commands.SetHandler(kUndoCommand, [this](unsigned) {
+        OnEditUndo();
+        UpdateAllMenuStates();
+    });
+    commands.SetHandler(kRedoCommand, [this](unsigned) {
+        OnEditRedo();
+        UpdateAllMenuStates();
+    });
     m_mainFrame->SetSelectionSource([this] {
         KorvaneSelectionSummary summary;
         if (!m_doc)
@@ -428,13 +434,24 @@ void KorvaneApp::HookEditMenus()
         return;
     for (QMenu* menu : m_mainFrame->menuBar()->findChildren<QMenu*>())
         connect(menu, &QMenu::aboutToShow, this, &KorvaneApp::UpdateEditMenu, Qt::UniqueConnection);
+    UpdateAllMenuStates();
 }
 
 void KorvaneApp::UpdateEditMenu()
 {
-    auto* menu = qobject_cast<QMenu*>(sender());
-    if (!menu)
-        return;
+    if (auto* menu = qobject_cast<QMenu*>(sender()))
+        UpdateMenuStates(menu);
+}
+
+void KorvaneApp::UpdateAllMenuStates()
+{
+    if (m_mainFrame)
+        for (QMenu* menu : m_mainFrame->menuBar()->findChildren<QMenu*>())
+            UpdateMenuStates(menu);
+}
+
+void KorvaneApp::UpdateMenuStates(QMenu* menu)
+{
     const bool working = IsWorking();
     for (QAction* action : menu->actions()) {
         if (!action->data().isValid() || action->menu())
@@ -620,6 +637,8 @@ void KorvaneApp::OnCommand(unsigned commandId)
         m_mainFrame->close();
     else if (m_doc && !OnViewCommand(commandId))
         OnJobCommand(commandId);
+    // What assistive tools read of the menus without opening them.
+    UpdateAllMenuStates();
 }
 
 bool KorvaneApp::OnViewCommand(unsigned commandId)

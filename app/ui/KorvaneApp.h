@@ -19,6 +19,7 @@ class KorvaneCadDoc;
 class KorvaneViewDocument;
 class MainFrame;
 class QMdiSubWindow;
+class QMenu;
 class vcCadViewWidget;
 class mcMachineProperties;
 class utQtMessageSink;
@@ -155,6 +156,8 @@ private:
     bool OnViewCommand(unsigned commandId);
     void OnJobCommand(unsigned commandId);
     void HookEditMenus();
+    void UpdateMenuStates(QMenu* menu);
+    void UpdateAllMenuStates();
     void CreateCadView();
     // The job's title in its view's window.
     void ShowJobTitle();

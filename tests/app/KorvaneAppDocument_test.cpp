@@ -109,12 +109,14 @@ protected:
     }
 
     // The menu entry of the command as the menu bar shows it when its menu opens.
-    QAction* MenuEntry(unsigned id)
+    // (`open` false: as an assistive tool reads it, without opening the menu.)
+    QAction* MenuEntry(unsigned id, bool open = true)
     {
         for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>())
             for (QAction* action : menu->actions())
                 if (action->data().isValid() && action->data().toUInt() == id && !action->menu()) {
-                    emit menu->aboutToShow();
+                    if (open)
+                        emit menu->aboutToShow();
                     return action;
                 }
         return nullptr;
@@ -242,6 +244,7 @@ TEST_F(AppDocument, ContoursAreDrawnUndoneAndRedoneThroughTheCommandsWithTheMenu
     Post(KorvaneApp::kUndoCommand);
     EXPECT_EQ(ObjectCount(), 0);
     EXPECT_EQ(PixelAt(100.0, 300.0), white);
+    EXPECT_EQ(MenuEntry(KorvaneApp::kRedoCommand, false)->text(), QStringLiteral("Refazer Criar Vector(es)\tCtrl+Y"));
     EXPECT_EQ(Menu(KorvaneApp::kUndoCommand), std::make_pair(QStringLiteral("Desfazer\tCtrl+Z"), false));
     EXPECT_EQ(Menu(KorvaneApp::kRedoCommand),
               std::make_pair(QStringLiteral("Refazer Criar Vector(es)\tCtrl+Y"), true));
@@ -380,6 +383,8 @@ TEST_F(AppDocument, ClosingAChangedJobAsksAndOnlyNoClosesIt)
     }
     EXPECT_EQ(app.GetCadViewWidget(), nullptr);
     EXPECT_FALSE(frame->IsJobMenuShown());
+    ASSERT_NE(MenuEntry(KorvaneApp::kFileCloseCommand, false), nullptr);
+    EXPECT_FALSE(MenuEntry(KorvaneApp::kFileCloseCommand, false)->isEnabled());
     EXPECT_FALSE(Menu(KorvaneApp::kFileCloseCommand).second);
     EXPECT_TRUE(Menu(KorvaneApp::kFileNewCommand).second);
     EXPECT_EQ(frame->GetStatusPaneText(2), QString());
