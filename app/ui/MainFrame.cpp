@@ -669,7 +669,7 @@ bool MainFrame::BuildDrawingTab()
     m_layerBar->setPalette(palette);
     m_layerBar->setAutoFillBackground(true);
     m_layerBar->resize(ScaledToScreen(this, kLayerBarSize.width()), ScaledToScreen(this, kLayerBarSize.height()));
-    box.FindGroup(kAlignGroup)->group->AddControlItem(m_layerBar, m_layerBar->height());
+    box.FindGroup(kAlignGroup)->group->AddControlItem(m_layerBar, m_layerBar->height(), m_layerBar->width());
     // 3.
     RegisterHeaders(box, KorvaneDrawingFormHeaders());
     panel->Reposition();

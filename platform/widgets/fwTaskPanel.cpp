@@ -165,12 +165,13 @@ fwTaskPanelItem* fwTaskPanelGroup::AddTextItem(const QString& text)
     return m_items.back().get();
 }
 
-fwTaskPanelItem* fwTaskPanelGroup::AddControlItem(QWidget* control, int height)
+fwTaskPanelItem* fwTaskPanelGroup::AddControlItem(QWidget* control, int height, int width)
 {
     auto item = std::make_unique<fwTaskPanelItem>();
     item->m_panel = m_panel;
     item->m_kind = fwTaskPanelItem::Kind::Control;
     item->m_height = height;
+    item->m_width = width;
     auto* host = new fwTaskPanelHost(this);
     host->setAccessibleName(m_caption);
     if (control) {
@@ -236,9 +237,10 @@ int fwTaskPanelGroup::LayOut(int width)
             if (!any)
                 y = CaptionHeight();
             // A hosted window fills the group without margins.
-            item->m_container->setGeometry(0, y, width, item->m_height);
+            const int itemWidth = item->m_width > 0 ? std::min(item->m_width, width) : width;
+            item->m_container->setGeometry(0, y, itemWidth, item->m_height);
             if (QWidget* control = item->GetControl())
-                control->setGeometry(0, 0, width, item->m_height);
+                control->setGeometry(0, 0, itemWidth, item->m_height);
             y += item->m_height;
             any = true;
             break;

@@ -49,6 +49,7 @@ private:
     QWidget* m_widget = nullptr;    // owned by the group's widget
     QWidget* m_container = nullptr; // the frame around a hosted window
     int m_height = 0;               // control items: the hosted window's height
+    int m_width = 0;                // and its own width (0: the group's)
     const fwTaskPanel* m_panel = nullptr;
 };
 
@@ -78,8 +79,9 @@ public:
     // A link item; a null icon draws none. Id 0 is a row break (disabled, without icon).
     fwTaskPanelItem* AddLinkItem(int id, const QString& caption, const QString& tooltip, const QPixmap& icon);
     fwTaskPanelItem* AddTextItem(const QString& text);
-    // Hosts `control` as wide as the group and `height` high (the control becomes a child of the group).
-    fwTaskPanelItem* AddControlItem(QWidget* control, int height);
+    // Hosts `control` `height` high and `width` wide (0, or more than the group: as wide as the group) on a row of
+    // its own, without margins (the control becomes a child of the group).
+    fwTaskPanelItem* AddControlItem(QWidget* control, int height, int width = 0);
     void RemoveAllItems();
     int GetItemCount() const { return static_cast<int>(m_items.size()); }
     fwTaskPanelItem* GetItem(int index) const { return m_items[static_cast<size_t>(index)].get(); }

@@ -181,6 +181,11 @@ TEST_F(Tabs, TheLayerBarStandsBelowTheAlignIconsOnARowOfItsOwn)
             lowestIcon = std::max(lowestIcon, w->geometry().bottom());
     EXPECT_GT(bar->mapTo(align, QPoint(0, 0)).y(), lowestIcon);
     EXPECT_GT(bar->height(), 0);
+    // Its own width while the group is wider, the group's when narrower.
+    frame->GetDrawingToolbox().GetTaskPanel()->resize(900, 2000);
+    frame->GetDrawingToolbox().GetTaskPanel()->Reposition();
+    EXPECT_LT(bar->width(), align->width());
+    EXPECT_EQ(bar->mapTo(align, QPoint(0, 0)).x(), 0);
     // The background is the panel's light colour.
     EXPECT_EQ(bar->palette().color(QPalette::Window),
               frame->GetDrawingToolbox().GetTaskPanel()->GetPainter().Colours().backgroundLight);
