@@ -111,6 +111,18 @@ bool RectangleEllipseForm::CreateControls(unsigned)
     return true;
 }
 
+bool RectangleEllipseForm::OnInitDialog()
+{
+    const bool ok = uiDrawingFormBase::OnInitDialog();
+    vcSelectionList* sel = m_doc ? m_doc->GetSelection() : nullptr;
+    if (sel && !sel->IsEmpty() && !m_model.GetEditableSelection(m_doc, nullptr, nullptr)) {
+        m_doc->ClearSelection();
+        Redraw();
+    }
+    UpdateControls();
+    return ok;
+}
+
 void RectangleEllipseForm::ReadControls()
 {
     if (!GetDlgItem(1100))

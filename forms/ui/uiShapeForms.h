@@ -25,6 +25,8 @@ public:
 
 protected:
     bool CreateControls(unsigned templateId) override;
+    // A selection that is not one editable shape of the kind is cleared.
+    bool OnInitDialog() override;
 
 private:
     RectangleEllipseModel m_model;

@@ -154,6 +154,19 @@ TEST_F(DrawingForms, RectangleFormWithItsTool)
     Current()->OnKeyDown(&view, kVkEscape, 1, 0, QPoint(), gePoint2());
     EXPECT_EQ(closes, 1);
     EXPECT_TRUE(Current()->IsNamed("vcSelectTool"));
+
+    // An ellipse form opened over a selected rectangle clears the selection; over an ellipse it loads it.
+    doc.GetSelection()->Add(Last(), true, false);
+    RectangleEllipseForm ellipseForm(&doc, false);
+    ASSERT_TRUE(ellipseForm.Create(425, nullptr));
+    EXPECT_EQ(doc.GetSelection()->GetCount(), 0);
+    EXPECT_FALSE(ellipseForm.GetDlgItem(1453)); // no corner group
+    Drag(gePoint2(-20, -20), gePoint2(-14, -16));
+    ASSERT_TRUE(IsEllipseContour(Last()->GetContourConst()));
+    RectangleEllipseForm again(&doc, false);
+    ASSERT_TRUE(again.Create(425, nullptr));
+    EXPECT_EQ(doc.GetSelection()->GetCount(), 1);
+    EXPECT_NEAR(again.Model().width, Last()->GetContourConst()->BoundingBox2D().XLength(), 1e-9);
 }
 
 TEST_F(DrawingForms, CircleFormDiameterModeAndClicks)
