@@ -61,8 +61,9 @@ function(kfx_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     if(ARG_XVFB)
         # OpenGL exists only on a real X server: run under xvfb-run with the xcb platform.
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
-        set_property(TEST ${name} PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+        # Qt's X11 platform and its D-Bus connection keep a few allocations until exit.
+        set_property(TEST ${name} PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=xcb"
+                     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_x11.supp")
     else()
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
