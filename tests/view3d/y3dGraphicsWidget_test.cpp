@@ -5,6 +5,8 @@
 #include "view3d/rlfDrawableRelief.h"
 #include "view3d/ui/y3dGraphicsWidget.h"
 #include "view3d/y3dDrawableList.h"
+#include "resources/kfxStringTable.h"
+#include "util/utMessageSink.h"
 #include "view3d/y3dViewSettings.h"
 
 #include <QApplication>
@@ -113,6 +115,22 @@ TEST_F(GLViewTest, RenderShowsToolpathAndOriginAxes)
     frame = view.GrabFrame();
     EXPECT_GT(SpanNear(frame, QColor(0, 0, 180), 10), before + before / 10);
 
+    // A right drag upwards zooms in, downwards out.
+    const double beforeDrag = view.GetCamera().visibleWidth;
+    QTest::mousePress(&view, Qt::RightButton, Qt::NoModifier, QPoint(160, 120));
+    QMouseEvent up(QEvent::MouseMove, QPointF(160, 100), view.mapToGlobal(QPointF(160, 100)), Qt::NoButton,
+                   Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &up);
+    QTest::mouseRelease(&view, Qt::RightButton, Qt::NoModifier, QPoint(160, 100));
+    EXPECT_LT(view.GetCamera().visibleWidth, beforeDrag);
+    const double zoomedIn = view.GetCamera().visibleWidth;
+    QTest::mousePress(&view, Qt::RightButton, Qt::NoModifier, QPoint(160, 100));
+    QMouseEvent down(QEvent::MouseMove, QPointF(160, 130), view.mapToGlobal(QPointF(160, 130)), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &down);
+    QTest::mouseRelease(&view, Qt::RightButton, Qt::NoModifier, QPoint(160, 130));
+    EXPECT_GT(view.GetCamera().visibleWidth, zoomedIn);
+
     // A click on the strip never rotates.
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(320 - 5 - 10, 15));
     EXPECT_FALSE(view.IsLeftDown());
@@ -148,6 +166,16 @@ TEST_F(GLViewTest, RenderShowsToolpathAndOriginAxes)
         EXPECT_GT(CountNear(saved, QColor(180, 180, 255), tolerance), 15000) << name;
         EXPECT_GT(CountNear(saved, QColor(0, 0, 180), tolerance + 30), 5) << name;
     }
+
+    // Any other extension is refused with its message and stores nothing.
+    utRecordingMessageSink sink;
+    utScopedMessageSink installed(&sink);
+    view.answer = dir.filePath(QStringLiteral("view.png"));
+    view.OnCommand(y3dViewCore::cmdSaveShadedImage);
+    view.GrabFrame();
+    EXPECT_FALSE(QFile::exists(view.answer));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, kfxLoadString(224));
 }
 
 TEST_F(GLViewTest, SavedBackgroundIsNotShadedAgain)
