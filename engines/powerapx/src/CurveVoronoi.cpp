@@ -157,7 +157,8 @@ void Curve::FindNarrowGaps(double x)
         std::vector<std::pair<VEdge, VNode>> stack{{e, e.otherNode(n0)}};
         VisitNode(n0.getIdx());
         while (!stack.empty() && F.getIdx() < 0) {
-            const auto [from, n] = stack.back();
+            const VEdge from = stack.back().first;
+            const VNode n = stack.back().second;
             stack.pop_back();
             if (!VisitNode(n.getIdx()))
                 continue;
@@ -182,7 +183,8 @@ void Curve::FindNarrowGaps(double x)
         std::vector<std::pair<VEdge, VNode>> stack{{e, W}};
         VisitNode(n0.getIdx());
         while (!stack.empty()) {
-            const auto [from, n] = stack.back();
+            const VEdge from = stack.back().first;
+            const VNode n = stack.back().second;
             stack.pop_back();
             if (!VisitNode(n.getIdx()))
                 continue;
