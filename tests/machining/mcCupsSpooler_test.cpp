@@ -1,6 +1,7 @@
 // The printer spooler against a real CUPS: a private cupsd (in a temporary folder, listening on a local socket)
-// with a raw queue whose device is a file receives a machine file byte for byte. Skipped where cupsd is not
-// installed or cannot run.
+// with a raw queue receives a machine file byte for byte. The queue's device is a capture backend of the test's
+// own that writes the job to a file: a raw queue has no filter, and CUPS's own file device writes nothing without
+// one. Skipped where cupsd is not installed or cannot run.
 
 #include "machining/mcCupsSpooler.h"
 
@@ -63,8 +64,24 @@ TEST(CupsRawQueue, FileDeviceReceivesTheMachineFileByteForByte)
                                          "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
                                          "  </Limit>\n</Policy>\n")
                               .arg(socket)));
+    // The server's programs: CUPS's own helpers, and the capture backend, which must not be writable by others.
+    const QString daemonDir = QStringLiteral("/usr/lib/cups/daemon");
+    if (!QFileInfo::exists(daemonDir + QStringLiteral("/cups-exec")))
+        GTEST_SKIP() << "CUPS's helper programs are not installed";
+    const QString bin = root + QStringLiteral("/bin");
+    ASSERT_TRUE(QDir().mkpath(bin + QStringLiteral("/backend")));
+    ASSERT_TRUE(QFile::link(daemonDir, bin + QStringLiteral("/daemon")));
+    const QString backend = bin + QStringLiteral("/backend/kfxcap");
+    ASSERT_TRUE(WriteText(backend, QStringLiteral("#!/bin/sh\n"
+                                                  "if [ $# -eq 0 ]; then echo 'direct kfxcap \"Unknown\" \"Capture\"'; exit 0; fi\n"
+                                                  "out=${DEVICE_URI#kfxcap:}\n"
+                                                  "if [ -n \"$6\" ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n")));
+    const auto rx = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                    QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    for (const QString& path : {bin, bin + QStringLiteral("/backend"), backend})
+        QFile::setPermissions(path, rx);
     ASSERT_TRUE(WriteText(root + QStringLiteral("/cups-files.conf"),
-                          QStringLiteral("FileDevice Yes\nServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\n"
+                          QStringLiteral("ServerBin %1/bin\nServerRoot %1\nRequestRoot %1/spool\nTempDir %1/tmp\n"
                                          "CacheDir %1/cache\nStateDir %1/state\nErrorLog %1/error_log\n"
                                          "AccessLog %1/access_log\nPageLog %1/page_log\n")
                               .arg(root)));
@@ -92,7 +109,7 @@ TEST(CupsRawQueue, FileDeviceReceivesTheMachineFileByteForByte)
     QProcess admin;
     admin.setProcessChannelMode(QProcess::MergedChannels);
     admin.start(lpadmin, {QStringLiteral("-h"), socket, QStringLiteral("-p"), QStringLiteral("kfxraw"),
-                          QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("file://") + out});
+                          QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("kfxcap:") + out});
     ASSERT_TRUE(admin.waitForFinished(20000));
     ASSERT_EQ(admin.exitCode(), 0) << admin.readAll().toStdString();
 
