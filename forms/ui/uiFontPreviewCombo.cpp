@@ -1,5 +1,7 @@
 #include "forms/ui/uiFontPreviewCombo.h"
 
+#include "util/ui/utBitmapResource.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFontDatabase>
@@ -73,8 +75,24 @@ QFont uiFontPreviewCombo::PreviewFont(const QString& face) const
     return f;
 }
 
+QPixmap uiFontPreviewCombo::IconOf(unsigned bitmapId)
+{
+    const QImage strip = utLoadBitmapResource(bitmapId);
+    if (strip.isNull())
+        return QPixmap();
+    QImage icon = strip.copy(0, 0, std::min(kIconWidth, strip.width()), strip.height())
+                      .convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if ((icon.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                icon.setPixel(x, y, 0);
+    return QPixmap::fromImage(icon);
+}
+
 void uiFontPreviewCombo::Fill()
 {
+    m_trueTypeIcon = IconOf(341);
+    m_otherIcon = IconOf(610);
     clear();
     m_fonts.clear();
     for (const QString& face : QFontDatabase::families()) {
@@ -172,6 +190,9 @@ void uiFontPreviewCombo::DrawItem(QPainter& p, const QRect& rect, int row, bool 
     p.fillRect(rect, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
     const QColor text = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
     const QColor sample = selected ? text : m_sampleColour;
+    const QPixmap& icon = (itemData(row).toInt() & kTrueTypeFlag) ? m_trueTypeIcon : m_otherIcon;
+    if (!icon.isNull())
+        p.drawPixmap(rect.left() + 5, rect.top() + 4, icon);
     int nameX = 0;
     int sampleX = 0;
     TextPositions(face, rect.left(), inEditPart, &nameX, &sampleX);

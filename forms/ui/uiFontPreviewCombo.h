@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QMap>
+#include <QPixmap>
 #include <QString>
 
 class QPainter;
@@ -46,6 +47,9 @@ public:
     // The height of an item: the preview font's height plus 4.
     int ItemHeight() const;
 
+    // The first picture of the icon strip of the bitmap (15 pixels a picture, white transparent); null without
+    // the bitmap.
+    static QPixmap IconOf(unsigned bitmapId);
     void showPopup() override;
 
 protected:
@@ -53,6 +57,9 @@ protected:
 
 private:
     void Measure();
+
+    QPixmap m_trueTypeIcon;
+    QPixmap m_otherIcon;
 
     QString m_sample = QStringLiteral("abcdeABCDE");
     QColor m_sampleColour;

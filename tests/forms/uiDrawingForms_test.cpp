@@ -12,6 +12,7 @@
 #include "forms/ui/uiPolylineForm.h"
 #include "forms/ui/uiShapeForms.h"
 #include "geometry/vdContour.h"
+#include "util/ui/utBitmapResource.h"
 #include "util/utProfile.h"
 #include "util/utUnits.h"
 #include "view2d/vcCadPolylineTool.h"
@@ -84,6 +85,18 @@ TEST(FormControls, FontPreviewListAndTheClosedBox)
     combo.TextPositions(face, 0, true, &nameX, &sampleX);
     EXPECT_EQ(nameX, -1);
     EXPECT_EQ(sampleX, 25);
+    // The icon strips: the first 15 pixels, white transparent.
+    utSetBitmapResourceSource([](unsigned id) {
+        QImage strip(30, 12, QImage::Format_RGB32);
+        strip.fill(Qt::white);
+        strip.setPixel(2, 2, id == 341 ? qRgb(0, 0, 255) : qRgb(255, 0, 0));
+        return strip;
+    });
+    const QImage icon = uiFontPreviewCombo::IconOf(341).toImage();
+    EXPECT_EQ(icon.width(), 15);
+    EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0);
+    EXPECT_EQ(icon.pixel(2, 2) & 0xFFFFFF, 0x0000FFu);
+    utSetBitmapResourceSource({});
     combo.resize(300, 40);
     combo.show();
     QImage shot(combo.size(), QImage::Format_ARGB32);
