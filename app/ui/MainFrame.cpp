@@ -12,6 +12,7 @@
 #include "app/ui/uiKorvaneDockingPaneTheme.h"
 #include "machining/mcMachineList.h"
 #include "machining/mcToolpathManager.h"
+#include "machining/mcToolpathMonitor.h"
 #include "platform/widgets/fwCommandRegistry.h"
 #include "platform/widgets/fwDockingPanes.h"
 #include "platform/widgets/fwMenuCommandBar.h"
@@ -53,6 +54,21 @@ constexpr int kRecentFilesGroup = 155;
 constexpr int kStartupGroup = 153;
 // The panel height the job size of the drawing tab needs (at 96 dots per inch).
 constexpr int kJobSizeHeight = 560;
+
+// The toolpath tab's summary follows the toolpaths.
+class SummaryMonitor : public mcToolpathMonitor
+{
+public:
+    SummaryMonitor(MainFrame* frame) : mcToolpathMonitor(&mcGetToolpathManager()), m_frame(frame) {}
+    void OnToolpathAdded(mcToolpath*) override { m_frame->RedrawToolpathTab(); }
+    void OnToolpathRemoved(mcToolpath*) override { m_frame->RedrawToolpathTab(); }
+    void OnToolpathChanged(mcToolpath*) override { m_frame->RedrawToolpathTab(); }
+    void OnCurrentToolpathChanged(mcToolpath*) override { m_frame->RedrawToolpathTab(); }
+    void OnToolpathListChanged() override { m_frame->RedrawToolpathTab(); }
+
+private:
+    MainFrame* m_frame;
+};
 
 QString StringOrEmpty(unsigned id)
 {
@@ -101,12 +117,14 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent)
     SetCommandBarTheme(kOffice2003);
     ApplyTaskPanelPainters();
     SetStartupMode(true);
+    m_toolpathMonitor = std::make_unique<SummaryMonitor>(this);
     m_created = true;
 }
 
 MainFrame::~MainFrame()
 {
     m_created = false;
+    m_toolpathMonitor.reset();
     m_menuCommandBar.reset();
     m_gadgetsCommandBar.reset();
     if (utGetMainFrameServices() == this)

@@ -21,6 +21,7 @@ class KorvaneAppToolbox;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class mcToolpathMonitor;
 class fwCommandRegistry;
 class fwDockingPaneManager;
 class fwMenuCommandBar;
@@ -182,6 +183,8 @@ private:
     GadgetsMenuBuilder m_gadgetsMenuBuilder;
     KorvaneMdiClient* m_mdiArea = nullptr;
     // The layer bar of the drawing tab and the toolpath list of the toolpath tab (children of their panels).
+    // Redraws the toolpath tab (its summary) whenever the toolpaths or the current one change.
+    std::unique_ptr<mcToolpathMonitor> m_toolpathMonitor;
     QPointer<QWidget> m_layerBar;
     QPointer<QWidget> m_toolpathList;
     QLabel* m_statusPanes[3] = {nullptr, nullptr, nullptr};

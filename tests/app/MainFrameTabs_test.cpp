@@ -431,6 +431,24 @@ TEST_F(Tabs, ThePaintersTextsAreTheSameCodesTexts)
     EXPECT_EQ(summary->GetValueColumnOffset(), metrics.horizontalAdvance(QStringLiteral("Profundidade Max.:")) + 12);
 }
 
+TEST_F(Tabs, TheSummaryShowsTheManagersCurrentToolpathWhileNoFormShows)
+{
+    fwTaskPanel* panel = frame->GetToolpathToolbox().GetTaskPanel();
+    const auto* look = dynamic_cast<const ToolpathTaskPanelPaintManager*>(&panel->GetPainter());
+    ASSERT_NE(look, nullptr);
+    mcToolpathManager& manager = mcGetToolpathManager();
+    manager.DeleteAllToolpaths();
+    EXPECT_FALSE(look->SummaryText(*panel).drawn);
+    auto* toolpath = new mcToolpath;
+    toolpath->SetName(QStringLiteral("Bolso"));
+    ASSERT_TRUE(manager.AddToolpath(toolpath));
+    const KorvanePanelText text = look->SummaryText(*panel);
+    ASSERT_TRUE(text.drawn);
+    EXPECT_EQ(text.lines[1].text, QStringLiteral("Bolso"));
+    manager.DeleteAllToolpaths();
+    EXPECT_FALSE(look->SummaryText(*panel).drawn);
+}
+
 // --- the floating panes' caption ------------------------------------------------------------------------------
 
 TEST(DockingPaneTheme, FloatingCaptionIsFramedWithAGradientBarGripAndElidedTitle)
