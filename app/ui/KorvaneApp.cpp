@@ -34,6 +34,7 @@
 #include "util/utProfile.h"
 #include "util/utSoundSink.h"
 #include "util/utUnits.h"
+#include "view2d/vcCadTool.h"
 #include "view2d/vcCadViewWidget.h"
 
 #include <QApplication>
@@ -129,6 +130,8 @@ void KorvaneApp::StopServices()
     EndSplash();
     // The job goes while the main frame it calls still exists.
     DestroyJob();
+    if (m_mainFrame)
+        vcCadTool::StatusSink() = nullptr;
     if (m_mainFrame) {
         if (utGetMainFrameServices() == m_mainFrame.get())
             utSetMainFrameServices(nullptr);
@@ -425,6 +428,11 @@ void KorvaneApp::RegisterDocumentCommands()
         return summary;
     });
     m_mainFrame->SetCloseQuery([this] { return SaveAllModified(); });
+    // The view's tools show the cursor's world point in the status bar.
+    vcCadTool::StatusSink() = [this](const gePoint2& p) {
+        if (m_mainFrame)
+            m_mainFrame->SetStatus2dPosition(true, p.x, p.y, 0.0, false);
+    };
     HookEditMenus();
 }
 

@@ -327,6 +327,12 @@ TEST_F(AppDocument, TheViewsSelectionToolSelectsTheJobsObjects)
     Settle();
     EXPECT_EQ(doc->GetSelection()->GetCount(), 1);
     EXPECT_EQ(frame->GetStatusPaneText(2), QStringLiteral("W:400.000   H:400.000  L:Camada 1 "));
+    // The cursor's world point in the status bar as the mouse moves over the view.
+    const QPoint over = view->Frame().WorldToScreen(gePoint2(700.0, 250.0));
+    QTest::mouseMove(port, over);
+    Settle();
+    const gePoint2 world = view->Frame().ScreenToWorld(over);
+    EXPECT_EQ(frame->GetStatusPaneText(1), QString::asprintf("X:%8.4f Y:%8.4f ", world.x, world.y));
     // A click on nothing inside the job empties it again.
     const QPoint empty = view->Frame().WorldToScreen(gePoint2(800.0, 800.0));
     QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, empty);
