@@ -17,6 +17,7 @@
 #include "machining/mcToolpathManager.h"
 #include "platform/widgets/fwDockingPanes.h"
 #include "platform/widgets/fwTaskPanel.h"
+#include "util/ui/utTaskPanelDlg.h"
 #include "util/utMainFrameServices.h"
 #include "util/utUnits.h"
 
@@ -269,6 +270,36 @@ TEST_F(Tabs, HeaderPicturesAreRegisteredUnderTheFormsTemplateIds)
     // The ellipse form's header under its command id is the header picture, not the command's icon.
     EXPECT_EQ(drawing->GetImage(32829).size(), QSize(32, 32));
     EXPECT_FALSE(toolpath->HasImage(kToolpathListTemplate));
+}
+
+class CircleForm : public utTaskPanelDlg
+{
+protected:
+    bool CreateControls(unsigned) override
+    {
+        resize(220, 120);
+        return true;
+    }
+};
+
+TEST_F(Tabs, AFormShownUnderItsTemplateIdFindsItsHeaderAndHidesTheJobSize)
+{
+    KorvaneAppToolbox& box = frame->GetDrawingToolbox();
+    fwTaskPanel* panel = box.GetTaskPanel();
+    const auto* look = dynamic_cast<const ModelSizeTaskPanelPaintManager*>(&panel->GetPainter());
+    ASSERT_NE(look, nullptr);
+    EXPECT_TRUE(look->JobSizeText(2000, *panel).drawn);
+    for (int templateId : {236, 32829, 458}) {
+        fwTaskPanelGroup* group = box.ShowDialog(new CircleForm, templateId, 119, templateId);
+        ASSERT_NE(group, nullptr) << templateId;
+        EXPECT_EQ(group->GetIcon().size(), QSize(32, 32)) << templateId;
+        EXPECT_EQ(panel->GetPainter().GetCaptionHeight(*group), 36);
+        // The form stands below the groups: the job size gives way.
+        EXPECT_FALSE(look->JobSizeText(2000, *panel).drawn);
+        box.RemoveDialog();
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(look->JobSizeText(2000, *panel).drawn);
 }
 
 TEST_F(Tabs, AccessibilityNamesGroupsAndItemsByTheirCaptions)
