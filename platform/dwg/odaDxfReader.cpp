@@ -394,6 +394,7 @@ Scan ScanPairs(std::string_view text)
             scan.dimensionBlocks.emplace_back(value);
         } else if (code == 9) {
             variable = std::string(value);
+            entity = value; // the parser takes the record type from code 9 as from code 0
         } else if (!variable.empty()) {
             if (variable == "$ACADVER" && code == 1)
                 scan.version = std::string(value);
