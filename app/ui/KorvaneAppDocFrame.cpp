@@ -141,12 +141,16 @@ KorvaneViewDocument::KorvaneViewDocument(KorvaneCadDoc* doc) : m_doc(doc)
     m_tools.CreateStandardTools(this);
     vcSelectionMonitor::Attach(m_doc->GetSelection());
     g_viewDocument = this;
+    // The open job's guides, grid and objects are what the view's tools snap to.
+    vcSnapManager::Instance().SetDocument(this);
 }
 
 KorvaneViewDocument::~KorvaneViewDocument()
 {
     if (g_viewDocument == this)
         g_viewDocument = nullptr;
+    if (vcSnapManager::Instance().GetDocument() == this)
+        vcSnapManager::Instance().SetDocument(nullptr);
     vcSelectionMonitor::Detach();
 }
 

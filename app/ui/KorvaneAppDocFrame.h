@@ -44,7 +44,8 @@ private:
 class KorvaneViewDocument : public vcViewDocument, private vcSelectionMonitor
 {
 public:
-    // The tools of the view are made for it; the selection's changes refresh the status bar.
+    // The tools of the view are made for it; it is the snap manager's document while it lives; the selection's
+    // changes refresh the status bar.
     explicit KorvaneViewDocument(KorvaneCadDoc* doc);
     ~KorvaneViewDocument() override;
 

@@ -25,6 +25,7 @@
 #include "util/utProfile.h"
 #include "view2d/vcCadTool.h"
 #include "view2d/vcCadViewWidget.h"
+#include "view2d/vcSnap.h"
 
 #include "KorvaneDocTestSupport.h"
 
@@ -188,6 +189,9 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
     EXPECT_LE(visible.MinY(), 0.0);
     EXPECT_GE(visible.MaxX(), 1000.0);
     EXPECT_GE(visible.MaxY(), 1000.0);
+
+    // The view's tools snap to the open job.
+    EXPECT_EQ(vcSnapManager::Instance().GetDocument(), app.GetViewDocument());
 
     // The document's tools and the view's go together: the select tool current in both, switches either way.
     vcCadToolManager* tools = app.GetViewDocument()->GetToolManager();
@@ -388,6 +392,7 @@ TEST_F(AppDocument, ClosingAChangedJobAsksAndOnlyNoClosesIt)
         EXPECT_EQ(SubWindowCount(), c.open ? 1 : 0);
     }
     EXPECT_EQ(app.GetCadViewWidget(), nullptr);
+    EXPECT_EQ(vcSnapManager::Instance().GetDocument(), nullptr);
     EXPECT_FALSE(frame->IsJobMenuShown());
     ASSERT_NE(MenuEntry(KorvaneApp::kFileCloseCommand, false), nullptr);
     EXPECT_FALSE(MenuEntry(KorvaneApp::kFileCloseCommand, false)->isEnabled());
