@@ -4,6 +4,7 @@
 #include "app/KorvaneAppServices.h"
 #include "app/KorvanePanelTexts.h"
 #include "app/KorvaneSubsystemHooks.h"
+#include "app/ui/CMySplashWnd.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/KorvaneCommandTabs.h"
@@ -587,6 +588,12 @@ TEST(MdiClient, ThePictureIsCentredAtItsOwnSizeOnlyAfterTheFirstSize)
     EXPECT_EQ(*client->BackgroundPicturePosition(), QPoint((size.width() - 404) / 2, (size.height() - 150) / 2));
     if (size == QSize(1000, 600))
         EXPECT_EQ(*client->BackgroundPicturePosition(), QPoint(298, 225));
+    // Nothing while the splash window shows; the picture again once it has gone.
+    {
+        CMySplashWnd splash;
+        EXPECT_FALSE(client->BackgroundPicturePosition());
+    }
+    EXPECT_TRUE(client->BackgroundPicturePosition());
 }
 
 } // namespace
