@@ -355,6 +355,12 @@ void KorvaneApp::ShowDrawingTab(bool hideToolpathPane)
     m_mainFrame->ShowDrawingPane(hideToolpathPane, false);
 }
 
+void KorvaneApp::ShowToolpathTab()
+{
+    if (m_mainFrame)
+        m_mainFrame->ShowToolpathTab();
+}
+
 bool KorvaneApp::CloseDocument(bool close)
 {
     if (m_mainFrame)

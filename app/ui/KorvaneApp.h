@@ -100,6 +100,9 @@ public:
     void SetFrameStartupMode(bool startup);
     // Removes the drawing tool box's form and brings the drawing pane to the front, without its contents.
     void ShowDrawingTab(bool hideToolpathPane);
+    // After a machining form closes: its form leaves the toolpath tab, which gets back the groups it lacks;
+    // nothing without a main frame.
+    void ShowToolpathTab();
     // Asks with string 152 whether to save a modified job; with `close` the job is then closed. True when the
     // caller may go on (no job, not modified, or No); Cancel keeps the job open. Saving a job to its file is
     // not in this program yet, so Yes keeps the job open as a failed save does.
