@@ -575,11 +575,22 @@ void KorvaneApp::DestroyJob()
     UpdateStatusBar();
 }
 
+bool KorvaneApp::CloseDrawingFormAndRepost(unsigned commandId)
+{
+    if (!m_mainFrame || !m_mainFrame->GetDrawingToolbox().HasDialog())
+        return true;
+    m_mainFrame->GetDrawingToolbox().RemoveDialog();
+    m_mainFrame->PostCommand(commandId);
+    return false;
+}
+
 void KorvaneApp::OnFileClose()
 {
-    if (IsWorking())
+    if (IsWorking() || !CloseDrawingFormAndRepost(kFileCloseCommand))
         return;
     CloseDocument(true);
+    if (GetDocumentCount() == 0)
+        KorvaneGetSubsystemHooks().DropMaterialBlockDrawableBox();
 }
 
 void KorvaneApp::OnEditUndo()

@@ -122,7 +122,11 @@ public:
     // Until the job setup form exists the job takes a millimetre block of kNewJobWidth x kNewJobHeight x
     // kNewJobThickness at 0,0 and the title "Novo". False when the job could not be made.
     bool FileNew();
-    // File Close (57602): nothing while working; the save question, then the job closes.
+    // When the drawing tool box shows a form: removes it, posts the command again and answers false (the caller
+    // stops and runs again from the posted command); true when no form was shown.
+    bool CloseDrawingFormAndRepost(unsigned commandId);
+    // File Close (57602): nothing while working; a form of the drawing tool box goes first (the command comes
+    // again); the save question, then the job closes and the block's drawable forgets its box.
     void OnFileClose();
     // Edit Undo and Redo (57643, 57644).
     void OnEditUndo();

@@ -10,6 +10,7 @@
 #include "app/ui/ChildFrame.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneAppDocFrame.h"
+#include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
@@ -20,6 +21,7 @@
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
 #include "machining/mcMaterialBlock.h"
+#include "util/ui/utTaskPanelDlg.h"
 #include "util/utInstallFolder.h"
 #include "util/utMessageSink.h"
 #include "util/utProfile.h"
@@ -39,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -404,6 +407,23 @@ TEST_F(AppDocument, ClosingAChangedJobAsksAndOnlyNoClosesIt)
     Post(KorvaneApp::kFileCloseCommand);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(frame->IsStartupMode());
+}
+
+// A form of the drawing tool box goes first, then File Close comes again and closes the job.
+TEST_F(AppDocument, FileCloseRemovesTheDrawingFormFirst)
+{
+    NewJob();
+    KorvaneAppToolbox& box = frame->GetDrawingToolbox();
+    QPointer<utTaskPanelDlg> form = new utTaskPanelDlg(&box);
+    ASSERT_NE(box.ShowDialog(form, 250, 0, 250), nullptr);
+    ASSERT_TRUE(box.HasDialog());
+    EXPECT_FALSE(app.CloseDrawingFormAndRepost(KorvaneApp::kFileCloseCommand));
+    EXPECT_FALSE(box.HasDialog());
+    Settle();
+    EXPECT_EQ(app.GetCadDoc(), nullptr);
+    EXPECT_TRUE(frame->IsStartupMode());
+    EXPECT_TRUE(form.isNull());
+    EXPECT_TRUE(app.CloseDrawingFormAndRepost(KorvaneApp::kFileCloseCommand));
 }
 
 TEST_F(AppDocument, TheJobWindowAndTheMainWindowCloseThroughTheJob)
