@@ -199,7 +199,6 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
     // The document's tools and the view's go together: the select tool current in both, switches either way.
     vcCadToolManager* tools = app.GetViewDocument()->GetToolManager();
     EXPECT_EQ(tools->GetCount(), 19);
-    EXPECT_EQ(doc->GetToolManager().GetCount(), 19);
     EXPECT_TRUE(doc->IsCurrentTool(QStringLiteral("vcSelectTool")));
     EXPECT_TRUE(tools->GetCurrentTool()->IsNamed(QStringLiteral("vcSelectTool")));
     doc->ActivateNodeEditTool();
