@@ -5,6 +5,7 @@
 
 #include "app/KorvaneAppDefaults.h"
 #include "app/KorvaneCadDoc.h"
+#include "app/KorvaneDocTool.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "app/KorvaneSubsystemHooks.h"
 #include "app/ui/ChildFrame.h"
