@@ -7,12 +7,17 @@
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadObject.h"
 #include "drawing/veEntityGroup.h"
+#include "machining/mcMachineProperties.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcRotaryWrap.h"
 #include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
 #include "resources/kfxStringTable.h"
 #include "util/utMessageBox.h"
+#include "view2d/vcCadViewFrame.h"
+#include "view2d/vcGuideLine.h"
+#include "view2d/vcSelectTool.h"
+#include "view2d/vcSnap.h"
 
 #include <QFileInfo>
 
@@ -54,17 +59,12 @@ KorvaneCadDoc::KorvaneCadDoc(KorvaneDocFrame* frame)
     // The layers, tool list, selection, undo manager, empty undo texts and callbacks are the members above.
     ResetRotaryWrap();
 
-    // The interactive tools, in their fixed order; the first becomes current.
+    // The interactive tools of the 2D view, in their fixed order; the first (the select tool) becomes current
+    // and snaps its points.
     m_outlineImageFlag = true;
-    const KorvaneDocToolFactory& factory = KorvaneGetDocToolFactory();
-    for (const KorvaneDocToolSpec& spec : KorvaneDocToolManager::DocumentTools()) {
-        std::unique_ptr<KorvaneDocTool> tool = factory ? factory(spec) : nullptr;
-        if (!tool)
-            tool = std::make_unique<KorvaneDocTool>(spec);
-        if (tool->IsSelectTool())
-            tool->SetPointSnapping(true);
-        m_tools.AddTool(std::move(tool));
-    }
+    m_tools.CreateStandardTools(this);
+    if (vcCadTool* select = m_tools.FindTool(QStringLiteral("vcSelectTool")))
+        select->SetSnapping(true);
 
     for (int i = 0; i < 4; ++i)
         m_undoTexts[i] = kfxLoadString(kUndoTextStrings[i]);
@@ -72,19 +72,22 @@ KorvaneCadDoc::KorvaneCadDoc(KorvaneDocFrame* frame)
     if (m_frame->ToolpathTabHoldsList())
         m_frame->ShowToolpathTab();
 
-    const KorvaneDocViewPartFactory& parts = KorvaneGetDocViewPartFactory();
-    if (parts.guides)
-        m_guides = parts.guides();
-    if (parts.snapGrid)
-        m_snapGrid = parts.snapGrid();
+    m_guides = std::make_unique<vcGuideLineManager>();
+    m_snapGrid = std::make_unique<vcSnapGrid>();
     m_frame->UpdateStatusBar();
 
     SetNoteDialogRect(-1, -1, -1, -1);
+    // The one open job is the document that the view's snapping works on.
+    vcSnapManager::Instance().SetDocument(this);
+    m_selectionFollower.Attach(&m_selection);
 }
 
 KorvaneCadDoc::~KorvaneCadDoc()
 {
     m_closing = true;
+    m_selectionFollower.Detach();
+    if (vcSnapManager::Instance().GetDocument() == this)
+        vcSnapManager::Instance().SetDocument(nullptr);
     m_frame->DeleteModelessPanels();
     m_drawCallbacks.clear();
     m_selection.Clear();
@@ -204,25 +207,25 @@ void KorvaneCadDoc::Redraw3dScene()
     m_frame->Redraw3dScene();
 }
 
-void KorvaneCadDoc::Draw(vcCadView* view)
+void KorvaneCadDoc::Draw(vcCadViewFrame* view)
 {
+    if (!view)
+        return;
     if (m_snapGrid)
-        m_snapGrid->Draw(view);
+        vcSnapGrid::Draw(view);
     for (vcdDrawDocEventCB* callback : m_drawCallbacks)
         if (callback->OnDrawDocument(this, view, true))
             break;
-    KorvaneDocTool* tool = GetCurrentTool();
+    vcCadTool* tool = GetCurrentTool();
     if (tool)
         tool->DrawFeedback(view, true);
-    for (POSITION pos = m_layers.GetHeadPosition(); pos;)
-        vcCadLayerManager::GetNext(pos)->Draw(view, false);
+    DrawObjects(view, false);
     if (!m_selection.IsEmpty())
-        for (POSITION pos = m_layers.GetHeadPosition(); pos;)
-            vcCadLayerManager::GetNext(pos)->Draw(view, true);
+        DrawObjects(view, true);
     if (m_layers.GetSheetManager().GetSheetCount() > 1)
         m_layers.DrawSheets(view, kfxLoadString(kSheetLabelString), kfxLoadString(kDefaultSheetLabelString));
     if (m_guides)
-        m_guides->Draw(view);
+        m_guides->DrawGuides(view);
     if (tool)
         tool->DrawFeedback(view, false);
     for (vcdDrawDocEventCB* callback : m_drawCallbacks)
@@ -272,7 +275,7 @@ void KorvaneCadDoc::UndoOrRedo(bool undo)
         m_undo.Redo(this);
     selected.SelectInDocument(this, true);
     RedrawAllViews();
-    if (KorvaneDocTool* tool = GetCurrentTool())
+    if (vcCadTool* tool = GetCurrentTool())
         tool->OnUndoRedo(undo);
 }
 
@@ -296,13 +299,30 @@ void KorvaneCadDoc::ClearSelection()
     m_frame->UpdateStatusBar();
 }
 
+void KorvaneCadDoc::SelectionFollower::SelectionChanged()
+{
+    m_doc->m_frame->UpdateStatusBar();
+}
+
+void KorvaneCadDoc::SelectionFollower::SelectionCleared()
+{
+    m_doc->m_frame->UpdateStatusBar();
+}
+
+vcCadViewFrame* KorvaneCadDoc::ToolView() const
+{
+    if (vcCadViewFrame* view = GetView())
+        return view;
+    return dynamic_cast<vcCadViewFrame*>(GetCadView());
+}
+
 bool KorvaneCadDoc::IsSelectToolActive(bool* transformMode) const
 {
-    KorvaneDocTool* tool = GetCurrentTool();
+    vcCadTool* tool = GetCurrentTool();
     if (!tool || !tool->IsNamed(QStringLiteral("vcSelectTool")))
         return false;
-    if (transformMode && tool->IsSelectTool())
-        *transformMode = tool->GetTransformMode();
+    if (auto* select = dynamic_cast<vcSelectTool*>(tool); select && transformMode)
+        *transformMode = select->IsTransformMode();
     return true;
 }
 
@@ -311,14 +331,14 @@ bool KorvaneCadDoc::IsNodeEditToolActive() const
     return IsCurrentTool(QStringLiteral("vcHandleEditTool"));
 }
 
-void KorvaneCadDoc::ActivateSelectTool(bool mode, int arg)
+void KorvaneCadDoc::ActivateSelectTool(int mode, bool sticky)
 {
     const QString name = QStringLiteral("vcSelectTool");
     if (!IsCurrentTool(name))
-        m_tools.SetCurrentTool(name, GetCadView());
-    KorvaneDocTool* tool = m_tools.FindTool(name);
-    if (tool && tool->IsSelectTool() && tool->GetTransformMode() != mode) {
-        tool->SetTransformMode(mode, arg);
+        m_tools.SetCurrentTool(name, ToolView());
+    auto* select = dynamic_cast<vcSelectTool*>(m_tools.FindTool(name));
+    if (select && select->IsTransformMode() != (mode != 0)) {
+        select->SetTransformMode(mode != 0, sticky);
         RedrawView(false);
     }
 }
@@ -327,13 +347,13 @@ bool KorvaneCadDoc::SetCurrentTool(const QString& name)
 {
     if (IsCurrentTool(name))
         return true;
-    m_tools.SetCurrentTool(name, GetCadView());
+    m_tools.SetCurrentTool(name, ToolView());
     return false;
 }
 
 bool KorvaneCadDoc::IsCurrentTool(const QString& name) const
 {
-    KorvaneDocTool* tool = GetCurrentTool();
+    vcCadTool* tool = GetCurrentTool();
     return tool && tool->IsNamed(name);
 }
 
@@ -378,6 +398,49 @@ void KorvaneCadDoc::TransformAllObjects(const geMatrix3& m)
         for (POSITION o = layer->GetObjects().GetHeadPosition(); o;)
             vcCadObjectList::GetNext(o)->Transform(m);
     }
+}
+
+geBox2 KorvaneCadDoc::GetJobBounds()
+{
+    geBox2 box;
+    GetJobBounds(box);
+    return box;
+}
+
+vcMachineLook KorvaneCadDoc::GetMachineLook()
+{
+    vcMachineLook look;
+    if (const mcMachineProperties* machine = m_frame->GetMachineProperties()) {
+        look.tableBox = machine->GetTableBox();
+        look.tableColour = COLORREF(machine->m_colour);
+        look.showTable = machine->m_tableShown;
+    }
+    return look;
+}
+
+bool KorvaneCadDoc::InMM() const
+{
+    return mcGetMaterialBlock().IsInMM();
+}
+
+void KorvaneCadDoc::ShowMessage(int, const QString& text)
+{
+    utMessageBox(text, MB_USERICON);
+}
+
+bool KorvaneCadDoc::IsWorking() const
+{
+    return m_frame->IsWorking();
+}
+
+bool KorvaneCadDoc::CanEditDocument() const
+{
+    return !m_frame->IsJobSetupFormOpen();
+}
+
+void KorvaneCadDoc::PostCommand(int command)
+{
+    m_frame->PostCommand(unsigned(command));
 }
 
 bool KorvaneCadDoc::IsMaterialBlockDefined() const

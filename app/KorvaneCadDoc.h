@@ -5,23 +5,26 @@
 // through the application; tools keep a pointer to it.
 //
 // The document is a core object without widgets: it calls the application and the main frame through a
-// KorvaneDocFrame, and its views are the vcCadView objects registered with it (the first is the 2D view). It
-// watches the process-wide toolpath manager to delete the preview of a removed toolpath.
+// KorvaneDocFrame, and its views are the vcCadView objects registered with it (the first is the 2D view). It is
+// the 2D view's document (vcViewDocument): the view paints it, hands its mouse and keys to the document's current
+// tool, and snaps to its guides and grid. It watches the process-wide toolpath manager to delete the preview of a
+// removed toolpath.
 //
 // Its parts live in three files: this object's lifetime, undo and accessors (KorvaneCadDoc.cpp), the exchange
 // of contours with the calculators (KorvaneCadDocContours.cpp), and toolpath previews and outlines
 // (KorvaneCadDocPreviews.cpp).
 
-#include "app/KorvaneDocTool.h"
 #include "drawing/umUndoRedoManager.h"
-#include "drawing/vcCadDocument.h"
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcSelectionList.h"
+#include "drawing/vcSelectionMonitor.h"
 #include "geometry/geBox2.h"
 #include "geometry/geMatrix3.h"
 #include "machining/mcToolpathMonitor.h"
 #include "platform/fw/fwGuid.h"
 #include "util/utParameterObject.h"
+#include "view2d/vcCadTool.h"
+#include "view2d/vcViewDocument.h"
 
 #include <QImage>
 #include <QString>
@@ -51,7 +54,7 @@ public:
     virtual bool OnDrawDocument(KorvaneCadDoc* doc, vcCadView* view, bool before) = 0;
 };
 
-class KorvaneCadDoc : public utParameterObject, public mcToolpathMonitor, public vcCadDocument
+class KorvaneCadDoc : public utParameterObject, public mcToolpathMonitor, public vcViewDocument
 {
 public:
     // Commands and texts.
@@ -79,10 +82,11 @@ public:
     static constexpr double kUnitsToleranceInch = 0.00004;
 
     // Builds the document in its fixed order (see the .cpp); the frame may be null (no frame: the base class).
+    // The new document is the snap manager's document.
     explicit KorvaneCadDoc(KorvaneDocFrame* frame = nullptr);
     // Tears the job down in its fixed order: closing flag, panels, callbacks, selection, guides and grid, layers,
     // then the application's clean-up of the closed job (toolpaths deleted, block extent dropped, drawing tool
-    // box emptied, start-up mode), then the members.
+    // box emptied, start-up mode), then the members (the tools last but the monitor).
     ~KorvaneCadDoc() override;
     KorvaneCadDoc(const KorvaneCadDoc&) = delete;
     KorvaneCadDoc& operator=(const KorvaneCadDoc&) = delete;
@@ -115,6 +119,23 @@ public:
     void RedrawViews(bool erase) override;
     void SetModified() override { SetModifiedFlag(true); }
 
+    // --- vcViewDocument: what the 2D view, its tools and forms ask of the job ------------------------------------
+    // Null while the document is torn down.
+    vcGuideLineManager* GetGuideManager() override { return m_guides.get(); }
+    vcSnapGrid* GetSnapGrid() override { return m_snapGrid.get(); }
+    vcCadToolManager* GetToolManager() override { return &m_tools; }
+    geBox2 GetJobBounds() override;
+    // The table of the application's machine; no table without a machine.
+    vcMachineLook GetMachineLook() override;
+    // The units of the job material block.
+    bool InMM() const override;
+    // The message in the program's message box (type 128).
+    void ShowMessage(int id, const QString& text) override;
+    // The application is busy; the document can be edited while the job setup form is closed.
+    bool IsWorking() const override;
+    bool CanEditDocument() const override;
+    void PostCommand(int command) override;
+
     // --- mcToolpathMonitor ---------------------------------------------------------------------------------
     // RemoveToolpathPreview (the toolpath's UUID, redraw).
     void OnToolpathRemoved(mcToolpath* toolpath) override;
@@ -127,15 +148,15 @@ public:
     // Invalidates the 2D view.
     void RedrawView(bool erase);
     void Redraw3dScene();
-    // Draws the job into the 2D view: grid, callbacks, tool feedback, unselected then selected objects, sheet
-    // labels, guides, tool feedback, callbacks.
-    void Draw(vcCadView* view);
+    // Draws the job into the 2D view: grid, callbacks, tool feedback, unselected then selected objects (those
+    // reaching into the painted rectangle), sheet labels, guides, tool feedback, callbacks. Nothing without a view.
+    void Draw(vcCadViewFrame* view) override;
     void AddDrawCallback(vcdDrawDocEventCB* callback) { m_drawCallbacks.push_back(callback); }
     void RemoveDrawCallbacks() { m_drawCallbacks.clear(); }
 
     // --- undo -----------------------------------------------------------------------------------------------
     // Null: false. Otherwise sets the modified flag and hands the state to the undo manager.
-    bool AddUndoState(umUndoRedoState* state);
+    bool AddUndoState(umUndoRedoState* state) override;
     // The UUID of the newest undo state (true), or the nil UUID (false).
     bool GetLastUndoStateId(UUID* id) const;
     umUndoRedoManager& GetUndoManager() { return m_undo; }
@@ -150,15 +171,16 @@ public:
     // --- selection and tools -----------------------------------------------------------------------------
     // Empties the selection and refreshes the status bar.
     void ClearSelection();
-    KorvaneDocToolManager& GetToolManager() { return m_tools; }
-    KorvaneDocTool* GetCurrentTool() const { return m_tools.GetCurrentTool(); }
+    vcCadTool* GetCurrentTool() const { return m_tools.GetCurrentTool(); }
     bool IsSelectToolActive(bool* transformMode) const;
     bool IsNodeEditToolActive() const;
-    void ActivateSelectTool(bool mode, int arg);
-    // True when the named tool was current already; else switches to it.
+    // Makes "vcSelectTool" current (with the 2D view) if it is not; when its transform mode differs from mode,
+    // switches the mode (with sticky) and redraws the 2D view.
+    void ActivateSelectTool(int mode, bool sticky) override;
+    // True when the named tool was current already; else switches to it with the 2D view.
     bool SetCurrentTool(const QString& name);
     bool IsCurrentTool(const QString& name) const;
-    void ActivateNodeEditTool();
+    void ActivateNodeEditTool() override;
 
     // --- job and drawing extents --------------------------------------------------------------------------
     void GetJobBounds(geBox2& box) const;
@@ -195,7 +217,7 @@ public:
     vcCadObject* AddContours(vdContourGroup* contours, bool grouped, bool recordUndo, int undoTextId,
                              bool asToolpathOutline, vcCadObjectList* collector, int sheet);
     bool SelectEntityGroup(veEntityGroup* group);
-    int FilterSelection(int operation);
+    int FilterSelection(int operation) override;
     geBox2& DeleteSelection(geBox2& deletedBounds);
 
     // --- toolpath previews and outlines -------------------------------------------------------------------
@@ -216,15 +238,31 @@ public:
     static bool MaskImageWithRelief(QImage* image, const cmMeshModel* model);
 
 private:
+    // Refreshes the status bar whenever the selection changes (also through the view's tools).
+    class SelectionFollower : public vcSelectionMonitor
+    {
+    public:
+        explicit SelectionFollower(KorvaneCadDoc* doc) : m_doc(doc) {}
+        void SelectionChanged() override;
+        void SelectionCleared() override;
+
+    private:
+        KorvaneCadDoc* m_doc;
+    };
+
     void RedrawAllViews();
     void UndoOrRedo(bool undo);
+    // The 2D view the tools are switched with: the view showing the document, else the first registered view
+    // when it is a 2D view.
+    vcCadViewFrame* ToolView() const;
 
     KorvaneDocFrame* m_frame;
     vcCadLayerManager m_layers;
-    std::unique_ptr<KorvaneDocViewPart> m_guides;
-    std::unique_ptr<KorvaneDocViewPart> m_snapGrid;
-    KorvaneDocToolManager m_tools;
+    std::unique_ptr<vcGuideLineManager> m_guides;
+    std::unique_ptr<vcSnapGrid> m_snapGrid;
+    vcCadToolManager m_tools;
     vcSelectionList m_selection;
+    SelectionFollower m_selectionFollower{this};
     umUndoRedoManager m_undo;
     QString m_undoTexts[4];
     bool m_outlineImageFlag = true;

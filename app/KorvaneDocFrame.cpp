@@ -2,6 +2,7 @@
 
 #include "machining/mcToolpathHost.h"
 #include "util/utMainFrameServices.h"
+#include "view2d/vcCadViewFrame.h"
 
 KorvaneDocFrame::~KorvaneDocFrame() = default;
 
@@ -15,11 +16,25 @@ bool KorvaneDocFrame::IsWorking() const
     return mcHostIsWorking();
 }
 
+void KorvaneDocFrame::InvalidateView(vcCadView* view, bool)
+{
+    if (auto* frame = dynamic_cast<vcCadViewFrame*>(view))
+        frame->Invalidate();
+}
+
+void KorvaneDocFrame::ZoomToBox(vcCadView* view, const geBox2& box, double margin)
+{
+    if (auto* frame = dynamic_cast<vcCadViewFrame*>(view))
+        frame->ZoomToBox(box, margin);
+}
+
 void KorvaneRecordingDocFrame::Record(const QString& line)
 {
     log << line;
     if (sharedLog)
         *sharedLog << line;
+    if (onRecord)
+        onRecord(line);
 }
 
 void KorvaneRecordingDocFrame::PostCommand(unsigned commandId)
@@ -106,14 +121,16 @@ void KorvaneRecordingDocFrame::DeleteModelessPanels()
         onDeleteModelessPanels();
 }
 
-void KorvaneRecordingDocFrame::InvalidateView(vcCadView*, bool erase)
+void KorvaneRecordingDocFrame::InvalidateView(vcCadView* view, bool erase)
 {
     ++invalidations;
     Record(QStringLiteral("InvalidateView %1").arg(int(erase)));
+    KorvaneDocFrame::InvalidateView(view, erase);
 }
 
-void KorvaneRecordingDocFrame::ZoomToBox(vcCadView*, const geBox2& box, double margin)
+void KorvaneRecordingDocFrame::ZoomToBox(vcCadView* view, const geBox2& box, double margin)
 {
+    KorvaneDocFrame::ZoomToBox(view, box, margin);
     Record(QStringLiteral("ZoomToBox %1 %2 %3 %4 %5")
                .arg(box.MinX())
                .arg(box.MinY())

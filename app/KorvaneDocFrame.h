@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+class mcMachineProperties;
 class vcCadView;
 
 class KorvaneDocFrame
@@ -49,6 +50,10 @@ public:
     // KorvaneApp::Show3dView and a redraw of the 3D drawable list's view.
     virtual void Show3dView() {}
     virtual void Redraw3dScene() {}
+    // The application's machine (its table is drawn around the job in the 2D view); null without one.
+    virtual const mcMachineProperties* GetMachineProperties() const { return nullptr; }
+    // The job setup form is open (most document commands and the 2D view's edits wait for it to close).
+    virtual bool IsJobSetupFormOpen() const { return false; }
 
     // --- main frame ----------------------------------------------------------------------------------------
     // The drawing tool box shows a form.
@@ -65,14 +70,15 @@ public:
     virtual void DeleteModelessPanels() {}
 
     // --- views ----------------------------------------------------------------------------------------------
-    // Invalidates the window of the view (erasing its background first when asked).
-    virtual void InvalidateView(vcCadView* /*view*/, bool /*erase*/) {}
-    // vcCadView::ZoomToBox.
-    virtual void ZoomToBox(vcCadView* /*view*/, const geBox2& /*box*/, double /*margin*/) {}
+    // Invalidates the window of the view (erasing its background first when asked); a 2D view paints its frame
+    // again whole, so there is nothing else to erase.
+    virtual void InvalidateView(vcCadView* view, bool erase);
+    // vcCadView::ZoomToBox of a 2D view.
+    virtual void ZoomToBox(vcCadView* view, const geBox2& box, double margin);
 };
 
 // A frame that records every call as one line of its log ("post 32917", "SetStartupMode 0", ...), keeps the
-// posted commands apart, and answers from its settings. For tools that run the document without a window and
+// posted commands apart, and answers from its settings; the views are invalidated and zoomed as the base does. For tools that run the document without a window and
 // for tests.
 class KorvaneRecordingDocFrame : public KorvaneDocFrame
 {
@@ -91,6 +97,8 @@ public:
     void SimulateToolpath() override;
     void Show3dView() override;
     void Redraw3dScene() override;
+    const mcMachineProperties* GetMachineProperties() const override { return machine; }
+    bool IsJobSetupFormOpen() const override { return jobSetupFormOpen; }
     bool DrawingToolboxShowsForm() const override { return drawingToolboxShowsForm; }
     void ResetDrawingTab() override;
     void EmptyDrawingToolbox() override;
@@ -113,6 +121,11 @@ public:
     std::vector<bool> closeAnswers;
     // Called at DeleteModelessPanels (tests look at the document's state at that moment).
     std::function<void()> onDeleteModelessPanels;
+    // Called with every line as it is recorded.
+    std::function<void(const QString&)> onRecord;
+    // Answers of the machine and job setup form questions.
+    const mcMachineProperties* machine = nullptr;
+    bool jobSetupFormOpen = false;
     // Where the lines go as well, when set (a log shared with the tools of the same test).
     QStringList* sharedLog = nullptr;
 };

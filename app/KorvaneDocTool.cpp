@@ -127,25 +127,3 @@ void KorvaneDocToolManager::DeleteAll()
         tool.reset();
     m_tools.clear();
 }
-
-KorvaneDocViewPart::~KorvaneDocViewPart() = default;
-
-namespace {
-
-KorvaneDocViewPartFactory& PartFactory()
-{
-    static KorvaneDocViewPartFactory factory;
-    return factory;
-}
-
-} // namespace
-
-void KorvaneSetDocViewPartFactory(KorvaneDocViewPartFactory factory)
-{
-    PartFactory() = std::move(factory);
-}
-
-const KorvaneDocViewPartFactory& KorvaneGetDocViewPartFactory()
-{
-    return PartFactory();
-}

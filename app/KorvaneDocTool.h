@@ -1,12 +1,12 @@
 #pragma once
-// The interactive tools of the job document as the document sees them: a named tool with its construction
-// values that is activated and deactivated with the 2D view, draws its feedback around the drawing and hears
-// about undo and redo; the select tool also carries its transform mode. The tools of the 2D view derive from it
-// (through an adapter of their own) and are made by the factory that the 2D view installs; until one is
-// installed every tool is a stand-in of this class, which keeps its values and does nothing.
+// A named tool list beside the job document's own: the document's interactive tools are the 2D view's
+// (vcCadToolManager::CreateStandardTools, held by KorvaneCadDoc); this table gives their names, classes and
+// construction values in the document's order, and a shell that keeps a tool list of its own (links to the view's
+// tools, made by the factory it installs) builds it from the table. Without a factory an entry is a plain named
+// tool that keeps its values and does nothing.
 //
-// KorvaneDocToolManager is the document's tool list: the first tool added becomes current, switching
-// deactivates the old tool and activates the new one, and the tools are deleted with the list.
+// KorvaneDocToolManager is such a list: the first tool added becomes current, switching deactivates the old tool
+// and activates the new one, and the tools are deleted with the list.
 
 #include <QString>
 
@@ -96,21 +96,3 @@ private:
     std::vector<std::unique_ptr<KorvaneDocTool>> m_tools;
     KorvaneDocTool* m_current = nullptr;
 };
-
-// The other parts of the 2D view that a document owns and draws: its guide-line manager and its snap grid. The
-// 2D view installs the makers of its own; without them a document has neither and draws neither.
-class KorvaneDocViewPart
-{
-public:
-    virtual ~KorvaneDocViewPart();
-    virtual void Draw(vcCadView* view) = 0;
-};
-
-struct KorvaneDocViewPartFactory
-{
-    std::function<std::unique_ptr<KorvaneDocViewPart>()> guides;
-    std::function<std::unique_ptr<KorvaneDocViewPart>()> snapGrid;
-};
-
-void KorvaneSetDocViewPartFactory(KorvaneDocViewPartFactory factory);
-const KorvaneDocViewPartFactory& KorvaneGetDocViewPartFactory();

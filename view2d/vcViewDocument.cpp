@@ -170,38 +170,43 @@ void vcViewDocument::Draw(vcCadViewFrame* view)
     vcCadTool* tool = GetToolManager() ? GetToolManager()->GetCurrentTool() : nullptr;
     if (tool)
         tool->DrawFeedback(view, true);
-    if (vcCadLayerManager* layers = GetLayerManager()) {
-        // The layers' own order and passes (unselected objects and bitmaps first, the selected ones over them),
-        // leaving out the objects that lie wholly outside the rectangle being painted.
-        geBox2 paint = view->GetPaintBox();
-        paint.Expand(4.0 / view->GetScale());
-        const int sheet = layers->GetActiveSheet();
-        for (bool selectedPass : {false, true}) {
-            for (POSITION lp = layers->GetHeadPosition(); lp;) {
-                vcCadLayer* layer = vcCadLayerManager::GetNext(lp);
-                if (!layer->IsVisible())
-                    continue;
-                const vcCadObjectList& objects = layer->GetObjects();
-                for (POSITION op = objects.GetHeadPosition(); op;) {
-                    vcCadObject* obj = vcCadObjectList::GetNext(op);
-                    if (obj->GetSheetIndex() != sheet)
-                        continue;
-                    if (!obj->GetDisplayFlag(vcCadObject::kDisplayAlways) && !obj->IsVisible())
-                        continue;
-                    if (!(obj->IsBitmap() ? !selectedPass : obj->IsSelected() == selectedPass))
-                        continue;
-                    const geBox2& box = obj->GetBoundingBox();
-                    if (!box.IsInvalid() && !paint.IsInvalid() && !box.Intersects(paint, true, 0.0))
-                        continue;
-                    obj->Draw(view, layer, nullptr);
-                }
-            }
-        }
-    }
+    DrawObjects(view, false);
+    DrawObjects(view, true);
     if (tool)
         tool->DrawFeedback(view, false);
     if (vcGuideLineManager* guides = GetGuideManager())
         guides->DrawGuides(view);
+}
+
+void vcViewDocument::DrawObjects(vcCadViewFrame* view, bool selectedPass)
+{
+    vcCadLayerManager* layers = view ? GetLayerManager() : nullptr;
+    if (!layers)
+        return;
+    // The layers' own order and passes (unselected objects and bitmaps first, the selected ones over them),
+    // leaving out the objects that lie wholly outside the rectangle being painted.
+    geBox2 paint = view->GetPaintBox();
+    paint.Expand(4.0 / view->GetScale());
+    const int sheet = layers->GetActiveSheet();
+    for (POSITION lp = layers->GetHeadPosition(); lp;) {
+        vcCadLayer* layer = vcCadLayerManager::GetNext(lp);
+        if (!layer->IsVisible())
+            continue;
+        const vcCadObjectList& objects = layer->GetObjects();
+        for (POSITION op = objects.GetHeadPosition(); op;) {
+            vcCadObject* obj = vcCadObjectList::GetNext(op);
+            if (obj->GetSheetIndex() != sheet)
+                continue;
+            if (!obj->GetDisplayFlag(vcCadObject::kDisplayAlways) && !obj->IsVisible())
+                continue;
+            if (!(obj->IsBitmap() ? !selectedPass : obj->IsSelected() == selectedPass))
+                continue;
+            const geBox2& box = obj->GetBoundingBox();
+            if (!box.IsInvalid() && !paint.IsInvalid() && !box.Intersects(paint, true, 0.0))
+                continue;
+            obj->Draw(view, layer, nullptr);
+        }
+    }
 }
 
 void vcViewDocument::ActivateSelectTool(int mode, bool sticky)

@@ -85,6 +85,11 @@ public:
     // forgets), the layers (unselected, then selected), the feedback after them (drawn again), the guides.
     virtual void Draw(vcCadViewFrame* view);
 
+protected:
+    // One pass over the visible layers' objects of the active sheet that reach into the painted rectangle: the
+    // unselected objects and the bitmaps, or the selected objects.
+    void DrawObjects(vcCadViewFrame* view, bool selectedPass);
+
 private:
     vcCadViewFrame* m_view = nullptr;
 };

@@ -19,6 +19,12 @@
 #include "tests/app/KorvaneDocTestSupport.h"
 #include "util/utMessageSink.h"
 #include "util/utWorkingFlag.h"
+#include "view2d/vcCadPolylineTool.h"
+#include "view2d/vcCadViewFrame.h"
+#include "view2d/vcGuideLine.h"
+#include "view2d/vcSelectTool.h"
+#include "view2d/vcSnap.h"
+#include "view2d/vcZoomTool.h"
 #include "view3d/cmMeshModel.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +74,9 @@ protected:
     KorvaneDocStandInView view;
 };
 
-TEST_F(DocTest, ToolsAreMadeInTheirOrderAndTheSelectToolStarts)
+TEST_F(DocTest, ToolsAreTheViewsInTheirOrderAndTheSelectToolStarts)
 {
-    QStringList tools;
     {
-        ScopedLoggingTools logging(&tools);
         KorvaneCadDoc doc(&frame);
         const QStringList expected = {"vcSelectTool",        "vcHandleEditTool",
                                       "vcDrawRectangleTool", "vcDrawEllipseTool",
@@ -84,52 +88,69 @@ TEST_F(DocTest, ToolsAreMadeInTheirOrderAndTheSelectToolStarts)
                                       "vcBitmapSelectTool",  "vcMeasureTool",
                                       "vcFilletTool",        "vcNestTool",
                                       "vcTrimTool"};
-        ASSERT_EQ(doc.GetToolManager().GetCount(), expected.size());
-        QStringList made;
-        for (int i = 0; i < doc.GetToolManager().GetCount(); ++i) {
-            EXPECT_EQ(doc.GetToolManager().GetTool(i)->GetName(), expected[i]);
-            made << QStringLiteral("make %1").arg(expected[i]);
+        vcCadToolManager* tools = doc.GetToolManager();
+        ASSERT_EQ(tools->GetCount(), expected.size());
+        for (int i = 0; i < tools->GetCount(); ++i) {
+            EXPECT_EQ(tools->GetAt(i)->GetName(), expected[i]);
+            EXPECT_EQ(tools->GetAt(i)->GetDocument(), &doc) << i;
         }
-        EXPECT_EQ(tools.mid(0, made.size()), made);
-        EXPECT_EQ(doc.GetToolManager().FindTool("vcTextEditTool")->GetClassName(), "vcTxtKernTool");
-        EXPECT_EQ(doc.GetToolManager().FindTool("vcDrawPolylineTool")->GetValues(), (std::vector<int>{257, 327, 0}));
-        EXPECT_EQ(doc.GetToolManager().FindTool("vcDrawSmoothPolylineTool")->GetValues(),
-                  (std::vector<int>{256, 328, 1}));
+        // The view's own classes, made for this document.
+        EXPECT_TRUE(dynamic_cast<vcSelectTool*>(tools->GetAt(0)));
+        EXPECT_TRUE(dynamic_cast<vcZoomTool*>(tools->FindTool("vcZoomTool")));
+        EXPECT_TRUE(dynamic_cast<vcDrawPolylineTool*>(tools->FindTool("vcDrawSmoothPolylineTool")));
+        EXPECT_TRUE(dynamic_cast<vcBitmapSelectTool*>(tools->FindTool("vcBitmapSelectTool")));
         ASSERT_TRUE(doc.GetCurrentTool());
         EXPECT_EQ(doc.GetCurrentTool()->GetName(), "vcSelectTool");
-        EXPECT_TRUE(doc.GetCurrentTool()->GetPointSnapping());
+        EXPECT_TRUE(doc.GetCurrentTool()->IsSnapping());
         bool transformMode = true;
         EXPECT_TRUE(doc.IsSelectToolActive(&transformMode));
         EXPECT_FALSE(transformMode);
         EXPECT_EQ(doc.GetUndoText(2), "Desfazer %s");
         EXPECT_EQ(doc.GetUndoText(3), "Refazer %s");
+        // Its guides and grid, and the snap manager works on it while it lives.
+        EXPECT_NE(doc.GetGuideManager(), nullptr);
+        EXPECT_NE(doc.GetSnapGrid(), nullptr);
+        EXPECT_EQ(vcSnapManager::Instance().GetDocument(), &doc);
+        EXPECT_EQ(vcSnapManager::Instance().GetGuideManager(), doc.GetGuideManager());
     }
+    EXPECT_EQ(vcSnapManager::Instance().GetDocument(), nullptr);
 }
 
 TEST_F(DocTest, SwitchingTools)
 {
     QStringList tools;
-    ScopedLoggingTools logging(&tools);
     KorvaneCadDoc doc(&frame);
     doc.AddView(&view);
-    tools.clear();
+    doc.GetToolManager()->AddTool(new LoggingViewTool("vcLoggingTool", &doc, &tools));
     // The tool already current: nothing changes and the answer is true.
     EXPECT_TRUE(doc.SetCurrentTool("vcSelectTool"));
-    EXPECT_TRUE(tools.isEmpty());
+    EXPECT_FALSE(doc.SetCurrentTool("vcLoggingTool"));
+    EXPECT_TRUE(doc.SetCurrentTool("vcLoggingTool"));
+    EXPECT_EQ(tools, (QStringList{"activate vcLoggingTool"}));
     EXPECT_FALSE(doc.SetCurrentTool("vcZoomTool"));
-    EXPECT_EQ(tools, (QStringList{"deactivate vcSelectTool", "activate vcZoomTool"}));
+    EXPECT_EQ(tools, (QStringList{"activate vcLoggingTool", "deactivate vcLoggingTool"}));
     EXPECT_TRUE(doc.IsCurrentTool("vcZoomTool"));
+    EXPECT_FALSE(doc.IsSelectToolActive(nullptr));
     doc.ActivateNodeEditTool();
     EXPECT_TRUE(doc.IsNodeEditToolActive());
-    // Back to the select tool in transform mode: the mode changes and the view is redrawn.
+    // An unknown name leaves the current tool.
+    EXPECT_FALSE(doc.SetCurrentTool("vcNoSuchTool"));
+    EXPECT_TRUE(doc.IsNodeEditToolActive());
+    // Back to the select tool in transform mode: the mode changes and the view is redrawn; the same mode again
+    // changes nothing.
     const int before = frame.invalidations;
-    doc.ActivateSelectTool(true, 1);
+    doc.ActivateSelectTool(1, true);
     bool mode = false;
     EXPECT_TRUE(doc.IsSelectToolActive(&mode));
     EXPECT_TRUE(mode);
+    EXPECT_TRUE(dynamic_cast<vcSelectTool*>(doc.GetCurrentTool())->IsSticky());
     EXPECT_EQ(frame.invalidations, before + 1);
-    doc.ActivateSelectTool(true, 1);
+    doc.ActivateSelectTool(1, true);
     EXPECT_EQ(frame.invalidations, before + 1);
+    doc.ActivateSelectTool(0, false);
+    EXPECT_TRUE(doc.IsSelectToolActive(&mode));
+    EXPECT_FALSE(mode);
+    EXPECT_EQ(frame.invalidations, before + 2);
 }
 
 TEST_F(DocTest, NewJobWithoutRequestShowsTheJobSetupForm)
@@ -191,17 +212,31 @@ TEST_F(DocTest, DestructionRunsInItsOrder)
     QStringList shared;
     frame.sharedLog = &shared;
     bool closingSeen = false;
+    bool partsAtPanels = false;
+    bool snapDocumentAtPanels = true;
     int layersLeft = -1;
+    bool partsAtToolbox = true;
+    int layersAtToolbox = -1;
+    int toolsAtToolbox = -1;
     mcToolpathManager& manager = mcGetToolpathManager();
     const int monitors = manager.GetMonitorCount();
     {
-        ScopedLoggingTools logging(&shared);
         auto doc = NewJob();
         EXPECT_EQ(manager.GetMonitorCount(), monitors + 1);
         KorvaneCadDoc* raw = doc.get();
+        raw->GetToolManager()->AddTool(new LoggingViewTool("vcLoggingTool", raw, &shared));
         frame.onDeleteModelessPanels = [&, raw] {
             closingSeen = raw->IsClosing();
             layersLeft = raw->GetLayerManager()->GetLayerCount();
+            partsAtPanels = raw->GetGuideManager() && raw->GetSnapGrid();
+            snapDocumentAtPanels = vcSnapManager::Instance().GetDocument() != nullptr;
+        };
+        frame.onRecord = [&, raw](const QString& line) {
+            if (line != "EmptyDrawingToolbox")
+                return;
+            partsAtToolbox = raw->GetGuideManager() || raw->GetSnapGrid();
+            layersAtToolbox = raw->GetLayerManager()->GetLayerCount();
+            toolsAtToolbox = raw->GetToolManager()->GetCount();
         };
         mcToolpath* toolpath = MakeSquareToolpath("T").release();
         ASSERT_TRUE(manager.AddToolpath(toolpath));
@@ -210,22 +245,25 @@ TEST_F(DocTest, DestructionRunsInItsOrder)
         shared.clear();
         doc.reset();
     }
+    frame.onRecord = nullptr;
     EXPECT_TRUE(closingSeen);
     EXPECT_EQ(layersLeft, 2);
+    EXPECT_TRUE(partsAtPanels);
+    EXPECT_FALSE(snapDocumentAtPanels);
+    // Guides, grid and layers are gone before the application's clean-up; the tools go with the members.
+    EXPECT_FALSE(partsAtToolbox);
+    EXPECT_EQ(layersAtToolbox, 0);
+    EXPECT_EQ(toolsAtToolbox, 20);
     EXPECT_EQ(manager.GetCount(), 0);
     EXPECT_EQ(manager.GetMonitorCount(), monitors);
     const int panels = Index(shared, "DeleteModelessPanels");
     const int toolbox = Index(shared, "EmptyDrawingToolbox");
     const int startup = Index(shared, "SetFrameStartupMode 1");
-    const int grid = Index(shared, "delete grid");
-    const int firstTool = Index(shared, "delete vcSelectTool");
-    const int lastTool = Index(shared, "delete vcTrimTool");
+    const int tool = Index(shared, "delete vcLoggingTool");
     ASSERT_GE(panels, 0);
-    EXPECT_LT(panels, grid);
-    EXPECT_LT(grid, toolbox);
+    EXPECT_LT(panels, toolbox);
     EXPECT_LT(toolbox, startup);
-    EXPECT_LT(startup, firstTool);
-    EXPECT_LT(firstTool, lastTool);
+    EXPECT_LT(startup, tool);
 }
 
 TEST_F(DocTest, ClosingAFrameGoesThroughTheCloseCommand)
@@ -306,8 +344,9 @@ TEST_F(DocTest, UndoTextsFollowTheNewestStateAndTheBusyCount)
 TEST_F(DocTest, UndoReselectsTheSurvivorsAndTellsTheTool)
 {
     QStringList tools;
-    ScopedLoggingTools logging(&tools);
     auto doc = NewJob();
+    doc->GetToolManager()->AddTool(new LoggingViewTool("vcLoggingTool", doc.get(), &tools));
+    doc->SetCurrentTool("vcLoggingTool");
     doc->AddContours(Squares(3), false, true, 0, false, nullptr, -1);
     vcCadLayer* layer = doc->GetLayerManager()->GetActiveLayer();
     std::vector<vcCadObject*> objs;
@@ -332,9 +371,9 @@ TEST_F(DocTest, UndoReselectsTheSurvivorsAndTellsTheTool)
     EXPECT_EQ(layer->GetCount(), 3);
     EXPECT_EQ(doc->GetSelection()->GetCount(), 1);
     EXPECT_TRUE(objs[2]->IsSelected());
-    EXPECT_TRUE(tools.contains("tool vcSelectTool undo"));
+    EXPECT_TRUE(tools.contains("tool vcLoggingTool undo"));
     doc->OnEditRedo();
-    EXPECT_TRUE(tools.contains("tool vcSelectTool redo"));
+    EXPECT_TRUE(tools.contains("tool vcLoggingTool redo"));
     EXPECT_EQ(layer->GetCount(), 1);
 }
 
@@ -359,16 +398,29 @@ private:
 TEST_F(DocTest, DrawRunsItsPartsInOrder)
 {
     QStringList shared;
-    ScopedLoggingTools logging(&shared);
     KorvaneCadDoc doc(&frame);
+    doc.GetToolManager()->AddTool(new LoggingViewTool("vcLoggingTool", &doc, &shared));
+    doc.SetCurrentTool("vcLoggingTool");
     RecordingCallback first("first", true, &shared);
     RecordingCallback second("second", false, &shared);
     doc.AddDrawCallback(&first);
     doc.AddDrawCallback(&second);
+    // A horizontal guide through the middle of a 100 x 100 frame showing (0, 0) to (100, 100).
+    vcCadViewFrame frameView;
+    frameView.SetClientSize(100, 100);
+    ASSERT_TRUE(frameView.ZoomToBox(geBox2(gePoint2(0, 0), gePoint2(100, 100)), 0.0));
+    doc.GetGuideManager()->AddGuide(new vcGuideLine(0.0, 50.0, 0.0));
+    const QPoint onGuide = frameView.WorldToScreen(gePoint2(30.0, 50.0));
+    ASSERT_EQ(frameView.Frame().pixel(onGuide) & 0xffffff, 0xffffffu);
     shared.clear();
-    doc.Draw(&view);
-    EXPECT_EQ(shared, (QStringList{"grid", "first before", "tool vcSelectTool before", "guides",
-                                   "tool vcSelectTool after", "first after"}));
+    doc.Draw(&frameView);
+    EXPECT_EQ(shared, (QStringList{"first before", "tool vcLoggingTool before", "tool vcLoggingTool after",
+                                   "first after"}));
+    EXPECT_NE(frameView.Frame().pixel(onGuide) & 0xffffff, 0xffffffu);
+    // Without a view nothing is drawn.
+    shared.clear();
+    doc.Draw(nullptr);
+    EXPECT_TRUE(shared.isEmpty());
 }
 
 TEST_F(DocTest, AddContoursModesAndSheets)

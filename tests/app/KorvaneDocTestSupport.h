@@ -1,8 +1,7 @@
 #pragma once
 // Pieces shared by the job document's tests: fixture files in a temporary folder, a small toolpath archive as
-// `kfxtool toolpath-make` writes one, and tools and view parts that log what the document asks of them.
+// `kfxtool toolpath-make` writes one, and a tool of the 2D view that logs what the document asks of it.
 
-#include "app/KorvaneDocTool.h"
 #include "machining/mcEndMillTool.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcMoveStreamWriter.h"
@@ -11,6 +10,8 @@
 #include "machining/mcToolpathPosData.h"
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwFile.h"
+#include "view2d/vcCadTool.h"
+#include "view2d/vcViewDocument.h"
 
 #include <QFile>
 #include <QString>
@@ -90,23 +91,24 @@ inline void WriteToolpathArchive(const QString& path, mcToolpath& toolpath)
     file.Close();
 }
 
-// A tool that logs its calls ("tool NAME before", "delete NAME", ...) into a shared log.
-class LoggingDocTool : public KorvaneDocTool
+// A tool of the 2D view that logs what the document asks of it ("activate NAME", "tool NAME before",
+// "tool NAME undo", ...) into a shared log.
+class LoggingViewTool : public vcCadTool
 {
 public:
-    LoggingDocTool(const KorvaneDocToolSpec& spec, QStringList* log) : KorvaneDocTool(spec), m_log(log) {}
-    ~LoggingDocTool() override { *m_log << QStringLiteral("delete %1").arg(GetName()); }
-    void Activate(vcCadView* view) override
+    LoggingViewTool(const QString& name, vcViewDocument* doc, QStringList* log) : vcCadTool(name, doc), m_log(log) {}
+    ~LoggingViewTool() override { *m_log << QStringLiteral("delete %1").arg(GetName()); }
+    bool Activate(vcCadViewFrame*) override
     {
-        KorvaneDocTool::Activate(view);
         *m_log << QStringLiteral("activate %1").arg(GetName());
+        return true;
     }
-    void Deactivate(vcCadView* view) override
+    void Deactivate(vcCadViewFrame* view) override
     {
-        KorvaneDocTool::Deactivate(view);
+        vcCadTool::Deactivate(view);
         *m_log << QStringLiteral("deactivate %1").arg(GetName());
     }
-    void DrawFeedback(vcCadView*, bool before) override
+    void DrawFeedback(vcCadViewFrame*, bool before) override
     {
         *m_log << QStringLiteral("tool %1 %2").arg(GetName(), before ? "before" : "after");
     }
@@ -117,39 +119,4 @@ public:
 
 private:
     QStringList* m_log;
-};
-
-class LoggingViewPart : public KorvaneDocViewPart
-{
-public:
-    LoggingViewPart(const QString& name, QStringList* log) : m_name(name), m_log(log) {}
-    ~LoggingViewPart() override { *m_log << QStringLiteral("delete %1").arg(m_name); }
-    void Draw(vcCadView*) override { *m_log << m_name; }
-
-private:
-    QString m_name;
-    QStringList* m_log;
-};
-
-// Installs logging tools and view parts for its lifetime.
-class ScopedLoggingTools
-{
-public:
-    explicit ScopedLoggingTools(QStringList* log)
-    {
-        KorvaneSetDocToolFactory([log](const KorvaneDocToolSpec& spec) {
-            *log << QStringLiteral("make %1").arg(QLatin1String(spec.name));
-            return std::make_unique<LoggingDocTool>(spec, log);
-        });
-        KorvaneSetDocViewPartFactory(
-            {[log] { return std::make_unique<LoggingViewPart>(QStringLiteral("guides"), log); },
-             [log] { return std::make_unique<LoggingViewPart>(QStringLiteral("grid"), log); }});
-    }
-    ~ScopedLoggingTools()
-    {
-        KorvaneSetDocToolFactory({});
-        KorvaneSetDocViewPartFactory({});
-    }
-    ScopedLoggingTools(const ScopedLoggingTools&) = delete;
-    ScopedLoggingTools& operator=(const ScopedLoggingTools&) = delete;
 };

@@ -1,0 +1,220 @@
+// The 2D view's window offscreen over the job document itself: the view paints the job through the document,
+// the document's selection tool selects with a click and moves with a drag as one undo step, and the document's
+// undo and redo take the move back and forth with the selection kept and the view painted again.
+
+#include "app/KorvaneCadDoc.h"
+#include "app/KorvaneDocFrame.h"
+#include "app/KorvaneNewDocumentRequest.h"
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadLayerManager.h"
+#include "drawing/vcCadObject.h"
+#include "drawing/vcSelectionList.h"
+#include "geometry/vdContourFixture.h"
+#include "geometry/vdContourGroup.h"
+#include "machining/mcMaterialBlock.h"
+#include "machining/mcToolpathManager.h"
+#include "tests/app/KorvaneDocTestSupport.h"
+#include "view2d/vcCadViewWidget.h"
+#include "view2d/vcSelectTool.h"
+#include "view2d/vcSnap.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DocView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        vcSnapGrid::ResetStatics();
+        vcSnapManager::Instance().ResetDefaults();
+        vcSnapManager::Instance().snapGeometry = false; // the square's own points would pull the drag
+        mcGetToolpathManager().DeleteAllToolpaths();
+        mcGetMaterialBlock().SetBlock(true, 100.0, 50.0, 10.0, BLC, gePoint2(0.0, 0.0), Z_TOP);
+        doc = std::make_unique<KorvaneCadDoc>(&frame);
+        {
+            KorvaneNewDocumentRequest request(QString(), new mcMaterialBlock(mcGetMaterialBlock()));
+            ASSERT_TRUE(doc->OnNewDocument());
+        }
+        // As the program shows a job: the window's view is the document's view and its first registered one.
+        view = std::make_unique<vcCadViewWidget>();
+        view->resize(600, 400);
+        view->SetDocument(doc.get());
+        doc->AddView(&view->Frame());
+        view->show();
+        QApplication::processEvents();
+        // 5 pixels a unit, the world origin 10 units inside the bottom-left corner.
+        vcCadViewFrame& f = view->Frame();
+        f.Mapping().SetScale(5.0);
+        f.Mapping().SetOrigin(gePoint2(-10, -10));
+        f.MappingChanged();
+        Paint();
+    }
+    void TearDown() override
+    {
+        doc->RemoveView(&view->Frame());
+        view.reset();
+        doc.reset();
+        vcSnapManager::Instance().ResetDefaults();
+        vcSnapGrid::ResetStatics();
+        mcGetToolpathManager().DeleteAllToolpaths();
+    }
+
+    // The contours of a square, added to the job as the calculators add theirs.
+    vcCadObject* AddSquare(double x, double y, double size)
+    {
+        auto* group = new vdContourGroup(true);
+        group->AddTail(vdContourFixture::Read(SquareFixture(x, y, size).toStdString()).front().release());
+        vcCadObject* obj = doc->AddContours(group, false, true, KorvaneCadDoc::kCreateVectorsString, false, nullptr, -1);
+        doc->RedrawViews(false);
+        Paint();
+        return obj;
+    }
+    void Paint()
+    {
+        view->PaintPending();
+        view->Frame().Paint();
+    }
+    QWidget* Port() { return view->viewport(); }
+    QPoint Px(double x, double y) { return view->Frame().WorldToScreen(gePoint2(x, y)); }
+    QRgb Pixel(double x, double y) { return view->Frame().Frame().pixel(Px(x, y)) & 0xFFFFFF; }
+    void Move(QPoint p)
+    {
+        QMouseEvent e(QEvent::MouseMove, p, Port()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Port(), &e);
+    }
+    QString UndoText()
+    {
+        QString text;
+        doc->GetUndoMenuItem(&text);
+        return text;
+    }
+
+    KorvaneRecordingDocFrame frame;
+    std::unique_ptr<KorvaneCadDoc> doc;
+    std::unique_ptr<vcCadViewWidget> view;
+};
+
+TEST_F(DocView, TheViewWorksOnTheDocumentsOwnParts)
+{
+    EXPECT_EQ(view->GetDocument(), doc.get());
+    EXPECT_EQ(doc->GetView(), &view->Frame());
+    EXPECT_EQ(doc->GetCadView(), &view->Frame());
+    EXPECT_EQ(vcSnapManager::Instance().GetDocument(), doc.get());
+    // The job area comes from the document's material block.
+    EXPECT_EQ(view->Frame().Mapping().GetJobBox().MaxX(), 100.0);
+    EXPECT_EQ(view->Frame().Mapping().GetJobBox().MaxY(), 50.0);
+    // The document's tool switches are the view's: the view hands its input to the document's current tool.
+    doc->SetCurrentTool(QStringLiteral("vcZoomTool"));
+    EXPECT_TRUE(doc->GetToolManager()->GetCurrentTool()->IsNamed(QStringLiteral("vcZoomTool")));
+    doc->ActivateSelectTool(1, false);
+    auto* select = dynamic_cast<vcSelectTool*>(doc->GetToolManager()->GetCurrentTool());
+    ASSERT_TRUE(select);
+    EXPECT_TRUE(select->IsTransformMode());
+    doc->ActivateSelectTool(0, false);
+    EXPECT_FALSE(select->IsTransformMode());
+}
+
+TEST_F(DocView, AClickSelectsADragMovesAsOneStepAndTheDocumentUndoesIt)
+{
+    vcCadObject* square = AddSquare(20.0, 10.0, 10.0);
+    ASSERT_TRUE(square);
+    const QRgb white = 0xFFFFFF;
+    // The view paints the job's objects through the document.
+    EXPECT_NE(Pixel(20.0, 15.0), white);
+    EXPECT_EQ(Pixel(25.0, 15.0), white);
+    const int undoBefore = doc->GetUndoManager().GetUndoCount();
+    doc->SetModifiedFlag(false);
+
+    // A click on the square's left edge selects it, and the status bar hears of it.
+    frame.log.clear();
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, Px(20.0, 12.0));
+    ASSERT_EQ(doc->GetSelection()->GetCount(), 1);
+    EXPECT_EQ(doc->GetSelection()->GetHead(), square);
+    EXPECT_TRUE(frame.log.contains(QStringLiteral("UpdateStatusBar")));
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), undoBefore);
+
+    // A second click on it shows its transform handles; a drag from the edge then moves it 10 units right and 5 up:
+    // one undo state in the document.
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, Px(20.0, 12.0));
+    bool transformMode = false;
+    EXPECT_TRUE(doc->IsSelectToolActive(&transformMode));
+    EXPECT_TRUE(transformMode);
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), undoBefore);
+    const QPoint from = Px(20.0, 12.0);
+    const QPoint to = Px(30.0, 17.0);
+    QTest::mousePress(Port(), Qt::LeftButton, {}, from);
+    Move(from + (to - from) / 2);
+    Move(to);
+    Move(to);
+    QTest::mouseRelease(Port(), Qt::LeftButton, {}, to);
+    Paint();
+    EXPECT_NEAR(square->GetBoundingBox().MinX(), 30.0, 1e-9);
+    EXPECT_NEAR(square->GetBoundingBox().MinY(), 15.0, 1e-9);
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), undoBefore + 1);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(UndoText(), QStringLiteral("Desfazer Mover"));
+    EXPECT_EQ(Pixel(20.0, 15.0), white);
+    EXPECT_NE(Pixel(30.0, 23.0), white);
+
+    // Undo through the document: back in place, still selected, painted there again.
+    doc->OnEditUndo();
+    Paint();
+    EXPECT_NEAR(square->GetBoundingBox().MinX(), 20.0, 1e-9);
+    EXPECT_NEAR(square->GetBoundingBox().MinY(), 10.0, 1e-9);
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 1);
+    EXPECT_TRUE(square->IsSelected());
+    EXPECT_NE(Pixel(20.0, 15.0), white);
+    EXPECT_EQ(Pixel(30.0, 23.0), white);
+    QString redo;
+    EXPECT_TRUE(doc->GetRedoMenuItem(&redo));
+    EXPECT_EQ(redo, QStringLiteral("Refazer Mover"));
+
+    doc->OnEditRedo();
+    EXPECT_NEAR(square->GetBoundingBox().MinX(), 30.0, 1e-9);
+    EXPECT_TRUE(square->IsSelected());
+    // Undone twice, the square goes with its creation.
+    doc->OnEditUndo();
+    doc->OnEditUndo();
+    EXPECT_EQ(doc->GetLayerManager()->GetActiveLayer()->GetCount(), 0);
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 0);
+}
+
+TEST_F(DocView, ABusyProgramOrAnOpenSetupFormRefusesTheDrag)
+{
+    vcCadObject* square = AddSquare(20.0, 10.0, 10.0);
+    doc->GetSelection()->Add(square, true, false);
+    doc->ActivateSelectTool(1, true);
+    frame.jobSetupFormOpen = true;
+    EXPECT_FALSE(doc->CanEditDocument());
+    const QPoint from = Px(20.0, 12.0);
+    const QPoint to = Px(30.0, 17.0);
+    const auto drag = [&] {
+        QTest::mousePress(Port(), Qt::LeftButton, {}, from);
+        Move(to);
+        Move(to);
+        QTest::mouseRelease(Port(), Qt::LeftButton, {}, to);
+    };
+    drag();
+    EXPECT_NEAR(square->GetBoundingBox().MinX(), 20.0, 1e-9);
+    EXPECT_EQ(UndoText(), QStringLiteral("Desfazer Criar Vector(es)"));
+    frame.jobSetupFormOpen = false;
+    EXPECT_TRUE(doc->CanEditDocument());
+
+    // While the program works the press is not taken.
+    frame.working = true;
+    EXPECT_TRUE(doc->IsWorking());
+    drag();
+    EXPECT_NEAR(square->GetBoundingBox().MinX(), 20.0, 1e-9);
+    frame.working = false;
+    drag();
+    EXPECT_NEAR(square->GetBoundingBox().MinX(), 30.0, 1e-9);
+    EXPECT_EQ(UndoText(), QStringLiteral("Desfazer Mover"));
+}
+
+} // namespace
