@@ -85,6 +85,12 @@ KorvaneCadDoc::KorvaneCadDoc(KorvaneDocFrame* frame)
 KorvaneCadDoc::~KorvaneCadDoc()
 {
     m_closing = true;
+    // A 2D view that still shows the job paints nothing of it from now on.
+    if (vcCadViewFrame* view = GetView()) {
+        if (view->GetDocument() == this)
+            view->SetDocument(nullptr);
+        SetView(nullptr);
+    }
     m_selectionFollower.Detach();
     if (vcSnapManager::Instance().GetDocument() == this)
         vcSnapManager::Instance().SetDocument(nullptr);

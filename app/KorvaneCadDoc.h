@@ -86,7 +86,8 @@ public:
     explicit KorvaneCadDoc(KorvaneDocFrame* frame = nullptr);
     // Tears the job down in its fixed order: closing flag, panels, callbacks, selection, guides and grid, layers,
     // then the application's clean-up of the closed job (toolpaths deleted, block extent dropped, drawing tool
-    // box emptied, start-up mode), then the members (the tools last but the monitor).
+    // box emptied, start-up mode), then the members (the tools last but the monitor). A 2D view still showing
+    // the job is left without a document.
     ~KorvaneCadDoc() override;
     KorvaneCadDoc(const KorvaneCadDoc&) = delete;
     KorvaneCadDoc& operator=(const KorvaneCadDoc&) = delete;

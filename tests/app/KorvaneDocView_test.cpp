@@ -57,7 +57,8 @@ protected:
     }
     void TearDown() override
     {
-        doc->RemoveView(&view->Frame());
+        if (doc)
+            doc->RemoveView(&view->Frame());
         view.reset();
         doc.reset();
         vcSnapManager::Instance().ResetDefaults();
@@ -215,6 +216,22 @@ TEST_F(DocView, ABusyProgramOrAnOpenSetupFormRefusesTheDrag)
     drag();
     EXPECT_NEAR(square->GetBoundingBox().MinX(), 30.0, 1e-9);
     EXPECT_EQ(UndoText(), QStringLiteral("Desfazer Mover"));
+}
+
+// The job closed while its window still stands: the view is left without a document, so that its paints, clicks
+// and its own end no longer reach the closed job.
+TEST_F(DocView, AViewOutlivingItsJobIsLeftWithoutIt)
+{
+    AddSquare(20.0, 10.0, 10.0);
+    EXPECT_NE(Pixel(20.0, 15.0), 0xFFFFFFu);
+    doc->RemoveView(&view->Frame());
+    doc.reset();
+    EXPECT_EQ(view->GetDocument(), nullptr);
+    EXPECT_EQ(vcSnapManager::Instance().GetDocument(), nullptr);
+    view->Frame().Invalidate();
+    Paint();
+    QTest::mouseClick(Port(), Qt::LeftButton, {}, Px(20.0, 12.0));
+    view.reset();
 }
 
 } // namespace
