@@ -506,7 +506,6 @@ bool KorvaneApp::FileNew()
         return false;
     if (!m_docFrame)
         m_docFrame = std::make_unique<KorvaneAppDocFrame>(this);
-    KorvaneInstallViewToolLinks();
     // The block and title the job setup form will ask for.
     auto* block = new mcMaterialBlock;
     block->SetBlock(true, kNewJobWidth, kNewJobHeight, kNewJobThickness, BLC, gePoint2(0.0, 0.0), Z_TOP);
@@ -518,7 +517,7 @@ bool KorvaneApp::FileNew()
         return false;
     }
     // The view's first update: the job's area and title as the new job has them.
-    m_viewWidget->SetDocument(m_viewDoc.get());
+    m_viewWidget->SetDocument(m_doc.get());
     m_viewWidget->SetFitOnNextSize(true);
     ShowJobTitle();
     if (auto* child = qobject_cast<ChildFrame*>(m_viewWindow))
@@ -532,10 +531,9 @@ bool KorvaneApp::FileNew()
 
 void KorvaneApp::CreateCadView()
 {
-    m_viewDoc = std::make_unique<KorvaneViewDocument>(m_doc.get());
     m_viewWidget = new vcCadViewWidget;
     m_viewWidget->setAccessibleName(QStringLiteral("Vista 2D"));
-    m_viewWidget->SetDocument(m_viewDoc.get());
+    m_viewWidget->SetDocument(m_doc.get());
     m_doc->AddView(&m_viewWidget->Frame());
     // The job's window: the views area puts the view into a child frame of its own.
     m_viewWindow = m_mainFrame->GetMdiArea()->addSubWindow(m_viewWidget);
@@ -569,7 +567,6 @@ void KorvaneApp::DestroyJob()
             delete window; // the view with it
         }
     }
-    m_viewDoc.reset();
     // The document's own end returns the frame to its start-up panel.
     m_doc.reset();
     UpdateStatusBar();
@@ -713,10 +710,10 @@ void KorvaneApp::OnJobCommand(unsigned commandId)
             m_doc->ClearSelection();
             m_doc->RedrawView(true);
         }
-        m_doc->ActivateSelectTool(false, 0);
+        m_doc->ActivateSelectTool(0, false);
         break;
     case 33142: // transform cursor
-        m_doc->ActivateSelectTool(true, 0);
+        m_doc->ActivateSelectTool(1, false);
         m_doc->RedrawView(true);
         break;
     case 32924:

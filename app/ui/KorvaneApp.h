@@ -16,7 +16,6 @@
 class KorvaneAppDocFrame;
 class KorvaneAppServices;
 class KorvaneCadDoc;
-class KorvaneViewDocument;
 class MainFrame;
 class QMdiSubWindow;
 class QMenu;
@@ -111,9 +110,8 @@ public:
     bool SaveAllModified();
 
     // --- the job -------------------------------------------------------------------------------------------
-    // The open job, its view's document and its 2D view's window (null without a job).
+    // The open job (also its 2D view's document) and its 2D view's window (null without a job).
     KorvaneCadDoc* GetCadDoc() const { return m_doc.get(); }
-    KorvaneViewDocument* GetViewDocument() const { return m_viewDoc.get(); }
     vcCadViewWidget* GetCadViewWidget() const { return m_viewWidget; }
     // File New (57600): nothing while working or without the main frame; closes the open job through the save
     // question, then FileNew.
@@ -194,7 +192,6 @@ private:
     std::unique_ptr<utQtMessageSink> m_messages;
     std::unique_ptr<KorvaneAppDocFrame> m_docFrame;
     std::unique_ptr<KorvaneCadDoc> m_doc;
-    std::unique_ptr<KorvaneViewDocument> m_viewDoc;
     vcCadViewWidget* m_viewWidget = nullptr;
     QMdiSubWindow* m_viewWindow = nullptr;
 };

@@ -5,7 +5,6 @@
 
 #include "app/KorvaneAppDefaults.h"
 #include "app/KorvaneCadDoc.h"
-#include "app/KorvaneDocTool.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "app/KorvaneSubsystemHooks.h"
 #include "app/ui/ChildFrame.h"
@@ -87,7 +86,6 @@ protected:
     {
         app.ExitInstance();
         KorvaneSetSubsystemHooks(nullptr);
-        KorvaneSetDocToolFactory({});
         UnloadResourceLibrary();
         utSetInstallFolder(QString());
         QCoreApplication::setApplicationName(QString());
@@ -179,7 +177,7 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
     // The 2D view is the document's first view, in the one window of the frame's views, titled by the job.
     vcCadViewWidget* view = app.GetCadViewWidget();
     EXPECT_EQ(doc->GetCadView(), &view->Frame());
-    EXPECT_EQ(view->GetDocument(), app.GetViewDocument());
+    EXPECT_EQ(view->GetDocument(), app.GetCadDoc());
     ASSERT_EQ(SubWindowCount(), 1);
     auto* child = qobject_cast<ChildFrame*>(frame->GetMdiArea()->subWindowList().front());
     ASSERT_NE(child, nullptr);
@@ -195,16 +193,16 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
     EXPECT_GE(visible.MaxY(), 1000.0);
 
     // The view's tools snap to the open job.
-    EXPECT_EQ(vcSnapManager::Instance().GetDocument(), app.GetViewDocument());
+    EXPECT_EQ(vcSnapManager::Instance().GetDocument(), app.GetCadDoc());
 
     // The document's tools and the view's go together: the select tool current in both, switches either way.
-    vcCadToolManager* tools = app.GetViewDocument()->GetToolManager();
+    vcCadToolManager* tools = app.GetCadDoc()->GetToolManager();
     EXPECT_EQ(tools->GetCount(), 19);
     EXPECT_TRUE(doc->IsCurrentTool(QStringLiteral("vcSelectTool")));
     EXPECT_TRUE(tools->GetCurrentTool()->IsNamed(QStringLiteral("vcSelectTool")));
     doc->ActivateNodeEditTool();
     EXPECT_TRUE(tools->GetCurrentTool()->IsNamed(QStringLiteral("vcHandleEditTool")));
-    app.GetViewDocument()->ActivateSelectTool(0, false);
+    app.GetCadDoc()->ActivateSelectTool(0, false);
     EXPECT_TRUE(doc->IsCurrentTool(QStringLiteral("vcSelectTool")));
     EXPECT_TRUE(tools->GetCurrentTool()->IsNamed(QStringLiteral("vcSelectTool")));
 
