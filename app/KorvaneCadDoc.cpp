@@ -21,6 +21,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned kUndoTextStrings[4] = {314, 315, 316, 317}; // "Desfazer", "Refazer", "Desfazer %s", "Refazer %s"
@@ -191,9 +193,17 @@ void KorvaneCadDoc::RemoveView(vcCadView* view)
     std::erase(m_views, view);
 }
 
+vcCadView* KorvaneCadDoc::GetCadView() const
+{
+    return m_views.empty() ? GetView() : m_views.front();
+}
+
 void KorvaneCadDoc::RedrawViews(bool erase)
 {
     for (vcCadView* view : m_views)
+        m_frame->InvalidateView(view, erase);
+    // The 2D view showing the document also when it was not registered.
+    if (vcCadViewFrame* view = GetView(); view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
         m_frame->InvalidateView(view, erase);
 }
 

@@ -144,8 +144,8 @@ public:
     // --- views --------------------------------------------------------------------------------------------
     void AddView(vcCadView* view);
     void RemoveView(vcCadView* view);
-    // The first view (the 2D view), or null.
-    vcCadView* GetCadView() const { return m_views.empty() ? nullptr : m_views.front(); }
+    // The first view (the 2D view); without registered views the 2D view showing the document; else null.
+    vcCadView* GetCadView() const;
     // Invalidates the 2D view.
     void RedrawView(bool erase);
     void Redraw3dScene();

@@ -121,6 +121,28 @@ TEST_F(DocView, TheViewWorksOnTheDocumentsOwnParts)
     EXPECT_FALSE(select->IsTransformMode());
 }
 
+// A window that shows the job without being registered with it is still the job's 2D view: redraws and the zoom to
+// the job reach it.
+TEST_F(DocView, TheViewShowingTheJobIsItsViewUnregisteredToo)
+{
+    doc->RemoveView(&view->Frame());
+    EXPECT_EQ(doc->GetCadView(), &view->Frame());
+    const int before = frame.invalidations;
+    doc->RedrawViews(false);
+    EXPECT_EQ(frame.invalidations, before + 1);
+    doc->ZoomToJob(0.0);
+    const geBox2& visible = view->Frame().GetVisibleBox();
+    EXPECT_LE(visible.MinX(), 0.0);
+    EXPECT_LE(visible.MinY(), 0.0);
+    EXPECT_GE(visible.MaxX(), 100.0);
+    EXPECT_GE(visible.MaxY(), 50.0);
+    EXPECT_LT(visible.XLength(), 120.0);
+    // Registered once more, it is redrawn once.
+    doc->AddView(&view->Frame());
+    doc->RedrawViews(false);
+    EXPECT_EQ(frame.invalidations, before + 2);
+}
+
 TEST_F(DocView, AClickSelectsADragMovesAsOneStepAndTheDocumentUndoesIt)
 {
     vcCadObject* square = AddSquare(20.0, 10.0, 10.0);
