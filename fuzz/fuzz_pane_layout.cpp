@@ -33,6 +33,12 @@ Frame* g_frame = nullptr;
 
 } // namespace
 
+// Fontconfig keeps its caches until exit: the offscreen platform's fonts, not the layout reader.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
