@@ -15,6 +15,7 @@
 #include "machining/mcToolpathManager.h"
 #include "tests/app/KorvaneDocTestSupport.h"
 #include "view2d/vcCadViewWidget.h"
+#include "view2d/vcGuideLine.h"
 #include "view2d/vcSelectTool.h"
 #include "view2d/vcSnap.h"
 
@@ -206,6 +207,38 @@ TEST_F(DocView, AClickSelectsADragMovesAsOneStepAndTheDocumentUndoesIt)
     doc->OnEditUndo();
     EXPECT_EQ(doc->GetLayerManager()->GetActiveLayer()->GetCount(), 0);
     EXPECT_EQ(doc->GetSelection()->GetCount(), 0);
+}
+
+// The move drag snaps to the job's own guides and grid: a corner of the moved square comes to lie on them.
+TEST_F(DocView, TheJobsGuidesAndGridPullTheDrag)
+{
+    vcCadObject* square = AddSquare(20.0, 10.0, 10.0);
+    doc->GetSelection()->Add(square, true, false);
+    doc->ActivateSelectTool(1, true);
+    const auto drag = [&](gePoint2 to) {
+        const QPoint from = Px(square->GetBoundingBox().MinX(), square->GetBoundingBox().MinY() + 2.0);
+        QTest::mousePress(Port(), Qt::LeftButton, {}, from);
+        Move(Px(to.x, to.y));
+        Move(Px(to.x, to.y));
+        QTest::mouseRelease(Port(), Qt::LeftButton, {}, Px(to.x, to.y));
+    };
+    // A guide at y = 33 made through the document: dragged up by 22.6 the bottom (32.6) comes onto it.
+    doc->GetGuideManager()->SetShown(true);
+    ASSERT_TRUE(doc->CreateHorizontalGuide(&view->Frame(), gePoint2(0.0, 33.0)));
+    EXPECT_TRUE(doc->IsModified());
+    drag(gePoint2(30.0, 12.0 + 22.6));
+    EXPECT_NEAR(square->GetBoundingBox().MinY(), 33.0, 1e-9);
+    EXPECT_NEAR(square->GetBoundingBox().MinX(), 30.0, 1e-9);
+
+    // Without guides, the grid of 5 pulls the cursor from (40.5, 35.3) onto (40, 35): the square moves by 10.
+    doc->GetGuideManager()->SetShown(false);
+    vcSnapGrid::SetSpacing(5.0);
+    vcSnapGrid::SetSnapOn(true);
+    drag(gePoint2(40.5, 35.3));
+    EXPECT_NEAR(square->GetBoundingBox().MinX(), 40.0, 1e-9);
+    EXPECT_NEAR(square->GetBoundingBox().MinY(), 33.0, 1e-9);
+    vcSnapGrid::SetSnapOn(false);
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), 3);
 }
 
 TEST_F(DocView, ABusyProgramOrAnOpenSetupFormRefusesTheDrag)
