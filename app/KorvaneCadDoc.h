@@ -218,6 +218,7 @@ public:
     vcCadObject* AddContours(vdContourGroup* contours, bool grouped, bool recordUndo, int undoTextId,
                              bool asToolpathOutline, vcCadObjectList* collector, int sheet);
     bool SelectEntityGroup(veEntityGroup* group);
+    bool ImportDxfDwg(const QString& path, const QString& title, geBox2* bounds, bool recordUndo);
     int FilterSelection(int operation) override;
     geBox2& DeleteSelection(geBox2& deletedBounds);
 

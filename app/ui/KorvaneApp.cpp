@@ -475,6 +475,8 @@ void KorvaneApp::UpdateMenuStates(QMenu* menu)
             action->setEnabled(!working);
         else if (id == kFileCloseCommand)
             action->setEnabled(m_doc && !working);
+        else if (UpdateAppCommandState(action, id, working))
+            continue;
         if (id != kUndoCommand && id != kRedoCommand)
             continue;
         QString text;
@@ -657,7 +659,7 @@ void KorvaneApp::OnCommand(unsigned commandId)
         OnFileClose();
     else if (commandId == kExitCommand && m_mainFrame)
         m_mainFrame->close();
-    else if (m_doc && !OnViewCommand(commandId))
+    else if (!OnAppCommand(commandId) && m_doc && !OnViewCommand(commandId))
         OnJobCommand(commandId);
     // What assistive tools read of the menus without opening them.
     UpdateAllMenuStates();

@@ -17,6 +17,7 @@ class KorvaneAppDocFrame;
 class KorvaneAppServices;
 class KorvaneCadDoc;
 class MainFrame;
+class QAction;
 class QMdiSubWindow;
 class QMenu;
 class vcCadViewWidget;
@@ -41,6 +42,10 @@ public:
     static constexpr unsigned kDocumentNameCommand = 32922;
     static constexpr unsigned kZoomToDrawingCommand = 32800;
     static constexpr unsigned kZoomToWorkAreaCommand = 33047;
+    // File Import and the tool database (KorvaneAppCommands.cpp); the import dialog's filters are string 211.
+    static constexpr unsigned kImportCommand = 32849;
+    static constexpr unsigned kToolDatabaseCommand = 33031;
+    static constexpr unsigned kImportFilterString = 211;
     // The block of a new job until the job setup form asks for one: millimetres, 1000 x 1000 x 20.
     static constexpr double kNewJobWidth = 1000.0;
     static constexpr double kNewJobHeight = 1000.0;
@@ -131,6 +136,13 @@ public:
     void OnEditRedo();
     // The About box, modal.
     void OnAppAbout();
+    // File Import (32849): nothing while working or without a job; a form of the drawing tool box goes first
+    // (the command comes again); then the open-file dialog, and the file's reader chosen by the extension found
+    // first in the upper-cased path. DXF and DWG files join the job as one undo step; an unknown extension
+    // gives "Format Not Implemented".
+    void OnFileImport();
+    // The tool database (33031): the dialog, modal and without parent, offering every tool type but 7.
+    void OnToolDatabase();
 
     // What the start decided and read.
     bool WasSplashShown() const { return m_splashShown; }
@@ -148,6 +160,9 @@ public:
     void HideSplash();
 
 protected:
+    // The path chosen in an open-file dialog with this default extension and the filters of this string; empty
+    // when the dialog was cancelled. Tests give the path instead.
+    virtual QString AskOpenFilePath(const QString& defaultExtension, unsigned filterStringId);
     // A job window closed by its caption button asks the job whether it may close (it posts File Close).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -171,6 +186,9 @@ private:
     void StopServices();
     void EndSplash();
     void OnCommand(unsigned commandId);
+    // The commands of KorvaneAppCommands.cpp and their menu states; false for another command.
+    bool OnAppCommand(unsigned commandId);
+    bool UpdateAppCommandState(QAction* action, unsigned commandId, bool working) const;
 
     QString m_modulePath;
     QStringList m_arguments;

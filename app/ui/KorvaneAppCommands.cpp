@@ -1,0 +1,140 @@
+// The application's file import and tool database commands.
+
+#include "app/ui/KorvaneApp.h"
+
+#include "app/KorvaneCadDoc.h"
+#include "app/ui/MainFrame.h"
+#include "geometry/geBox2.h"
+#include "machining/mcToolDbEditor.h"
+#include "machining/ui/mcToolDatabaseDialog.h"
+#include "resources/kfxStringTable.h"
+#include "util/utMessageBox.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// The file dialog's filters of a string of the form "text|patterns|text|patterns||": each text with its
+// patterns in the brackets the dialog reads.
+QStringList DialogFilters(const QString& filterString)
+{
+    QStringList filters;
+    const QStringList parts = filterString.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString text = parts[i];
+        const qsizetype bracket = text.lastIndexOf(u'(');
+        if (bracket >= 0)
+            text.truncate(bracket);
+        filters << text.trimmed() + QStringLiteral(" (") + QString(parts[i + 1]).replace(u';', u' ') + u')';
+    }
+    return filters;
+}
+
+// The readers of the import command, in the order the path is searched for their extensions.
+enum class ImportKind
+{
+    PostScript,
+    DxfDwg,
+    Mgx,
+    Y3d,
+    Y3m,
+    Unknown
+};
+
+ImportKind ImportKindOf(const QString& path)
+{
+    const QString upper = path.toUpper();
+    const auto has = [&upper](const char* extension) { return upper.contains(QLatin1String(extension)); };
+    if (has(".EPS") || has(".AI") || has(".PDF"))
+        return ImportKind::PostScript;
+    if (has(".DXF") || has(".DWG"))
+        return ImportKind::DxfDwg;
+    if (has(".MGX"))
+        return ImportKind::Mgx;
+    if (has(".Y3D"))
+        return ImportKind::Y3d;
+    if (has(".Y3M"))
+        return ImportKind::Y3m;
+    return ImportKind::Unknown;
+}
+
+} // namespace
+
+QString KorvaneApp::AskOpenFilePath(const QString& defaultExtension, unsigned filterStringId)
+{
+    QFileDialog dialog(m_mainFrame.get());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultExtension);
+    dialog.setNameFilters(DialogFilters(kfxLoadString(filterStringId)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
+}
+
+bool KorvaneApp::OnAppCommand(unsigned commandId)
+{
+    if (commandId == kImportCommand)
+        OnFileImport();
+    else if (commandId == kToolDatabaseCommand)
+        OnToolDatabase();
+    else
+        return false;
+    return true;
+}
+
+bool KorvaneApp::UpdateAppCommandState(QAction* action, unsigned commandId, bool working) const
+{
+    // The job setup form is never open in this program, so only the job and the working state count.
+    if (commandId == kImportCommand)
+        action->setEnabled(GetDocumentCount() > 0 && !working);
+    else if (commandId == kToolDatabaseCommand)
+        action->setEnabled(!working);
+    else
+        return false;
+    return true;
+}
+
+void KorvaneApp::OnFileImport()
+{
+    if (IsWorking() || !m_doc || !CloseDrawingFormAndRepost(kImportCommand))
+        return;
+    const QString path = AskOpenFilePath(QStringLiteral("dxf"), kImportFilterString);
+    if (path.isEmpty())
+        return;
+    m_doc->ClearSelection();
+    switch (ImportKindOf(path)) {
+    case ImportKind::DxfDwg: {
+        geBox2 bounds;
+        m_doc->ImportDxfDwg(path, QFileInfo(path).completeBaseName(), &bounds, true);
+        m_doc->RedrawView(true);
+        break;
+    }
+    case ImportKind::PostScript:
+    case ImportKind::Mgx:
+    case ImportKind::Y3d:
+    case ImportKind::Y3m:
+        // These readers are not in the program yet.
+        break;
+    case ImportKind::Unknown:
+        utMessageBox(QStringLiteral("Format Not Implemented"), MB_USERICON);
+        break;
+    }
+}
+
+void KorvaneApp::OnToolDatabase()
+{
+    if (IsWorking())
+        return;
+    mcToolDbEditor::Options options;
+    options.allowedTypes = {0, 1, 2, 3, 4, 5, 6, 8, 9};
+    options.typeChangeable = true;
+    options.passDepthShown = true;
+    mcToolDatabaseDialog dialog(options, nullptr);
+    dialog.exec();
+}
