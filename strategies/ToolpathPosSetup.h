@@ -1,0 +1,47 @@
+#pragma once
+// The job's material setup as every toolpath form, calculator, recalculation and script reads it: one
+// process-wide mcToolpathPosData (the two rapid gaps above the material and the home position), made on first use
+// and kept until exit. It is not part of a document: opening a job overwrites it from the job's stream
+// "ToolpathPosData", a new job loads it from the settings section "Material", and it survives closing a job.
+// Thickness and Z zero live in the job's material block (mcGetMaterialBlock).
+//
+// User-interface thread only.
+
+class fwArchive;
+class mcToolpathPosData;
+
+// The settings section the record is kept in (also written by every strategy form's defaults).
+inline const char* const kToolpathPosSection = "Material";
+
+// Creates the record with the constructor's defaults (in the job's units) when there is none.
+void EnsureToolpathPosData();
+// Deletes the record and forgets it (at exit).
+void DeleteToolpathPosData();
+// True while the record exists.
+bool HasToolpathPosData();
+// The record itself, made first when there is none. Its units are whatever it was last given.
+mcToolpathPosData& ToolpathPosDataRecord();
+
+// Ensures the record, then reads it from the section "Material" (each key defaulting to the current value) and
+// converts it to the job's units.
+void LoadToolpathPosData();
+// Ensures the record, converts the record itself to the job's units when they differ, then copies it into
+// `out`.
+void GetToolpathPosData(mcToolpathPosData* out);
+// Repairs the record: a clearance of 0 or below shows message 159 and becomes 5 mm (0.2 inch), the plunge gap
+// lowered to it; then a home Z below the clearance (plus the thickness when Z zero is on the machine table) shows
+// message 149 and is raised to that height.
+void ValidateToolpathPosData();
+
+// The material block's Z extent; 0 while the block has no size.
+double GetMaterialThickness();
+// A material thickness above 0.
+bool IsMaterialSetUp();
+// Z zero lies on the material surface (the block's Z origin is the top).
+bool IsMaterialZeroOnSurface();
+
+// The job file's stream "ToolpathPosData": stream version 1, an int 0 and a double 0.0, then the record. Reading
+// and writing always use the process-wide record (ensured first); read, it is converted to the job's units. A
+// stream of another version throws "ToolpathPosForm::Serialize - wrong version" as a text exception, the record
+// left as it was; so does a short stream (the archive's error).
+void SerializeToolpathPosData(fwArchive& ar);
