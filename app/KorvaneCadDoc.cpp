@@ -6,6 +6,7 @@
 #include "drawing/umUndoRedoState.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadObject.h"
+#include "drawing/vcCadToolpathPreview.h"
 #include "drawing/veEntityGroup.h"
 #include "machining/mcMachineProperties.h"
 #include "machining/mcMaterialBlock.h"
@@ -457,6 +458,23 @@ bool KorvaneCadDoc::CanEditDocument() const
 void KorvaneCadDoc::PostCommand(int command)
 {
     m_frame->PostCommand(unsigned(command));
+}
+
+void KorvaneCadDoc::ShowObjectProperties(vcCadObject* obj)
+{
+    if (obj)
+        obj->ShowPropertiesDialog();
+}
+
+bool KorvaneCadDoc::EditToolpathOfPreview(vcCadToolpathPreview* preview)
+{
+    mcToolpathManager& manager = mcGetToolpathManager();
+    const int index = preview ? manager.FindToolpathIndex(preview->GetToolpathId()) : -1;
+    if (index < 0)
+        return false;
+    m_frame->ViewToolpathTab();
+    manager.EditToolpath(index);
+    return true;
 }
 
 bool KorvaneCadDoc::IsMaterialBlockDefined() const

@@ -136,6 +136,10 @@ public:
     bool IsWorking() const override;
     bool CanEditDocument() const override;
     void PostCommand(int command) override;
+    // A double click on an object: its own properties dialog; on a toolpath preview: the toolpath tab brought
+    // forward and the toolpath's form opened for editing (false when no toolpath has the preview's identifier).
+    void ShowObjectProperties(vcCadObject* obj) override;
+    bool EditToolpathOfPreview(vcCadToolpathPreview* preview) override;
 
     // --- mcToolpathMonitor ---------------------------------------------------------------------------------
     // RemoveToolpathPreview (the toolpath's UUID, redraw).

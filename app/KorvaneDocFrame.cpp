@@ -74,6 +74,11 @@ void KorvaneRecordingDocFrame::ShowToolpathTab()
     Record(QStringLiteral("ShowToolpathTab"));
 }
 
+void KorvaneRecordingDocFrame::ViewToolpathTab()
+{
+    Record(QStringLiteral("ViewToolpathTab"));
+}
+
 void KorvaneRecordingDocFrame::ShowNewJobSetupForm()
 {
     Record(QStringLiteral("ShowNewJobSetupForm"));

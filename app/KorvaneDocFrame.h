@@ -40,6 +40,8 @@ public:
     // Whether the toolpath tab holds its toolpath list, and the rebuild of that tab (KorvaneApp::ShowToolpathTab).
     virtual bool ToolpathTabHoldsList() const { return false; }
     virtual void ShowToolpathTab() {}
+    // Brings the toolpath tab forward (KorvaneApp::OnViewToolpathTab).
+    virtual void ViewToolpathTab() {}
     // Rebuilds the start-up pane's tool box and shows a new job setup form for a new job in it (dialog 208 as
     // template and icon, caption string 158 "Definições do Trabalho").
     virtual void ShowNewJobSetupForm() {}
@@ -92,6 +94,7 @@ public:
     void ShowDrawingTab(bool show) override;
     bool ToolpathTabHoldsList() const override { return toolpathTabHoldsList; }
     void ShowToolpathTab() override;
+    void ViewToolpathTab() override;
     void ShowNewJobSetupForm() override;
     void LoadToolpathPosData() override;
     void SimulateToolpath() override;

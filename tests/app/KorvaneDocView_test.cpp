@@ -5,15 +5,18 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneNewDocumentRequest.h"
+#include "drawing/vcCadContour.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcCadObject.h"
+#include "drawing/vcCadToolpathPreview.h"
 #include "drawing/vcSelectionList.h"
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpathManager.h"
 #include "tests/app/KorvaneDocTestSupport.h"
+#include "util/utUuid.h"
 #include "view2d/vcCadViewWidget.h"
 #include "view2d/vcGuideLine.h"
 #include "view2d/vcSelectTool.h"
@@ -239,6 +242,56 @@ TEST_F(DocView, TheJobsGuidesAndGridPullTheDrag)
     EXPECT_NEAR(square->GetBoundingBox().MinY(), 33.0, 1e-9);
     vcSnapGrid::SetSnapOn(false);
     EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), 3);
+}
+
+// An object that counts the openings of its properties dialog.
+class PropertiesContour : public vcCadContour
+{
+public:
+    PropertiesContour(vdContour* contour, int* shown) : vcCadContour(contour), m_shown(shown) {}
+    bool HasPropertiesDialog() const override { return true; }
+    void ShowPropertiesDialog() override { ++*m_shown; }
+
+private:
+    int* m_shown;
+};
+
+// A double click on a toolpath preview brings the toolpath tab forward for the toolpath's form; on another object
+// it opens the object's properties.
+TEST_F(DocView, ADoubleClickOpensTheToolpathOfAPreviewOrTheObjectsProperties)
+{
+    mcToolpath* toolpath = MakeSquareToolpath("T").release();
+    ASSERT_TRUE(mcGetToolpathManager().AddToolpath(toolpath));
+    const UUID id = toolpath->GetUUID();
+    auto* paths = new vdContourGroup(true);
+    paths->AddTail(vdContourFixture::Read(SquareFixture(60.0, 10.0, 10.0).toStdString()).front().release());
+    doc->SetToolpathPreview(paths, &id, 0, 0.0, true, false);
+    vcCadToolpathPreview* preview = doc->FindToolpathPreview(id);
+    ASSERT_TRUE(preview);
+    Paint();
+    frame.log.clear();
+    QTest::mouseDClick(Port(), Qt::LeftButton, {}, Px(60.0, 15.0));
+    EXPECT_EQ(frame.log.count(QStringLiteral("ViewToolpathTab")), 1);
+
+    // A preview whose toolpath is not in the list opens nothing.
+    UUID other{};
+    utUuidCreate(&other);
+    auto* more = new vdContourGroup(true);
+    more->AddTail(vdContourFixture::Read(SquareFixture(80.0, 10.0, 10.0).toStdString()).front().release());
+    doc->SetToolpathPreview(more, &other, 0, 0.0, true, false);
+    ASSERT_TRUE(doc->FindToolpathPreview(other));
+    EXPECT_FALSE(doc->EditToolpathOfPreview(doc->FindToolpathPreview(other)));
+    EXPECT_FALSE(doc->EditToolpathOfPreview(nullptr));
+    EXPECT_EQ(frame.log.count(QStringLiteral("ViewToolpathTab")), 1);
+
+    int shown = 0;
+    auto* contour = new PropertiesContour(
+        vdContourFixture::Read(SquareFixture(20.0, 10.0, 10.0).toStdString()).front().release(), &shown);
+    doc->GetLayerManager()->GetActiveLayer()->AddObject(contour, true);
+    doc->RedrawViews(false);
+    Paint();
+    QTest::mouseDClick(Port(), Qt::LeftButton, {}, Px(20.0, 15.0));
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(DocView, ABusyProgramOrAnOpenSetupFormRefusesTheDrag)
