@@ -3,6 +3,7 @@
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneNewDocumentRequest.h"
 #include "app/KorvaneSubsystemHooks.h"
+#include "drawing/txtBlock.h"
 #include "drawing/umUndoRedoState.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadObject.h"
@@ -458,6 +459,25 @@ bool KorvaneCadDoc::CanEditDocument() const
 void KorvaneCadDoc::PostCommand(int command)
 {
     m_frame->PostCommand(unsigned(command));
+}
+
+bool KorvaneCadDoc::SelectionHasText(bool only, bool* multiLine)
+{
+    bool text = false;
+    bool other = false;
+    bool lines = false;
+    for (POSITION pos = m_selection.GetHeadPosition(); pos;) {
+        vcCadObject* obj = vcCadObjectList::GetNext(pos);
+        if (const txtBlock* block = fwDynamicCast<txtBlock>(obj)) {
+            text = true;
+            lines = lines || block->GetLineCount() > 1;
+        } else {
+            other = true;
+        }
+    }
+    if (multiLine)
+        *multiLine = lines;
+    return text && !(only && other);
 }
 
 void KorvaneCadDoc::ShowObjectProperties(vcCadObject* obj)

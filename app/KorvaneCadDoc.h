@@ -136,6 +136,8 @@ public:
     bool IsWorking() const override;
     bool CanEditDocument() const override;
     void PostCommand(int command) override;
+    // The selection holds a text block (with only: nothing else); multiLine: one of them has several lines.
+    bool SelectionHasText(bool only, bool* multiLine) override;
     // A double click on an object: its own properties dialog; on a toolpath preview: the toolpath tab brought
     // forward and the toolpath's form opened for editing (false when no toolpath has the preview's identifier).
     void ShowObjectProperties(vcCadObject* obj) override;

@@ -5,6 +5,8 @@
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneDocScript.h"
 #include "app/KorvaneNewDocumentRequest.h"
+#include "drawing/txtBlock.h"
+#include "drawing/txtTtfFont.h"
 #include "drawing/vcCadContour.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadObjectGroup.h"
@@ -151,6 +153,45 @@ TEST_F(DocTest, SwitchingTools)
     EXPECT_TRUE(doc.IsSelectToolActive(&mode));
     EXPECT_FALSE(mode);
     EXPECT_EQ(frame.invalidations, before + 2);
+}
+
+// What the selection tool's menu asks about selected text: a text block in the selection (only: nothing else) and
+// whether one of them has several lines.
+TEST_F(DocTest, SelectionHasTextLooksAtEveryTextBlock)
+{
+    txtLogFont face;
+    face.lfFaceName = QStringLiteral("DejaVu Sans");
+    txtTtfFont font(face);
+    ASSERT_FALSE(font.IsInvalid());
+    font.SetHeight(5.0);
+    auto doc = NewJob();
+    vcCadLayer* layer = doc->GetLayerManager()->GetActiveLayer();
+    auto* one = new txtBlock(QStringLiteral("ab"), &font, 0.0, 0.0, geVector2(1.0, 0.0), false);
+    auto* two = new txtBlock(QStringLiteral("ab\ncd"), &font, 0.0, 20.0, geVector2(1.0, 0.0), false);
+    ASSERT_EQ(two->GetLineCount(), 2);
+    layer->AddObject(one, true);
+    layer->AddObject(two, true);
+    vcCadObject* square = doc->AddContours(Squares(1), false, false, 0, false, nullptr, -1);
+    struct Case
+    {
+        std::vector<vcCadObject*> selected;
+        bool only;
+        bool has;
+        bool multi;
+    };
+    const Case cases[] = {{{}, false, false, false},          {{square}, false, false, false},
+                          {{one}, true, true, false},         {{two}, true, true, true},
+                          {{one, square}, false, true, false}, {{one, square}, true, false, false},
+                          {{square, two}, true, false, true}, {{one, two}, true, true, true}};
+    for (const Case& c : cases) {
+        doc->GetSelection()->Clear();
+        for (vcCadObject* obj : c.selected)
+            doc->GetSelection()->Add(obj, true, false);
+        bool multi = !c.multi;
+        EXPECT_EQ(doc->SelectionHasText(c.only, &multi), c.has) << c.selected.size() << c.only;
+        EXPECT_EQ(multi, c.multi) << c.selected.size() << c.only;
+    }
+    EXPECT_TRUE(doc->SelectionHasText(true, nullptr)); // the last case, without asking for the lines
 }
 
 TEST_F(DocTest, NewJobWithoutRequestShowsTheJobSetupForm)
