@@ -302,31 +302,41 @@ fmApplyResult CircleModel::Apply(const fmShapeHost& host, bool selectNew)
 
 // --- polygon -------------------------------------------------------------------------------------------------
 
-PolygonModel::PolygonModel()
-{
-    const QString s = QStringLiteral("uiPolygonForm");
-    centreX = utGetProfileDouble(s, kCentreX, centreX);
-    centreY = utGetProfileDouble(s, kCentreY, centreY);
-    radius = utGetProfileDouble(s, kRadius, radius);
-    sides = utGetProfileInt(s, QStringLiteral("NumSides"), sides);
-}
-
-void PolygonModel::WriteRegistry() const
-{
-    const QString s = QStringLiteral("uiPolygonForm");
-    utWriteProfileDouble(s, kCentreX, centreX);
-    utWriteProfileDouble(s, kCentreY, centreY);
-    utWriteProfileDouble(s, kRadius, radius);
-    utWriteProfileInt(s, QStringLiteral("NumSides"), sides);
-}
-
-void PolygonModel::SetCentreAndRadius(double x, double y, double r)
+void fmCentredShapeModel::SetCentreAndRadius(double x, double y, double r)
 {
     if (gePoint2(x, y).IsInvalid() || !(r > 0.0))
         return;
     centreX = x;
     centreY = y;
     radius = r;
+}
+
+void fmCentredShapeModel::ReadCentreAndRadius(const QString& s)
+{
+    centreX = utGetProfileDouble(s, kCentreX, centreX);
+    centreY = utGetProfileDouble(s, kCentreY, centreY);
+    radius = utGetProfileDouble(s, kRadius, radius);
+}
+
+void fmCentredShapeModel::WriteCentreAndRadius(const QString& s) const
+{
+    utWriteProfileDouble(s, kCentreX, centreX);
+    utWriteProfileDouble(s, kCentreY, centreY);
+    utWriteProfileDouble(s, kRadius, radius);
+}
+
+PolygonModel::PolygonModel()
+{
+    const QString s = QStringLiteral("uiPolygonForm");
+    ReadCentreAndRadius(s);
+    sides = utGetProfileInt(s, QStringLiteral("NumSides"), sides);
+}
+
+void PolygonModel::WriteRegistry() const
+{
+    const QString s = QStringLiteral("uiPolygonForm");
+    WriteCentreAndRadius(s);
+    utWriteProfileInt(s, QStringLiteral("NumSides"), sides);
 }
 
 bool PolygonModel::CreatePolygonAt(const fmShapeHost& host, const gePoint2& p, bool select) const
@@ -382,9 +392,7 @@ fmApplyResult PolygonModel::Apply(const fmShapeHost& host)
 StarModel::StarModel()
 {
     const QString s = QStringLiteral("uiStarForm");
-    centreX = utGetProfileDouble(s, kCentreX, centreX);
-    centreY = utGetProfileDouble(s, kCentreY, centreY);
-    radius = utGetProfileDouble(s, kRadius, radius);
+    ReadCentreAndRadius(s);
     points = utGetProfileInt(s, QStringLiteral("NumPoints"), points);
     percent = utGetProfileInt(s, QStringLiteral("InnerRadiusPercent"), percent);
 }
@@ -392,20 +400,9 @@ StarModel::StarModel()
 void StarModel::WriteRegistry() const
 {
     const QString s = QStringLiteral("uiStarForm");
-    utWriteProfileDouble(s, kCentreX, centreX);
-    utWriteProfileDouble(s, kCentreY, centreY);
-    utWriteProfileDouble(s, kRadius, radius);
+    WriteCentreAndRadius(s);
     utWriteProfileInt(s, QStringLiteral("NumPoints"), points);
     utWriteProfileInt(s, QStringLiteral("InnerRadiusPercent"), percent);
-}
-
-void StarModel::SetCentreAndRadius(double x, double y, double r)
-{
-    if (gePoint2(x, y).IsInvalid() || !(r > 0.0))
-        return;
-    centreX = x;
-    centreY = y;
-    radius = r;
 }
 
 bool StarModel::CreateStarAt(const fmShapeHost& host, const gePoint2& p, bool select) const

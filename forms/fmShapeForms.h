@@ -96,17 +96,29 @@ public:
     bool CanApply() const { return radius > 0.0; }
 };
 
-class PolygonModel
+// The centre and (outer) radius that the polygon and star forms share, with their registry keys.
+class fmCentredShapeModel
+{
+public:
+    double centreX = 0.0, centreY = 0.0;
+    double radius = 1.0;
+
+    // Ignored for an unset centre or a radius of 0 or less.
+    void SetCentreAndRadius(double x, double y, double r);
+
+protected:
+    void ReadCentreAndRadius(const QString& section);
+    void WriteCentreAndRadius(const QString& section) const;
+};
+
+class PolygonModel : public fmCentredShapeModel
 {
 public:
     PolygonModel();
 
-    double centreX = 0.0, centreY = 0.0;
-    double radius = 1.0;
     int sides = 5;
 
     void WriteRegistry() const;
-    void SetCentreAndRadius(double x, double y, double r);
     bool CreatePolygonAt(const fmShapeHost& host, const gePoint2& p, bool select) const;
     // Takes the one selected polygon's values; false when none is selected.
     bool LoadSelected(vcCadDocument* doc);
@@ -115,19 +127,16 @@ public:
     bool CanApply() const { return radius > 0.0; }
 };
 
-class StarModel
+class StarModel : public fmCentredShapeModel // the radius is the outer one
 {
 public:
     StarModel();
 
-    double centreX = 0.0, centreY = 0.0;
-    double radius = 1.0; // outer
     int points = 5;
-    int percent = 50;    // inner radius in percent of the outer
+    int percent = 50; // inner radius in percent of the outer
 
     double InnerRadius() const { return radius * percent * 0.01; }
     void WriteRegistry() const;
-    void SetCentreAndRadius(double x, double y, double r);
     bool CreateStarAt(const fmShapeHost& host, const gePoint2& p, bool select) const;
     bool LoadSelected(vcCadDocument* doc);
     fmApplyResult Apply(const fmShapeHost& host);
