@@ -1,0 +1,310 @@
+// File Import and the tool database in the running program: a DXF drawing joins a new job by layer name as one
+// undo step with what came in selected; the extensions of the chosen path pick the reader; a path of no known
+// kind says "Format Not Implemented"; the tool database opens modally without parent and offers every tool type
+// but 7. The open-file dialog is replaced by the path a test gives.
+
+#include "app/KorvaneAppDefaults.h"
+#include "app/KorvaneCadDoc.h"
+#include "app/KorvaneProgramIdentity.h"
+#include "app/KorvaneSubsystemHooks.h"
+#include "app/ui/KorvaneApp.h"
+#include "app/ui/MainFrame.h"
+#include "drawing/umUndoRedoManager.h"
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadLayerManager.h"
+#include "drawing/vcSelectionList.h"
+#include "machining/ui/mcToolDatabaseDialog.h"
+#include "util/utInstallFolder.h"
+#include "util/utMessageSink.h"
+#include "util/utProfile.h"
+
+#include "KorvaneDocTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+
+const QString kBuiltPack = QStringLiteral(KFX_BINARY_DIR "/install/Common/KerfixProRes.rcc");
+// Layer "Camada 1": a closed square; layer "Gravura": a circle and a line (written by ezdxf).
+const QString kTwoLayers = QStringLiteral(KFX_SOURCE_DIR "/tests/app/fixtures/import_two_layers.dxf");
+
+// The application with the open-file dialog answered by the test.
+class ImportApp : public KorvaneApp
+{
+public:
+    QString answer;
+    int asked = 0;
+    QString askedExtension;
+    unsigned askedFilter = 0;
+
+protected:
+    QString AskOpenFilePath(const QString& defaultExtension, unsigned filterStringId) override
+    {
+        ++asked;
+        askedExtension = defaultExtension;
+        askedFilter = filterStringId;
+        return answer;
+    }
+};
+
+class AppImport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QDir(dir.path()).mkpath("Exec");
+        QDir(dir.path()).mkpath("Common");
+        QFile::remove(utProfileFileName());
+        ForgetAppDefaults();
+        KorvaneSetSubsystemHooks(&hooks);
+        ASSERT_TRUE(QFile::copy(kBuiltPack, dir.filePath("Common/KerfixProRes.rcc")));
+        app.SetModulePath(dir.filePath("Exec/kerfix"));
+        app.SetSplashWait(0);
+        utWriteProfileInt(QStringLiteral("Settings"), QStringLiteral("ShowSplashScreen"), 0);
+        ASSERT_TRUE(app.InitInstance());
+        frame = app.GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+        Settle();
+    }
+    void TearDown() override
+    {
+        app.ExitInstance();
+        KorvaneSetSubsystemHooks(nullptr);
+        UnloadResourceLibrary();
+        utSetInstallFolder(QString());
+        QCoreApplication::setApplicationName(QString());
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QApplication::processEvents();
+            QTest::qWait(5);
+        }
+    }
+    void Post(unsigned id)
+    {
+        frame->PostCommand(id);
+        Settle();
+    }
+    void NewJob()
+    {
+        Post(KorvaneApp::kFileNewCommand);
+        ASSERT_NE(app.GetCadDoc(), nullptr);
+    }
+    // The enabled state of the command's menu entry as its menu shows it; false when no menu has it.
+    bool MenuEnabled(unsigned id)
+    {
+        for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>())
+            for (QAction* action : menu->actions())
+                if (action->data().isValid() && action->data().toUInt() == id && !action->menu()) {
+                    emit menu->aboutToShow();
+                    return action->isEnabled();
+                }
+        return false;
+    }
+    vcCadLayerManager& Layers() { return *app.GetCadDoc()->GetLayerManager(); }
+    int LayerObjects(const char* name)
+    {
+        vcCadLayer* layer = Layers().FindLayerWithName(QString::fromUtf8(name));
+        return layer ? layer->GetObjects().GetCount() : -1;
+    }
+    // A copy of the fixture under another name in the test's folder.
+    QString FixtureAs(const QString& name)
+    {
+        const QString path = dir.filePath(name);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(kTwoLayers, path));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    KorvaneSubsystemHooks hooks;
+    utRecordingMessageSink messages;
+    utScopedMessageSink scope{&messages};
+    ImportApp app;
+    MainFrame* frame = nullptr;
+};
+
+TEST_F(AppImport, DxfJoinsTheJobByLayerNameAsOneUndoStep)
+{
+    // Without a job the command is disabled and asks nothing.
+    app.answer = kTwoLayers;
+    EXPECT_FALSE(MenuEnabled(KorvaneApp::kImportCommand));
+    Post(KorvaneApp::kImportCommand);
+    EXPECT_EQ(app.asked, 0);
+
+    NewJob();
+    KorvaneCadDoc* doc = app.GetCadDoc();
+    EXPECT_TRUE(MenuEnabled(KorvaneApp::kImportCommand));
+    // "Camada 1" and the toolpath previews' system layer.
+    const int layers = Layers().GetLayerCount();
+    ASSERT_EQ(LayerObjects("Camada 1"), 0);
+    ASSERT_EQ(LayerObjects("Gravura"), -1);
+    const int undoBefore = doc->GetUndoManager().GetUndoCount();
+
+    // A lower-case extension counts: the path is searched upper-cased.
+    Post(KorvaneApp::kImportCommand);
+    EXPECT_EQ(app.asked, 1);
+    EXPECT_EQ(app.askedExtension, QStringLiteral("dxf"));
+    EXPECT_EQ(app.askedFilter, 211u);
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text.toStdString();
+    // The square joins the job's layer of its name; the other layers of the drawing's table come over, the
+    // empty "0" and "Defpoints" as well.
+    EXPECT_EQ(LayerObjects("Camada 1"), 1);
+    EXPECT_EQ(LayerObjects("Gravura"), 2);
+    EXPECT_EQ(LayerObjects("0"), 0);
+    EXPECT_EQ(LayerObjects("Defpoints"), 0);
+    EXPECT_EQ(Layers().GetLayerCount(), layers + 3);
+    EXPECT_EQ(Layers().GetObjectCount(), 3);
+    // What came in is selected, the job is modified, and the import is one step of the undo list.
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 3);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), undoBefore + 1);
+    QString undoText;
+    EXPECT_TRUE(doc->GetUndoMenuItem(&undoText));
+    EXPECT_TRUE(undoText.contains(QStringLiteral("Importar Ficheiro"))) << undoText.toStdString();
+
+    Post(KorvaneApp::kUndoCommand);
+    EXPECT_EQ(Layers().GetLayerCount(), layers);
+    EXPECT_EQ(LayerObjects("Camada 1"), 0);
+    EXPECT_EQ(Layers().GetObjectCount(), 0);
+    Post(KorvaneApp::kRedoCommand);
+    EXPECT_EQ(Layers().GetLayerCount(), layers + 3);
+    EXPECT_EQ(LayerObjects("Camada 1"), 1);
+    EXPECT_EQ(LayerObjects("Gravura"), 2);
+
+    // A second import of the same drawing finds both layers and adds none.
+    app.answer = FixtureAs(QStringLiteral("Again.DXF"));
+    Post(KorvaneApp::kImportCommand);
+    EXPECT_EQ(Layers().GetLayerCount(), layers + 3);
+    EXPECT_EQ(LayerObjects("Camada 1"), 2);
+    EXPECT_EQ(LayerObjects("Gravura"), 4);
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 3);
+}
+
+TEST_F(AppImport, TheExtensionFoundFirstPicksTheReader)
+{
+    NewJob();
+    KorvaneCadDoc* doc = app.GetCadDoc();
+    const int undoBefore = doc->GetUndoManager().GetUndoCount();
+    struct Case
+    {
+        QString name;
+        bool notImplemented; // "Format Not Implemented" shown
+    };
+    // The readers of PostScript, Imagra and the 3D model files are not in the program: their paths change
+    // nothing and say nothing. The kinds are searched anywhere in the path, PostScript first.
+    const std::vector<Case> cases = {
+        {QStringLiteral("drawing.txt"), true},   {QStringLiteral("drawing"), true},
+        {QStringLiteral("drawing.svg"), true},   {QStringLiteral("logo.eps"), false},
+        {QStringLiteral("logo.AI"), false},      {QStringLiteral("plan.pdf"), false},
+        {QStringLiteral("job.mgx"), false},      {QStringLiteral("model.y3d"), false},
+        {QStringLiteral("relief.Y3M"), false},   {QStringLiteral("plan.dxf.pdf"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        messages.messages.clear();
+        // A real DXF behind every name: only the name decides.
+        QDir(dir.path()).mkpath(QFileInfo(c.name).path());
+        app.answer = FixtureAs(c.name);
+        Post(KorvaneApp::kImportCommand);
+        if (c.notImplemented) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, QStringLiteral("Format Not Implemented"));
+            EXPECT_EQ(messages.messages[0].flags & MB_USERICON, unsigned(MB_USERICON));
+        } else {
+            EXPECT_TRUE(messages.messages.empty());
+        }
+        EXPECT_EQ(Layers().GetObjectCount(), 0);
+        EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), undoBefore);
+    }
+
+    // ".DWG" or ".DXF" anywhere in the path wins over ".MGX" at its end: the drawing reader takes the file (and
+    // knows it by its content).
+    for (const QString name : {QStringLiteral("plan.dwg.mgx"), QStringLiteral("old.dxf.d/job.mgx")}) {
+        SCOPED_TRACE(name.toStdString());
+        messages.messages.clear();
+        QDir(dir.path()).mkpath(QFileInfo(name).path());
+        app.answer = FixtureAs(name);
+        Post(KorvaneApp::kImportCommand);
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_EQ(Layers().GetObjectCount(), 3);
+        Post(KorvaneApp::kUndoCommand);
+        EXPECT_EQ(Layers().GetObjectCount(), 0);
+    }
+
+    // A cancelled dialog does nothing.
+    messages.messages.clear();
+    app.answer.clear();
+    Post(KorvaneApp::kImportCommand);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Layers().GetObjectCount(), 0);
+}
+
+TEST_F(AppImport, ADamagedDrawingLeavesTheJobAsItWas)
+{
+    NewJob();
+    KorvaneCadDoc* doc = app.GetCadDoc();
+    const int layers = Layers().GetLayerCount();
+    const QString path = dir.filePath(QStringLiteral("broken.dxf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nCut\n10\nnot a number\n");
+    file.close();
+    app.answer = path;
+    // No to the question whether to check the file for errors.
+    messages.answers = {IDNO};
+    Post(KorvaneApp::kImportCommand);
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().text, QStringLiteral("Failed to import data"));
+    EXPECT_EQ(Layers().GetLayerCount(), layers);
+    EXPECT_EQ(Layers().GetObjectCount(), 0);
+    EXPECT_FALSE(doc->GetUndoMenuItem(nullptr));
+}
+
+TEST_F(AppImport, ToolDatabaseOpensModalWithoutParentAndEveryTypeButSeven)
+{
+    // Without a job (whose menus hold its entry) the command runs as well.
+    QPointer<mcToolDatabaseDialog> seen;
+    bool modal = false;
+    std::vector<int> kinds;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<mcToolDatabaseDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = dialog;
+        modal = dialog->isModal();
+        EXPECT_EQ(dialog->parentWidget(), nullptr);
+        EXPECT_FALSE(dialog->Editor().IsEditMode());
+        for (const auto& entry : dialog->Editor().GetTypeEntries())
+            kinds.push_back(entry.first);
+        closer.stop();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    closer.start();
+    Post(KorvaneApp::kToolDatabaseCommand);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(kinds, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 8, 9}));
+    // The dialog is gone once closed.
+    EXPECT_TRUE(seen.isNull());
+
+    NewJob();
+    EXPECT_TRUE(MenuEnabled(KorvaneApp::kToolDatabaseCommand));
+}
+
+} // namespace
