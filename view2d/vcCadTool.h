@@ -35,6 +35,7 @@ enum vcMouseFlags : unsigned
 enum vcKey : unsigned
 {
     kVkEscape = 0x1B,
+    kVkSpace = 0x20,
     kVkLeft = 0x25,
     kVkUp = 0x26,
     kVkRight = 0x27,

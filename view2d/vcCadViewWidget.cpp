@@ -639,6 +639,7 @@ void vcCadViewWidget::keyPressEvent(QKeyEvent* event)
     unsigned key = 0;
     switch (event->key()) {
     case Qt::Key_Escape: key = kVkEscape; break;
+    case Qt::Key_Space: key = kVkSpace; break;
     case Qt::Key_Left: key = kVkLeft; break;
     case Qt::Key_Up: key = kVkUp; break;
     case Qt::Key_Right: key = kVkRight; break;

@@ -100,4 +100,17 @@ TEST_F(ToolsOnTheView, ZoomToolClickAndRightButtonOnTheRectangleTool)
     EXPECT_TRUE(Current()->IsNamed("vcSelectTool"));
 }
 
+TEST_F(ToolsOnTheView, SpaceInTheWindowFinishesThePolyline)
+{
+    ASSERT_TRUE(doc.GetToolManager()->SetCurrentTool(QStringLiteral("vcDrawPolylineTool"), &view->Frame()));
+    for (const QPoint p : {Px(10, 10), Px(30, 10), Px(30, 30)}) {
+        Move(p, Qt::NoButton);
+        QTest::mouseClick(vp(), Qt::LeftButton, {}, p);
+    }
+    EXPECT_EQ(Layer()->GetObjects().GetCount(), 0);
+    QTest::keyClick(view.get(), Qt::Key_Space);
+    ASSERT_EQ(Layer()->GetObjects().GetCount(), 1);
+    EXPECT_TRUE(Current()->IsNamed("vcDrawPolylineTool"));
+}
+
 } // namespace
