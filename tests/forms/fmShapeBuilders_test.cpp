@@ -271,7 +271,7 @@ TEST(fmShapeBuildersTest, AddedShapeIsOneUndoStepOnAVisibleLayer)
     EXPECT_EQ(h.doc.Undo().GetUndoCount(), 1);
     EXPECT_EQ(h.doc.GetSelection()->GetCount(), 1);
     EXPECT_TRUE(h.doc.GetSelection()->Find(star) != nullptr);
-    EXPECT_TRUE(h.doc.Undo().Undo(&h.doc));
+    EXPECT_TRUE(h.doc.UndoStep(true));
     EXPECT_EQ(layer->GetObjects().GetCount(), 0);
 }
 
@@ -295,7 +295,7 @@ TEST(fmShapeBuildersTest, ReplacedShapeKeepsIdentityAndUndoesInOneStep)
     EXPECT_EQ(now->GetSheetIndex(), 2);
     EXPECT_EQ(now->GetContourConst()->Count(), 6);
     EXPECT_TRUE(h.doc.GetSelection()->Find(now) != nullptr);
-    ASSERT_TRUE(h.doc.Undo().Undo(&h.doc));
+    ASSERT_TRUE(h.doc.UndoStep(true));
     ASSERT_EQ(layer->GetObjects().GetCount(), 1);
     auto* back = fwDynamicCast<vcCadContour>(layer->GetObjects().GetHead());
     EXPECT_EQ(back->GetContourConst()->Count(), 5);

@@ -94,7 +94,7 @@ TEST(fmShapeFormsTest, RectangleCreateEditAndRegistry)
     form.anchorX = 1.003;
     EXPECT_EQ(form.Apply(h.host), kApplyEdited);
     EXPECT_NEAR(h.Only()->GetContourConst()->BoundingBox2D().MinX(), -18.997, 1e-9);
-    ASSERT_TRUE(h.doc.Undo().Undo(&h.doc));
+    ASSERT_TRUE(h.doc.UndoStep(true));
     EXPECT_NEAR(h.Only()->GetContourConst()->BoundingBox2D().MinX(), -19.0, 1e-9);
 
     form.width = 0;
@@ -225,7 +225,7 @@ TEST(fmShapeFormsTest, PolygonAndStarEdits)
     EXPECT_NEAR(outer, 10, 1e-9);
     EXPECT_NEAR(inner, 4, 1e-9);
     EXPECT_EQ(s.Only()->GetColour(), COLORREF(0x00FF00));
-    ASSERT_TRUE(s.doc.Undo().Undo(&s.doc));
+    ASSERT_TRUE(s.doc.UndoStep(true));
     ASSERT_TRUE(StarForm::RecogniseStar(s.Only()->GetContourConst(), nullptr, nullptr, nullptr, &points));
     EXPECT_EQ(points, 5);
     loadedStar.percent = 150;
