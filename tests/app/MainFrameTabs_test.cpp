@@ -438,12 +438,13 @@ TEST_F(Summary, ToleranceLinesOnlyWhenTheyDifferFromTheDefault)
     ASSERT_NE(tol, nullptr);
     EXPECT_EQ(tol->rgb, 0x323296u);
     EXPECT_EQ(text.lines.back().text, QStringLiteral("0.0200 mm"));
+    const int tolY = tol->y;
     // The 3D tolerance takes the line after the last.
     toolpath->SetDouble(QStringLiteral("_3dToolpathTolerance"), 0.05);
     text = Text();
     const KorvanePanelLine* three = Find(text, QStringLiteral("3D Toolpath Tol"));
     ASSERT_NE(three, nullptr);
-    EXPECT_EQ(three->y, tol->y + KorvanePanelScale(20, 96));
+    EXPECT_EQ(three->y, tolY + KorvanePanelScale(20, 96));
 }
 
 TEST_F(Tabs, ThePaintersTextsAreTheSameCodesTexts)
