@@ -1,0 +1,99 @@
+"""Drives File Import and the tool database of the running program through AT-SPI: File New, Import from the file
+menu, the drawing KFX_IMPORT_FIXTURE typed into the open-file dialog; its objects come in selected as one undo
+step; the tool database opens and is cancelled; a picture of the screen (KFX_SCREENSHOT), then Exit."""
+import os
+import subprocess
+import sys
+import time
+
+import gi
+
+from kerfix_atspi_support import find_app, nodes, press, wait_for, walk
+
+failures = []
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+
+
+def named(root, role, start):
+    return [n for n in nodes(root, role) if (n.get_name() or '').startswith(start)]
+
+
+app = find_app('Kerfix Pro')
+if app is None:
+    print('kerfix did not appear on the accessibility bus')
+    sys.exit(1)
+new = nodes(app, 'menu item', 'Novo\tCtrl+N')
+check(len(new) >= 1, 'the New entry of the file menu')
+if new:
+    press(new[0])
+check(len(wait_for(app, 'panel', 'Operações com Ficheiros')) == 1, 'job mode')
+time.sleep(1.0)
+
+entries = named(app, 'menu item', 'Importar Vectores ...\tCtrl+I')
+check(len(entries) == 1, 'the Import entry of the file menu')
+if entries:
+    check(entries[0].get_state_set().contains(gi.repository.Atspi.StateType.ENABLED), 'Import is enabled with a job')
+    press(entries[0])
+dialogs = wait_for(app, 'dialog', 'Open')
+check(len(dialogs) == 1, 'the open-file dialog')
+if dialogs:
+    combos = [n.get_name() for n in nodes(dialogs[0], 'combo box')]
+    check(any('Todos os ficheiros (*.dxf *.dwg *.eps *.ai *.pdf *.mgx *.y3d *.y3m)' in (c or '') for c in combos),
+          'the filters of the import: %s' % combos)
+    names = [n for n in nodes(dialogs[0], 'text') if n.get_name() == 'File name:']
+    check(len(names) == 1, 'the file name box')
+    if names:
+        names[0].get_editable_text_iface().set_text_contents(os.environ['KFX_IMPORT_FIXTURE'])
+        time.sleep(0.3)
+        opens = nodes(dialogs[0], 'push button', 'Open')
+        check(len(opens) == 1, 'the Open button')
+        if opens:
+            press(opens[0])
+time.sleep(2.0)
+# One undo step named by the import, and the three objects of the drawing selected in the status bar.
+undo = [n.get_name() for n in nodes(app, 'menu item') if (n.get_name() or '').endswith('\tCtrl+Z')]
+check(any('Importar Ficheiro' in u for u in undo), 'the undo entry names the import: %s' % undo)
+check(any('S:3' in (n.get_name() or '') for n in walk(app, [])), 'the status bar shows three selected objects')
+
+tools = nodes(app, 'menu item', 'Base de Dados de Ferramentas')
+check(len(tools) >= 1, 'the tool database entry of the edit menu')
+if tools:
+    press(tools[0])
+    database = wait_for(app, 'dialog', 'Base de Dados de Ferramentas')
+    check(len(database) == 1, 'the tool database dialog')
+    if database:
+        cancel = nodes(database[0], 'push button', 'Cancelar')
+        check(len(cancel) == 1, 'its Cancel button')
+        if cancel:
+            press(cancel[0])
+        time.sleep(0.5)
+        check(not nodes(app, 'dialog', 'Base de Dados de Ferramentas'), 'the dialog closes')
+
+shot = os.environ.get('KFX_SCREENSHOT')
+if shot:
+    os.makedirs(os.path.dirname(shot), exist_ok=True)
+    subprocess.run(['import', '-window', 'root', shot], check=False)
+    check(os.path.exists(shot), 'the screen picture was taken')
+
+exits = nodes(app, 'menu item', 'Sair')
+check(len(exits) >= 1, 'the Exit entry')
+if exits:
+    press(exits[0])
+    time.sleep(1.0)
+    # The imported drawing changed the job: its save question is answered No.
+    try:
+        for button in nodes(app, 'push button'):
+            if button.get_name() in ('Não', '&Não', 'No', '&No'):
+                press(button)
+                break
+    except gi.repository.GLib.Error:
+        pass  # the program has ended
+
+print("import accessibility checks run")
+for failure in failures:
+    print('FAILED:', failure)
+sys.exit(1 if failures else 0)
