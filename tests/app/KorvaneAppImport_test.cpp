@@ -195,6 +195,18 @@ TEST_F(AppImport, DxfJoinsTheJobByLayerNameAsOneUndoStep)
     EXPECT_EQ(doc->GetSelection()->GetCount(), 3);
 }
 
+TEST_F(AppImport, CtrlIAsksForTheFileToImport)
+{
+    NewJob();
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    app.answer.clear();
+    QTest::keyClick(frame, Qt::Key_I, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(app.asked, 1);
+}
+
 TEST_F(AppImport, TheExtensionFoundFirstPicksTheReader)
 {
     NewJob();
