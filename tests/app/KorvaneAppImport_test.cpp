@@ -13,6 +13,7 @@
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcSelectionList.h"
+#include "geometry/geBox2.h"
 #include "machining/ui/mcToolDatabaseDialog.h"
 #include "util/utInstallFolder.h"
 #include "util/utMessageSink.h"
@@ -193,6 +194,34 @@ TEST_F(AppImport, DxfJoinsTheJobByLayerNameAsOneUndoStep)
     EXPECT_EQ(LayerObjects("Camada 1"), 2);
     EXPECT_EQ(LayerObjects("Gravura"), 4);
     EXPECT_EQ(doc->GetSelection()->GetCount(), 3);
+}
+
+TEST_F(AppImport, ImportGrowsTheBoxByWhatCameInAndRecordsUndoOnlyWhenAsked)
+{
+    NewJob();
+    KorvaneCadDoc* doc = app.GetCadDoc();
+    // Without undo: the objects come in, the undo list and the selection stay as they were.
+    geBox2 bounds(gePoint2(-5.0, -5.0), gePoint2(5.0, 5.0));
+    ASSERT_TRUE(doc->ImportDxfDwg(kTwoLayers, QStringLiteral("import_two_layers"), &bounds, false));
+    EXPECT_EQ(Layers().GetObjectCount(), 3);
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), 0);
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 0);
+    // The box given is first made empty, then grown by the square, the circle and the line only.
+    EXPECT_NEAR(bounds.MinX(), 100.0, 1e-6);
+    EXPECT_NEAR(bounds.MinY(), 100.0, 1e-6);
+    EXPECT_NEAR(bounds.MaxX(), 800.0, 1e-6);
+    EXPECT_NEAR(bounds.MaxY(), 800.0, 1e-6);
+
+    // With undo, a second import: the box holds the same drawing, and only its objects are selected.
+    ASSERT_TRUE(doc->ImportDxfDwg(kTwoLayers, QString(), &bounds, true));
+    EXPECT_NEAR(bounds.MinX(), 100.0, 1e-6);
+    EXPECT_NEAR(bounds.MaxY(), 800.0, 1e-6);
+    EXPECT_EQ(Layers().GetObjectCount(), 6);
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 3);
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), 1);
+    // No box wanted.
+    ASSERT_TRUE(doc->ImportDxfDwg(kTwoLayers, QString(), nullptr, true));
+    EXPECT_EQ(Layers().GetObjectCount(), 9);
 }
 
 TEST_F(AppImport, CtrlIAsksForTheFileToImport)
