@@ -1,0 +1,1 @@
+kfx_add_fuzz(fuzz_default_tools SOURCES fuzz_default_tools.cpp LIBS strategies machining scripting engines geometry util fw resources)
