@@ -1,0 +1,69 @@
+#include "strategies/CalculatorFlow.h"
+
+#include "drawing/veEntityGroup.h"
+#include "geometry/vdContourGroup.h"
+#include "machining/mcToolpathManager.h"
+#include "resources/kfxStringTable.h"
+#include "util/utMessageBox.h"
+#include "util/utUnits.h"
+
+namespace {
+
+constexpr unsigned kNoVectorsSelected = 102;
+constexpr unsigned kCutThroughMaterial = 127;
+constexpr unsigned kUnsuitableVectorsIgnored = 229;
+constexpr unsigned kNoToolpathMade = 285;
+
+} // namespace
+
+CalculatorDocument::~CalculatorDocument() = default;
+
+double DuplicateVectorTolerance()
+{
+    return InMM() ? 0.05 : 0.001968503937;
+}
+
+bool GatherCalculatorVectors(CalculatorDocument* document, bool interactive, bool flattenZ, CalculatorVectors& out)
+{
+    out = CalculatorVectors();
+    if (!document)
+        return false;
+    out.group = document->GetSelectionGroup();
+    if (!out.group || out.group->GetCount() == 0) {
+        if (interactive)
+            utMessageBoxId(kNoVectorsSelected);
+        return false;
+    }
+    out.contours = document->GetEntityGroupContours(out.group.get(), &out.allHaveFlag20, true);
+    if (!out.contours)
+        return false;
+    if (flattenZ)
+        out.contours->SetZHeight(0.0);
+    out.openCount = out.contours->DeleteOpenVectors();
+    out.duplicateCount = out.contours->DeleteDuplicateContours(DuplicateVectorTolerance());
+    if (interactive && (out.openCount > 0 || out.duplicateCount > 0)) {
+        const QString format = kfxLoadString(kUnsuitableVectorsIgnored);
+        utMessageBox(
+            QString::asprintf(qUtf8Printable(format), out.openCount, out.duplicateCount, out.contours->Count()));
+    }
+    return out.contours->Count() > 0;
+}
+
+bool ConfirmMaterialDepth(double depth, double thickness, double slack)
+{
+    if (!(depth - thickness > slack))
+        return true;
+    const QString format = kfxLoadString(kCutThroughMaterial);
+    const QString text = QString::asprintf(qUtf8Printable(format), thickness, depth);
+    return utMessageBox(text, MB_OKCANCEL | MB_DEFBUTTON2) == IDOK;
+}
+
+void EndWithoutToolpath(bool interactive, bool cancelled, bool deleteEdited, const UUID& editedId)
+{
+    if (cancelled)
+        return;
+    if (deleteEdited && editedId != UUID())
+        mcGetToolpathManager().DeleteToolpath(editedId);
+    if (interactive)
+        utMessageBoxId(kNoToolpathMade);
+}

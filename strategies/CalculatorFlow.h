@@ -1,0 +1,58 @@
+#pragma once
+// What every toolpath calculator does around its own strategy work: the selected vectors gathered from the job,
+// open and duplicate vectors left out (message 229), the check of a cut through the material (message 127) and
+// the end of a calculation that yields no toolpath (message 285). Messages are shown only for interactive calls
+// (from a form); recalculations and scripts run silently, except for what the document itself reports while it
+// gathers.
+
+#include "platform/fw/fwGuid.h"
+
+#include <memory>
+
+class vdContourGroup;
+class veEntityGroup;
+
+// The job as the calculators see it: its selection and the contours of a group of its objects.
+class CalculatorDocument
+{
+public:
+    virtual ~CalculatorDocument();
+    // The ids of the selected objects, bitmaps left out.
+    virtual std::unique_ptr<veEntityGroup> GetSelectionGroup() = 0;
+    // A new group of copies of every object's contours at the chord tolerance (0.01 mm, 0.0003937007874 inch);
+    // reports through the flag whether every object gathered carries the drawing's state flag 0x20. The document
+    // shows message 102 itself when nothing was gathered and reportEmpty is set, and 101 when memory runs out.
+    // Null ends the calculation.
+    virtual std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup* group, bool* allHaveFlag20,
+                                                                   bool reportEmpty) = 0;
+};
+
+// The vectors a calculation works on; both groups are the calculator's and go with it.
+struct CalculatorVectors
+{
+    std::unique_ptr<veEntityGroup> group;
+    std::unique_ptr<vdContourGroup> contours;
+    bool allHaveFlag20 = false;
+    int openCount = 0;
+    int duplicateCount = 0;
+};
+
+// The tolerance of the duplicate test in the job's units: 0.05 mm or 0.001968503937 inch.
+double DuplicateVectorTolerance();
+
+// Gathers the selection of the document: false (the calculation ends with no toolpath) without a document, for
+// an empty selection (message 102 when interactive), when the document gathers nothing, and when no contour is
+// left once open and duplicate vectors are removed (after message 229 when interactive and any was removed;
+// the message is shown, and the calculation goes on, whenever either count is above 0). With flattenZ (the
+// pocket) every contour's Z becomes 0 before the clean-up.
+bool GatherCalculatorVectors(CalculatorDocument* document, bool interactive, bool flattenZ, CalculatorVectors& out);
+
+// The check of a cut through the material: when depth (below the material surface) exceeds the thickness by
+// more than `slack`, message 127 asks with OK and Cancel (Cancel the default); true when the calculation goes on.
+bool ConfirmMaterialDepth(double depth, double thickness, double slack);
+
+// The end of a calculation whose builder gave no toolpath. After a Cancel (in message 127 or in the progress
+// window) nothing happens. Otherwise an edited toolpath (a non-nil id) is deleted from the toolpath manager
+// when deleteEdited is set (pocket, drilling, profile; also in recalculations), then message 285 is shown when
+// interactive.
+void EndWithoutToolpath(bool interactive, bool cancelled, bool deleteEdited, const UUID& editedId);
