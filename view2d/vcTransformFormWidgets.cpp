@@ -57,7 +57,25 @@ vcTransformFormBase::vcTransformFormBase(vcViewDocument* doc, int selectMode) : 
 
 vcTransformFormBase::~vcTransformFormBase()
 {
-    Detach();
+    vcTransformFormBase::ReleaseDocument();
+}
+
+void vcTransformFormBase::ReleaseDocument()
+{
+    if (m_doc)
+        Detach();
+    m_doc = nullptr;
+}
+
+void vcTransformFormBase::OnTaskPanelItemSet()
+{
+    utTaskPanelDlg::OnTaskPanelItemSet();
+    if (GetTaskPanelItem()) {
+        m_hosted = true;
+    } else if (m_hosted) {
+        m_hosted = false;
+        ReleaseDocument();
+    }
 }
 
 QLineEdit* vcTransformFormBase::Edit(int id) const
@@ -175,8 +193,14 @@ MoveForm::MoveForm(vcViewDocument* doc) : vcTransformFormBase(doc, 1) {}
 
 MoveForm::~MoveForm()
 {
+    MoveForm::ReleaseDocument();
+}
+
+void MoveForm::ReleaseDocument()
+{
     if (m_doc)
         m_doc->ActivateSelectTool(0, false);
+    vcTransformFormBase::ReleaseDocument();
 }
 
 bool MoveForm::CreateControls(unsigned)

@@ -40,6 +40,11 @@ public:
     QPushButton* Button(int id) const;
 
 protected:
+    // Taken out of the tool box: the form lets go of its document at once, since it is deleted only later, when
+    // the job may be gone.
+    void OnTaskPanelItemSet() override;
+    // Stops watching the selection.
+    virtual void ReleaseDocument();
     // The anchor group and the apply and close buttons; a row per control added after them.
     void AddAnchorGroup(int anchor);
     int CheckedAnchor() const;
@@ -49,6 +54,7 @@ protected:
     bool HasSelection() const;
     void Close();
 
+    bool m_hosted = false;
     vcViewDocument* m_doc;
     int m_reentry = 0;
 };
@@ -64,6 +70,7 @@ public:
 
 protected:
     bool CreateControls(unsigned templateId) override;
+    void ReleaseDocument() override;
 };
 
 class SizeForm : public vcTransformFormBase

@@ -659,7 +659,7 @@ void KorvaneApp::OnCommand(unsigned commandId)
         OnFileClose();
     else if (commandId == kExitCommand && m_mainFrame)
         m_mainFrame->close();
-    else if (!OnAppCommand(commandId) && m_doc && !OnViewCommand(commandId))
+    else if (!OnAppCommand(commandId) && m_doc && !OnViewCommand(commandId) && !OnDocFormCommand(commandId))
         OnJobCommand(commandId);
     // What assistive tools read of the menus without opening them.
     UpdateAllMenuStates();

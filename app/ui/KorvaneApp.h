@@ -188,6 +188,9 @@ private:
     void OnCommand(unsigned commandId);
     // The commands of KorvaneAppCommands.cpp and their menu states; false for another command.
     bool OnAppCommand(unsigned commandId);
+    // The job's drawing and transform forms, the smooth polyline tool and the guide commands
+    // (KorvaneDocFormCommands.cpp); false for another command.
+    bool OnDocFormCommand(unsigned commandId);
     bool UpdateAppCommandState(QAction* action, unsigned commandId, bool working) const;
 
     QString m_modulePath;

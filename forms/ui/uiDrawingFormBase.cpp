@@ -36,13 +36,34 @@ uiDrawingFormBase::uiDrawingFormBase(vcViewDocument* doc, const QString& toolNam
 
 uiDrawingFormBase::~uiDrawingFormBase()
 {
-    if (m_doc && m_doc->IsCurrentTool(m_toolName))
-        m_doc->ActivateSelectTool(0, false);
-    if (m_doc && m_observing)
-        if (vcSelectionList* sel = m_doc->GetSelection())
-            sel->RemoveMonitor(this);
+    uiDrawingFormBase::ReleaseDocument();
     if (Shown() == this)
         SetShown(nullptr);
+}
+
+void uiDrawingFormBase::ReleaseDocument()
+{
+    if (!m_doc)
+        return;
+    if (m_doc->IsCurrentTool(m_toolName))
+        m_doc->ActivateSelectTool(0, false);
+    if (m_observing)
+        if (vcSelectionList* sel = m_doc->GetSelection())
+            sel->RemoveMonitor(this);
+    m_doc = nullptr;
+}
+
+void uiDrawingFormBase::OnTaskPanelItemSet()
+{
+    utTaskPanelDlg::OnTaskPanelItemSet();
+    if (GetTaskPanelItem()) {
+        m_hosted = true;
+    } else if (m_hosted) {
+        m_hosted = false;
+        if (Shown() == this)
+            SetShown(nullptr);
+        ReleaseDocument();
+    }
 }
 
 bool uiDrawingFormBase::OnInitDialog()

@@ -39,6 +39,11 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // Taken out of the tool box: the form lets go of its document at once, since it is deleted only later, when
+    // the job may be gone.
+    void OnTaskPanelItemSet() override;
+    // Gives the select tool back when the form's tool is current and stops watching the selection.
+    virtual void ReleaseDocument();
     // The layout's next row: a bold heading, an edit with its label and unit, a radio.
     QLabel* AddHeading(const QString& text, int id);
     QLineEdit* AddEdit(int id, const QString& label, int labelId, int unitId);
@@ -55,5 +60,6 @@ protected:
     vcViewDocument* m_doc;
     QString m_toolName;
     bool m_observing;
+    bool m_hosted = false;
     int m_updating = 0;
 };

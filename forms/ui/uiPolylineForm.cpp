@@ -25,10 +25,16 @@ uiPolylineForm::uiPolylineForm(vcViewDocument* doc) : uiDrawingFormBase(doc, QSt
 
 uiPolylineForm::~uiPolylineForm()
 {
+    uiPolylineForm::ReleaseDocument();
+}
+
+void uiPolylineForm::ReleaseDocument()
+{
     // Closing the form keeps what was drawn.
-    vcDrawPolylineTool* tool = FindTool();
-    if (tool && m_doc && tool->Builder().HasTwoPoints())
+    vcDrawPolylineTool* tool = m_doc ? FindTool() : nullptr;
+    if (tool && tool->Builder().HasTwoPoints())
         tool->FinishPolyline(m_doc->GetView(), false);
+    uiDrawingFormBase::ReleaseDocument();
 }
 
 bool uiPolylineForm::CreateControls(unsigned)

@@ -30,6 +30,7 @@ protected:
     bool CreateControls(unsigned templateId) override;
     bool OnInitDialog() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void ReleaseDocument() override;
 
 private:
     // The polyline tool when it is the document's current tool.

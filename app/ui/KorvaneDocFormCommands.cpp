@@ -1,0 +1,106 @@
+// The job's commands that open a drawing or transform form in the drawing pane's tool box, and the tool and
+// guide commands beside them.
+
+#include "app/ui/KorvaneApp.h"
+
+#include "app/KorvaneCadDoc.h"
+#include "app/ui/KorvaneAppToolbox.h"
+#include "app/ui/MainFrame.h"
+#include "forms/ui/uiPolylineForm.h"
+#include "forms/ui/uiShapeForms.h"
+#include "view2d/vcGuideLine.h"
+#include "view2d/vcTransformFormWidgets.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// One row of the form table: what to build, where it shows and whether showing it changes the job.
+struct FormCommand
+{
+    unsigned id;
+    int templateId;
+    int captionId;
+    int iconId;
+    bool setsModified;
+};
+
+constexpr FormCommand kFormCommands[] = {
+    {32925, 230, 164, 230, true},   // Mover
+    {32926, 229, 161, 229, true},   // Escalar
+    {32927, 232, 184, 232, true},   // Rodar
+    {32928, 233, 185, 233, true},   // Espelhar
+    {32827, 234, 213, 234, true},   // Desenhar Rectângulo
+    {32829, 425, 214, 32829, true}, // Desenhar Elipse
+    {32787, 236, 119, 236, false},  // Centro e Raio
+    {32848, 457, 507, 457, false},  // Desenhar Polilinha Recta
+    {32828, 478, 516, 478, false},  // Desenhar Polígono
+    {33155, 479, 517, 479, false},  // Desenhar Estrela
+};
+
+constexpr unsigned kSmoothPolylineCommand = 32826;
+constexpr unsigned kGuidesVisibleCommand = 33159;
+constexpr unsigned kDeleteAllGuidesCommand = 33160;
+
+// The form of a command, with the hook through which it asks to be closed.
+utTaskPanelDlg* MakeForm(unsigned id, KorvaneCadDoc* doc, std::function<void()> close)
+{
+    auto withClose = [&close](auto* form) {
+        form->closeRequested = close;
+        return form;
+    };
+    switch (id) {
+    case 32925: return withClose(new MoveForm(doc));
+    case 32926: return withClose(new SizeForm(doc));
+    case 32927: return withClose(new RotateForm(doc));
+    case 32928: return withClose(new MirrorForm(doc));
+    case 32827: return withClose(new RectangleEllipseForm(doc, true));
+    case 32829: return withClose(new RectangleEllipseForm(doc, false));
+    case 32787: return withClose(new uiCircleForm(doc));
+    case 32848: return withClose(new uiPolylineForm(doc));
+    case 32828: return withClose(new uiPolygonForm(doc));
+    case 33155: return withClose(new uiStarForm(doc));
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+bool KorvaneApp::OnDocFormCommand(unsigned commandId)
+{
+    if (!m_doc || !m_mainFrame)
+        return false;
+    if (commandId == kSmoothPolylineCommand) {
+        m_doc->SetCurrentTool(QStringLiteral("vcDrawSmoothPolylineTool"));
+        return true;
+    }
+    if (commandId == kGuidesVisibleCommand || commandId == kDeleteAllGuidesCommand) {
+        if (vcGuideLineManager* guides = m_doc->GetGuideManager()) {
+            if (commandId == kGuidesVisibleCommand)
+                guides->SetShown(!guides->IsShown());
+            else
+                guides->DeleteAllGuides();
+            m_doc->RedrawView(true);
+        }
+        return true;
+    }
+    for (const FormCommand& c : kFormCommands) {
+        if (c.id != commandId)
+            continue;
+        KorvaneAppToolbox& box = m_mainFrame->GetDrawingToolbox();
+        MainFrame* frame = m_mainFrame.get();
+        // A form that closes itself leaves the tool box to the drawing tab again.
+        utTaskPanelDlg* form = MakeForm(commandId, m_doc.get(), [frame] {
+            frame->GetDrawingToolbox().RemoveDialog();
+            frame->BuildDrawingTab();
+        });
+        if (form->IsFullPanel())
+            box.RemoveAll();
+        box.ShowDialog(form, c.templateId, c.captionId, c.iconId);
+        if (c.setsModified)
+            m_doc->SetModifiedFlag(true);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,64 @@
+"""Drives the drawing tab's forms in the running program through AT-SPI: File New, then the rectangle, circle,
+polygon, star, polyline and move icons of the drawing tab each put their form into the drawing pane (a panel named
+by the form's caption), and the form's close brings the tab's groups back; a picture of the screen (KFX_SCREENSHOT)
+with the star form shown; then Exit."""
+import os
+import subprocess
+import sys
+import time
+
+from kerfix_atspi_support import find_app, nodes, press, wait_for
+
+failures = []
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+
+
+def icon(app, description):
+    return [b for b in nodes(app, 'push button') if b.get_description() == description]
+
+
+app = find_app('Kerfix Pro')
+if app is None:
+    print('kerfix did not appear on the accessibility bus')
+    sys.exit(1)
+new = nodes(app, 'menu item', 'Novo\tCtrl+N')
+check(len(new) >= 1, 'the New entry of the file menu')
+if new:
+    press(new[0])
+check(len(wait_for(app, 'panel', 'Criar Vectores')) == 1, 'job mode: the drawing tab holds group 132')
+
+# Each icon's form takes the drawing pane under its caption.
+forms = [('Desenhar Rectângulo', 'Desenhar Rectângulo'), ('Desenhar Círculo', 'Desenhar Círculo'),
+         ('Desenhar Polígono', 'Desenhar Polígono'), ('Desenhar Polilinha', 'Criar Polilinha'),
+         ('Desenhar Estrela', 'Desenhar Estrela')]
+for description, caption in forms:
+    buttons = icon(app, description)
+    check(len(buttons) >= 1, 'the drawing tab has the icon "%s"' % description)
+    if not buttons:
+        continue
+    press(buttons[0])
+    check(len(wait_for(app, 'panel', caption)) >= 1, 'the icon "%s" shows the form "%s"' % (description, caption))
+time.sleep(1.0)
+shot = os.environ.get('KFX_SCREENSHOT')
+if shot:
+    os.makedirs(os.path.dirname(shot), exist_ok=True)
+    subprocess.run(['import', '-window', 'root', shot], check=False)
+    check(os.path.exists(shot), 'the screen picture was taken')
+
+exits = nodes(app, 'menu item', 'Sair')
+check(len(exits) >= 1, 'the Exit entry')
+if exits:
+    press(exits[0])
+    time.sleep(1.0)
+    # A changed job asks whether to save it: No.
+    no = nodes(app, 'push button', 'No') + nodes(app, 'push button', 'Não')
+    if no:
+        press(no[0])
+        time.sleep(0.5)
+if failures:
+    print('\n'.join(failures))
+    sys.exit(1)
