@@ -16,6 +16,8 @@
 #include "tests/app/KorvaneDocTestSupport.h"
 #include "util/utMessageSink.h"
 #include "util/utOleStreamFile.h"
+#include "util/utParameterObject.h"
+#include "util/utProfile.h"
 #include "util/utSSFile.h"
 #include "view2d/vcGuideLine.h"
 #include "view2d/vcSnap.h"
@@ -249,8 +251,10 @@ void DocData(fwArchive& ar, int32_t version)
     ar << version;
     if (version >= 4)
         ar << uint8_t(0) << int32_t(0);
-    if (version >= 5)
-        ar << int32_t(1) << int32_t(0); // parameters: version 1, an empty list
+    if (version >= 5) {
+        utParameterObject parameters; // an empty list
+        parameters.ParametersSerialize(ar);
+    }
 }
 
 void CadData(fwArchive& ar)
@@ -420,6 +424,77 @@ TEST(KorvaneJobFile, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile)
     // A folder that does not exist: code 1.
     EXPECT_FALSE(job.file.WriteDocumentFile(dir.filePath("none/job.krf")));
     EXPECT_EQ(job.file.GetLastCode(), 1);
+}
+
+
+// Document data of version 6 brings guides and leaves the snap grid; version 11 reads like 10.
+TEST(KorvaneJobFile, DocumentDataVersionsSixAndEleven)
+{
+    const StreamBody version = [](fwArchive& ar) { Version(ar, "Kerfix Pro", "5.513  "); };
+    auto docData = [](int32_t v) {
+        return [v](fwArchive& ar) {
+            DocData(ar, v);
+            vcGuideLineManager guides;
+            guides.AddGuide(new vcGuideLine(3.0, 0.0, 90.0));
+            ar.WriteObject(&guides);
+            if (v >= 7) {
+                const double kept = vcSnapGrid::GetSpacing();
+                vcSnapGrid::SetSpacing(4.0);
+                vcSnapGrid grid;
+                ar.WriteObject(&grid);
+                vcSnapGrid::SetSpacing(kept);
+            }
+        };
+    };
+    for (int32_t v : {6, 11}) {
+        SCOPED_TRACE(v);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("v.krf");
+        vcSnapGrid::SetSpacing(3.25);
+        WriteHandFile(path, {{"VersionData", "Version", version},
+                             {"VectorData", "MaterialSize", Material},
+                             {"VectorData", "DocumentData", docData(v)},
+                             {"VectorData", "2dDataV2", CadData}});
+        vcSnapGrid::SetSpacing(3.25);
+        Job job;
+        job.doc.GetGuideManager()->AddGuide(new vcGuideLine(0.0, 9.0, 0.0));
+        ASSERT_TRUE(job.file.ReadDocumentFile(path)) << job.file.GetLastErrorText().toStdString();
+        EXPECT_EQ(job.file.GetDocumentDataVersion(), v);
+        ASSERT_EQ(job.doc.GetGuideManager()->GetCount(), 1); // the read guides replace the document's
+        EXPECT_EQ(job.doc.GetGuideManager()->GetAt(0)->GetKind(), vcGuideLine::kVertical);
+        EXPECT_DOUBLE_EQ(vcSnapGrid::GetSpacing(), v == 6 ? 3.25 : 4.0);
+    }
+}
+
+// The simulation settings of a job become the registry's, but for the user's animate and draw-tool choices.
+TEST(KorvaneJobFile, SimulationSettingsKeepTheUsersAnimateAndDrawTool)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.krf");
+    {
+        Job job;
+        KorvaneShadingSettings& shading = KorvaneGetShadingSettings();
+        shading.animate = true;
+        shading.drawTool = true;
+        shading.fillMode = 2;
+        shading.materialColour = 0x123456;
+        WriteRichJob(job, path);
+    }
+    utWriteProfileBool("Shading", "AnimateSimulation", false);
+    utWriteProfileBool("Shading", "DrawTool", false);
+    utWriteProfileInt("Shading", "SimulationFillMode", 0);
+    KorvaneGetShadingSettings().fillMode = 0;
+    Job job;
+    ASSERT_TRUE(job.file.ReadDocumentFile(path)) << job.file.GetLastErrorText().toStdString();
+    const KorvaneShadingSettings& shading = KorvaneGetShadingSettings();
+    EXPECT_FALSE(shading.animate);
+    EXPECT_FALSE(shading.drawTool);
+    EXPECT_EQ(shading.fillMode, 2);
+    EXPECT_EQ(shading.materialColour, 0x123456u);
+    EXPECT_FALSE(utGetProfileBool("Shading", "AnimateSimulation", true));
+    EXPECT_FALSE(utGetProfileBool("Shading", "DrawTool", true));
+    EXPECT_EQ(utGetProfileInt("Shading", "SimulationFillMode", -1), 2);
+    EXPECT_EQ(utGetProfileInt("Shading", "MaterialColour", -1), 0x123456);
 }
 
 } // namespace
