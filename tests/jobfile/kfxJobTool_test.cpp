@@ -58,6 +58,15 @@ TEST(KfxJobTool, NewDumpSaveAndDumpAgain)
     const kfxToolRun again = kfxRunTool({"job-dump", dir.filePath("b.krf")});
     ASSERT_EQ(again.status, 0) << again.err.data();
     EXPECT_EQ(Json(again), d);
+
+    // The vectors come back as the contours they were made of.
+    const kfxToolRun gathered = kfxRunTool({"job-contours", dir.filePath("b.krf"), "--layer", "Camada 1"});
+    ASSERT_EQ(gathered.status, 0) << gathered.err.data();
+    const QString contours = Json(gathered)["contours"].toString();
+    EXPECT_EQ(contours.count("contour closed"), 2);
+    EXPECT_TRUE(contours.contains("p 10 10 0\n  l 20 10 0\n  l 20 20 0\n  l 10 20 0")) << contours.toStdString();
+    EXPECT_TRUE(Json(gathered)["allHaveFlag20"].toBool());
+    EXPECT_EQ(kfxRunTool({"job-contours", dir.filePath("b.krf"), "--layer", "Nenhuma"}).status, 2);
 }
 
 TEST(KfxJobTool, FilesThatAreNoJobFailWithTheirCodes)
