@@ -305,10 +305,14 @@ void KorvaneJobFile::DoSerialize(fwArchive& ar, int32_t& version)
     }
     if (version >= 5)
         m_doc.ParametersSerialize(ar);
+    // The objects read stay alive until the block is read through: a later reference of this archive may name them.
+    std::unique_ptr<vcGuideLineManager> guides;
     if (version >= 6) {
-        std::unique_ptr<vcGuideLineManager> guides(ar.ReadObjectOf<vcGuideLineManager>());
-        if (guides && !ar.LastObjectWasNew())
+        guides.reset(ar.ReadObjectOf<vcGuideLineManager>());
+        if (guides && !ar.LastObjectWasNew()) {
+            guides.release();
             throw fwTextException("KorvaneCadDoc::DoSerialize - guides named twice");
+        }
         // The guides read take the place of the document's own (the document keeps its manager object).
         if (vcGuideLineManager* own = m_doc.GetGuideManager()) {
             own->DeleteAllGuides();
