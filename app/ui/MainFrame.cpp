@@ -132,6 +132,10 @@ MainFrame::~MainFrame()
     m_drawingToolbox.reset();
     m_toolpathToolbox.reset();
     m_startupToolbox.reset();
+    // The layer bar and the toolpath list are ours: the tool boxes' groups hand them back, without a parent, as
+    // they go.
+    delete m_layerBar;
+    delete m_toolpathList;
 }
 
 QObject* MainFrame::GetMainWindow() const

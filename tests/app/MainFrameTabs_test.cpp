@@ -50,6 +50,11 @@ struct Tabs : ::testing::Test
         utSetAppServices(&services);
         services.SetProductName(QStringLiteral("Kerfix Pro"));
         KorvaneSetSubsystemHooks(&hooks);
+        MakeFrame();
+    }
+    // A shown frame in job mode with the toolpath pane open.
+    void MakeFrame()
+    {
         frame = std::make_unique<MainFrame>();
         utSetMainFrameServices(frame.get());
         frame->show();
@@ -236,6 +241,30 @@ TEST_F(Tabs, RebuildingTheListReplacesTheListWindowAfterTheNewOneIsInPlace)
     EXPECT_FALSE(first);
     EXPECT_TRUE(frame->GetToolpathList());
     EXPECT_EQ(box.GetTaskPanel()->GetGroupCount(), 2);
+}
+
+// The hosted windows are the frame's: the groups give them back without a parent as they go, and the frame takes
+// them along when it goes, also after a tool box was emptied.
+TEST_F(Tabs, TheFrameDeletesItsLayerBarAndToolpathListWithIt)
+{
+    for (const bool emptied : {false, true}) {
+        if (!frame)
+            MakeFrame();
+        QPointer<QWidget> bar = frame->GetLayerBar();
+        QPointer<QWidget> list = frame->GetToolpathList();
+        ASSERT_TRUE(bar) << emptied;
+        ASSERT_TRUE(list) << emptied;
+        if (emptied) {
+            frame->GetDrawingToolbox().RemoveAll();
+            frame->GetToolpathToolbox().RemoveAll();
+            EXPECT_EQ(bar->parent(), nullptr);
+            EXPECT_EQ(list->parent(), nullptr);
+        }
+        utSetMainFrameServices(nullptr);
+        frame.reset();
+        EXPECT_FALSE(bar) << emptied;
+        EXPECT_FALSE(list) << emptied;
+    }
 }
 
 TEST_F(Tabs, ClosingAToolpathFormRebuildsWhatTheTabLacks)
