@@ -10,6 +10,8 @@
 // renamed over it only when complete; a failed write keeps the old file and shows
 // "Error saving default tools\n<path>".
 
+#include "machining/mcTool.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -17,7 +19,6 @@
 #include <vector>
 
 class fwArchive;
-class mcTool;
 
 // How one form's file is read and written.
 struct DefaultToolsFormat
