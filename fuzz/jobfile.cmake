@@ -1,0 +1,2 @@
+kfx_add_fuzz(fuzz_jobfile SOURCES fuzz_jobfile.cpp
+             LIBS app drawing machining view3d engines geometry util fw resources)
