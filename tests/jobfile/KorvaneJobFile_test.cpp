@@ -497,4 +497,52 @@ TEST(KorvaneJobFile, SimulationSettingsKeepTheUsersAnimateAndDrawTool)
     EXPECT_EQ(utGetProfileInt("Shading", "MaterialColour", -1), 0x123456);
 }
 
+// A job whose streams gsf (an outside writer) put into a compound file of its own reads as ours; the same without
+// "Toolpaths/Simulation" fails with code 13.
+TEST(KorvaneJobFile, FilesBuiltByGsfRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ours.krf");
+    std::map<QString, int> written;
+    {
+        Job job;
+        WriteRichJob(job, path);
+        written = ObjectCounts(job.doc);
+    }
+    const QString tree = dir.filePath("tree");
+    QProcess unpack;
+    unpack.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QStringLiteral(R"(
+import olefile, os, sys
+f = olefile.OleFileIO(sys.argv[1])
+for e in f.listdir():
+    os.makedirs(os.path.join(sys.argv[2], e[0]), exist_ok=True)
+    open(os.path.join(sys.argv[2], *e), "wb").write(f.openstream(e).read())
+)"),
+                  path, tree});
+    ASSERT_TRUE(unpack.waitForFinished(60000));
+    ASSERT_EQ(unpack.exitCode(), 0) << unpack.readAllStandardError().toStdString();
+    auto build = [&](const QString& out) {
+        QProcess gsf;
+        gsf.setWorkingDirectory(tree);
+        gsf.start(QStringLiteral("gsf"), {QStringLiteral("createole"), out, QStringLiteral("VersionData"),
+                                          QStringLiteral("VectorData"), QStringLiteral("ModelObjects"),
+                                          QStringLiteral("Toolpaths")});
+        EXPECT_TRUE(gsf.waitForFinished(60000));
+        EXPECT_EQ(gsf.exitCode(), 0) << gsf.readAllStandardError().toStdString();
+    };
+    build(dir.filePath("gsf.krf"));
+    {
+        Job job;
+        ASSERT_TRUE(job.file.ReadDocumentFile(dir.filePath("gsf.krf"))) << job.file.GetLastErrorText().toStdString();
+        EXPECT_EQ(ObjectCounts(job.doc), written);
+        EXPECT_EQ(mcGetToolpathManager().GetCount(), 1);
+    }
+    ASSERT_TRUE(QFile::remove(tree + "/Toolpaths/Simulation"));
+    build(dir.filePath("nosim.krf"));
+    Job job;
+    EXPECT_FALSE(job.file.ReadDocumentFile(dir.filePath("nosim.krf")));
+    EXPECT_EQ(job.file.GetLastCode(), 13);
+}
+
 } // namespace
