@@ -67,7 +67,6 @@ void ReadText(fwArchive& ar, QString& text)
     ar >> text;
 }
 
-
 } // namespace
 
 // One stream of a storage: its name, the code of a stream that cannot be made (writing) or is missing (reading),
@@ -502,14 +501,13 @@ bool KorvaneJobFile::ReadVectorData(utSSFile& file, int32_t& version, const QStr
     }
     if (HasChild(file, QStringLiteral("DocumentData"), false)) {
         utOleStreamFile stream;
-        const bool read =
-            file.OpenStream(QStringLiteral("DocumentData"), stream, kReadMode) &&
-            RunArchive(stream, fwArchive::load, [&](fwArchive& ar) {
-                if (component)
-                    IsValidForLoadingComponent(ar, version);
-                else
-                    DoSerialize(ar, version);
-            });
+        const bool read = file.OpenStream(QStringLiteral("DocumentData"), stream, kReadMode) &&
+                          RunArchive(stream, fwArchive::load, [&](fwArchive& ar) {
+                              if (component)
+                                  IsValidForLoadingComponent(ar, version);
+                              else
+                                  DoSerialize(ar, version);
+                          });
         m_documentDataVersion = version;
         if (!read) {
             Report(&info, path, kReadFailedString, 102);
@@ -680,8 +678,8 @@ bool KorvaneJobFile::OnOpenDocument(const QString& path)
             return false;
         mcMaterialBlock& block = mcGetMaterialBlock();
         const bool inMM = block.IsInMM();
-        block.SetBlock(inMM, extents.XLength(), extents.YLength(), inMM ? 25.0 : 1.0, BLC, gePoint2(extents.MinX(), extents.MinY()),
-                       block.GetZOrigin());
+        block.SetBlock(inMM, extents.XLength(), extents.YLength(), inMM ? 25.0 : 1.0, BLC,
+                       gePoint2(extents.MinX(), extents.MinY()), block.GetZOrigin());
     }
     m_doc.PostCommand(int(KorvaneCadDoc::kZoomToWorkAreaCommand));
     return true;

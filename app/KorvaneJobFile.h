@@ -81,10 +81,10 @@ class KorvaneJobFile
 {
 public:
     // File error strings and the version hint.
-    static constexpr unsigned kWriteFailedString = 150;   // "Falha ao criar ficheiro"
-    static constexpr unsigned kReadFailedString = 151;    // "Falha a abrir o ficheiro"
+    static constexpr unsigned kWriteFailedString = 150; // "Falha ao criar ficheiro"
+    static constexpr unsigned kReadFailedString = 151;  // "Falha a abrir o ficheiro"
     static constexpr unsigned kNewerVersionString = 278;
-    static constexpr unsigned kWrittenByString = 277;     // "O ficheiro foi escrito pela versão %s"
+    static constexpr unsigned kWrittenByString = 277; // "O ficheiro foi escrito pela versão %s"
     static constexpr unsigned kSiblingProductString = 712;
     static constexpr int32_t kDocumentDataVersion = 10;
     static constexpr int32_t kDocumentDataReadVersion = 11;

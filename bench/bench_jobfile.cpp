@@ -128,7 +128,6 @@ void BM_SaveJob(benchmark::State& state)
 }
 BENCHMARK(BM_SaveJob)->Unit(benchmark::kMillisecond);
 
-
 // The eight streams' bytes of the saved job, in writing order.
 std::vector<std::vector<uint8_t>> StreamBytes()
 {

@@ -157,8 +157,7 @@ TEST(KorvaneJobFile, OlefileListsEveryStorageAndStream)
     Job job;
     WriteRichJob(job, path);
     QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral("-c"), QStringLiteral(R"(
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
 import json, sys, olefile
 f = olefile.OleFileIO(sys.argv[1])
 out = {"/".join(e): f.get_type(e) for e in f.listdir(streams=True, storages=True)}
@@ -167,15 +166,15 @@ out["model"] = f.openstream("ModelObjects/ObjectData").read().hex()
 out["root"] = [f.direntries[i].name for i in range(len(f.direntries)) if f.direntries[i] is not None and f.direntries[i].entry_type == olefile.STGTY_STORAGE]
 print(json.dumps(out))
 )"),
-             path});
+                                                 path});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QJsonObject found = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
     const char* storages[] = {"VersionData", "VectorData", "ModelObjects", "Toolpaths"};
     for (const char* s : storages)
         EXPECT_EQ(found[s].toInt(), 1) << s; // STGTY_STORAGE
-    const char* streams[] = {"VersionData/Version",      "VectorData/MaterialSize", "VectorData/DocumentData",
-                             "VectorData/2dDataV2",      "ModelObjects/ObjectData", "Toolpaths/ToolpathData",
+    const char* streams[] = {"VersionData/Version",       "VectorData/MaterialSize", "VectorData/DocumentData",
+                             "VectorData/2dDataV2",       "ModelObjects/ObjectData", "Toolpaths/ToolpathData",
                              "Toolpaths/ToolpathPosData", "Toolpaths/Simulation"};
     for (const char* s : streams)
         EXPECT_EQ(found[s].toInt(), 2) << s; // STGTY_STREAM
@@ -183,8 +182,7 @@ print(json.dumps(out))
     EXPECT_TRUE(found["version"].toString().startsWith("01000000fffeff0a4b00650072006600690078002000500072006f00"))
         << found["version"].toString().toStdString();
     // The version record ends with the tag -10, layout 2, reserved 0 and "5.504  ".
-    EXPECT_TRUE(found["version"].toString().endsWith(
-        "f6ffffff0200000000000000fffeff0735002e0035003000340020002000"))
+    EXPECT_TRUE(found["version"].toString().endsWith("f6ffffff0200000000000000fffeff0735002e0035003000340020002000"))
         << found["version"].toString().toStdString();
     EXPECT_EQ(found["model"].toString(), "010000000000"); // version 1, null model manager
     // The storages stand in the directory in the writing order.
@@ -272,61 +270,130 @@ TEST(KorvaneJobFile, DamagedMissingAndRefusedPartsGiveTheirCodesAndOpenNothing)
     {
         const char* name;
         std::vector<HandStream> streams;
-        int code;         // 0: refused without a code
-        bool hint;        // the newer-version lines follow the code
+        int code;  // 0: refused without a code
+        bool hint; // the newer-version lines follow the code
         bool opens;
     };
     const std::vector<Case> cases = {
-        {"no VersionData, older document data", {{"VectorData", "MaterialSize", Material},
-                                                 {"VectorData", "DocumentData", docData3},
-                                                 {"VectorData", "2dDataV2", CadData}}, -1, false, true},
-        {"older version layout", {{"VersionData", "Version", [](fwArchive& ar) { Version(ar, "Kerfix Pro", "5.513 ", true); }},
-                                  {"VectorData", "MaterialSize", Material},
-                                  {"VectorData", "DocumentData", docData3},
-                                  {"VectorData", "2dDataV2", CadData}}, -1, false, true},
+        {"no VersionData, older document data",
+         {{"VectorData", "MaterialSize", Material},
+          {"VectorData", "DocumentData", docData3},
+          {"VectorData", "2dDataV2", CadData}},
+         -1,
+         false,
+         true},
+        {"older version layout",
+         {{"VersionData", "Version", [](fwArchive& ar) { Version(ar, "Kerfix Pro", "5.513 ", true); }},
+          {"VectorData", "MaterialSize", Material},
+          {"VectorData", "DocumentData", docData3},
+          {"VectorData", "2dDataV2", CadData}},
+         -1,
+         false,
+         true},
         {"no VectorData", {{"VersionData", "Version", goodVersion}}, 2, false, false},
-        {"truncated version record", {{"VersionData", "Version", [](fwArchive& ar) { ar << int32_t(1) << uint8_t(0xFF); }}}, 2003, false, false},
-        {"document data 12 from a newer build", {{"VersionData", "Version", [](fwArchive& ar) { Version(ar, "Kerfix Pro", "5.600  "); }},
-                                                  {"VectorData", "DocumentData", [](fwArchive& ar) { DocData(ar, 12); }}}, 102, true, false},
-        {"truncated document data", {{"VersionData", "Version", goodVersion},
-                                     {"VectorData", "DocumentData", [](fwArchive& ar) { ar << int32_t(10) << uint8_t(0); }}}, 102, false, false},
-        {"no drawing stream", {{"VersionData", "Version", goodVersion}, {"VectorData", "DocumentData", docData3}}, 3, false, false},
-        {"drawing layer count beyond the bytes", {{"VersionData", "Version", goodVersion},
-                                                  {"VectorData", "DocumentData", docData3},
-                                                  {"VectorData", "2dDataV2", [](fwArchive& ar) { ar << int32_t(1) << int32_t(2) << int32_t(2000000000); }}}, 103, false, false},
-        {"Toolpaths without ToolpathData", {{"VersionData", "Version", goodVersion},
-                                            {"VectorData", "MaterialSize", Material},
-                                            {"VectorData", "DocumentData", docData3},
-                                            {"VectorData", "2dDataV2", CadData},
-                                            {"Toolpaths", "", nullptr}}, 9, false, false},
-        {"Toolpaths without Simulation", {{"VersionData", "Version", goodVersion},
-                                          {"VectorData", "MaterialSize", Material},
-                                          {"VectorData", "DocumentData", docData3},
-                                          {"VectorData", "2dDataV2", CadData},
-                                          {"Toolpaths", "ToolpathData", [](fwArchive& ar) { mcToolpathManager m; m.Serialize(ar); }},
-                                          {"Toolpaths", "ToolpathPosData", [](fwArchive& ar) { KorvaneSerializeToolpathPosData(ar); }}}, 13, false, false},
-        {"material setup of version 2", {{"VersionData", "Version", goodVersion},
-                                         {"VectorData", "MaterialSize", Material},
-                                         {"VectorData", "DocumentData", docData3},
-                                         {"VectorData", "2dDataV2", CadData},
-                                         {"Toolpaths", "ToolpathData", [](fwArchive& ar) { mcToolpathManager m; m.Serialize(ar); }},
-                                         {"Toolpaths", "ToolpathPosData", [](fwArchive& ar) { ar << int32_t(2); }}}, 12, false, false},
-        {"model stream of version 2", {{"VersionData", "Version", goodVersion},
-                                       {"VectorData", "MaterialSize", Material},
-                                       {"VectorData", "DocumentData", docData3},
-                                       {"VectorData", "2dDataV2", CadData},
-                                       {"ModelObjects", "ObjectData", [](fwArchive& ar) { ar << int32_t(2) << uint16_t(0); }}}, 502, false, false},
-        {"no ObjectData", {{"VersionData", "Version", goodVersion},
-                           {"VectorData", "MaterialSize", Material},
-                           {"VectorData", "DocumentData", docData3},
-                           {"VectorData", "2dDataV2", CadData},
-                           {"ModelObjects", "", nullptr}}, 501, false, false},
-        {"Pemmard document data", {{"VersionData", "Version", goodVersion}, {"VectorData", "DocumentData", [](fwArchive& ar) { DocData(ar, 1); }},
-                                   {"VectorData", "2dDataV2", CadData}}, 0, false, false},
-        {"Pemmard without DocumentData", {{"VersionData", "Version", goodVersion}, {"VectorData", "2dDataV2", CadData}}, 0, false, false},
-        {"the sibling product", {{"VersionData", "Version", [](fwArchive& ar) { Version(ar, "Tenzar 3D", "5.513  "); }},
-                                 {"VectorData", "DocumentData", docData3},
-                                 {"VectorData", "2dDataV2", CadData}}, 0, false, false},
+        {"truncated version record",
+         {{"VersionData", "Version", [](fwArchive& ar) { ar << int32_t(1) << uint8_t(0xFF); }}},
+         2003,
+         false,
+         false},
+        {"document data 12 from a newer build",
+         {{"VersionData", "Version", [](fwArchive& ar) { Version(ar, "Kerfix Pro", "5.600  "); }},
+          {"VectorData", "DocumentData", [](fwArchive& ar) { DocData(ar, 12); }}},
+         102,
+         true,
+         false},
+        {"truncated document data",
+         {{"VersionData", "Version", goodVersion},
+          {"VectorData", "DocumentData", [](fwArchive& ar) { ar << int32_t(10) << uint8_t(0); }}},
+         102,
+         false,
+         false},
+        {"no drawing stream",
+         {{"VersionData", "Version", goodVersion}, {"VectorData", "DocumentData", docData3}},
+         3,
+         false,
+         false},
+        {"drawing layer count beyond the bytes",
+         {{"VersionData", "Version", goodVersion},
+          {"VectorData", "DocumentData", docData3},
+          {"VectorData", "2dDataV2", [](fwArchive& ar) { ar << int32_t(1) << int32_t(2) << int32_t(2000000000); }}},
+         103,
+         false,
+         false},
+        {"Toolpaths without ToolpathData",
+         {{"VersionData", "Version", goodVersion},
+          {"VectorData", "MaterialSize", Material},
+          {"VectorData", "DocumentData", docData3},
+          {"VectorData", "2dDataV2", CadData},
+          {"Toolpaths", "", nullptr}},
+         9,
+         false,
+         false},
+        {"Toolpaths without Simulation",
+         {{"VersionData", "Version", goodVersion},
+          {"VectorData", "MaterialSize", Material},
+          {"VectorData", "DocumentData", docData3},
+          {"VectorData", "2dDataV2", CadData},
+          {"Toolpaths", "ToolpathData",
+           [](fwArchive& ar) {
+               mcToolpathManager m;
+               m.Serialize(ar);
+           }},
+          {"Toolpaths", "ToolpathPosData", [](fwArchive& ar) { KorvaneSerializeToolpathPosData(ar); }}},
+         13,
+         false,
+         false},
+        {"material setup of version 2",
+         {{"VersionData", "Version", goodVersion},
+          {"VectorData", "MaterialSize", Material},
+          {"VectorData", "DocumentData", docData3},
+          {"VectorData", "2dDataV2", CadData},
+          {"Toolpaths", "ToolpathData",
+           [](fwArchive& ar) {
+               mcToolpathManager m;
+               m.Serialize(ar);
+           }},
+          {"Toolpaths", "ToolpathPosData", [](fwArchive& ar) { ar << int32_t(2); }}},
+         12,
+         false,
+         false},
+        {"model stream of version 2",
+         {{"VersionData", "Version", goodVersion},
+          {"VectorData", "MaterialSize", Material},
+          {"VectorData", "DocumentData", docData3},
+          {"VectorData", "2dDataV2", CadData},
+          {"ModelObjects", "ObjectData", [](fwArchive& ar) { ar << int32_t(2) << uint16_t(0); }}},
+         502,
+         false,
+         false},
+        {"no ObjectData",
+         {{"VersionData", "Version", goodVersion},
+          {"VectorData", "MaterialSize", Material},
+          {"VectorData", "DocumentData", docData3},
+          {"VectorData", "2dDataV2", CadData},
+          {"ModelObjects", "", nullptr}},
+         501,
+         false,
+         false},
+        {"Pemmard document data",
+         {{"VersionData", "Version", goodVersion},
+          {"VectorData", "DocumentData", [](fwArchive& ar) { DocData(ar, 1); }},
+          {"VectorData", "2dDataV2", CadData}},
+         0,
+         false,
+         false},
+        {"Pemmard without DocumentData",
+         {{"VersionData", "Version", goodVersion}, {"VectorData", "2dDataV2", CadData}},
+         0,
+         false,
+         false},
+        {"the sibling product",
+         {{"VersionData", "Version", [](fwArchive& ar) { Version(ar, "Tenzar 3D", "5.513  "); }},
+          {"VectorData", "DocumentData", docData3},
+          {"VectorData", "2dDataV2", CadData}},
+         0,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,7 +448,8 @@ TEST(KorvaneJobFile, ErrorTextTellsOfNewerBuilds)
     const QString tail = KorvaneJobFile::ComposeFileError(&info, path, 151, 102).mid(head.size());
     EXPECT_TRUE(tail.startsWith("\r\n\r\nEste ficheiro foi escrito por uma versão mais recente do programa"))
         << tail.toStdString();
-    EXPECT_TRUE(tail.endsWith("\r\n\r\nO ficheiro foi escrito pela versão Kerfix Pro 5.601  \r\n")) << tail.toStdString();
+    EXPECT_TRUE(tail.endsWith("\r\n\r\nO ficheiro foi escrito pela versão Kerfix Pro 5.601  \r\n"))
+        << tail.toStdString();
     info.programVersion.clear();
     EXPECT_TRUE(KorvaneJobFile::ComposeFileError(&info, path, 151, 102).endsWith("pela versão 5.600  \r\n"));
     info.buildVersion = QStringLiteral("6.001");
@@ -425,7 +493,6 @@ TEST(KorvaneJobFile, FailedSaveKeepsTheOldFileAndLeavesNoTemporaryFile)
     EXPECT_FALSE(job.file.WriteDocumentFile(dir.filePath("none/job.krf")));
     EXPECT_EQ(job.file.GetLastCode(), 1);
 }
-
 
 // Document data of version 6 brings guides and leaves the snap grid; version 11 reads like 10.
 TEST(KorvaneJobFile, DocumentDataVersionsSixAndEleven)
@@ -511,23 +578,22 @@ TEST(KorvaneJobFile, FilesBuiltByGsfRead)
     }
     const QString tree = dir.filePath("tree");
     QProcess unpack;
-    unpack.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QStringLiteral(R"(
+    unpack.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"(
 import olefile, os, sys
 f = olefile.OleFileIO(sys.argv[1])
 for e in f.listdir():
     os.makedirs(os.path.join(sys.argv[2], e[0]), exist_ok=True)
     open(os.path.join(sys.argv[2], *e), "wb").write(f.openstream(e).read())
 )"),
-                  path, tree});
+                                                      path, tree});
     ASSERT_TRUE(unpack.waitForFinished(60000));
     ASSERT_EQ(unpack.exitCode(), 0) << unpack.readAllStandardError().toStdString();
     auto build = [&](const QString& out) {
         QProcess gsf;
         gsf.setWorkingDirectory(tree);
-        gsf.start(QStringLiteral("gsf"), {QStringLiteral("createole"), out, QStringLiteral("VersionData"),
-                                          QStringLiteral("VectorData"), QStringLiteral("ModelObjects"),
-                                          QStringLiteral("Toolpaths")});
+        gsf.start(QStringLiteral("gsf"),
+                  {QStringLiteral("createole"), out, QStringLiteral("VersionData"), QStringLiteral("VectorData"),
+                   QStringLiteral("ModelObjects"), QStringLiteral("Toolpaths")});
         EXPECT_TRUE(gsf.waitForFinished(60000));
         EXPECT_EQ(gsf.exitCode(), 0) << gsf.readAllStandardError().toStdString();
     };

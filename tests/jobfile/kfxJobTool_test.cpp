@@ -23,10 +23,16 @@ TEST(KfxJobTool, NewDumpSaveAndDumpAgain)
     ASSERT_TRUE(dir.isValid());
     WriteText(dir.filePath("sq.fix"), SquareFixture(10, 10, 10) + SquareFixture(40, 10, 5));
     ASSERT_EQ(kfxRunTool({"toolpath-make", dir.filePath("sq.fix"), dir.filePath("sq.tp")}).status, 0);
-    const kfxToolRun made = kfxRunTool({"job-new", dir.filePath("a.krf"), "--size", "200,100,12", "--xy-origin", "4",
-                                        "--z-origin", "2", "--origin", "5,6", "--title", "Placa", "--notes", ".ler",
-                                        "--fixture", dir.filePath("sq.fix"), "--toolpath", dir.filePath("sq.tp"),
-                                        "--toolpath", dir.filePath("sq.tp")});
+    const kfxToolRun made = kfxRunTool({"job-new",     dir.filePath("a.krf"),
+                                        "--size",      "200,100,12",
+                                        "--xy-origin", "4",
+                                        "--z-origin",  "2",
+                                        "--origin",    "5,6",
+                                        "--title",     "Placa",
+                                        "--notes",     ".ler",
+                                        "--fixture",   dir.filePath("sq.fix"),
+                                        "--toolpath",  dir.filePath("sq.tp"),
+                                        "--toolpath",  dir.filePath("sq.tp")});
     ASSERT_EQ(made.status, 0) << made.err.data();
     const QJsonObject m = Json(made);
     EXPECT_TRUE(m["written"].toBool());
