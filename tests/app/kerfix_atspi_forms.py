@@ -2,12 +2,10 @@
 polygon, star, polyline and move icons of the drawing tab each put their form into the drawing pane (a panel named
 by the form's caption), and the form's close brings the tab's groups back; a picture of the screen (KFX_SCREENSHOT)
 with the star form shown; then Exit."""
-import os
-import subprocess
 import sys
 import time
 
-from kerfix_atspi_support import find_app, nodes, press, wait_for
+from kerfix_atspi_support import exit_answering_no, find_app, nodes, press, take_screenshot, wait_for
 
 failures = []
 
@@ -43,22 +41,8 @@ for description, caption in forms:
     press(buttons[0])
     check(len(wait_for(app, 'panel', caption)) >= 1, 'the icon "%s" shows the form "%s"' % (description, caption))
 time.sleep(1.0)
-shot = os.environ.get('KFX_SCREENSHOT')
-if shot:
-    os.makedirs(os.path.dirname(shot), exist_ok=True)
-    subprocess.run(['import', '-window', 'root', shot], check=False)
-    check(os.path.exists(shot), 'the screen picture was taken')
-
-exits = nodes(app, 'menu item', 'Sair')
-check(len(exits) >= 1, 'the Exit entry')
-if exits:
-    press(exits[0])
-    time.sleep(1.0)
-    # A changed job asks whether to save it: No.
-    no = nodes(app, 'push button', 'No') + nodes(app, 'push button', 'Não')
-    if no:
-        press(no[0])
-        time.sleep(0.5)
+take_screenshot(check)
+exit_answering_no(app, check)
 if failures:
     print('\n'.join(failures))
     sys.exit(1)

@@ -2,13 +2,12 @@
 menu, the drawing KFX_IMPORT_FIXTURE typed into the open-file dialog; its objects come in selected as one undo
 step; the tool database opens and is cancelled; a picture of the screen (KFX_SCREENSHOT), then Exit."""
 import os
-import subprocess
 import sys
 import time
 
 import gi
 
-from kerfix_atspi_support import find_app, nodes, press, wait_for, walk
+from kerfix_atspi_support import exit_answering_no, find_app, nodes, press, take_screenshot, wait_for, walk
 
 failures = []
 
@@ -73,25 +72,8 @@ if tools:
         time.sleep(0.5)
         check(not nodes(app, 'dialog', 'Base de Dados de Ferramentas'), 'the dialog closes')
 
-shot = os.environ.get('KFX_SCREENSHOT')
-if shot:
-    os.makedirs(os.path.dirname(shot), exist_ok=True)
-    subprocess.run(['import', '-window', 'root', shot], check=False)
-    check(os.path.exists(shot), 'the screen picture was taken')
-
-exits = nodes(app, 'menu item', 'Sair')
-check(len(exits) >= 1, 'the Exit entry')
-if exits:
-    press(exits[0])
-    time.sleep(1.0)
-    # The imported drawing changed the job: its save question is answered No.
-    try:
-        for button in nodes(app, 'push button'):
-            if button.get_name() in ('Não', '&Não', 'No', '&No'):
-                press(button)
-                break
-    except gi.repository.GLib.Error:
-        pass  # the program has ended
+take_screenshot(check)
+exit_answering_no(app, check)
 
 print("import accessibility checks run")
 for failure in failures:

@@ -1,5 +1,7 @@
 """What the AT-SPI checks of the running program share: walking the accessibility tree while it changes, finding
 the program and its objects, pressing them."""
+import os
+import subprocess
 import time
 
 import gi
@@ -63,3 +65,29 @@ def press(node):
         if node.get_action_name(i) in ('press', 'click', 'Press', 'activate'):
             return node.do_action(i)
     return node.do_action(0)
+
+
+def take_screenshot(check):
+    """A picture of the whole screen to KFX_SCREENSHOT, when it is set."""
+    shot = os.environ.get('KFX_SCREENSHOT')
+    if shot:
+        os.makedirs(os.path.dirname(shot), exist_ok=True)
+        subprocess.run(['import', '-window', 'root', shot], check=False)
+        check(os.path.exists(shot), 'the screen picture was taken')
+
+
+def exit_answering_no(app, check):
+    """Exit from the menu; a changed job's save question is answered No."""
+    exits = nodes(app, 'menu item', 'Sair')
+    check(len(exits) >= 1, 'the Exit entry')
+    if not exits:
+        return
+    press(exits[0])
+    time.sleep(1.0)
+    try:
+        for button in nodes(app, 'push button'):
+            if button.get_name() in ('Não', '&Não', 'No', '&No'):
+                press(button)
+                break
+    except gi.repository.GLib.Error:
+        pass  # the program has ended
