@@ -55,9 +55,20 @@ function(kfx_add_test name)
     else()
         target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock kfx_test_main)
     endif()
-    target_compile_definitions(${name} PRIVATE KFX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
-                                               KFX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-                                               KFX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    # The folders of the source and build trees go only to the sources that use them (directly or through the
+    # tool runner), so that the compiler cache serves every other test source of another checkout of the tree.
+    foreach(src ${ARG_SOURCES})
+        get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        if(EXISTS ${abs})
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${abs})
+            file(STRINGS ${abs} uses_paths REGEX "KFX_TEST_DATA|KFX_SOURCE_DIR|KFX_BINARY_DIR|kfxToolRun\\.h")
+            if(uses_paths)
+                set_property(SOURCE ${abs} APPEND PROPERTY COMPILE_DEFINITIONS
+                             KFX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data" KFX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+                             KFX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+            endif()
+        endif()
+    endforeach()
     add_test(NAME ${name} COMMAND ${name})
     if(ARG_XVFB)
         # OpenGL exists only on a real X server: run under xvfb-run with the xcb platform.
