@@ -557,6 +557,7 @@ void KorvaneApp::DestroyJob()
 {
     if (!m_doc)
         return;
+    Close3dViewOfJob();
     if (m_viewWidget) {
         m_doc->RemoveView(&m_viewWidget->Frame());
         QMdiSubWindow* window = m_viewWindow;
@@ -659,6 +660,8 @@ void KorvaneApp::OnCommand(unsigned commandId)
         OnFileClose();
     else if (commandId == kExitCommand && m_mainFrame)
         m_mainFrame->close();
+    else if (commandId == kShow3dViewCommand)
+        Show3dView();
     else if (!OnAppCommand(commandId) && m_doc && !OnViewCommand(commandId) && !OnDocFormCommand(commandId))
         OnJobCommand(commandId);
     // What assistive tools read of the menus without opening them.

@@ -8,6 +8,7 @@
 // command, and shorten the wait after the splash.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,7 @@ class QAction;
 class QMdiSubWindow;
 class QMenu;
 class vcCadViewWidget;
+class y3dGraphicsWidget;
 class mcMachineProperties;
 class utQtMessageSink;
 class utQtSoundSink;
@@ -40,6 +42,9 @@ public:
     static constexpr unsigned kRedoCommand = 57644;
     static constexpr unsigned kShow2dViewCommand = 32918;
     static constexpr unsigned kDocumentNameCommand = 32922;
+    // The 3D view (32917, F3) and its window's title (string 111).
+    static constexpr unsigned kShow3dViewCommand = 32917;
+    static constexpr unsigned k3dViewTitleString = 111;
     static constexpr unsigned kZoomToDrawingCommand = 32800;
     static constexpr unsigned kZoomToWorkAreaCommand = 33047;
     // File Import and the tool database (KorvaneAppCommands.cpp); the import dialog's filters are string 211.
@@ -144,6 +149,21 @@ public:
     // The tool database (33031): the dialog, modal and without parent, offering every tool type but 7.
     void OnToolDatabase();
 
+    // --- the 3D view (KorvaneApp3dView.cpp) ----------------------------------------------------------------
+    // The 3D view (the process-wide 3D drawable list's view); when there is none and `create`, Create3dView
+    // first. Null when there is none.
+    y3dGraphicsWidget* Get3dView(bool create);
+    // A new window in the views area with a 3D view of the process-wide drawable list, titled string 111; it
+    // belongs to the open job, when there is one, and closes with it. Without an OpenGL context shows
+    // "Create3dView - failed to create view" and answers false.
+    bool Create3dView();
+    // 32917: activates the 3D view, making it first when there is none.
+    void Show3dView();
+    // The active window of the views area holds the 3D view.
+    bool Is3dViewActive() const;
+    // Repaints the 3D view; false when there is none.
+    bool Refresh3dView();
+
     // What the start decided and read.
     bool WasSplashShown() const { return m_splashShown; }
     unsigned GetSplashPictureId() const;
@@ -182,6 +202,8 @@ private:
     // The job's title in its view's window.
     void ShowJobTitle();
     void DestroyJob();
+    // The closing job takes the 3D view made for it along.
+    void Close3dViewOfJob();
     void StartServices();
     void StopServices();
     void EndSplash();
@@ -215,6 +237,8 @@ private:
     std::unique_ptr<KorvaneCadDoc> m_doc;
     vcCadViewWidget* m_viewWidget = nullptr;
     QMdiSubWindow* m_viewWindow = nullptr;
+    QPointer<QMdiSubWindow> m_3dViewWindow;
+    bool m_3dViewOfJob = false;
 };
 
 // The application-wide accessors.

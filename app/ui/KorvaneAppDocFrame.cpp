@@ -76,3 +76,15 @@ void KorvaneAppDocFrame::SetFrameStartupMode(bool on)
     if (m_app)
         m_app->SetFrameStartupMode(on);
 }
+
+void KorvaneAppDocFrame::Show3dView()
+{
+    if (m_app)
+        m_app->Show3dView();
+}
+
+void KorvaneAppDocFrame::Redraw3dScene()
+{
+    if (m_app)
+        m_app->Refresh3dView();
+}

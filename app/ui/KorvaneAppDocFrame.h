@@ -25,6 +25,9 @@ public:
     void ResetDrawingTab() override;
     void EmptyDrawingToolbox() override;
     void SetFrameStartupMode(bool on) override;
+    // KorvaneApp::Show3dView, and a repaint of the 3D view when there is one.
+    void Show3dView() override;
+    void Redraw3dScene() override;
 
 private:
     MainFrame* Frame() const;
