@@ -55,6 +55,8 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(true);
 
+    KorvaneAppHooks hooks;
+    KorvaneSetSubsystemHooks(&hooks);
     korvane.SetCommandLine(QApplication::arguments().mid(1));
     CloseOnTermination(app, korvane);
     if (!korvane.InitInstance()) {

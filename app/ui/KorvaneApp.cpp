@@ -380,8 +380,7 @@ bool KorvaneApp::CloseDocument(bool close)
         if (m_mainFrame && m_mainFrame->isMinimized())
             m_mainFrame->showNormal();
         const int answer = utMessageBox(text, MB_YESNOCANCEL | MB_USERICON);
-        if (answer != IDNO) {
-            // Cancel, or Yes: the job cannot be written to a file yet, which is a failed save.
+        if (answer == IDCANCEL || (answer == IDYES && !SaveDocument())) {
             if (m_mainFrame)
                 m_mainFrame->BuildDrawingTab();
             return false;
@@ -475,7 +474,7 @@ void KorvaneApp::UpdateMenuStates(QMenu* menu)
             action->setEnabled(!working);
         else if (id == kFileCloseCommand)
             action->setEnabled(m_doc && !working);
-        else if (UpdateAppCommandState(action, id, working))
+        else if (UpdateAppCommandState(action, id, working) || UpdateFileCommandState(action, id, working))
             continue;
         if (id != kUndoCommand && id != kRedoCommand)
             continue;
@@ -518,7 +517,13 @@ bool KorvaneApp::FileNew()
         DestroyJob();
         return false;
     }
-    // The view's first update: the job's area and title as the new job has them.
+    ShowJobView();
+    return true;
+}
+
+void KorvaneApp::ShowJobView()
+{
+    // The view's first update: the job's area and title as the job has them.
     m_viewWidget->SetDocument(m_doc.get());
     m_viewWidget->SetFitOnNextSize(true);
     ShowJobTitle();
@@ -528,7 +533,6 @@ bool KorvaneApp::FileNew()
         m_viewWindow->showMaximized();
     m_viewWidget->setFocus();
     UpdateStatusBar();
-    return true;
 }
 
 void KorvaneApp::CreateCadView()
@@ -646,6 +650,8 @@ void KorvaneApp::AddToRecentFileList(const QString& path)
     for (int i = 0; i < kRecentFileCount; ++i)
         utWriteProfileString(QStringLiteral("RecentFiles"), QStringLiteral("File%1").arg(i + 1), files[i]);
     m_recentFiles = files;
+    if (m_mainFrame)
+        m_mainFrame->FillRecentFilesGroup();
 }
 
 void KorvaneApp::OnCommand(unsigned commandId)
@@ -662,7 +668,8 @@ void KorvaneApp::OnCommand(unsigned commandId)
         m_mainFrame->close();
     else if (commandId == kShow3dViewCommand)
         Show3dView();
-    else if (!OnAppCommand(commandId) && m_doc && !OnViewCommand(commandId) && !OnDocFormCommand(commandId))
+    else if (!OnAppCommand(commandId) && !OnFileCommand(commandId) && m_doc && !OnViewCommand(commandId) &&
+             !OnDocFormCommand(commandId))
         OnJobCommand(commandId);
     // What assistive tools read of the menus without opening them.
     UpdateAllMenuStates();

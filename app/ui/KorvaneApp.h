@@ -7,6 +7,8 @@
 // A test may point the object at a fixture installation (SetModulePath), give it a command line and a show
 // command, and shorten the wait after the splash.
 
+#include "app/KorvaneSubsystemHooks.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +40,12 @@ public:
     // The job's commands: File New and Close, Undo and Redo, the 2D view, the job's title, the zooms.
     static constexpr unsigned kFileNewCommand = 57600;
     static constexpr unsigned kFileCloseCommand = 57602;
+    // File Open, Save and Save As, the recent files' first entry, the job files' dialog filter (string 241).
+    static constexpr unsigned kFileOpenCommand = 57601;
+    static constexpr unsigned kFileSaveCommand = 57603;
+    static constexpr unsigned kFileSaveAsCommand = 57604;
+    static constexpr unsigned kRecentFileFirstCommand = 57616;
+    static constexpr unsigned kJobFilterString = 241;
     static constexpr unsigned kUndoCommand = 57643;
     static constexpr unsigned kRedoCommand = 57644;
     static constexpr unsigned kShow2dViewCommand = 32918;
@@ -113,8 +121,8 @@ public:
     // nothing without a main frame.
     void ShowToolpathTab();
     // Asks with string 152 whether to save a modified job; with `close` the job is then closed. True when the
-    // caller may go on (no job, not modified, or No); Cancel keeps the job open. Saving a job to its file is
-    // not in this program yet, so Yes keeps the job open as a failed save does.
+    // caller may go on (no job, not modified, No, or Yes with the job saved); Cancel or a failed save keeps the
+    // job open.
     bool CloseDocument(bool close);
     // Before the main window closes: true when no job remains open afterwards.
     bool SaveAllModified();
@@ -148,6 +156,22 @@ public:
     void OnFileImport();
     // The tool database (33031): the dialog, modal and without parent, offering every tool type but 7.
     void OnToolDatabase();
+
+    // --- job files (KorvaneAppFileCommands.cpp) ------------------------------------------------------------
+    // File Open (57601): nothing while working; the open-file dialog (default extension "krf", string 241),
+    // then OpenDocumentFile.
+    void OnFileOpen();
+    // Closes the open job through the save question, then opens the file as a new job (a job file, or a vector
+    // file imported into a new job). A file that cannot be read has shown its error: nothing is opened and the
+    // start-up panel stays. On success the job's view, title and the recent files. Null when nothing opened.
+    KorvaneCadDoc* OpenDocumentFile(const QString& path);
+    // File Save (57603): a job whose path ends in ".krf" is written there, any other asks as Save As does.
+    bool SaveDocument();
+    // File Save As (57604): the save-file dialog with the job's name and the extension "krf", then the write.
+    bool SaveDocumentAs();
+    // Writes the job; on success its path, title and the recent files follow. A failure has been reported and
+    // leaves the job modified under its old path.
+    bool WriteDocumentFile(const QString& path);
 
     // --- the 3D view (KorvaneApp3dView.cpp) ----------------------------------------------------------------
     // The 3D view (the process-wide 3D drawable list's view); when there is none and `create`, Create3dView
@@ -183,6 +207,9 @@ protected:
     // The path chosen in an open-file dialog with this default extension and the filters of this string; empty
     // when the dialog was cancelled. Tests give the path instead.
     virtual QString AskOpenFilePath(const QString& defaultExtension, unsigned filterStringId);
+    // The path chosen in the save-file dialog of jobs (asks before overwriting), starting at `defaultName`;
+    // empty when cancelled. Tests give the path instead.
+    virtual QString AskSaveFilePath(const QString& defaultName);
     // A job window closed by its caption button asks the job whether it may close (it posts File Close).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -201,6 +228,8 @@ private:
     void CreateCadView();
     // The job's title in its view's window.
     void ShowJobTitle();
+    // A new or opened job's view: its first update, its title, its window active, the status bar.
+    void ShowJobView();
     void DestroyJob();
     // The closing job takes the 3D view made for it along.
     void Close3dViewOfJob();
@@ -214,6 +243,9 @@ private:
     // (KorvaneDocFormCommands.cpp); false for another command.
     bool OnDocFormCommand(unsigned commandId);
     bool UpdateAppCommandState(QAction* action, unsigned commandId, bool working) const;
+    // The job file commands and the recent files (KorvaneAppFileCommands.cpp); false for another command.
+    bool OnFileCommand(unsigned commandId);
+    bool UpdateFileCommandState(QAction* action, unsigned commandId, bool working) const;
 
     QString m_modulePath;
     QStringList m_arguments;
@@ -250,3 +282,13 @@ QString GetRegistryString(const QString& section, const QString& key, const QStr
 // The process-wide working count (raised and lowered by utWorkingFlag).
 void ChangeWorkingCount(bool increase);
 bool IsWorking();
+
+// The running program's hooks: a file named on the command line or dropped on the main window opens through
+// KorvaneApp::OpenDocumentFile. A file that cannot be read has shown its error and leaves the start-up panel;
+// the program goes on, so the open counts as handled.
+class KorvaneAppHooks : public KorvaneSubsystemHooks
+{
+public:
+    int GetDocumentCount() const override;
+    bool OpenDocumentFile(const QString& path) override;
+};

@@ -368,8 +368,9 @@ TEST_F(AppDocument, TheViewDrawsTheSheetsOfAJobWithSheets)
     EXPECT_GT(sheetPixels(), without + 300);
 }
 
-// The save question of a changed job, answered in turn: only No lets the job go.
-TEST_F(AppDocument, ClosingAChangedJobAsksAndOnlyNoClosesIt)
+// The save question of a changed job, answered in turn: Cancel keeps the job, No lets it go (Yes saves it first:
+// the file commands' test).
+TEST_F(AppDocument, ClosingAChangedJobAsksAndCancelKeepsIt)
 {
     NewJob();
     KorvaneCadDoc* doc = app.GetCadDoc();
@@ -379,7 +380,7 @@ TEST_F(AppDocument, ClosingAChangedJobAsksAndOnlyNoClosesIt)
     {
         int answer;
         bool open;
-    } cases[] = {{IDCANCEL, true}, {IDYES, true}, {IDNO, false}};
+    } cases[] = {{IDCANCEL, true}, {IDNO, false}};
     for (const auto& c : cases) {
         messages.messages.clear();
         messages.answers = {c.answer};
