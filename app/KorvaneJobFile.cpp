@@ -9,6 +9,7 @@
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 #include "resources/kfxStringTable.h"
+#include "strategies/ToolpathPosSetup.h"
 #include "util/utMessageBox.h"
 #include "util/utOleStreamFile.h"
 #include "util/utProfile.h"
@@ -202,26 +203,13 @@ void KorvaneShadingSettings::Serialize(fwArchive& ar)
     }
 }
 
-mcToolpathPosData& KorvaneGetToolpathPosData()
+// The stream "ToolpathPosData" over the process-wide material setup the toolpath forms share; read, the setup
+// takes the job's units at once (the material block was read before it).
+static void SerializeMaterialSetup(fwArchive& ar)
 {
-    static mcToolpathPosData record;
-    return record;
-}
-
-void KorvaneSerializeToolpathPosData(fwArchive& ar)
-{
-    mcToolpathPosData& record = KorvaneGetToolpathPosData();
-    if (ar.IsStoring()) {
-        ar << int32_t(1) << int32_t(0) << 0.0;
-        record.Serialize(ar);
-        return;
-    }
-    if (ar.ReadInt32() != 1)
-        throw fwTextException("ToolpathPosForm::Serialize - wrong version");
-    ar.ReadInt32();
-    ar.ReadDouble();
-    record.Serialize(ar);
-    record.SetUnits(mcGetMaterialBlock().IsInMM());
+    SerializeToolpathPosData(ar);
+    if (!ar.IsStoring())
+        GetToolpathPosData(nullptr);
 }
 
 // --- error report -----------------------------------------------------------------------------------------------
@@ -429,7 +417,7 @@ bool KorvaneJobFile::WriteToolpaths(utSSFile& file, const QString& path)
 {
     const std::vector<StreamStep> steps = {
         {"ToolpathData", 8, 9, [](fwArchive& ar) { mcGetToolpathManager().Serialize(ar); }},
-        {"ToolpathPosData", 10, 11, [](fwArchive& ar) { KorvaneSerializeToolpathPosData(ar); }},
+        {"ToolpathPosData", 10, 11, [](fwArchive& ar) { SerializeMaterialSetup(ar); }},
         {"Simulation", 12, 13, [](fwArchive& ar) { KorvaneGetShadingSettings().Serialize(ar); }},
     };
     return WriteStorage(file, path, QStringLiteral("Toolpaths"), 7, steps);
@@ -549,7 +537,7 @@ bool KorvaneJobFile::ReadToolpaths(utSSFile& file, const QString& path, const Do
     KorvaneShadingSettings& shading = KorvaneGetShadingSettings();
     const StreamStep steps[] = {
         {"ToolpathData", 9, 10, [](fwArchive& ar) { mcGetToolpathManager().Serialize(ar); }},
-        {"ToolpathPosData", 11, 12, [](fwArchive& ar) { KorvaneSerializeToolpathPosData(ar); }},
+        {"ToolpathPosData", 11, 12, [](fwArchive& ar) { SerializeMaterialSetup(ar); }},
         {"Simulation", 13, 14,
          [&](fwArchive& ar) {
              shading.Load();

@@ -24,7 +24,6 @@
 class KorvaneCadDoc;
 class fwArchive;
 class mcMaterialBlock;
-class mcToolpathPosData;
 class utSSFile;
 struct StreamStep;
 
@@ -71,11 +70,6 @@ struct KorvaneShadingSettings
     void Serialize(fwArchive& ar);
 };
 KorvaneShadingSettings& KorvaneGetShadingSettings();
-
-// The job's material setup, one record for the process (ToolpathPosForm's record).
-mcToolpathPosData& KorvaneGetToolpathPosData();
-// ToolpathPosForm::Serialize: the stream "ToolpathPosData" over the process-wide record.
-void KorvaneSerializeToolpathPosData(fwArchive& ar);
 
 class KorvaneJobFile
 {

@@ -13,7 +13,9 @@
 #include "drawing/vcCadLayerManager.h"
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
+#include "machining/mcToolpathPosData.h"
 #include "platform/fw/fwArchive.h"
+#include "strategies/ToolpathPosSetup.h"
 #include "util/utInstallFolder.h"
 #include "util/utMessageBox.h"
 #include "util/utMessageSink.h"
@@ -152,6 +154,8 @@ protected:
 TEST_F(AppFile, SaveAsCloseAndOpenBringTheJobBack)
 {
     NewJobWithSquare();
+    // The material setup the toolpath forms read is the one the job file carries.
+    ToolpathPosDataRecord().SetSafeZGap(7.25);
     const QString path = dir.filePath("sign.krf");
     app.saveAnswer = path;
     Post(KorvaneApp::kFileSaveAsCommand);
@@ -171,8 +175,10 @@ TEST_F(AppFile, SaveAsCloseAndOpenBringTheJobBack)
     ASSERT_EQ(app.GetCadDoc(), nullptr);
     EXPECT_TRUE(frame->IsStartupMode());
 
+    ToolpathPosDataRecord().SetSafeZGap(3.0);
     app.openAnswer = path;
     Post(KorvaneApp::kFileOpenCommand);
+    EXPECT_DOUBLE_EQ(ToolpathPosDataRecord().GetSafeZGap(), 7.25);
     EXPECT_EQ(app.openAsked, 1);
     EXPECT_EQ(app.openExtension, QStringLiteral("krf"));
     EXPECT_EQ(app.openFilter, KorvaneApp::kJobFilterString);

@@ -13,6 +13,7 @@
 #include "machining/mcToolpathManager.h"
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
+#include "strategies/ToolpathPosSetup.h"
 #include "tests/app/KorvaneDocTestSupport.h"
 #include "util/utMessageSink.h"
 #include "util/utOleStreamFile.h"
@@ -94,7 +95,7 @@ void WriteRichJob(Job& job, const QString& path)
     doc.GetGuideManager()->AddGuide(new vcGuideLine(0.0, 40.0, 0.0));
     vcSnapGrid::SetSpacing(2.5);
     vcSnapGrid::SetSnapOn(true);
-    KorvaneGetToolpathPosData().SetSafeZGap(7.5);
+    ToolpathPosDataRecord().SetSafeZGap(7.5);
     ASSERT_TRUE(mcGetToolpathManager().AddToolpath(MakeSquareToolpath(QStringLiteral("Perfil")).release()));
     ASSERT_TRUE(job.file.WriteDocumentFile(path)) << job.file.GetLastErrorText().toStdString();
 }
@@ -114,7 +115,7 @@ TEST(KorvaneJobFile, RoundTripKeepsDrawingToolpathsAndSettings)
     }
     vcSnapGrid::SetSpacing(9.0);
     vcSnapGrid::SetSnapOn(false);
-    KorvaneGetToolpathPosData().SetSafeZGap(3.0);
+    ToolpathPosDataRecord().SetSafeZGap(3.0);
     mcGetMaterialBlock() = mcMaterialBlock();
 
     Job job;
@@ -133,7 +134,7 @@ TEST(KorvaneJobFile, RoundTripKeepsDrawingToolpathsAndSettings)
     EXPECT_EQ(job.doc.GetGuideManager()->GetAt(0)->GetKind(), vcGuideLine::kVertical);
     EXPECT_DOUBLE_EQ(vcSnapGrid::GetSpacing(), 2.5);
     EXPECT_TRUE(vcSnapGrid::IsSnapOn());
-    EXPECT_DOUBLE_EQ(KorvaneGetToolpathPosData().GetSafeZGap(), 7.5);
+    EXPECT_DOUBLE_EQ(ToolpathPosDataRecord().GetSafeZGap(), 7.5);
     const mcMaterialBlock& block = mcGetMaterialBlock();
     EXPECT_TRUE(block.IsInMM());
     EXPECT_DOUBLE_EQ(block.GetWidth(), 300.0);
@@ -339,7 +340,7 @@ TEST(KorvaneJobFile, DamagedMissingAndRefusedPartsGiveTheirCodesAndOpenNothing)
                mcToolpathManager m;
                m.Serialize(ar);
            }},
-          {"Toolpaths", "ToolpathPosData", [](fwArchive& ar) { KorvaneSerializeToolpathPosData(ar); }}},
+          {"Toolpaths", "ToolpathPosData", [](fwArchive& ar) { SerializeToolpathPosData(ar); }}},
          13,
          false,
          false},

@@ -17,6 +17,7 @@
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 #include "platform/fw/fwFile.h"
+#include "strategies/ToolpathPosSetup.h"
 #include "tools/kfxtool/kfxCommands.h"
 #include "tools/kfxtool/kfxJobSession.h"
 #include "util/utUuid.h"
@@ -108,7 +109,7 @@ int RunJobNew(const QStringList& args)
         KorvaneNewDocumentRequest request(title, block);
         doc.OnNewDocument();
     }
-    KorvaneGetToolpathPosData().ReadFromRegistry(QStringLiteral("Material"));
+    ToolpathPosDataRecord().ReadFromRegistry(QStringLiteral("Material"));
 
     for (const QString& path : fixtures) {
         vdContourFixture::ContourList contours;

@@ -5,6 +5,7 @@
 #include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
 #include "machining/mcToolpathPosData.h"
+#include "strategies/ToolpathPosSetup.h"
 #include "util/utParameter.h"
 #include "view2d/vcGuideLine.h"
 #include "view2d/vcSnap.h"
@@ -142,7 +143,7 @@ QJsonObject kfxJobSession::Dump() const
     root[QStringLiteral("modelManager")] = false;
     root[QStringLiteral("toolpaths")] = Toolpaths();
 
-    const mcToolpathPosData& setup = KorvaneGetToolpathPosData();
+    const mcToolpathPosData& setup = ToolpathPosDataRecord();
     QJsonObject pos;
     pos[QStringLiteral("inMM")] = setup.m_inMM;
     pos[QStringLiteral("safeZGap")] = setup.m_safeZGap;
