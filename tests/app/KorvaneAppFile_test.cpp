@@ -306,4 +306,25 @@ TEST_F(AppFile, AFailedSaveKeepsTheJobModified)
     EXPECT_TRUE(KorvaneApp::ReadRecentFiles().value(0).isEmpty());
 }
 
+// A drawing opened as a job keeps the drawing as its path: its first Save asks, proposing the drawing's folder and
+// name with the job extension; the job file written, later saves go there without asking.
+TEST_F(AppFile, ADrawingOpenedAsAJobSavesUnderItsNameAsAJobFile)
+{
+    const QString drawing = dir.filePath("panel.dxf");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KFX_SOURCE_DIR "/tests/app/fixtures/import_two_layers.dxf"), drawing));
+    app.openAnswer = drawing;
+    Post(KorvaneApp::kFileOpenCommand);
+    ASSERT_NE(app.GetCadDoc(), nullptr);
+    EXPECT_EQ(ObjectCount(), 3);
+    EXPECT_EQ(app.GetCadDoc()->GetTitle(), QStringLiteral("panel"));
+    app.saveAnswer = dir.filePath("panel.krf");
+    Post(KorvaneApp::kFileSaveCommand);
+    EXPECT_EQ(app.saveAsked, 1);
+    EXPECT_EQ(app.saveDefault, dir.filePath("panel.krf"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("panel.krf")));
+    EXPECT_EQ(app.GetCadDoc()->GetPathName(), dir.filePath("panel.krf"));
+    Post(KorvaneApp::kFileSaveCommand);
+    EXPECT_EQ(app.saveAsked, 1);
+}
+
 } // namespace
