@@ -72,9 +72,10 @@ function(kfx_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     if(ARG_XVFB)
         # OpenGL exists only on a real X server: run under xvfb-run with the xcb platform.
-        # Qt's X11 platform and its D-Bus connection keep a few allocations until exit.
-        set_property(TEST ${name} PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=xcb"
-                     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan_x11.supp")
+        # Mesa's driver is unloaded before the leak check runs and leaves blocks that the check names no module
+        # for, so no suppression can take them: these tests run without the leak check (their code's offscreen
+        # tests keep it).
+        set_property(TEST ${name} PROPERTY ENVIRONMENT "QT_QPA_PLATFORM=xcb" "ASAN_OPTIONS=detect_leaks=0")
     else()
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()

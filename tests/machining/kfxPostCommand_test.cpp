@@ -379,6 +379,8 @@ TEST(KfxPostCommand, AnOutsideInterpreterReadsTheGoldenFilesAsTheToolpathsMoves)
         const QString file = QStringLiteral(KFX_TEST_DATA "/postp/golden/") + QString::fromLatin1(g.golden);
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
+        // The interpreter keeps its parameter file in its working folder: each run its own, never shared.
+        p.setWorkingDirectory(dir.path());
         p.start(QStringLiteral("/usr/bin/rs274"), {QStringLiteral("-t"), table, QStringLiteral("-g"), file});
         p.closeWriteChannel();
         ASSERT_TRUE(p.waitForFinished(30000)) << g.golden;

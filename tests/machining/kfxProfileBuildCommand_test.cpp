@@ -246,6 +246,8 @@ std::vector<Canon> Interpret(const QTemporaryDir& dir, const QString& toolpath, 
     const QString table = WriteFile(dir, QStringLiteral("tools.tbl"), "T1 P1 D6 Z0\n");
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // The interpreter keeps its parameter file in its working folder: each run its own, never shared.
+    p.setWorkingDirectory(dir.path());
     p.start(QStringLiteral("/usr/bin/rs274"), {QStringLiteral("-t"), table, QStringLiteral("-g"), ngc});
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(30000));
