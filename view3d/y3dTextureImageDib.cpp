@@ -23,8 +23,11 @@ int64_t y3dTextureImageDib::BlockSizeFor(int width, int height)
 {
     if (width < 1 || height < 1)
         return -1;
-    const int64_t size = kHeaderSize + RowBytes(width) * int64_t(height);
-    return size > int64_t(INT32_MAX) ? -1 : size;
+    // The rows must fit in a 32-bit block; asked before multiplying, so that no width and height overflow.
+    const int64_t row = RowBytes(width);
+    if (row > (int64_t(INT32_MAX) - kHeaderSize) / height)
+        return -1;
+    return kHeaderSize + row * int64_t(height);
 }
 
 std::unique_ptr<y3dTextureImageDib> y3dTextureImageDib::CreateBlank(int width, int height)

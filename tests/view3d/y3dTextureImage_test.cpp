@@ -1,4 +1,5 @@
 #include "view3d/y3dTextureImage.h"
+#include "view3d/y3dTextureImageDib.h"
 
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
@@ -233,6 +234,10 @@ TEST_F(y3dTextureImageTest, ArchiveRoundTripAndVersions)
 
 TEST_F(y3dTextureImageTest, DamagedArchivesAreRefused)
 {
+    // Sizes whose block would not fit in 32 bits are refused without overflowing on the way.
+    EXPECT_EQ(y3dTextureImageDib::BlockSizeFor(INT32_MAX, INT32_MAX), -1);
+    EXPECT_EQ(y3dTextureImageDib::BlockSizeFor(1970632053, 1970632053), -1);
+    EXPECT_EQ(y3dTextureImageDib::BlockSizeFor(4, 2), 40 + 12 * 2);
     auto withImage = [](int32_t version, int32_t w, int32_t h, int32_t size, int32_t bytes) {
         return kfxArchiveBytes::Store([&](fwArchive& ar) {
             ar << version << QStringLiteral("p") << QStringLiteral("n") << true << w << h << size;
