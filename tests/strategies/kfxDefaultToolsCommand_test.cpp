@@ -1,4 +1,4 @@
-// kfxtool default-tools-write and default-tools-dump run as a user runs them: the tool spec's keys and defaults,
+// kfxtool default-tools-write and default-tools-dump run as a user runs them: the tool description's keys and defaults,
 // each form's slots, and the refusals.
 
 #include "tests/support/kfxToolRun.h"
@@ -35,7 +35,7 @@ TEST_F(kfxDefaultToolsCommand, SpecKeysAndDefaults)
 {
     struct Case
     {
-        const char* spec;
+        const char* toolText;
         const char* cls;
         int type;
         double stepdown, stepover, feed;
@@ -57,9 +57,9 @@ TEST_F(kfxDefaultToolsCommand, SpecKeysAndDefaults)
         {"formtool:diameter=8", "mcFormTool", 8, 1.0, 3.2, 1000, 1, 18000, 1, "formtool"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.toolText);
         const QJsonArray tools =
-            WriteAndDump(QStringLiteral("uiDrillForm"), {QStringLiteral("--tool"), QString::fromLatin1(c.spec)});
+            WriteAndDump(QStringLiteral("uiDrillForm"), {QStringLiteral("--tool"), QString::fromLatin1(c.toolText)});
         ASSERT_EQ(tools.size(), 1);
         const QJsonObject t = Tool(tools, 0);
         EXPECT_EQ(t.value(QStringLiteral("class")).toString(), QLatin1String(c.cls));
@@ -70,7 +70,7 @@ TEST_F(kfxDefaultToolsCommand, SpecKeysAndDefaults)
             EXPECT_DOUBLE_EQ(d.value(QStringLiteral("stepdown")).toDouble(), c.stepdown);
         EXPECT_DOUBLE_EQ(d.value(QStringLiteral("stepover")).toDouble(), c.stepover);
         EXPECT_DOUBLE_EQ(d.value(QStringLiteral("clearStepover")).toDouble(),
-                         QByteArray(c.spec).contains("stepover=") ? 0.4 * d.value(QStringLiteral("diameter")).toDouble()
+                         QByteArray(c.toolText).contains("stepover=") ? 0.4 * d.value(QStringLiteral("diameter")).toDouble()
                                                                   : c.stepover);
         EXPECT_DOUBLE_EQ(d.value(QStringLiteral("feedRate")).toDouble(), c.feed);
         EXPECT_DOUBLE_EQ(d.value(QStringLiteral("plungeRate")).toDouble(), 300.0);

@@ -208,13 +208,13 @@ TEST(KfxTransform, FormsOnAFixture)
 TEST(KfxGuides, MakeAndDump)
 {
     QTemporaryDir dir;
-    const QString spec = Write(dir, "g.txt",
+    const QString guideList = Write(dir, "g.txt",
                                "shown 0\n"
                                "guide 10 0 90\n"
                                "guide 0 5 0 locked id {01234567-89AB-CDEF-0123-456789ABCDEF}\n"
                                "guide 1 1 30\n");
     const QString bin = dir.filePath(QStringLiteral("g.bin"));
-    ASSERT_EQ(kfxRunTool({QStringLiteral("guides-make"), spec, bin}).status, 0);
+    ASSERT_EQ(kfxRunTool({QStringLiteral("guides-make"), guideList, bin}).status, 0);
     const kfxToolRun dump = kfxRunTool({QStringLiteral("archive-dump"), bin});
     ASSERT_EQ(dump.status, 0) << dump.err.constData();
     const QJsonObject first =
@@ -234,7 +234,7 @@ TEST(KfxGuides, MakeAndDump)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().contains(QByteArray::fromHex("67452301ab89efcd0123456789abcdef")));
 
-    // A wrong version is reported with its text; a bad spec writes nothing.
+    // A wrong version is reported with its text; a bad guide list writes nothing.
     QByteArray bytes;
     {
         QFile in(bin);

@@ -95,12 +95,12 @@ int RunWrite(const QStringList& args)
         const QString& a = args[i];
         if (i + 1 >= args.size() || (a != QLatin1String("--tool") && a != QLatin1String("--tool2")))
             return kfxUsageError(s_writeCommand);
-        const QString& spec = args[++i];
-        if (a == QLatin1String("--tool2") && spec == QLatin1String("same")) {
+        const QString& toolText = args[++i];
+        if (a == QLatin1String("--tool2") && toolText == QLatin1String("same")) {
             same = true;
             continue;
         }
-        std::unique_ptr<mcTool> parsed = kfxParseToolKeySpec(spec, InMM(), error);
+        std::unique_ptr<mcTool> parsed = kfxParseToolKeySpec(toolText, InMM(), error);
         if (!parsed)
             return kfxFail(error);
         (a == QLatin1String("--tool") ? tool : second) = std::move(parsed);
