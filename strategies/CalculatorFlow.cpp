@@ -18,6 +18,12 @@ constexpr unsigned kNoToolpathMade = 285;
 
 CalculatorDocument::~CalculatorDocument() = default;
 
+void CalculatorDocument::SetToolpathPreview(std::unique_ptr<vdContourGroup> /*paths*/, const UUID* /*toolpathId*/,
+                                            int /*previewKind*/, double /*width*/, bool /*widthInMM*/,
+                                            bool /*startMarker*/)
+{
+}
+
 double DuplicateVectorTolerance()
 {
     return InMM() ? 0.05 : 0.001968503937;

@@ -25,6 +25,19 @@ public:
     // Null ends the calculation.
     virtual std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup* group, bool* allHaveFlag20,
                                                                    bool reportEmpty) = 0;
+
+    // What the forms and builders do to the job besides gathering. The defaults are a job without a view.
+    // The group's objects become the selection (a toolpath's source vectors when it is edited).
+    virtual bool SelectEntityGroup(veEntityGroup* /*group*/) { return false; }
+    // Takes `paths` (the toolpath's cut outline) as the 2D preview of toolpath `toolpathId` (null: nil), in place
+    // of the preview it had; an empty group is dropped.
+    virtual void SetToolpathPreview(std::unique_ptr<vdContourGroup> paths, const UUID* toolpathId, int previewKind,
+                                    double width, bool widthInMM, bool startMarker);
+    virtual bool RemoveToolpathPreview(const UUID& /*toolpathId*/, bool /*redraw*/) { return false; }
+    // The job holds a simulation height model; SimulateToolpath makes it (or brings it up to date).
+    virtual bool HasSimulation() { return false; }
+    virtual void SimulateToolpath() {}
+    virtual void RedrawView(bool /*erase*/) {}
 };
 
 // The vectors a calculation works on; both groups are the calculator's and go with it.

@@ -1,0 +1,80 @@
+#include "app/KorvaneStrategyHost.h"
+
+#include "app/KorvaneAppDefaults.h"
+#include "app/KorvaneCadDoc.h"
+#include "drawing/veEntityGroup.h"
+#include "geometry/vdContourGroup.h"
+
+std::unique_ptr<veEntityGroup> KorvaneCalculatorDocument::GetSelectionGroup()
+{
+    return std::make_unique<veEntityGroup>(m_doc, true);
+}
+
+std::unique_ptr<vdContourGroup> KorvaneCalculatorDocument::GetEntityGroupContours(veEntityGroup* group,
+                                                                                  bool* allHaveFlag20,
+                                                                                  bool reportEmpty)
+{
+    return std::unique_ptr<vdContourGroup>(m_doc->GetEntityGroupContours(group, allHaveFlag20, reportEmpty));
+}
+
+bool KorvaneCalculatorDocument::SelectEntityGroup(veEntityGroup* group)
+{
+    return m_doc->SelectEntityGroup(group);
+}
+
+void KorvaneCalculatorDocument::SetToolpathPreview(std::unique_ptr<vdContourGroup> paths, const UUID* toolpathId,
+                                                   int previewKind, double width, bool widthInMM, bool startMarker)
+{
+    m_doc->SetToolpathPreview(paths.release(), toolpathId, previewKind, width, widthInMM, startMarker);
+}
+
+bool KorvaneCalculatorDocument::RemoveToolpathPreview(const UUID& toolpathId, bool redraw)
+{
+    return m_doc->RemoveToolpathPreview(toolpathId, redraw);
+}
+
+bool KorvaneCalculatorDocument::HasSimulation()
+{
+    return m_doc->HasSimulation();
+}
+
+void KorvaneCalculatorDocument::SimulateToolpath()
+{
+    // The simulation height model lives in the model manager, which the job does not have yet.
+}
+
+void KorvaneCalculatorDocument::RedrawView(bool erase)
+{
+    m_doc->RedrawView(erase);
+}
+
+KorvaneStrategyHost::KorvaneStrategyHost() = default;
+KorvaneStrategyHost::~KorvaneStrategyHost() = default;
+
+void KorvaneStrategyHost::SetCadDoc(KorvaneCadDoc* doc)
+{
+    if (!doc)
+        m_document.reset();
+    else if (!m_document || m_document->GetCadDoc() != doc)
+        m_document = std::make_unique<KorvaneCalculatorDocument>(doc);
+}
+
+KorvaneCadDoc* KorvaneStrategyHost::GetCadDoc() const
+{
+    return m_document ? m_document->GetCadDoc() : nullptr;
+}
+
+CalculatorDocument* KorvaneStrategyHost::GetDocument()
+{
+    return m_document.get();
+}
+
+bool KorvaneStrategyHost::GetCreate2dToolpathPreviews()
+{
+    return ::GetCreate2dToolpathPreviews();
+}
+
+bool KorvaneStrategyHost::GetSwapTo3dWhenCalcToolpath()
+{
+    return ::GetSwapTo3dWhenCalcToolpath();
+}
