@@ -38,6 +38,19 @@ public:
     virtual bool HasSimulation() { return false; }
     virtual void SimulateToolpath() {}
     virtual void RedrawView(bool /*erase*/) {}
+    // Holding tabs of the selected vectors (the tab form and the profile calculator): new evenly spread tabs on
+    // every selected vector; whether a selected vector holds one; the tabs of each path's source vector copied
+    // onto the path as tab spans. A job without a drawing has none.
+    virtual bool AddTabsToSelection(double /*spacing*/, int /*minCount*/, int /*maxCount*/, bool /*tabAtStart*/)
+    {
+        return false;
+    }
+    virtual bool SelectionHasTabs() { return false; }
+    virtual bool ApplyContourTabs(vdContourGroup* /*paths*/, double /*offset*/, double /*length*/,
+                                  double /*thickness*/, bool /*tabs3d*/)
+    {
+        return false;
+    }
 };
 
 // The vectors a calculation works on; both groups are the calculator's and go with it.
