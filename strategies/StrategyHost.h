@@ -7,6 +7,7 @@
 #include "platform/fw/fwGuid.h"
 
 class CalculatorDocument;
+class cmMeshModel;
 class mcToolpath;
 class utTaskPanelDlg;
 class vdContourGroup;
@@ -20,6 +21,9 @@ public:
     // --- the job ----------------------------------------------------------------------------------------------
     // The open job as the calculators see it; null without one.
     virtual CalculatorDocument* GetDocument() { return nullptr; }
+    // The open job's composite component model, onto which toolpaths are projected when their records ask for
+    // it; null without a job or while the job has no component model (no projection then).
+    virtual cmMeshModel* GetCompositeModel() { return nullptr; }
 
     // --- application defaults ---------------------------------------------------------------------------------
     // "Create2dToolpathPreviews": whether a calculation from a form makes the toolpath's 2D preview.
