@@ -48,6 +48,53 @@ void KorvaneCalculatorDocument::RedrawView(bool erase)
     m_doc->RedrawView(erase);
 }
 
+void KorvaneCalculatorDocument::Redraw3dScene()
+{
+    m_doc->Redraw3dScene();
+}
+
+void KorvaneCalculatorDocument::DeleteSimulation()
+{
+    m_doc->DeleteSimulation();
+}
+
+void KorvaneCalculatorDocument::SetModifiedFlag(bool modified)
+{
+    m_doc->SetModifiedFlag(modified);
+}
+
+void KorvaneCalculatorDocument::SetIntParameter(const char* name, int value)
+{
+    m_doc->SetInt(QString::fromLatin1(name), value);
+}
+
+void KorvaneCalculatorDocument::SetPaneLayoutFlag(bool on)
+{
+    m_doc->SetPaneLayoutFlag(on);
+}
+
+void KorvaneCalculatorDocument::ClearSelection()
+{
+    m_doc->ClearSelection();
+}
+
+geBox2 KorvaneCalculatorDocument::GetDrawingBounds()
+{
+    geBox2 box;
+    m_doc->GetDrawingBounds(box);
+    return box;
+}
+
+void KorvaneCalculatorDocument::TransformAllObjects(const geMatrix3& m)
+{
+    m_doc->TransformAllObjects(m);
+}
+
+void KorvaneCalculatorDocument::ZoomToJob(double margin)
+{
+    m_doc->ZoomToJob(margin);
+}
+
 KorvaneStrategyHost::KorvaneStrategyHost() = default;
 KorvaneStrategyHost::~KorvaneStrategyHost() = default;
 

@@ -25,6 +25,15 @@ public:
     bool HasSimulation() override;
     void SimulateToolpath() override;
     void RedrawView(bool erase) override;
+    void Redraw3dScene() override;
+    void DeleteSimulation() override;
+    void SetModifiedFlag(bool modified) override;
+    void SetIntParameter(const char* name, int value) override;
+    void SetPaneLayoutFlag(bool on) override;
+    void ClearSelection() override;
+    geBox2 GetDrawingBounds() override;
+    void TransformAllObjects(const geMatrix3& m) override;
+    void ZoomToJob(double margin) override;
 
 private:
     KorvaneCadDoc* m_doc;

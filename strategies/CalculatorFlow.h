@@ -5,6 +5,8 @@
 // (from a form); recalculations and scripts run silently, except for what the document itself reports while it
 // gathers.
 
+#include "geometry/geBox2.h"
+#include "geometry/geMatrix3.h"
 #include "platform/fw/fwGuid.h"
 
 #include <memory>
@@ -51,6 +53,30 @@ public:
     {
         return false;
     }
+    // What the material and job setup forms do to the job. The defaults are a job without views and without
+    // a drawing to move.
+    // The material block and the 3D origin drawn in the 3D view (shown by default).
+    virtual bool IsMaterialBlockShown() { return true; }
+    virtual void ShowMaterialBlock(bool /*show*/, bool /*redraw*/) {}
+    virtual bool Is3dOriginShown() { return true; }
+    virtual void Show3dOrigin(bool /*show*/, bool /*redraw*/) {}
+    virtual void Redraw3dScene() {}
+    // Drops the simulation height model (the material it simulated changed).
+    virtual void DeleteSimulation() {}
+    // The job's modified flag; its integer parameter of that name (the job's "PlateOrCylinder").
+    virtual void SetModifiedFlag(bool /*modified*/) {}
+    virtual void SetIntParameter(const char* /*name*/, int /*value*/) {}
+    // Drops the wrapped (rotary) model of the job, and the flag of the job that keeps its pane layout.
+    virtual void ClearWrappedModel() {}
+    virtual void SetPaneLayoutFlag(bool /*on*/) {}
+    // The selection emptied; the box of every drawing object (invalid for an empty drawing); every drawing
+    // object transformed by the matrix; the 2D view zoomed to the job with the margin; the keyboard focus in
+    // the 2D view.
+    virtual void ClearSelection() {}
+    virtual geBox2 GetDrawingBounds() { return geBox2(); }
+    virtual void TransformAllObjects(const geMatrix3& /*m*/) {}
+    virtual void ZoomToJob(double /*margin*/) {}
+    virtual void FocusView() {}
 };
 
 // The vectors a calculation works on; both groups are the calculator's and go with it.

@@ -1,5 +1,7 @@
 #include "strategies/StrategyHost.h"
 
+#include "util/utWorkingFlag.h"
+
 namespace {
 
 StrategyHost g_baseHost;
@@ -13,6 +15,11 @@ bool StrategyHost::ShowToolpathForm(utTaskPanelDlg* /*form*/, int /*templateId*/
                                     bool /*belowList*/)
 {
     return false;
+}
+
+bool StrategyHost::IsWorking()
+{
+    return utGetLocalWorkingCount() > 0;
 }
 
 void SetStrategyHost(StrategyHost* host)

@@ -51,6 +51,29 @@ public:
     virtual void RemoveToolpathForm() {}
     // Posts a command to the main window (it runs after the present handler returns).
     virtual void PostCommand(unsigned /*commandId*/) {}
+
+    // --- the material and job setup forms ----------------------------------------------------------------
+    // The process-wide working count is above 0 (by default the count kept without application services).
+    virtual bool IsWorking();
+    // Repaints the drawing tab's tool box and the 3D view; refreshes the status bar's selection size.
+    virtual void RedrawDrawingTab() {}
+    virtual void Refresh3dView() {}
+    virtual void UpdateStatusBar() {}
+    // The job setup form's tool box: the drawing tab's (emptied first, the drawing pane brought forward keeping
+    // its contents) or, with `startupPane`, the start-up pane's (rebuilt for a form first). The tool box owns the
+    // form afterwards; false without one (the caller keeps the form).
+    virtual bool ShowSetupForm(utTaskPanelDlg* /*form*/, int /*templateId*/, int /*captionId*/, int /*iconId*/,
+                               bool /*startupPane*/)
+    {
+        return false;
+    }
+    // Removes the form of that tool box once control is back in the event loop; the drawing tab is rebuilt.
+    virtual void RemoveSetupForm(bool /*startupPane*/) {}
+    // The main frame's start-up mode (true: only the start-up pane) or job mode.
+    virtual void SetStartupMode(bool /*startup*/) {}
+    // While the simulation form is shown, the 3D view shows the simulation height model instead of the
+    // composite model.
+    virtual void ShowSimulationModel() {}
 };
 
 // The installed host; the base class when none is installed. The caller keeps ownership.
