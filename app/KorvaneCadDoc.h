@@ -245,6 +245,17 @@ public:
     // of another size than the model.
     static bool MaskImageWithRelief(QImage* image, const cmMeshModel* model);
 
+    // --- holding tabs of the selected vectors (KorvaneCadDocTabs.cpp) ----------------------------------------
+    // New evenly spread tabs on every selected vector and on the vectors inside selected groups (old tabs go;
+    // only closed vectors get new ones); selected text is first converted to curves when the user agrees. False
+    // for an empty selection (message 102) or when no vector got tabs.
+    bool AddTabsToSelection(double spacing, int minCount, int maxCount, bool tabAtStart);
+    // Each path's source vector (by the path's UUID) copies its tabs onto the path as tab spans of the length and
+    // thickness; false for an empty group, a length or thickness not above 0, or when some path has no source.
+    bool ApplyContourTabs(vdContourGroup* paths, double offset, double length, double thickness, bool tabs3d);
+    // A selected vector, or one inside a selected group, holds a tab.
+    bool SelectionHasTabs();
+
 private:
     // Refreshes the status bar whenever the selection changes (also through the view's tools).
     class SelectionFollower : public vcSelectionMonitor

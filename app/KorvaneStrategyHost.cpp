@@ -95,6 +95,22 @@ void KorvaneCalculatorDocument::ZoomToJob(double margin)
     m_doc->ZoomToJob(margin);
 }
 
+bool KorvaneCalculatorDocument::AddTabsToSelection(double spacing, int minCount, int maxCount, bool tabAtStart)
+{
+    return m_doc->AddTabsToSelection(spacing, minCount, maxCount, tabAtStart);
+}
+
+bool KorvaneCalculatorDocument::SelectionHasTabs()
+{
+    return m_doc->SelectionHasTabs();
+}
+
+bool KorvaneCalculatorDocument::ApplyContourTabs(vdContourGroup* paths, double offset, double length,
+                                                 double thickness, bool tabs3d)
+{
+    return m_doc->ApplyContourTabs(paths, offset, length, thickness, tabs3d);
+}
+
 KorvaneStrategyHost::KorvaneStrategyHost() = default;
 KorvaneStrategyHost::~KorvaneStrategyHost() = default;
 

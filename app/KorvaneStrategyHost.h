@@ -34,6 +34,10 @@ public:
     geBox2 GetDrawingBounds() override;
     void TransformAllObjects(const geMatrix3& m) override;
     void ZoomToJob(double margin) override;
+    bool AddTabsToSelection(double spacing, int minCount, int maxCount, bool tabAtStart) override;
+    bool SelectionHasTabs() override;
+    bool ApplyContourTabs(vdContourGroup* paths, double offset, double length, double thickness,
+                          bool tabs3d) override;
 
 private:
     KorvaneCadDoc* m_doc;
