@@ -17,6 +17,8 @@ namespace {
 // Message strings: the clearance must be above 0; the home Z is below the safe height and is moved up.
 constexpr unsigned kClearanceNotAboveZero = 159;
 constexpr unsigned kHomeZBelowSafeZ = 149;
+// The material thickness must be above 0.
+constexpr unsigned kThicknessNotAboveZero = 160;
 
 constexpr int32_t kStreamVersion = 1;
 
@@ -80,6 +82,45 @@ void ValidateToolpathPosData()
         utMessageBoxId(kHomeZBelowSafeZ, MB_USERICON);
         record.m_homeZ = float(safeHeight);
     }
+}
+
+ToolpathPosChanges CompareToolpathPosSettings(const ToolpathPosSettings& opening, const ToolpathPosSettings& now)
+{
+    ToolpathPosChanges changes;
+    const bool zeroSwitched = opening.zOnSurface != now.zOnSurface;
+    const bool thicknessChanged = opening.thickness != now.thickness;
+    changes.datumMoved = zeroSwitched || (!now.zOnSurface && thicknessChanged);
+    changes.positionChanged = opening.safeZ != now.safeZ || opening.homeX != now.homeX ||
+                              opening.homeY != now.homeY || opening.homeZ != now.homeZ;
+    changes.materialChanged = zeroSwitched || thicknessChanged;
+    return changes;
+}
+
+bool ConfirmToolpathPosEntries(mcToolpathPosData& copy, double thickness, bool zOnTable)
+{
+    if (!(thickness > 0.0)) {
+        utMessageBoxId(kThicknessNotAboveZero, MB_USERICON);
+        return false;
+    }
+    if (!(copy.m_safeZGap > 0.0)) {
+        utMessageBoxId(kClearanceNotAboveZero, MB_USERICON);
+        return false;
+    }
+    double safeHeight = copy.m_safeZGap;
+    if (zOnTable)
+        safeHeight += thickness;
+    if (double(copy.m_homeZ) < safeHeight) {
+        utMessageBoxId(kHomeZBelowSafeZ, MB_USERICON);
+        copy.m_homeZ = float(safeHeight + 0.001);
+    }
+    return true;
+}
+
+void SetMaterialThicknessAndZero(double thickness, bool zOnTable)
+{
+    mcMaterialBlock& block = mcGetMaterialBlock();
+    block.SetThickness(thickness);
+    block.SetZOrigin(zOnTable ? Z_BOTTOM : Z_TOP);
 }
 
 double GetMaterialThickness()

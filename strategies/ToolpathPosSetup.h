@@ -33,6 +33,39 @@ void GetToolpathPosData(mcToolpathPosData* out);
 // message 149 and is raised to that height.
 void ValidateToolpathPosData();
 
+// What the material setup form compares between its opening and its OK or Cancel (exact comparisons).
+struct ToolpathPosSettings
+{
+    bool zOnSurface = true;
+    double thickness = 0.0;
+    // The clearance as absolute Z (mcToolpathPosData::GetSafeZ).
+    double safeZ = 0.0;
+    double homeX = 0.0;
+    double homeY = 0.0;
+    double homeZ = 0.0;
+};
+
+// The changes that decide what an accepted material setup does to the job's toolpaths and simulation:
+// the datum moved (Z zero switched, or the thickness changed under a Z zero on the machine table), the
+// positions moved (absolute clearance or home point), the material changed (Z zero or thickness).
+struct ToolpathPosChanges
+{
+    bool datumMoved = false;
+    bool positionChanged = false;
+    bool materialChanged = false;
+};
+ToolpathPosChanges CompareToolpathPosSettings(const ToolpathPosSettings& opening, const ToolpathPosSettings& now);
+
+// The checks of an accepted material setup on the form's copy of the record: a thickness not above 0 shows
+// message 160 and a clearance not above 0 message 159, and both refuse (false, nothing changed); a home Z
+// below the safe height (the clearance, plus the thickness for Z zero on the machine table) shows message 149
+// and is raised to 0.001 above it.
+bool ConfirmToolpathPosEntries(mcToolpathPosData& copy, double thickness, bool zOnTable);
+
+// Puts the thickness and Z zero (on the machine table: the bottom, else the top) on the job's material block.
+// The block refuses a thickness not above 0 and keeps its Z range while it has no size.
+void SetMaterialThicknessAndZero(double thickness, bool zOnTable);
+
 // The material block's Z extent; 0 while the block has no size.
 double GetMaterialThickness();
 // A material thickness above 0.

@@ -1,0 +1,413 @@
+#include "strategies/ui/ToolpathPosForm.h"
+
+#include "machining/mcMaterialBlock.h"
+#include "machining/mcRotaryWrap.h"
+#include "machining/mcToolpathManager.h"
+#include "resources/kfxStringTable.h"
+#include "strategies/CalculatorFlow.h"
+#include "strategies/StrategyHost.h"
+#include "util/ui/utWindowHelpers.h"
+#include "util/utUnits.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cmath>
+
+namespace {
+
+// Unit names of the job: "mm" and "polegadas".
+constexpr unsigned kMillimetresString = 125;
+constexpr unsigned kInchesString = 126;
+
+QString UnitsName()
+{
+    return kfxLoadString(InMM() ? kMillimetresString : kInchesString);
+}
+
+QLabel* Heading(QWidget* form, const QString& text, int id)
+{
+    auto* label = new QLabel(text, form);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    utTaskPanelDlg::SetControlId(label, id);
+    return label;
+}
+
+QLabel* Label(QWidget* form, const QString& text, int id)
+{
+    auto* label = new QLabel(text, form);
+    utTaskPanelDlg::SetControlId(label, id);
+    return label;
+}
+
+QLineEdit* LineEdit(QWidget* form, int id, QLabel* buddy)
+{
+    auto* edit = new QLineEdit(form);
+    utTaskPanelDlg::SetControlId(edit, id);
+    buddy->setBuddy(edit);
+    return edit;
+}
+
+} // namespace
+
+QPixmap ZZeroPicture(bool onTable)
+{
+    QPixmap picture(72, 40);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The machine table, the material on it, and the zero plane on the surface or on the table.
+    painter.fillRect(QRect(4, 30, 64, 6), QColor(110, 110, 110));
+    painter.fillRect(QRect(12, 14, 48, 16), QColor(222, 184, 135));
+    painter.setPen(QPen(QColor(140, 100, 60), 1));
+    painter.drawRect(QRect(12, 14, 48, 16));
+    const int y = onTable ? 30 : 14;
+    painter.setPen(QPen(QColor(200, 0, 0), 2, Qt::DashLine));
+    painter.drawLine(2, y, 70, y);
+    painter.setPen(QPen(QColor(200, 0, 0), 2));
+    painter.drawLine(36, y, 36, y - 12);
+    painter.drawLine(36, y - 12, 33, y - 8);
+    painter.drawLine(36, y - 12, 39, y - 8);
+    return picture;
+}
+
+ToolpathPosForm::ToolpathPosForm(QWidget* parent) : utTaskPanelDlg(parent)
+{
+    SetFullPanel(true);
+    m_zZeroChoice = mcGetMaterialBlock().GetZOrigin() != Z_TOP ? 1 : 0;
+    m_thickness = GetMaterialThickness();
+    m_record.CopyFrom(ToolpathPosDataRecord());
+}
+
+ToolpathPosForm::~ToolpathPosForm() = default;
+
+QLineEdit* ToolpathPosForm::Edit(int id) const
+{
+    return qobject_cast<QLineEdit*>(GetDlgItem(id));
+}
+
+QRadioButton* ToolpathPosForm::Radio(int id) const
+{
+    return qobject_cast<QRadioButton*>(GetDlgItem(id));
+}
+
+QPushButton* ToolpathPosForm::Button(int id) const
+{
+    return qobject_cast<QPushButton*>(GetDlgItem(id));
+}
+
+bool ToolpathPosForm::CreateControls(unsigned)
+{
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    grid->addWidget(Heading(this, QStringLiteral("Material"), kMaterialHeading), row++, 0, 1, 3);
+
+    QLabel* zZero = Heading(this, QStringLiteral("Z Zero"), kZZeroHeading);
+    grid->addWidget(zZero, row++, 0, 1, 3);
+    // The radios show only their pictures; their names say what they mean.
+    auto* surface = new QRadioButton(this);
+    SetControlId(surface, kZZeroSurfaceRadio);
+    surface->setIcon(ZZeroPicture(false));
+    surface->setIconSize(QSize(72, 40));
+    surface->setAccessibleName(QString::fromUtf8("Z zero na superfície do material"));
+    surface->setToolTip(surface->accessibleName());
+    auto* table = new QRadioButton(this);
+    SetControlId(table, kZZeroTableRadio);
+    table->setIcon(ZZeroPicture(true));
+    table->setIconSize(QSize(72, 40));
+    table->setAccessibleName(QString::fromUtf8("Z zero na mesa da máquina"));
+    table->setToolTip(table->accessibleName());
+    grid->addWidget(surface, row, 0);
+    grid->addWidget(table, row++, 1, 1, 2);
+    // Pictures 208 and 209: the chosen Z zero, larger.
+    m_surfacePicture = new QLabel(this);
+    m_tablePicture = new QLabel(this);
+    m_surfacePicture->setAccessibleName(surface->accessibleName());
+    m_tablePicture->setAccessibleName(table->accessibleName());
+    grid->addWidget(m_surfacePicture, row, 0, 1, 3, Qt::AlignHCenter);
+    grid->addWidget(m_tablePicture, row++, 0, 1, 3, Qt::AlignHCenter);
+
+    QLabel* thicknessHeading = Heading(this, QStringLiteral("Espessura"), kThicknessHeading);
+    grid->addWidget(thicknessHeading, row++, 0, 1, 3);
+    QLineEdit* thickness = LineEdit(this, kThicknessEdit, thicknessHeading);
+    grid->addWidget(thickness, row, 0, 1, 2);
+    grid->addWidget(Label(this, UnitsName(), kThicknessUnits), row++, 2);
+
+    grid->addWidget(Heading(this, QStringLiteral("Rapid Z Gaps above Material"), kGapsHeading), row++, 0, 1, 3);
+    QLabel* clearanceLabel = Label(this, QStringLiteral("Clearance (Z1)"), kClearanceLabel);
+    grid->addWidget(clearanceLabel, row, 0);
+    grid->addWidget(LineEdit(this, kClearanceEdit, clearanceLabel), row, 1);
+    grid->addWidget(Label(this, UnitsName(), kClearanceUnits), row++, 2);
+    QLabel* plungeLabel = Label(this, QStringLiteral("Plunge (Z2)"), kPlungeLabel);
+    grid->addWidget(plungeLabel, row, 0);
+    grid->addWidget(LineEdit(this, kPlungeEdit, plungeLabel), row, 1);
+    grid->addWidget(Label(this, UnitsName(), kPlungeUnits), row++, 2);
+
+    grid->addWidget(Heading(this, QStringLiteral("Origem"), kHomeHeading), row++, 0, 1, 3);
+    const struct
+    {
+        const char* text;
+        int labelId;
+        int editId;
+    } home[] = {{"X:", kHomeXLabel, kHomeXEdit}, {"Y:", kHomeYLabel, kHomeYEdit}, {"Z:", kHomeZLabel, kHomeZEdit}};
+    for (const auto& field : home) {
+        QLabel* label = Label(this, QString::fromLatin1(field.text), field.labelId);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(LineEdit(this, field.editId, label), row++, 1);
+    }
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    SetControlId(ok, kOkButton);
+    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    SetControlId(cancel, kCancelButton);
+    grid->addWidget(ok, row, 0);
+    grid->addWidget(cancel, row++, 1, 1, 2);
+    grid->setRowStretch(row, 1);
+
+    connect(ok, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { OnBnClickedCancel(); });
+    connect(surface, &QRadioButton::clicked, this, [this] { OnZZeroClicked(); });
+    connect(table, &QRadioButton::clicked, this, [this] { OnZZeroClicked(); });
+    connect(thickness, &QLineEdit::textChanged, this, [this] { OnThicknessChange(); });
+    thickness->installEventFilter(this);
+    return true;
+}
+
+bool ToolpathPosForm::OnInitDialog()
+{
+    m_zZeroChoice = mcGetMaterialBlock().GetZOrigin() != Z_TOP ? 1 : 0;
+    m_thickness = GetMaterialThickness();
+    GetToolpathPosData(&m_record);
+
+    const bool ok = utTaskPanelDlg::OnInitDialog();
+    m_surfacePicture->setPixmap(ZZeroPicture(false).scaled(144, 80));
+    m_tablePicture->setPixmap(ZZeroPicture(true).scaled(144, 80));
+    ShowZZeroPictures();
+    for (int id : {kThicknessUnits, kClearanceUnits, kPlungeUnits})
+        utSetWindowText(GetDlgItem(id), UnitsName());
+
+    m_openingSettings = GetSettings();
+    m_openingBlockThickness = GetMaterialThickness();
+    ShowMaterialAndOrigin();
+    return ok;
+}
+
+bool ToolpathPosForm::DoDataExchange(bool saveAndValidate)
+{
+    QRadioButton* surface = Radio(kZZeroSurfaceRadio);
+    QRadioButton* table = Radio(kZZeroTableRadio);
+    if (!saveAndValidate) {
+        surface->setChecked(m_zZeroChoice == 0);
+        table->setChecked(m_zZeroChoice != 0);
+        ShowZZeroPictures();
+        const bool inMM = InMM();
+        // Writing the thickness is no typing: the live change stays out of it.
+        m_editGuard = true;
+        utSetWindowDouble(GetDlgItem(kThicknessEdit), m_thickness, inMM, -1);
+        m_editGuard = false;
+        utSetWindowDouble(GetDlgItem(kClearanceEdit), m_record.m_safeZGap, inMM, -1);
+        utSetWindowDouble(GetDlgItem(kPlungeEdit), m_record.m_startZGap, inMM, -1);
+        utSetWindowDouble(GetDlgItem(kHomeXEdit), m_record.m_homeX, inMM, -1);
+        utSetWindowDouble(GetDlgItem(kHomeYEdit), m_record.m_homeY, inMM, -1);
+        utSetWindowDouble(GetDlgItem(kHomeZEdit), m_record.m_homeZ, inMM, -1);
+        return true;
+    }
+    m_zZeroChoice = table->isChecked() ? 1 : 0;
+    ShowZZeroPictures();
+    m_thickness = utGetWindowDouble(GetDlgItem(kThicknessEdit));
+    m_record.m_inMM = InMM();
+    m_record.m_safeZGap = std::fabs(utGetWindowDouble(GetDlgItem(kClearanceEdit)));
+    if (m_record.m_startZGap > m_record.m_safeZGap)
+        m_record.m_startZGap = m_record.m_safeZGap;
+    m_record.m_startZGap = std::min(std::fabs(utGetWindowDouble(GetDlgItem(kPlungeEdit))), m_record.m_safeZGap);
+    m_record.m_homeX = float(utGetWindowDouble(GetDlgItem(kHomeXEdit)));
+    m_record.m_homeY = float(utGetWindowDouble(GetDlgItem(kHomeYEdit)));
+    m_record.m_homeZ = float(utGetWindowDouble(GetDlgItem(kHomeZEdit)));
+    return true;
+}
+
+bool ToolpathPosForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == GetDlgItem(kThicknessEdit))
+        OnThicknessKillFocus();
+    return utTaskPanelDlg::eventFilter(watched, event);
+}
+
+ToolpathPosSettings ToolpathPosForm::GetSettings()
+{
+    UpdateData(true);
+    ToolpathPosSettings settings;
+    settings.zOnSurface = m_zZeroChoice == 0;
+    settings.thickness = m_thickness;
+    settings.safeZ = m_record.GetSafeZ();
+    settings.homeX = m_record.m_homeX;
+    settings.homeY = m_record.m_homeY;
+    settings.homeZ = m_record.m_homeZ;
+    return settings;
+}
+
+void ToolpathPosForm::ShowZZeroPictures()
+{
+    if (m_surfacePicture)
+        m_surfacePicture->setVisible(m_zZeroChoice == 0);
+    if (m_tablePicture)
+        m_tablePicture->setVisible(m_zZeroChoice != 0);
+}
+
+void ToolpathPosForm::ShowMaterialAndOrigin()
+{
+    CalculatorDocument* doc = GetStrategyHost().GetDocument();
+    if (!doc)
+        return;
+    m_materialWasShown = doc->IsMaterialBlockShown();
+    m_originWasShown = doc->Is3dOriginShown();
+    if (!m_materialWasShown)
+        doc->ShowMaterialBlock(true, false);
+    if (!m_originWasShown)
+        doc->Show3dOrigin(true, false);
+    if (!m_materialWasShown || !m_originWasShown)
+        doc->Redraw3dScene();
+}
+
+void ToolpathPosForm::RestoreMaterialAndOrigin()
+{
+    CalculatorDocument* doc = GetStrategyHost().GetDocument();
+    if (!doc || (m_materialWasShown && m_originWasShown))
+        return;
+    if (!m_materialWasShown)
+        doc->ShowMaterialBlock(false, false);
+    if (!m_originWasShown)
+        doc->Show3dOrigin(false, false);
+    doc->Redraw3dScene();
+}
+
+void ToolpathPosForm::OnThicknessChange()
+{
+    if (m_editGuard)
+        return;
+    QWidget* edit = GetDlgItem(kThicknessEdit);
+    bool trailingSpace = false;
+    const double value = utGetWindowDouble(edit, &trailingSpace);
+    if (value <= 0.0)
+        return;
+    m_thickness = value;
+    // White space at either end is taken out as it is typed, the caret staying at the end.
+    const QString text = utGetWindowText(edit);
+    const bool trimmed = trailingSpace || text.trimmed() != text;
+    m_editGuard = true;
+    if (trimmed) {
+        utTrimWindowText(edit, true);
+        m_editGuard = false;
+        ApplyThickness();
+    } else {
+        ApplyThickness();
+        m_editGuard = false;
+    }
+}
+
+void ToolpathPosForm::OnThicknessKillFocus()
+{
+    const double value = utGetWindowDouble(GetDlgItem(kThicknessEdit));
+    if (value > 0.0 && std::fabs(value - GetMaterialThickness()) > 0.001) {
+        m_thickness = value;
+        ApplyThickness();
+    }
+}
+
+void ToolpathPosForm::ApplyThickness()
+{
+    SetMaterialThicknessAndZero(m_thickness, m_zZeroChoice != 0);
+    StrategyHost& host = GetStrategyHost();
+    host.RedrawDrawingTab();
+    if (CalculatorDocument* doc = host.GetDocument(); doc && doc->HasSimulation())
+        doc->DeleteSimulation();
+}
+
+void ToolpathPosForm::OnZZeroClicked()
+{
+    UpdateData(true);
+    mcGetMaterialBlock().SetZOrigin(m_zZeroChoice != 0 ? Z_BOTTOM : Z_TOP);
+    StrategyHost& host = GetStrategyHost();
+    host.RedrawDrawingTab();
+    if (CalculatorDocument* doc = host.GetDocument(); doc && doc->HasSimulation())
+        doc->DeleteSimulation();
+    update();
+}
+
+void ToolpathPosForm::OnBnClickedOk()
+{
+    StrategyHost& host = GetStrategyHost();
+    if (host.IsWorking())
+        return;
+    EnsureToolpathPosData();
+    const ToolpathPosSettings now = GetSettings();
+    const ToolpathPosChanges changes = CompareToolpathPosSettings(m_openingSettings, now);
+    const bool zOnTable = m_zZeroChoice != 0;
+    if (!ConfirmToolpathPosEntries(m_record, m_thickness, zOnTable))
+        return;
+    // The raised home Z shows in the form as long as it stays.
+    utSetWindowDouble(GetDlgItem(kHomeZEdit), m_record.m_homeZ, InMM(), -1);
+
+    ToolpathPosDataRecord().CopyFrom(m_record);
+    ToolpathPosDataRecord().WriteToRegistry(QString::fromLatin1(kToolpathPosSection));
+    SetMaterialThicknessAndZero(m_thickness, zOnTable);
+    host.RedrawDrawingTab();
+
+    CalculatorDocument* doc = host.GetDocument();
+    bool simulateAgain = false;
+    if (changes.materialChanged && doc && doc->HasSimulation()) {
+        doc->DeleteSimulation();
+        simulateAgain = true;
+    }
+    RestoreMaterialAndOrigin();
+    // The form is taken away from here on: only locals are used.
+    const unsigned pending = m_pendingCommand;
+    if (pending != 0)
+        host.PostCommand(pending);
+    host.ShowToolpathTab();
+    if (simulateAgain && doc)
+        doc->SimulateToolpath();
+    if (doc)
+        doc->SetModifiedFlag(true);
+    mcGetToolpathManager().CheckToolpathDepths(changes.datumMoved || changes.positionChanged);
+    UpdateRotaryWrap(&mcGetMaterialBlock());
+    mcGetToolpathManager().InvalidateToolpathExtents();
+    host.Refresh3dView();
+}
+
+void ToolpathPosForm::OnBnClickedCancel()
+{
+    StrategyHost& host = GetStrategyHost();
+    if (host.IsWorking())
+        return;
+    const ToolpathPosSettings now = GetSettings();
+    if (now.zOnSurface != m_openingSettings.zOnSurface || now.thickness != m_openingSettings.thickness) {
+        // The block's own opening values, not their rounded text in the edit.
+        mcMaterialBlock& block = mcGetMaterialBlock();
+        block.SetThickness(m_openingBlockThickness);
+        block.SetZOrigin(m_openingSettings.zOnSurface ? Z_TOP : Z_BOTTOM);
+        host.RedrawDrawingTab();
+    }
+    RestoreMaterialAndOrigin();
+    host.ShowToolpathTab();
+}
+
+bool ShowToolpathPosForm(unsigned pendingCommand)
+{
+    auto* form = new ToolpathPosForm;
+    form->SetPendingCommand(pendingCommand);
+    if (!GetStrategyHost().ShowToolpathForm(form, ToolpathPosForm::kTemplateId, ToolpathPosForm::kCaptionString,
+                                            ToolpathPosForm::kIconId, false)) {
+        delete form;
+        return false;
+    }
+    return true;
+}
