@@ -4,6 +4,7 @@
 #include "app/KorvaneCadDoc.h"
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
+#include "util/utUnits.h"
 
 std::unique_ptr<veEntityGroup> KorvaneCalculatorDocument::GetSelectionGroup()
 {
@@ -109,6 +110,31 @@ bool KorvaneCalculatorDocument::ApplyContourTabs(vdContourGroup* paths, double o
                                                  double thickness, bool tabs3d)
 {
     return m_doc->ApplyContourTabs(paths, offset, length, thickness, tabs3d);
+}
+
+bool KorvaneCalculatorDocument::GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX,
+                                                  bool* userCanChange)
+{
+    if (!diameter || !zOnSurface || !alongX || !userCanChange)
+        return false;
+    const int axis = m_doc->GetInt(QStringLiteral("WrapAxis"), 0, false);
+    const bool jobWrapped = axis == 1 || axis == 2;
+    if (!jobWrapped && !GetStrategyHost().IsRotaryMachineSelected())
+        return false;
+    const bool inMM = InMM();
+    *diameter = m_doc->GetDouble(QStringLiteral("WrapDiameter"), 0.0, false);
+    *zOnSurface = m_doc->GetBool(QStringLiteral("WrapZOnSurface"), true, false);
+    *alongX = axis == 1;
+    *userCanChange = m_doc->GetBool(QStringLiteral("WrapUserCanChangeParameters"), true, false);
+    const bool diameterInMM = m_doc->GetBool(QStringLiteral("WrapInMM"), inMM, false);
+    if (diameterInMM != inMM)
+        *diameter *= inMM ? 25.4 : 0.03937007874;
+    if (!(*diameter > 0.0)) {
+        geBox2 box;
+        m_doc->GetJobBounds(box);
+        *diameter = box.XLength() / 3.141592653589793;
+    }
+    return true;
 }
 
 KorvaneStrategyHost::KorvaneStrategyHost() = default;

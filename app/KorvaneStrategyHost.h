@@ -38,6 +38,8 @@ public:
     bool SelectionHasTabs() override;
     bool ApplyContourTabs(vdContourGroup* paths, double offset, double length, double thickness,
                           bool tabs3d) override;
+    // The job's "Wrap..." parameters (a job without a wrapped material drawable).
+    bool GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX, bool* userCanChange) override;
 
 private:
     KorvaneCadDoc* m_doc;

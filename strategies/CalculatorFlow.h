@@ -77,6 +77,14 @@ public:
     virtual void TransformAllObjects(const geMatrix3& /*m*/) {}
     virtual void ZoomToJob(double /*margin*/) {}
     virtual void FocusView() {}
+    // The job's wrap round a rotary axis (the save forms' wrapped output): the cylinder diameter in the job's
+    // units, Z zero on the cylinder surface, wrapped along X, and whether the user may change them; false when
+    // the job is not wrapped.
+    virtual bool GetWrapParameters(double* /*diameter*/, bool* /*zOnSurface*/, bool* /*alongX*/,
+                                   bool* /*userCanChange*/)
+    {
+        return false;
+    }
 };
 
 // The vectors a calculation works on; both groups are the calculator's and go with it.
@@ -98,6 +106,10 @@ double DuplicateVectorTolerance();
 // the message is shown, and the calculation goes on, whenever either count is above 0). With flattenZ (the
 // pocket) every contour's Z becomes 0 before the clean-up.
 bool GatherCalculatorVectors(CalculatorDocument* document, bool interactive, bool flattenZ, CalculatorVectors& out);
+
+// Message 229 with the numbers of open and duplicate vectors left out and of the vectors left (nothing when both
+// counts are 0); calculators with their own clean-up rules show it through this.
+void ShowUnsuitableVectorsMessage(int openCount, int duplicateCount, int left);
 
 // The check of a cut through the material: when depth (below the material surface) exceeds the thickness by
 // more than `slack`, message 127 asks with OK and Cancel (Cancel the default); true when the calculation goes on.
