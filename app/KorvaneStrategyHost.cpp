@@ -2,6 +2,8 @@
 
 #include "app/KorvaneAppDefaults.h"
 #include "app/KorvaneCadDoc.h"
+#include "drawing/txtBlock.h"
+#include "drawing/vcSelectionList.h"
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
 #include "util/utUnits.h"
@@ -134,6 +136,24 @@ bool KorvaneCalculatorDocument::GetWrapParameters(double* diameter, bool* zOnSur
         m_doc->GetJobBounds(box);
         *diameter = box.XLength() / 3.141592653589793;
     }
+    return true;
+}
+
+bool KorvaneCalculatorDocument::GetSelectedTextGroups(std::unique_ptr<vdContourGroupList>& groups)
+{
+    vcSelectionList* selection = m_doc->GetSelection();
+    if (selection->IsEmpty() || !selection->ContainsKindOf(txtBlock::ThisClass(), true))
+        return false;
+    auto list = std::make_unique<vdContourGroupList>(true);
+    bool made = true;
+    for (POSITION pos = selection->GetHeadPosition(); pos && made;) {
+        if (const txtBlock* block = fwDynamicCast<txtBlock>(vcCadObjectList::GetNext(pos)))
+            made = block->AddCharacterContours(list.get());
+    }
+    if (made && !list->IsEmpty())
+        groups = std::move(list);
+    else
+        groups.reset();
     return true;
 }
 

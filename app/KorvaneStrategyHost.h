@@ -40,6 +40,7 @@ public:
                           bool tabs3d) override;
     // The job's "Wrap..." parameters (a job without a wrapped material drawable).
     bool GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX, bool* userCanChange) override;
+    bool GetSelectedTextGroups(std::unique_ptr<vdContourGroupList>& groups) override;
 
 private:
     KorvaneCadDoc* m_doc;

@@ -12,6 +12,7 @@
 #include <memory>
 
 class vdContourGroup;
+class vdContourGroupList;
 class veEntityGroup;
 
 // The job as the calculators see it: its selection and the contours of a group of its objects.
@@ -85,6 +86,10 @@ public:
     {
         return false;
     }
+    // When the selection holds text blocks only: true, with `groups` a new owning list of each selected block's
+    // character outlines (one group per character; null when they could not be made). False for any other
+    // selection, `groups` left alone.
+    virtual bool GetSelectedTextGroups(std::unique_ptr<vdContourGroupList>& /*groups*/) { return false; }
 };
 
 // The vectors a calculation works on; both groups are the calculator's and go with it.
