@@ -4,6 +4,7 @@
 #include "app/KorvaneCadDoc.h"
 #include "drawing/txtBlock.h"
 #include "drawing/vcSelectionList.h"
+#include "drawing/vcCadLayerManager.h"
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
 #include "util/utUnits.h"
@@ -49,6 +50,11 @@ void KorvaneCalculatorDocument::SimulateToolpath()
 void KorvaneCalculatorDocument::RedrawView(bool erase)
 {
     m_doc->RedrawView(erase);
+}
+
+vcCadLayer* KorvaneCalculatorDocument::GetToolpathPreviewLayer()
+{
+    return m_doc->GetLayerManager()->GetToolpathPreviewLayer(false);
 }
 
 void KorvaneCalculatorDocument::Redraw3dScene()
@@ -155,6 +161,16 @@ bool KorvaneCalculatorDocument::GetSelectedTextGroups(std::unique_ptr<vdContourG
     else
         groups.reset();
     return true;
+}
+
+utParameterList* KorvaneCalculatorDocument::GetDocumentParameters()
+{
+    return &m_doc->GetParameterList();
+}
+
+QString KorvaneCalculatorDocument::GetPathName()
+{
+    return m_doc->GetPathName();
 }
 
 KorvaneStrategyHost::KorvaneStrategyHost() = default;

@@ -25,6 +25,7 @@ public:
     bool HasSimulation() override;
     void SimulateToolpath() override;
     void RedrawView(bool erase) override;
+    vcCadLayer* GetToolpathPreviewLayer() override;
     void Redraw3dScene() override;
     void DeleteSimulation() override;
     void SetModifiedFlag(bool modified) override;
@@ -40,6 +41,8 @@ public:
                           bool tabs3d) override;
     // The job's "Wrap..." parameters (a job without a wrapped material drawable).
     bool GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX, bool* userCanChange) override;
+    utParameterList* GetDocumentParameters() override;
+    QString GetPathName() override;
     bool GetSelectedTextGroups(std::unique_ptr<vdContourGroupList>& groups) override;
 
 private:

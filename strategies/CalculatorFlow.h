@@ -9,8 +9,12 @@
 #include "geometry/geMatrix3.h"
 #include "platform/fw/fwGuid.h"
 
+#include <QString>
+
 #include <memory>
 
+class utParameterList;
+class vcCadLayer;
 class vdContourGroup;
 class vdContourGroupList;
 class veEntityGroup;
@@ -41,6 +45,8 @@ public:
     virtual bool HasSimulation() { return false; }
     virtual void SimulateToolpath() {}
     virtual void RedrawView(bool /*erase*/) {}
+    // The drawing's toolpath preview layer when it exists (it is not made here); null without one.
+    virtual vcCadLayer* GetToolpathPreviewLayer() { return nullptr; }
     // Holding tabs of the selected vectors (the tab form and the profile calculator): new evenly spread tabs on
     // every selected vector; whether a selected vector holds one; the tabs of each path's source vector copied
     // onto the path as tab spans. A job without a drawing has none.
@@ -86,6 +92,10 @@ public:
     {
         return false;
     }
+    // The job's named parameters (handed to the post-processors when toolpaths are saved) and its file path (empty
+    // for a job never saved).
+    virtual utParameterList* GetDocumentParameters() { return nullptr; }
+    virtual QString GetPathName() { return QString(); }
     // When the selection holds text blocks only: true, with `groups` a new owning list of each selected block's
     // character outlines (one group per character; null when they could not be made). False for any other
     // selection, `groups` left alone.
