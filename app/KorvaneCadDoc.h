@@ -27,6 +27,7 @@
 #include "view2d/vcViewDocument.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 #include <memory>
@@ -36,6 +37,7 @@ class KorvaneCadDoc;
 class KorvaneDocFrame;
 class fwArchive;
 class gePoint2;
+class mcMaterialBlock;
 class mcToolpath;
 class umUndoRedoState;
 class vcCadObject;
@@ -225,6 +227,28 @@ public:
                              bool asToolpathOutline, vcCadObjectList* collector, int sheet);
     bool SelectEntityGroup(veEntityGroup* group);
     bool ImportDxfDwg(const QString& path, const QString& title, geBox2* bounds, bool recordUndo);
+
+    // --- machining data of the sibling products' files (KorvaneCadDocSibling.cpp) ----------------------------
+    // The open-file dialog for the three kinds (string 280), then the reader the lower-cased path names.
+    void OnImportSiblingFile();
+    // The reader of ".mgx", ".y3m" or ".y3d" in the path (searched lower-cased in that order); false for none.
+    bool ImportSiblingFile(const QString& path);
+    // A ".y3m" machining model: material check, relief preview, boundary outline, toolpaths. With a screen point
+    // the relief's centre is placed under that point of the 2D view.
+    bool ReadY3x_file(const QString& path, const QPoint* screenPoint);
+    // A ".y3d" 3D project: needs the project-file reader, which the program does not have; false.
+    bool ImportY3dFile(const QString& path);
+    // A ".mgx" photo-carving file: material check, relief-masked photograph, one toolpath and its outline.
+    bool ReadMgxFile(const QString& path);
+    // Adds what a project-file reader produced; takes the relief, the boundary and every toolpath of the list
+    // (emptied).
+    bool AddImportedMachiningData(const QString& path, cmMeshModel* relief, bool fileInMM, vdContourGroup* boundary,
+                                  std::vector<mcToolpath*>& toolpaths);
+    // The file name without folder and extension (at most 12 characters), " - " and the toolpath name's first
+    // character; " - 0" .. " - 97" added to the base while the name exists.
+    static QString MakeImportedToolpathName(const QString& path, const QString& toolpathName);
+    // Both Z origins equal and, for two bottom origins, thicknesses within 0.001; else message 283 or 284.
+    static bool CheckImportedMaterial(const mcMaterialBlock& fileBlock);
     int FilterSelection(int operation) override;
     geBox2& DeleteSelection(geBox2& deletedBounds);
 

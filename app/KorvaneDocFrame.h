@@ -9,6 +9,7 @@
 
 #include "geometry/geBox2.h"
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,16 @@ public:
     virtual void Redraw3dScene() {}
     // The application's machine (its table is drawn around the job in the 2D view); null without one.
     virtual const mcMachineProperties* GetMachineProperties() const { return nullptr; }
+    // The program's open-file dialog with the default extension and the filter of the string (text|patterns|..);
+    // the chosen path, or empty for Cancel and without a window.
+    virtual QString AskOpenFilePath(const QString& /*defaultExtension*/, unsigned /*filterStringId*/) { return {}; }
+    // A point of the screen in the client pixels of the view's window; false when it cannot be mapped. Without
+    // windows screen and client are the same.
+    virtual bool MapScreenToView(vcCadView* /*view*/, const QPoint& screen, QPoint& client) const
+    {
+        client = screen;
+        return true;
+    }
     // The job setup form is open (most document commands and the 2D view's edits wait for it to close).
     virtual bool IsJobSetupFormOpen() const { return false; }
 

@@ -147,6 +147,17 @@ public:
     // clamped to the grid; the whole grid when none. True when the block is smaller than the grid.
     bool FindUsedCells(float background, int& x0, int& y0, int& x1, int& y1, int& width, int& height, int margin) const;
 
+    // --- regions ---
+    // Every cell that is unset or within `tolerance` of `level` and is joined to the grid's border through such
+    // cells (sideways, not diagonally) gets z: a flat surround becomes z, a plateau inside it stays. False when
+    // the mask cannot be allocated or the model has no tiles.
+    bool FillBorderRegion(float level, float z, float tolerance);
+    // The compressed heights of the sibling products' machining models: `length` bytes of a zlib stream that must
+    // inflate to exactly 8 + 2 x cellsX x cellsY bytes (float base, float range, then the rows of uint16 values,
+    // each row from column 0: 0 unset, else base + range x (v - 1) / 65000) written into the cells. False, the
+    // model left as it was, for any other length, a damaged stream or a model without tiles.
+    bool ReadCompressedHeights(const uint8_t* bytes, uint32_t length);
+
     // --- combination and blocks ---
     // Cell by cell with a grid of equal cell counts (CombineMode); false for null or other counts.
     bool Combine(const cmMeshModel* other, int mode);

@@ -15,6 +15,7 @@
 #include "platform/fw/fwException.h"
 #include "strategies/ToolpathPosSetup.h"
 #include "tests/app/KorvaneDocTestSupport.h"
+#include "tests/jobfile/HandCompoundFile.h"
 #include "util/utMessageSink.h"
 #include "util/utOleStreamFile.h"
 #include "util/utParameterObject.h"
@@ -188,43 +189,6 @@ print(json.dumps(out))
     EXPECT_EQ(found["model"].toString(), "010000000000"); // version 1, null model manager
     // The storages stand in the directory in the writing order.
     EXPECT_EQ(found["root"].toArray(), (QJsonArray{"VersionData", "VectorData", "ModelObjects", "Toolpaths"}));
-}
-
-// A compound file made by hand: each stream's bytes written through an archive.
-using StreamBody = std::function<void(fwArchive&)>;
-struct HandStream
-{
-    QString storage;
-    QString stream;
-    StreamBody body;
-};
-
-void WriteHandFile(const QString& path, const std::vector<HandStream>& streams)
-{
-    utSSFile file;
-    ASSERT_TRUE(file.Create(path, STGM_CREATE | STGM_READWRITE));
-    for (const HandStream& s : streams) {
-        const bool exists = [&] {
-            for (const auto& e : file.GetEntries())
-                if (e.name == s.storage)
-                    return true;
-            return false;
-        }();
-        if (exists)
-            ASSERT_TRUE(file.OpenStorage(s.storage, STGM_READWRITE));
-        else
-            ASSERT_TRUE(file.CreateStorage(s.storage, true, STGM_READWRITE));
-        if (!s.stream.isEmpty()) {
-            utOleStreamFile stream;
-            ASSERT_TRUE(file.CreateStream(s.stream, stream, STGM_READWRITE));
-            fwArchive ar(&stream, fwArchive::store);
-            s.body(ar);
-            ar.Close();
-            stream.Close();
-        }
-        file.CloseStorage();
-    }
-    ASSERT_TRUE(file.Close());
 }
 
 void Version(fwArchive& ar, const QString& product, const QString& build, bool older = false)

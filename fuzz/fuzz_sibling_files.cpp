@@ -1,0 +1,63 @@
+// Reads arbitrary bytes as a sibling product's file through the job's readers: the first byte picks the kind
+// (even: a ".y3m" machining model, odd: a ".mgx" photo carving), the rest is the whole compound file or the file's
+// streams one after the other (see FuzzSplitCompoundFile.h). Anything but an import or a clean refusal is a fault.
+#include "app/KorvaneCadDoc.h"
+#include "app/KorvaneDocFrame.h"
+#include "fuzz/FuzzSplitCompoundFile.h"
+#include "machining/mcMaterialBlock.h"
+#include "machining/mcToolpathManager.h"
+#include "util/utMessageSink.h"
+
+#include <QDir>
+#include <QString>
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+const std::vector<FuzzStreamName> kY3mStreams = {{"PositionData", "Position"},
+                                                 {"VersionData", "Version"},
+                                                 {"ReliefData", "ViewData"},
+                                                 {"VectorData", "Boundary"},
+                                                 {"ToolpathData", "Toolpath"}};
+const std::vector<FuzzStreamName> kMgxStreams = {
+    {"ImagraData", "Data"},         {"ImagraData", "MaterialSize"}, {"ImagraData", "Simulation"},
+    {"ImagraData", "ToolpathParameters"}, {"ImagraData", "Tools"},  {"ReliefData", "ImageRelief"},
+    {"ImageData", "Image"},         {"ToolpathData", "Toolpath"}};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    const QString config = QDir::temp().filePath(QStringLiteral("kfx_fuzz_sibling_config"));
+    QDir().mkpath(config);
+    setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const bool mgx = data[0] & 1;
+    const QString path = QDir::temp().filePath(QStringLiteral("kfx_fuzz_sibling_%1.%2"))
+                             .arg(getpid())
+                             .arg(mgx ? QStringLiteral("mgx") : QStringLiteral("y3m"));
+    if (!FuzzWriteCompoundInput(path, mgx ? kMgxStreams : kY3mStreams, data + 1, size - 1))
+        return 0;
+    utRecordingMessageSink messages;
+    utScopedMessageSink sink(&messages);
+    mcGetMaterialBlock().SetBlock(true, 300.0, 200.0, 18.0, BLC, gePoint2(0.0, 0.0), Z_TOP);
+    {
+        KorvaneRecordingDocFrame frame;
+        KorvaneCadDoc doc(&frame);
+        doc.ImportSiblingFile(path);
+    }
+    mcGetToolpathManager().DeleteAllToolpaths();
+    mcGetMaterialBlock() = mcMaterialBlock();
+    return 0;
+}
