@@ -37,7 +37,9 @@ bool KorvaneCadDoc::ImportDxfDwg(const QString& path, const QString& /*title*/, 
         bounds->SetInvalid();
     HideSplashScreen();
     // Shift held: the file is read in audit (recover) mode at once.
-    const bool audited = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+    // (Only a program with windows has a keyboard to ask; tools without one read plainly.)
+    const bool audited = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+                         (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
     if (recordUndo)
         ClearSelection();
     // The objects the job had, so that those the import brought can be told apart afterwards.

@@ -84,6 +84,11 @@ void KorvaneRecordingDocFrame::ShowNewJobSetupForm()
     Record(QStringLiteral("ShowNewJobSetupForm"));
 }
 
+void KorvaneRecordingDocFrame::ShowOpenedJobSetupForm(bool imported)
+{
+    Record(QStringLiteral("ShowOpenedJobSetupForm %1").arg(imported ? 1 : 0));
+}
+
 void KorvaneRecordingDocFrame::LoadToolpathPosData()
 {
     Record(QStringLiteral("LoadToolpathPosData"));

@@ -46,6 +46,10 @@ public:
     // Rebuilds the start-up pane's tool box and shows a new job setup form for a new job in it (dialog 208 as
     // template and icon, caption string 158 "Definições do Trabalho").
     virtual void ShowNewJobSetupForm() {}
+    // Empties the drawing tool box and shows the job setup form there for the job material block that an opened
+    // file was given from its extents (dialog 208 as template and icon, caption string 158); `imported` tells
+    // that the job came from a vector file.
+    virtual void ShowOpenedJobSetupForm(bool /*imported*/) {}
     // Reads the material setup record from the settings section "Material" (LoadToolpathPosData).
     virtual void LoadToolpathPosData() {}
     // KorvaneApp::SimulateToolpath: makes the job's simulation model.
@@ -107,6 +111,7 @@ public:
     void ShowToolpathTab() override;
     void ViewToolpathTab() override;
     void ShowNewJobSetupForm() override;
+    void ShowOpenedJobSetupForm(bool imported) override;
     void LoadToolpathPosData() override;
     void SimulateToolpath() override;
     void Show3dView() override;

@@ -650,25 +650,43 @@ bool KorvaneJobFile::OnOpenDocument(const QString& path)
     if (path.isEmpty() || !QFileInfo::exists(path))
         return false;
     geBox2 extents;
+    bool imported = false;
     if (m_importsAllowed && !utSSFile::IsStorageFile(path)) {
-        // A vector file becomes a new job through the drawing import.
+        // A vector file becomes a new job through an import: the PostScript one for a path holding one of its
+        // extensions anywhere (the test is case-sensitive), the drawing import for any other.
+        for (const char* extension : {".eps", ".EPS", ".ai", ".AI", ".pdf", ".PDF"})
+            if (path.contains(QLatin1String(extension))) {
+                // The PostScript converter is not part of the program: such a file does not open.
+                Report(nullptr, path, kReadFailedString, 1);
+                return false;
+            }
         if (!m_doc.ImportDxfDwg(path, QString(), &extents, false))
             return false;
+        imported = true;
     } else if (!ReadDocumentFile(path)) {
         return false;
     }
-    if (KorvaneDocFrame* frame = m_doc.GetFrame()) {
+    KorvaneDocFrame* frame = m_doc.GetFrame();
+    if (frame) {
         frame->SetStartupMode(false);
         frame->ShowDrawingTab(true);
     }
+    mcMaterialBlock& block = mcGetMaterialBlock();
     if (!m_doc.IsMaterialBlockDefined()) {
         if (extents.IsInvalid())
             return false;
-        mcMaterialBlock& block = mcGetMaterialBlock();
         const bool inMM = block.IsInMM();
         block.SetBlock(inMM, extents.XLength(), extents.YLength(), inMM ? 25.0 : 1.0, BLC,
                        gePoint2(extents.MinX(), extents.MinY()), block.GetZOrigin());
+        if (frame)
+            frame->ShowOpenedJobSetupForm(imported);
     }
+    // The sheets over the material; an unset block keeps their size and origin.
+    const geBox3& box = block.GetBox();
+    if (block.IsUnset())
+        m_doc.GetLayerManager()->SetSheetArea(gePoint2(), 0.0, 0.0);
+    else
+        m_doc.GetLayerManager()->SetSheetArea(gePoint2(box.MinX(), box.MinY()), box.XLength(), box.YLength());
     m_doc.PostCommand(int(KorvaneCadDoc::kZoomToWorkAreaCommand));
     return true;
 }
