@@ -32,9 +32,7 @@ constexpr uint32_t kCreateFileMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_R
 constexpr uint32_t kWriteMode = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 constexpr uint32_t kReadMode = STGM_SHARE_EXCLUSIVE | STGM_READ;
 constexpr unsigned kJobMessageStyle = MB_USERICON;
-const char* const kShadingSection = "Shading";
 const char* const kPemmardMessage = "This program does not support loading data from Pemmard files";
-constexpr unsigned kSolidColourString = 138; // "Usar Cor Sólida"
 
 // Whether the current storage holds a child of that name (compared without regard to case, as the file does).
 bool HasChild(const utSSFile& file, const QString& name, bool storage)
@@ -122,86 +120,6 @@ void KorvaneJobFile::SerializeVersionInfo(fwArchive& ar, DocVersionInfo& info)
 }
 
 // --- shading settings and the material setup --------------------------------------------------------------------
-
-KorvaneShadingSettings& KorvaneGetShadingSettings()
-{
-    static KorvaneShadingSettings settings;
-    if (settings.textureNames.isEmpty())
-        settings.textureNames << kfxLoadString(kSolidColourString);
-    return settings;
-}
-
-void KorvaneShadingSettings::Load()
-{
-    materialIndex = utGetProfileInt(kShadingSection, QStringLiteral("DefaultMaterialIndex"), materialIndex);
-    const bool inlay = utGetProfileBool(kShadingSection, QStringLiteral("UseInlayColour"), fillMode == 1);
-    fillMode = utGetProfileInt(kShadingSection, QStringLiteral("SimulationFillMode"), inlay ? 1 : 0);
-    inlayColour = uint32_t(utGetProfileInt(kShadingSection, QStringLiteral("InlayColour"), int(inlayColour)));
-    materialColour = uint32_t(utGetProfileInt(kShadingSection, QStringLiteral("MaterialColour"), int(materialColour)));
-    toolpathColour = uint32_t(utGetProfileInt(kShadingSection, QStringLiteral("ToolpathColour"), int(toolpathColour)));
-    animate = utGetProfileBool(kShadingSection, QStringLiteral("AnimateSimulation"), animate);
-    drawTool = utGetProfileBool(kShadingSection, QStringLiteral("DrawTool"), drawTool);
-}
-
-void KorvaneShadingSettings::Save() const
-{
-    utWriteProfileInt(kShadingSection, QStringLiteral("DefaultMaterialIndex"), materialIndex);
-    utWriteProfileInt(kShadingSection, QStringLiteral("InlayColour"), int(inlayColour));
-    utWriteProfileInt(kShadingSection, QStringLiteral("MaterialColour"), int(materialColour));
-    utWriteProfileInt(kShadingSection, QStringLiteral("ToolpathColour"), int(toolpathColour));
-    utWriteProfileInt(kShadingSection, QStringLiteral("SimulationFillMode"), fillMode);
-    utWriteProfileBool(kShadingSection, QStringLiteral("AnimateSimulation"), animate);
-    utWriteProfileBool(kShadingSection, QStringLiteral("DrawTool"), drawTool);
-}
-
-int KorvaneShadingSettings::FindMaterialTexture(const QString& name) const
-{
-    const QString wanted = name.trimmed();
-    if (wanted.isEmpty())
-        return -1;
-    for (int i = 0; i < textureNames.size(); ++i)
-        if (textureNames[i].trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-void KorvaneShadingSettings::Serialize(fwArchive& ar)
-{
-    constexpr int32_t kVersion = 2;
-    if (ar.IsStoring()) {
-        const QString material =
-            materialIndex > 0 && materialIndex < textureNames.size() ? textureNames[materialIndex] : QString();
-        ar << kVersion << int32_t(inlayColour) << int32_t(animate ? 1 : 0) << int32_t(updateAtEveryRetract ? 1 : 0)
-           << int32_t(0) << int32_t(100) << int32_t(fillMode == 1 ? 1 : 0) << int32_t(lightFollowsView ? 1 : 0)
-           << int32_t(drawTool ? 1 : 0) << material << int32_t(fillMode) << int32_t(materialColour)
-           << int32_t(toolpathColour);
-        return;
-    }
-    const int32_t version = ar.ReadInt32();
-    if (version > kVersion)
-        throw fwTextException("CSimulationForm::Serialize - wrong version");
-    inlayColour = uint32_t(ar.ReadInt32());
-    ar.ReadInt32(); // animate: the user's setting stays
-    ar.ReadInt32(); // update at every retract
-    ar.ReadInt32();
-    ar.ReadInt32();
-    fillMode = ar.ReadInt32() != 0 ? 1 : 0;
-    ar.ReadInt32();
-    lightFollowsView = false;
-    ar.ReadInt32(); // draw tool
-    const QString material = ar.ReadString();
-    if (material.isEmpty()) {
-        materialIndex = 0;
-    } else {
-        const int found = FindMaterialTexture(material);
-        materialIndex = found >= 0 ? found : 2;
-    }
-    if (version >= 2) {
-        fillMode = ar.ReadInt32();
-        materialColour = uint32_t(ar.ReadInt32());
-        toolpathColour = uint32_t(ar.ReadInt32());
-    }
-}
 
 // The stream "ToolpathPosData" over the process-wide material setup the toolpath forms share; read, the setup
 // takes the job's units at once (the material block was read before it).

@@ -15,6 +15,8 @@
 //
 // Every length and count read is checked against the bytes left by the archive and by the readers of the classes.
 
+#include "strategies/SimulationSettings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -47,29 +49,12 @@ struct DocVersionInfo
     static DocVersionInfo Current();
 };
 
-// The process-wide shading settings (registry section "Shading") and the two simulation flags the "Simulation"
-// stream carries. The texture list holds entry 0 (solid colour) until the simulation form's list is built.
-struct KorvaneShadingSettings
+// The process-wide shading settings and the "Simulation" stream are the simulation's (strategies).
+using KorvaneShadingSettings = SimulationShadingSettings;
+inline KorvaneShadingSettings& KorvaneGetShadingSettings()
 {
-    int materialIndex = 2;
-    uint32_t inlayColour = 0x0000CCFF;    // RGB(255, 204, 0)
-    uint32_t materialColour = 0x0000CCFF; // RGB(255, 204, 0)
-    uint32_t toolpathColour = 0x0000CCFF; // RGB(255, 204, 0); 0x20100 = no colour
-    int fillMode = 0;
-    bool animate = true;
-    bool drawTool = true;
-    bool updateAtEveryRetract = true;
-    bool lightFollowsView = false;
-    QStringList textureNames; // display names; entry 0 is string 138
-
-    void Load();       // LoadShadingSettings
-    void Save() const; // SaveShadingSettings
-    // The index of the display name equal to the trimmed name without regard to case; -1 when absent or empty.
-    int FindMaterialTexture(const QString& name) const;
-    // CSimulationForm::Serialize: the stream "Simulation" (version 2).
-    void Serialize(fwArchive& ar);
-};
-KorvaneShadingSettings& KorvaneGetShadingSettings();
+    return GetShadingSettings();
+}
 
 class KorvaneJobFile
 {

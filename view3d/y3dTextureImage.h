@@ -63,6 +63,14 @@ public:
 
     bool HasImage() const { return m_image != nullptr; }
     const y3dTextureImageDib* GetImage() const { return m_image.get(); }
+    y3dTextureImageDib* GetImage() { return m_image.get(); }
+    // Pixel (x, y) takes the COLORREF (red low) as its blue, green and red bytes; nothing without picture or
+    // outside it.
+    void SetPixel(int x, int y, COLORREF colour)
+    {
+        if (m_image && x >= 0 && y >= 0 && x < m_image->Width() && y < m_image->Height())
+            m_image->SetBgr(x, y, uint8_t(GetBValue(colour)), uint8_t(GetGValue(colour)), uint8_t(GetRValue(colour)));
+    }
     const QString& GetPath() const { return m_path; }
     const QString& GetName() const { return m_name; }
     void SetName(const QString& name) { m_name = name; }

@@ -1,0 +1,179 @@
+#include "strategies/SimulationModel.h"
+
+#include "geometry/geBox3.h"
+#include "geometry/vdGeomUtils.h"
+#include "machining/mcMaterialBlock.h"
+#include "strategies/CalculatorFlow.h"
+#include "strategies/SimulationSettings.h"
+#include "strategies/SimulationTexture.h"
+#include "strategies/StrategyHost.h"
+#include "strategies/ToolpathPosSetup.h"
+#include "view3d/rlfDrawableRelief.h"
+#include "view3d/y3dDrawableList.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct SimulationModels
+{
+    std::unique_ptr<rlfDrawableRelief> model;
+    std::unique_ptr<cmMeshModel> copy;
+    // The job the models were made for and its block at that time.
+    const CalculatorDocument* document = nullptr;
+    geBox3 block;
+};
+
+SimulationModels& Models()
+{
+    static SimulationModels models;
+    return models;
+}
+
+void FreeModels(SimulationModels& m)
+{
+    // The model leaves first, so that the texture state finds none to detach from while it is freed.
+    std::unique_ptr<rlfDrawableRelief> model = std::move(m.model);
+    m.copy.reset();
+    m.document = nullptr;
+    if (model) {
+        model->RemoveTexture();
+        y3dGetDrawableList()->RemoveDrawable(model.get(), true);
+    }
+    FreeSimulationTextures();
+}
+
+bool SameBox(const geBox3& a, const geBox3& b)
+{
+    return a.MinX() == b.MinX() && a.MinY() == b.MinY() && a.MinZ() == b.MinZ() && a.MaxX() == b.MaxX() &&
+           a.MaxY() == b.MaxY() && a.MaxZ() == b.MaxZ();
+}
+
+// The models, freed first when they belong to a job that is no longer the open one.
+SimulationModels& CurrentModels()
+{
+    SimulationModels& m = Models();
+    if (m.model) {
+        if (GetStrategyHost().GetDocument() != m.document || !SameBox(mcGetMaterialBlock().GetBox(), m.block))
+            FreeModels(m);
+    }
+    return m;
+}
+
+} // namespace
+
+void GetSimulationGridSize(double width, double height, int quality, int& cellsX, int& cellsY)
+{
+    const double cells = 1000000.0 * double(1 << std::clamp(quality, 0, 2));
+    const double aspect = width > 0 && height > 0 ? width / height : 1.0;
+    cellsX = std::max(2, int(std::lround(std::sqrt(cells * aspect))));
+    cellsY = std::max(2, int(cells / cellsX));
+}
+
+rlfDrawableRelief* GetSimulationModel()
+{
+    return CurrentModels().model.get();
+}
+
+cmMeshModel* GetSimulationCopy()
+{
+    SimulationModels& m = CurrentModels();
+    return m.model ? m.copy.get() : nullptr;
+}
+
+bool HasSimulation()
+{
+    return GetStrategyHost().GetDocument() && GetSimulationModel();
+}
+
+bool CreateSimulationModel()
+{
+    const mcMaterialBlock& block = mcGetMaterialBlock();
+    if (!GetStrategyHost().GetDocument() || block.IsUnset() || block.GetWidth() <= 0 || block.GetHeight() <= 0)
+        return false;
+    int cx = 0;
+    int cy = 0;
+    GetSimulationGridSize(block.GetWidth(), block.GetHeight(), GetShadingSettings().quality, cx, cy);
+    auto model = std::make_unique<rlfDrawableRelief>(cx, cy, block.GetWidth(), block.GetHeight());
+    if (!model->HasTiles())
+        return false;
+    const geBox3& box = block.GetBox();
+    model->SetOffset(box.MinX(), box.MinY(), 0.0);
+    SetSimulationModel(std::move(model));
+    RefreshSimulationDisplay();
+    return true;
+}
+
+void SetSimulationModel(std::unique_ptr<rlfDrawableRelief> model)
+{
+    SimulationModels& m = Models();
+    FreeModels(m);
+    if (!model)
+        return;
+    m.model = std::move(model);
+    m.document = GetStrategyHost().GetDocument();
+    m.block = mcGetMaterialBlock().GetBox();
+    y3dGetDrawableList()->AddDrawable(m.model.get(), false, true);
+}
+
+void DeleteSimulationModel()
+{
+    FreeModels(Models());
+}
+
+bool CopySimulationModel()
+{
+    SimulationModels& m = CurrentModels();
+    if (!m.model)
+        return false;
+    m.copy = m.model->Clone(true);
+    return m.copy != nullptr;
+}
+
+void ShowSimulationModel()
+{
+    if (rlfDrawableRelief* model = HasSimulation() ? GetSimulationModel() : nullptr)
+        model->SetVisible(true, true);
+}
+
+void HideSimulationModel()
+{
+    if (rlfDrawableRelief* model = GetSimulationModel())
+        model->SetVisible(false, true);
+}
+
+bool RemoveSimulationOffcuts(cmMeshModel& model, float level, float unsetHeight)
+{
+    if (!model.HasTiles())
+        return false;
+    const int cx = model.GetCellsX();
+    const int cy = model.GetCellsY();
+    // 1 = material above the level, 0 = cut through; the border's material regions are flooded with 2.
+    geByteGrid mask(cx, cy);
+    if (!mask.HasCells())
+        return false;
+    for (int j = 0; j < cy; ++j)
+        for (int i = 0; i < cx; ++i) {
+            const float z = model.GetHeight(i, j);
+            mask.Set(i, j, z > level && z != unsetHeight ? 1 : 0);
+        }
+    auto flood = [&mask](int i, int j) {
+        if (mask.Get(i, j) == 1)
+            mask.FloodFill(i, j, 2);
+    };
+    for (int i = 0; i < cx; ++i) {
+        flood(i, 0);
+        flood(i, cy - 1);
+    }
+    for (int j = 0; j < cy; ++j) {
+        flood(0, j);
+        flood(cx - 1, j);
+    }
+    for (int j = 0; j < cy; ++j)
+        for (int i = 0; i < cx; ++i)
+            if (mask.Get(i, j) == 2)
+                model.SetHeight(i, j, unsetHeight);
+    model.OnChanged(false);
+    return true;
+}
