@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -189,6 +190,15 @@ print(json.dumps(out))
     EXPECT_EQ(found["model"].toString(), "010000000000"); // version 1, null model manager
     // The storages stand in the directory in the writing order.
     EXPECT_EQ(found["root"].toArray(), (QJsonArray{"VersionData", "VectorData", "ModelObjects", "Toolpaths"}));
+
+    // libolecf's reader accepts the file and finds every stream.
+    QProcess info;
+    info.start(QStringLiteral("olecfinfo"), {path});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    ASSERT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+    const QString listing = QString::fromUtf8(info.readAllStandardOutput());
+    for (const char* s : streams)
+        EXPECT_TRUE(listing.contains(QString::fromLatin1(std::strchr(s, '/') + 1) + QStringLiteral(" ("))) << s;
 }
 
 void Version(fwArchive& ar, const QString& product, const QString& build, bool older = false)
