@@ -120,6 +120,16 @@ bool KorvaneCalculatorDocument::ApplyContourTabs(vdContourGroup* paths, double o
     return m_doc->ApplyContourTabs(paths, offset, length, thickness, tabs3d);
 }
 
+bool KorvaneCalculatorDocument::SetCurrentTool(const QString& name)
+{
+    return m_doc->SetCurrentTool(name);
+}
+
+void KorvaneCalculatorDocument::ActivateSelectTool()
+{
+    m_doc->ActivateSelectTool(0, false);
+}
+
 bool KorvaneCalculatorDocument::GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX,
                                                   bool* userCanChange)
 {

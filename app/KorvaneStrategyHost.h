@@ -39,6 +39,8 @@ public:
     bool SelectionHasTabs() override;
     bool ApplyContourTabs(vdContourGroup* paths, double offset, double length, double thickness,
                           bool tabs3d) override;
+    bool SetCurrentTool(const QString& name) override;
+    void ActivateSelectTool() override;
     // The job's "Wrap..." parameters (a job without a wrapped material drawable).
     bool GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX, bool* userCanChange) override;
     utParameterList* GetDocumentParameters() override;

@@ -60,6 +60,10 @@ public:
     {
         return false;
     }
+    // The interactive tool of the job's 2D view by its name ("vcToolpathTabTool" while the tab form is open), and
+    // the selection tool made current again; false for a tool the view does not have.
+    virtual bool SetCurrentTool(const QString& /*name*/) { return false; }
+    virtual void ActivateSelectTool() {}
     // What the material and job setup forms do to the job. The defaults are a job without views and without
     // a drawing to move.
     // The material block and the 3D origin drawn in the 3D view (shown by default).
