@@ -430,3 +430,24 @@ bool vdContourGroupSorter::SortAndConnectIslands(vdContourGroup* group, double t
     }
     return result;
 }
+
+bool vdContourGroupSorter::SortOffsetPasses(vdContourGroup* group, double treeTol, double stepover, bool reverse,
+                                            utProgressBar* progress)
+{
+    if (!group)
+        return false;
+    if (reverse)
+        group->Reverse();
+    auto closed = std::make_unique<vdContourGroup>(true);
+    auto open = std::make_unique<vdContourGroup>(true);
+    while (vdContour* c = group->RemoveHead())
+        (c->IsClosed() ? closed : open)->AddTail(c);
+    bool ok = true;
+    if (closed->Count() > 1)
+        ok = Sort(closed.get(), false, treeTol, 1.1 * stepover, progress);
+    if (open->Count() > 1)
+        OptimiseCuttingOrder(*open, 3, gePoint3(0.0, 0.0, 0.0));
+    group->AppendGroup(closed.release());
+    group->AppendGroup(open.release());
+    return ok;
+}

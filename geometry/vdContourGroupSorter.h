@@ -58,6 +58,11 @@ public:
                                utProgressBar* progress);
     // Inner contours first with every child list ordered by the optimiser from start.
     bool SortFromPoint(vdContourGroup* group, double treeTol, const gePoint3& start, utProgressBar* progress);
+    // Offset passes (rings a stepover apart) in machining order: every contour reversed first with `reverse`; the
+    // closed ones as chains of nested rings whose start points are linked within 1.1 x stepover, then the open
+    // ones in a short order. False when the closed ones could not be ordered (they keep their order then).
+    bool SortOffsetPasses(vdContourGroup* group, double treeTol, double stepover, bool reverse,
+                          utProgressBar* progress);
 
     bool EnterNode(vdContourTreeNode* node, int depth) override;
     bool VisitNode(vdContourTreeNode* node, int depth) override;

@@ -47,12 +47,17 @@ bool GatherCalculatorVectors(CalculatorDocument* document, bool interactive, boo
         out.contours->SetZHeight(0.0);
     out.openCount = out.contours->DeleteOpenVectors();
     out.duplicateCount = out.contours->DeleteDuplicateContours(DuplicateVectorTolerance());
-    if (interactive && (out.openCount > 0 || out.duplicateCount > 0)) {
-        const QString format = kfxLoadString(kUnsuitableVectorsIgnored);
-        utMessageBox(
-            QString::asprintf(qUtf8Printable(format), out.openCount, out.duplicateCount, out.contours->Count()));
-    }
+    if (interactive)
+        ShowUnsuitableVectorsMessage(out.openCount, out.duplicateCount, out.contours->Count());
     return out.contours->Count() > 0;
+}
+
+void ShowUnsuitableVectorsMessage(int openCount, int duplicateCount, int left)
+{
+    if (openCount <= 0 && duplicateCount <= 0)
+        return;
+    const QString format = kfxLoadString(kUnsuitableVectorsIgnored);
+    utMessageBox(QString::asprintf(qUtf8Printable(format), openCount, duplicateCount, left));
 }
 
 bool ConfirmMaterialDepth(double depth, double thickness, double slack)
