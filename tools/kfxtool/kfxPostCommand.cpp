@@ -23,6 +23,7 @@
 //                                 ["cw"|"ccw", x, y, cx, cy] ] } ] }   arcs at the current z
 // Moves are in the job's units; the stream begins at the home position and ends there.
 
+#include "machining/mcCompositeToolpath.h"
 #include "machining/mcConfigPostProcessor.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcMoveRecord.h"
@@ -251,6 +252,38 @@ bool BuildStream(const QJsonArray& moves, const mcMovePoint& home, std::vector<u
     return true;
 }
 
+// The moves of a toolpath as one stream: its own, or for a composite (pocket, V-bit carving) its leaves' streams
+// one after the other in machining order (each leaf starts where the one before it ends), with the first leaf's
+// start record and the last leaf's end record only.
+void AppendToolpathStream(const mcToolpath& toolpath, std::vector<uint8_t>& out, std::vector<uint8_t>& end)
+{
+    if (const auto* composite = dynamic_cast<const mcCompositeToolpath*>(&toolpath)) {
+        for (const mcToolpath* child : composite->GetChildren())
+            if (child)
+                AppendToolpathStream(*child, out, end);
+        return;
+    }
+    const uint8_t* moves = toolpath.GetMoves();
+    const int length = toolpath.GetMovesLength();
+    if (!moves || length <= 0)
+        return;
+    for (int offset = 0; offset + mcMoveRecordSize <= length;) {
+        const mcMoveRecord* record = mcMoveRecordAt(moves, offset);
+        const int step = record->StepLength();
+        if (step <= 0 || offset + step > length)
+            break;
+        const uint8_t* bytes = moves + offset;
+        if (record->IsEnd()) {
+            end.assign(bytes, bytes + step);
+            break;
+        }
+        const bool start = record->m_type == MT_START || record->m_type == MT_A_START;
+        if (!start || out.empty())
+            out.insert(out.end(), bytes, bytes + step);
+        offset += step;
+    }
+}
+
 // Reads the toolpath object of a toolpath file; false with the reason.
 bool ReadToolpathArchive(const QString& path, std::unique_ptr<mcToolpath>& toolpath, QString& error)
 {
@@ -268,7 +301,8 @@ bool ReadToolpathArchive(const QString& path, std::unique_ptr<mcToolpath>& toolp
         error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what()));
         return false;
     }
-    if (!toolpath || !toolpath->GetMoves() || toolpath->GetMovesLength() <= 0) {
+    // A composite toolpath (pocket, V-bit carving) has no stream of its own: its children's moves are output.
+    if (!toolpath || toolpath->IsEmpty()) {
         error = QStringLiteral("\"%1\" holds no toolpath with moves").arg(path);
         return false;
     }
@@ -358,8 +392,9 @@ bool ReadDescription(const QString& path, const QString& outPath, std::vector<st
             h.m_reserved[0] = Num(wrap, "diameter", 0);
             h.m_reserved[1] = Num(wrap, "zOffset", 0);
             h.SetOutputFileName(outPath.toUtf8().constData());
-            const uint8_t* moves = toolpath->GetMoves();
-            in->stream.assign(moves, moves + toolpath->GetMovesLength());
+            std::vector<uint8_t> end;
+            AppendToolpathStream(*toolpath, in->stream, end);
+            in->stream.insert(in->stream.end(), end.begin(), end.end());
             in->rotary = toolpath->GetBool(QStringLiteral("IsRotaryToolpath"), false, false);
         } else if (t.contains(QLatin1String("stream"))) {
             QFile sf(QFileInfo(QDir(folder), t.value(QLatin1String("stream")).toString()).filePath());
