@@ -1,9 +1,10 @@
 #include "strategies/ui/ToolpathPosForm.h"
 
+#include "strategies/ui/ToolpathPosFormControls.h"
+
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcRotaryWrap.h"
 #include "machining/mcToolpathManager.h"
-#include "resources/kfxStringTable.h"
 #include "strategies/CalculatorFlow.h"
 #include "strategies/StrategyHost.h"
 #include "util/ui/utWindowHelpers.h"
@@ -13,7 +14,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,62 +22,12 @@
 
 namespace {
 
-// Unit names of the job: "mm" and "polegadas".
-constexpr unsigned kMillimetresString = 125;
-constexpr unsigned kInchesString = 126;
-
 QString UnitsName()
 {
-    return kfxLoadString(InMM() ? kMillimetresString : kInchesString);
-}
-
-QLabel* Heading(QWidget* form, const QString& text, int id)
-{
-    auto* label = new QLabel(text, form);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    utTaskPanelDlg::SetControlId(label, id);
-    return label;
-}
-
-QLabel* Label(QWidget* form, const QString& text, int id)
-{
-    auto* label = new QLabel(text, form);
-    utTaskPanelDlg::SetControlId(label, id);
-    return label;
-}
-
-QLineEdit* LineEdit(QWidget* form, int id, QLabel* buddy)
-{
-    auto* edit = new QLineEdit(form);
-    utTaskPanelDlg::SetControlId(edit, id);
-    buddy->setBuddy(edit);
-    return edit;
+    return SetupUnitsName(InMM());
 }
 
 } // namespace
-
-QPixmap ZZeroPicture(bool onTable)
-{
-    QPixmap picture(72, 40);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The machine table, the material on it, and the zero plane on the surface or on the table.
-    painter.fillRect(QRect(4, 30, 64, 6), QColor(110, 110, 110));
-    painter.fillRect(QRect(12, 14, 48, 16), QColor(222, 184, 135));
-    painter.setPen(QPen(QColor(140, 100, 60), 1));
-    painter.drawRect(QRect(12, 14, 48, 16));
-    const int y = onTable ? 30 : 14;
-    painter.setPen(QPen(QColor(200, 0, 0), 2, Qt::DashLine));
-    painter.drawLine(2, y, 70, y);
-    painter.setPen(QPen(QColor(200, 0, 0), 2));
-    painter.drawLine(36, y, 36, y - 12);
-    painter.drawLine(36, y - 12, 33, y - 8);
-    painter.drawLine(36, y - 12, 39, y - 8);
-    return picture;
-}
 
 ToolpathPosForm::ToolpathPosForm(QWidget* parent) : utTaskPanelDlg(parent)
 {
@@ -89,42 +39,23 @@ ToolpathPosForm::ToolpathPosForm(QWidget* parent) : utTaskPanelDlg(parent)
 
 ToolpathPosForm::~ToolpathPosForm() = default;
 
-QLineEdit* ToolpathPosForm::Edit(int id) const
-{
-    return qobject_cast<QLineEdit*>(GetDlgItem(id));
-}
-
-QRadioButton* ToolpathPosForm::Radio(int id) const
-{
-    return qobject_cast<QRadioButton*>(GetDlgItem(id));
-}
-
-QPushButton* ToolpathPosForm::Button(int id) const
-{
-    return qobject_cast<QPushButton*>(GetDlgItem(id));
-}
+QLineEdit* ToolpathPosForm::Edit(int id) const { return SetupControl<QLineEdit>(this, id); }
+QRadioButton* ToolpathPosForm::Radio(int id) const { return SetupControl<QRadioButton>(this, id); }
+QPushButton* ToolpathPosForm::Button(int id) const { return SetupControl<QPushButton>(this, id); }
 
 bool ToolpathPosForm::CreateControls(unsigned)
 {
     auto* grid = new QGridLayout(this);
     int row = 0;
-    grid->addWidget(Heading(this, QStringLiteral("Material"), kMaterialHeading), row++, 0, 1, 3);
+    grid->addWidget(SetupHeading(this, QStringLiteral("Material"), kMaterialHeading), row++, 0, 1, 3);
 
-    QLabel* zZero = Heading(this, QStringLiteral("Z Zero"), kZZeroHeading);
+    QLabel* zZero = SetupHeading(this, QStringLiteral("Z Zero"), kZZeroHeading);
     grid->addWidget(zZero, row++, 0, 1, 3);
     // The radios show only their pictures; their names say what they mean.
-    auto* surface = new QRadioButton(this);
-    SetControlId(surface, kZZeroSurfaceRadio);
-    surface->setIcon(ZZeroPicture(false));
-    surface->setIconSize(QSize(72, 40));
-    surface->setAccessibleName(QString::fromUtf8("Z zero na superfície do material"));
-    surface->setToolTip(surface->accessibleName());
-    auto* table = new QRadioButton(this);
-    SetControlId(table, kZZeroTableRadio);
-    table->setIcon(ZZeroPicture(true));
-    table->setIconSize(QSize(72, 40));
-    table->setAccessibleName(QString::fromUtf8("Z zero na mesa da máquina"));
-    table->setToolTip(table->accessibleName());
+    QRadioButton* surface =
+        SetupZZeroRadio(this, kZZeroSurfaceRadio, false, QString::fromUtf8("Z zero na superfície do material"));
+    QRadioButton* table =
+        SetupZZeroRadio(this, kZZeroTableRadio, true, QString::fromUtf8("Z zero na mesa da máquina"));
     grid->addWidget(surface, row, 0);
     grid->addWidget(table, row++, 1, 1, 2);
     // Pictures 208 and 209: the chosen Z zero, larger.
@@ -135,23 +66,23 @@ bool ToolpathPosForm::CreateControls(unsigned)
     grid->addWidget(m_surfacePicture, row, 0, 1, 3, Qt::AlignHCenter);
     grid->addWidget(m_tablePicture, row++, 0, 1, 3, Qt::AlignHCenter);
 
-    QLabel* thicknessHeading = Heading(this, QStringLiteral("Espessura"), kThicknessHeading);
+    QLabel* thicknessHeading = SetupHeading(this, QStringLiteral("Espessura"), kThicknessHeading);
     grid->addWidget(thicknessHeading, row++, 0, 1, 3);
-    QLineEdit* thickness = LineEdit(this, kThicknessEdit, thicknessHeading);
+    QLineEdit* thickness = SetupEdit(this, kThicknessEdit, thicknessHeading);
     grid->addWidget(thickness, row, 0, 1, 2);
-    grid->addWidget(Label(this, UnitsName(), kThicknessUnits), row++, 2);
+    grid->addWidget(SetupLabel(this, UnitsName(), kThicknessUnits), row++, 2);
 
-    grid->addWidget(Heading(this, QStringLiteral("Rapid Z Gaps above Material"), kGapsHeading), row++, 0, 1, 3);
-    QLabel* clearanceLabel = Label(this, QStringLiteral("Clearance (Z1)"), kClearanceLabel);
+    grid->addWidget(SetupHeading(this, QStringLiteral("Rapid Z Gaps above Material"), kGapsHeading), row++, 0, 1, 3);
+    QLabel* clearanceLabel = SetupLabel(this, QStringLiteral("Clearance (Z1)"), kClearanceLabel);
     grid->addWidget(clearanceLabel, row, 0);
-    grid->addWidget(LineEdit(this, kClearanceEdit, clearanceLabel), row, 1);
-    grid->addWidget(Label(this, UnitsName(), kClearanceUnits), row++, 2);
-    QLabel* plungeLabel = Label(this, QStringLiteral("Plunge (Z2)"), kPlungeLabel);
+    grid->addWidget(SetupEdit(this, kClearanceEdit, clearanceLabel), row, 1);
+    grid->addWidget(SetupLabel(this, UnitsName(), kClearanceUnits), row++, 2);
+    QLabel* plungeLabel = SetupLabel(this, QStringLiteral("Plunge (Z2)"), kPlungeLabel);
     grid->addWidget(plungeLabel, row, 0);
-    grid->addWidget(LineEdit(this, kPlungeEdit, plungeLabel), row, 1);
-    grid->addWidget(Label(this, UnitsName(), kPlungeUnits), row++, 2);
+    grid->addWidget(SetupEdit(this, kPlungeEdit, plungeLabel), row, 1);
+    grid->addWidget(SetupLabel(this, UnitsName(), kPlungeUnits), row++, 2);
 
-    grid->addWidget(Heading(this, QStringLiteral("Origem"), kHomeHeading), row++, 0, 1, 3);
+    grid->addWidget(SetupHeading(this, QStringLiteral("Origem"), kHomeHeading), row++, 0, 1, 3);
     const struct
     {
         const char* text;
@@ -159,21 +90,13 @@ bool ToolpathPosForm::CreateControls(unsigned)
         int editId;
     } home[] = {{"X:", kHomeXLabel, kHomeXEdit}, {"Y:", kHomeYLabel, kHomeYEdit}, {"Z:", kHomeZLabel, kHomeZEdit}};
     for (const auto& field : home) {
-        QLabel* label = Label(this, QString::fromLatin1(field.text), field.labelId);
+        QLabel* label = SetupLabel(this, QString::fromLatin1(field.text), field.labelId);
         grid->addWidget(label, row, 0);
-        grid->addWidget(LineEdit(this, field.editId, label), row++, 1);
+        grid->addWidget(SetupEdit(this, field.editId, label), row++, 1);
     }
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    SetControlId(ok, kOkButton);
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    SetControlId(cancel, kCancelButton);
-    grid->addWidget(ok, row, 0);
-    grid->addWidget(cancel, row++, 1, 1, 2);
-    grid->setRowStretch(row, 1);
+    SetupOkCancelRow(this, grid, row, [this] { OnBnClickedOk(); }, [this] { OnBnClickedCancel(); });
 
-    connect(ok, &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { OnBnClickedCancel(); });
     connect(surface, &QRadioButton::clicked, this, [this] { OnZZeroClicked(); });
     connect(table, &QRadioButton::clicked, this, [this] { OnZZeroClicked(); });
     connect(thickness, &QLineEdit::textChanged, this, [this] { OnThicknessChange(); });

@@ -13,7 +13,6 @@
 #include "util/ui/utTaskPanelDlg.h"
 
 class QLabel;
-class QPixmap;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -108,10 +107,6 @@ private:
     QLabel* m_surfacePicture = nullptr;
     QLabel* m_tablePicture = nullptr;
 };
-
-// The pictures of the two Z zero choices (pictures 208 and 209 of the setup forms): a section of the material
-// on the machine table with the zero plane marked on its surface or on the table.
-QPixmap ZZeroPicture(bool onTable);
 
 // Builds the material setup form with the command pending and shows it alone in the toolpath tab's tool box
 // (template 205, caption 123, icon 205). False, the form deleted, when the program has no such tool box.
