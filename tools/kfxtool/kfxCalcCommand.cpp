@@ -12,6 +12,7 @@
 // Prints {"result": uuid|null, "toolpaths": [{"name", "uuid", "association", "type", "editingDialog"}] (the
 // manager's order), "preview": null|{"kind", "width", "widthInMM", "startMarker", "contours"}, "messages":
 // [{"text", "flags"}]}; "contours" holds each preview contour as fixture text. Exits 0 also for a null result.
+// A kind may take options of its own (--NAME VALUE, see the kind).
 // --out writes the result toolpath's archive (as toolpath-make writes it), --out-manager the manager's archive,
 // --out-job the job file; each is written in full beside its place and then renamed over it.
 
@@ -46,10 +47,12 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -222,6 +225,7 @@ struct CalcOptions
     QString toolSpec;
     QString clearToolSpec;
     std::vector<std::pair<QString, QString>> params;
+    std::vector<std::pair<QString, QString>> kindOptions;
     bool interactive = false;
     std::vector<int> answers;
     QString out;
@@ -294,6 +298,10 @@ bool ParseOptions(const QStringList& args, CalcOptions& o, int& status)
             o.outManager = args[++i];
         } else if (a == QLatin1String("--out-job")) {
             o.outJob = args[++i];
+        } else if (const kfxCalcKind* kind = kfxFindCalcKind(o.kind);
+                   kind && a.startsWith(QLatin1String("--")) &&
+                   std::find(kind->options.begin(), kind->options.end(), a.mid(2)) != kind->options.end()) {
+            o.kindOptions.emplace_back(a.mid(2), args[++i]);
         } else {
             status = kfxUsageError(s_calc);
             return false;
@@ -360,6 +368,7 @@ int RunCalc(const QStringList& args)
     context.interactive = o.interactive;
     context.makePreview = true;
     context.params = o.params;
+    context.options = o.kindOptions;
     context.kind = o.kind;
     std::unique_ptr<mcTool> tool;
     std::unique_ptr<mcTool> clearTool;
@@ -410,6 +419,12 @@ int RunCalc(const QStringList& args)
 } // namespace
 
 kfxCalcKind::kfxCalcKind(const char* kindName, Function function) : name(kindName), run(function)
+{
+    KindRegistry().push_back(this);
+}
+
+kfxCalcKind::kfxCalcKind(const char* kindName, Function function, std::vector<QString> kindOptions)
+    : name(kindName), run(function), options(std::move(kindOptions))
 {
     KindRegistry().push_back(this);
 }

@@ -43,6 +43,7 @@ struct kfxCalcContext
     const mcTool* clearTool = nullptr;      // --clear-tool; null when not given
     mcToolpathPosData setup;                // the material setup, repaired, in the job's units
     std::vector<std::pair<QString, QString>> params; // every --param NAME=VALUE in command-line order
+    std::vector<std::pair<QString, QString>> options; // the kind's own --NAME VALUE options (NAME without "--")
     QString kind;                           // the kind's name
 
     // Records why the kind cannot run; the command prints it and exits 2.
@@ -81,8 +82,10 @@ struct kfxCalcKind
 
     const char* name; // the KIND word of the command line
     Function run;
+    std::vector<QString> options; // the names (without "--") of the kind's own options, each taking a value
 
     kfxCalcKind(const char* kindName, Function function);
+    kfxCalcKind(const char* kindName, Function function, std::vector<QString> kindOptions);
 };
 
 // Every registered kind, in registration order, and a kind by its name (null when none has it).
