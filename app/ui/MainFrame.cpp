@@ -17,6 +17,7 @@
 #include "platform/widgets/fwDockingPanes.h"
 #include "platform/widgets/fwMenuCommandBar.h"
 #include "resources/kfxStringTable.h"
+#include "strategies/ui/ToolpathListDialog.h"
 #include "util/utAppServices.h"
 #include "util/utMessageBox.h"
 #include "util/utProfile.h"
@@ -711,7 +712,7 @@ bool MainFrame::BuildToolpathTab(bool alternativeListBitmap, bool withList, bool
         if (!box.AddCommandGroup(128, kToolpathListGroup, &none, &iconSize, alternativeListBitmap ? 162 : 161))
             return false;
         fwTaskPanelGroup* group = box.FindGroup(kToolpathListGroup)->group;
-        auto* list = new QWidget(panel);
+        QWidget* list = CreateToolpathListPanel(panel);
         list->setObjectName(QStringLiteral("toolpathList%1").arg(kToolpathListTemplate));
         group->SetIcon(panel->GetImage(kToolpathListTemplate));
         group->AddControlItem(list, ScaledToScreen(this, kToolpathListHeight));
