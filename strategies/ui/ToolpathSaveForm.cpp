@@ -1,0 +1,272 @@
+#include "strategies/ui/ToolpathSaveForm.h"
+
+#include "machining/mcToolpath.h"
+#include "machining/mcToolpathManager.h"
+#include "strategies/CalculatorFlow.h"
+#include "strategies/OutputCheck.h"
+#include "strategies/StrategyHost.h"
+#include "strategies/ui/ToolpathSaveFormControls.h"
+#include "strategies/ui/uiRotaryMcDialog.h"
+#include "strategies/ui/uiToolpathFormRegistry.h"
+#include "util/ui/utPrinterList.h"
+#include "util/utProfile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const uiToolpathFormRegistration s_registration(32902, [] {
+    return uiToolpathFormShow{new ToolpathSaveForm(), ToolpathSaveForm::IDD, ToolpathSaveForm::kCaptionString,
+                              ToolpathSaveForm::IDD};
+});
+
+utParameterList* DocumentParameters()
+{
+    CalculatorDocument* doc = GetStrategyHost().GetDocument();
+    return doc ? doc->GetDocumentParameters() : nullptr;
+}
+
+// The reasons are HTML whose line breaks are those of plain text.
+QString ReasonHtml(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return text;
+}
+
+QString HexColour(COLORREF c)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(GetRValue(c), 2, 16, QLatin1Char('0'))
+        .arg(GetGValue(c), 2, 16, QLatin1Char('0'))
+        .arg(GetBValue(c), 2, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+ToolpathSaveForm::ToolpathSaveForm(QWidget* parent)
+    : utTaskPanelDlg(parent), mcToolpathSaver(DocumentParameters()), mcToolpathMonitor(&mcGetToolpathManager())
+{
+    if (CalculatorDocument* doc = GetStrategyHost().GetDocument())
+        SetDocumentPath(doc->GetPathName());
+    wrapDialog = [this](WrapDialogRequest& request) { return uiRotaryMcDialog::Ask(request, window()); };
+}
+
+ToolpathSaveForm::~ToolpathSaveForm() = default;
+
+bool ToolpathSaveForm::CreateControls(unsigned)
+{
+    auto* grid = new QGridLayout(this);
+    m_visible = new QCheckBox(QString::fromUtf8("Juntar todos percursos visíveis num só"), this);
+    SetControlId(m_visible, IDC_VISIBLE);
+    grid->addWidget(m_visible, 0, 0, 1, 3);
+    auto* heading = new QLabel(QStringLiteral("Percursos a guardar ..."), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    SetControlId(heading, IDC_LIST_HEADING);
+    grid->addWidget(heading, 1, 0, 1, 3);
+    m_list = new QPlainTextEdit(this);
+    SetControlId(m_list, IDC_LIST);
+    m_list->setReadOnly(true);
+    m_list->setAccessibleName(heading->text());
+    grid->addWidget(m_list, 2, 0, 1, 3);
+    m_reason = new QLabel(this);
+    SetControlId(m_reason, IDC_REASON);
+    m_reason->setTextFormat(Qt::RichText);
+    m_reason->setWordWrap(true);
+    m_reason->setAccessibleName(QStringLiteral("Percursos a guardar"));
+    m_reason->hide();
+    grid->addWidget(m_reason, 3, 0, 1, 3);
+    m_saverControls =
+        new ToolpathSaverControls(this, this, grid, 4,
+                                  {QStringLiteral("Post Processador"), QStringLiteral("Enviar directo para a máquina"),
+                                   QStringLiteral("Guardar Percurso(s) num Ficheiro")});
+    m_saverControls->saveClicked = [this] { OnSave(); };
+    m_close = new QPushButton(QStringLiteral("Fechar"), this);
+    SetControlId(m_close, IDC_CLOSE);
+    grid->addWidget(m_close, m_saverControls->NextRow(), 1);
+    grid->setRowStretch(2, 1);
+
+    connect(m_visible, &QCheckBox::clicked, this, [this] { OnVisibleClicked(); });
+    connect(m_close, &QPushButton::clicked, this, [] {
+        // The tab is rebuilt once this handler has returned: the form goes with it.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { GetStrategyHost().ShowToolpathTab(); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+bool ToolpathSaveForm::OnInitDialog()
+{
+    SetOutputVisibleToolpaths(utGetProfileBool(QStringLiteral("Toolpaths"), QStringLiteral("OutputVisibleToolpaths"),
+                                               GetOutputVisibleToolpaths()));
+    const bool ok = utTaskPanelDlg::OnInitDialog();
+    mcToolpathSaver::OnInitDialog();
+    m_saverControls->FillCombo();
+    OnToolpathListChanged();
+    mcToolpathSaver::UpdateControls();
+    m_saverControls->Sync();
+    return ok;
+}
+
+bool ToolpathSaveForm::DoDataExchange(bool saveAndValidate)
+{
+    if (!m_visible)
+        return true;
+    ++m_exchanging;
+    if (saveAndValidate) {
+        SetOutputVisibleToolpaths(m_visible->isChecked());
+        const int index = m_saverControls->Combo()->currentIndex();
+        mcToolpathSaver::SetSelectedIndex(index);
+    } else {
+        m_visible->setChecked(GetOutputVisibleToolpaths());
+        m_saverControls->FillCombo();
+    }
+    --m_exchanging;
+    return true;
+}
+
+bool ToolpathSaveForm::OutputVisibleToolpaths()
+{
+    return GetOutputVisibleToolpaths();
+}
+
+bool ToolpathSaveForm::PrepareWrappedOutput(bool wrapX, mcToolpathOutputHeader* header)
+{
+    return ConfigureWrappedOutput(wrapX, header, wrapDialog);
+}
+
+bool ToolpathSaveForm::ChooseOutputFile(const QString& defaultExtension, const QString& fileName, const QString& filter,
+                                        QString& path)
+{
+    // "desc|*.ext||" becomes "desc (*.ext)".
+    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    const QString qtFilter = parts.size() >= 2 ? QStringLiteral("%1 (%2)").arg(parts[0], parts[1]) : QString();
+    QFileDialog dialog(window(), QString(), fileName, qtFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultExtension);
+    dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().first();
+    return true;
+}
+
+bool ToolpathSaveForm::ChoosePrinter(QString& deviceName, QString& driverName)
+{
+    const utPrinterList printers;
+    const QStringList names = printers.GetPrinters().keys();
+    if (names.isEmpty())
+        return false;
+    bool ok = false;
+    const int current = std::max(0, int(names.indexOf(mcToolpathSaver::GetDeviceName())));
+    const QString name = QInputDialog::getItem(window(), QStringLiteral("Driver:"), QStringLiteral("Driver:"), names,
+                                               current, false, &ok);
+    if (!ok || name.isEmpty())
+        return false;
+    deviceName = name;
+    driverName = printers.GetPrinters().value(name);
+    return true;
+}
+
+void ToolpathSaveForm::UpdateFormControls()
+{
+    UpdateControls();
+}
+
+void ToolpathSaveForm::OnToolpathChanged(mcToolpath*)
+{
+    UpdateControls();
+}
+
+void ToolpathSaveForm::OnCurrentToolpathChanged(mcToolpath*)
+{
+    UpdateControls();
+}
+
+void ToolpathSaveForm::OnToolpathListChanged()
+{
+    UpdateControls();
+}
+
+void ToolpathSaveForm::OnToolpathsChanged()
+{
+    UpdateControls();
+}
+
+bool ToolpathSaveForm::ValidateOutput(QString* text)
+{
+    return ::ValidateOutput(GetOutputVisibleToolpaths(), GetSelectedPostProcessor(), text);
+}
+
+void ToolpathSaveForm::ShowReason(const QString& text)
+{
+    m_reasonText = text;
+    m_list->hide();
+    m_reason->setText(ReasonHtml(text));
+    m_reason->show();
+}
+
+bool ToolpathSaveForm::UpdateControls()
+{
+    if (!IsCreated() || !m_list)
+        return false;
+    QString reason;
+    mcSaverControl& save = Control(IDC_SAVE);
+    mcSaverControl& device = Control(IDC_OUTPUT_TO_DEVICE);
+    if (!ValidateOutput(&reason)) {
+        ShowReason(reason);
+        save.enabled = false;
+        device.enabled = false;
+        m_saverControls->Sync();
+        return false;
+    }
+    save.enabled = true;
+    const mcSaverControl& printer = Control(IDC_CHOOSE_PRINTER);
+    if (printer.enabled && !mcToolpathSaver::GetDeviceName().isEmpty() && save.enabled)
+        device.enabled = true;
+    m_saverControls->Sync();
+    const mcPostPInfo* post = GetSelectedPostProcessor();
+    if (!post)
+        return false;
+    const std::vector<mcToolpath*> toolpaths = ToolpathsToOutput(GetOutputVisibleToolpaths(), post);
+    if (toolpaths.empty())
+        return false;
+    m_listText = OutputListText(toolpaths);
+    m_reasonText.clear();
+    m_reason->hide();
+    m_list->setPlainText(QString(m_listText).remove(QLatin1Char('\r')));
+    m_list->show();
+    return true;
+}
+
+void ToolpathSaveForm::OnTaskPanelItemSet()
+{
+    utTaskPanelDlg::OnTaskPanelItemSet();
+    if (m_reason)
+        m_reason->setStyleSheet(QStringLiteral("background-color: %1;").arg(HexColour(GetBackgroundColour())));
+}
+
+void ToolpathSaveForm::OnVisibleClicked()
+{
+    SetOutputVisibleToolpaths(!GetOutputVisibleToolpaths());
+    m_visible->setChecked(GetOutputVisibleToolpaths());
+    UpdateControls();
+}
+
+void ToolpathSaveForm::OnSave()
+{
+    OnSaveToolpaths();
+    UpdateControls();
+}

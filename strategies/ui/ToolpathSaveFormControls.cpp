@@ -1,0 +1,104 @@
+#include "strategies/ui/ToolpathSaveFormControls.h"
+
+#include "machining/mcToolpathSaver.h"
+#include "util/ui/utTaskPanelDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+void Apply(QWidget* widget, const mcSaverControl& control)
+{
+    widget->setVisible(control.visible);
+    widget->setEnabled(control.enabled);
+}
+
+} // namespace
+
+ToolpathSaverControls::ToolpathSaverControls(QWidget* form, mcToolpathSaver* saver, QGridLayout* grid, int row,
+                                             const Texts& texts)
+    : QObject(form), m_saver(saver)
+{
+    m_caption = new QLabel(texts.postCaption, form);
+    utTaskPanelDlg::SetControlId(m_caption, mcToolpathSaver::IDC_POSTP_CAPTION);
+    m_combo = new QComboBox(form);
+    utTaskPanelDlg::SetControlId(m_combo, mcToolpathSaver::IDC_POSTP_COMBO);
+    m_caption->setBuddy(m_combo);
+    grid->addWidget(m_caption, row++, 0, 1, 3);
+    grid->addWidget(m_combo, row++, 0, 1, 3);
+
+    m_device = new QCheckBox(texts.deviceCheck, form);
+    utTaskPanelDlg::SetControlId(m_device, mcToolpathSaver::IDC_OUTPUT_TO_DEVICE);
+    grid->addWidget(m_device, row++, 0, 1, 3);
+
+    m_deviceCaption = new QLabel(QStringLiteral("Driver:"), form);
+    utTaskPanelDlg::SetControlId(m_deviceCaption, mcToolpathSaver::IDC_DEVICE_CAPTION);
+    m_deviceName = new QLabel(form);
+    utTaskPanelDlg::SetControlId(m_deviceName, mcToolpathSaver::IDC_DEVICE_NAME);
+    m_deviceName->setAccessibleName(QStringLiteral("Driver"));
+    m_printer = new QPushButton(QStringLiteral("..."), form);
+    utTaskPanelDlg::SetControlId(m_printer, mcToolpathSaver::IDC_CHOOSE_PRINTER);
+    m_printer->setAccessibleName(QStringLiteral("Driver ..."));
+    grid->addWidget(m_deviceCaption, row, 0);
+    grid->addWidget(m_deviceName, row, 1);
+    grid->addWidget(m_printer, row++, 2);
+
+    m_save = new QPushButton(texts.saveButton, form);
+    utTaskPanelDlg::SetControlId(m_save, mcToolpathSaver::IDC_SAVE);
+    grid->addWidget(m_save, row++, 0, 1, 3);
+    m_nextRow = row;
+
+    connect(m_combo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (m_syncing)
+            return;
+        m_saver->OnSelectPostProcessor(index);
+        Sync();
+    });
+    connect(m_device, &QCheckBox::clicked, this, [this](bool checked) {
+        m_saver->OnOutputToDeviceClicked(checked);
+        Sync();
+    });
+    connect(m_printer, &QPushButton::clicked, this, [this] {
+        m_saver->OnChoosePrinter();
+        Sync();
+    });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        if (saveClicked)
+            saveClicked();
+    });
+}
+
+ToolpathSaverControls::~ToolpathSaverControls() = default;
+
+void ToolpathSaverControls::FillCombo()
+{
+    ++m_syncing;
+    m_combo->clear();
+    m_combo->addItems(m_saver->GetComboItems());
+    m_combo->setCurrentIndex(mcToolpathSaver::GetSelectedIndex());
+    --m_syncing;
+}
+
+void ToolpathSaverControls::Sync()
+{
+    ++m_syncing;
+    const int selected = mcToolpathSaver::GetSelectedIndex();
+    if (m_combo->currentIndex() != selected && selected < m_combo->count())
+        m_combo->setCurrentIndex(selected);
+    Apply(m_device, m_saver->Control(mcToolpathSaver::IDC_OUTPUT_TO_DEVICE));
+    m_device->setChecked(m_saver->Control(mcToolpathSaver::IDC_OUTPUT_TO_DEVICE).checked);
+    Apply(m_deviceCaption, m_saver->Control(mcToolpathSaver::IDC_DEVICE_CAPTION));
+    const mcSaverControl& name = m_saver->Control(mcToolpathSaver::IDC_DEVICE_NAME);
+    Apply(m_deviceName, name);
+    m_deviceName->setText(name.text);
+    Apply(m_printer, m_saver->Control(mcToolpathSaver::IDC_CHOOSE_PRINTER));
+    const mcSaverControl& save = m_saver->Control(mcToolpathSaver::IDC_SAVE);
+    Apply(m_save, save);
+    if (!save.text.isEmpty())
+        m_save->setText(save.text);
+    --m_syncing;
+}
