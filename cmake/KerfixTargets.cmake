@@ -61,7 +61,7 @@ function(kfx_add_test name)
         get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
         if(EXISTS ${abs})
             set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${abs})
-            file(STRINGS ${abs} uses_paths REGEX "KFX_TEST_DATA|KFX_SOURCE_DIR|KFX_BINARY_DIR|kfxToolRun\\.h")
+            file(STRINGS ${abs} uses_paths REGEX "KFX_TEST_DATA|KFX_SOURCE_DIR|KFX_BINARY_DIR|kfxToolRun\\.h|KorvaneAppTestFixture\\.h")
             if(uses_paths)
                 set_property(SOURCE ${abs} APPEND PROPERTY COMPILE_DEFINITIONS
                              KFX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data" KFX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

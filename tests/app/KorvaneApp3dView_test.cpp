@@ -14,6 +14,8 @@
 #include "view3d/y3dDrawableList.h"
 #include "view3d/ui/y3dGraphicsWidget.h"
 
+#include "tests/app/KorvaneAppTestFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -35,51 +37,16 @@ bool CanShow3d()
     return QGuiApplication::platformName() == QLatin1String("xcb") && y3dGraphicsWidget::CanCreateContext();
 }
 
-const QString kBuiltPack = QStringLiteral(KFX_BINARY_DIR "/install/Common/KerfixProRes.rcc");
 
-class App3dView : public ::testing::Test
+class App3dView : public KorvaneAppFixture<>
 {
 protected:
-    void SetUp() override
+    void Started() override
     {
-        QDir(dir.path()).mkpath("Exec");
-        QDir(dir.path()).mkpath("Common");
-        QFile::remove(utProfileFileName());
-        ForgetAppDefaults();
-        KorvaneSetSubsystemHooks(&hooks);
-        ASSERT_TRUE(QFile::copy(kBuiltPack, dir.filePath("Common/KerfixProRes.rcc")));
-        app.SetModulePath(dir.filePath("Exec/kerfix"));
-        app.SetSplashWait(0);
-        utWriteProfileInt(QStringLiteral("Settings"), QStringLiteral("ShowSplashScreen"), 0);
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainFrame();
-        ASSERT_NE(frame, nullptr);
         frame->resize(1100, 800);
         frame->show();
-        Settle();
-    }
-    void TearDown() override
-    {
-        if (frame)
-            app.ExitInstance();
-        KorvaneSetSubsystemHooks(nullptr);
-        UnloadResourceLibrary();
-        utSetInstallFolder(QString());
-        QCoreApplication::setApplicationName(QString());
     }
 
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(5);
-        }
-    }
-    void Post(unsigned id)
-    {
-        frame->PostCommand(id);
-        Settle();
-    }
     QList<QMdiSubWindow*> Windows() const { return frame->GetMdiArea()->subWindowList(); }
     // The windows of the views area that hold a 3D view.
     QList<QMdiSubWindow*> Windows3d() const
@@ -91,12 +58,6 @@ protected:
         return found;
     }
 
-    QTemporaryDir dir;
-    KorvaneSubsystemHooks hooks;
-    utRecordingMessageSink messages;
-    utScopedMessageSink scope{&messages};
-    KorvaneApp app;
-    MainFrame* frame = nullptr;
 };
 
 // A headless platform (offscreen) shows no OpenGL windows: the job comes without a 3D view, and without a

@@ -31,6 +31,8 @@
 
 #include "KorvaneDocTestSupport.h"
 
+#include "tests/app/KorvaneAppTestFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -47,8 +49,6 @@
 
 namespace {
 
-const QString kBuiltPack = QStringLiteral(KFX_BINARY_DIR "/install/Common/KerfixProRes.rcc");
-
 // Squares of side 400 with their lower-left corners along the job's diagonal from (100, 100).
 vdContourGroup* Squares(int count)
 {
@@ -61,49 +61,14 @@ vdContourGroup* Squares(int count)
     return group;
 }
 
-class AppDocument : public ::testing::Test
+class AppDocument : public KorvaneAppFixture<>
 {
 protected:
-    void SetUp() override
+    void Started() override
     {
-        QDir(dir.path()).mkpath("Exec");
-        QDir(dir.path()).mkpath("Common");
-        QFile::remove(utProfileFileName());
-        ForgetAppDefaults();
-        KorvaneSetSubsystemHooks(&hooks);
-        ASSERT_TRUE(QFile::copy(kBuiltPack, dir.filePath("Common/KerfixProRes.rcc")));
-        app.SetModulePath(dir.filePath("Exec/kerfix"));
-        app.SetSplashWait(0);
-        QFile::remove(dir.filePath("Exec/NoSplash.txt"));
-        utWriteProfileInt(QStringLiteral("Settings"), QStringLiteral("ShowSplashScreen"), 0);
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainFrame();
-        ASSERT_NE(frame, nullptr);
         frame->resize(1100, 800);
-        Settle();
-    }
-    void TearDown() override
-    {
-        app.ExitInstance();
-        KorvaneSetSubsystemHooks(nullptr);
-        UnloadResourceLibrary();
-        utSetInstallFolder(QString());
-        QCoreApplication::setApplicationName(QString());
     }
 
-    // Runs the posted commands and what they post in turn.
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(5);
-        }
-    }
-    void Post(unsigned id)
-    {
-        frame->PostCommand(id);
-        Settle();
-    }
     void NewJob()
     {
         Post(KorvaneApp::kFileNewCommand);
@@ -141,12 +106,6 @@ protected:
     int ObjectCount() { return app.GetCadDoc()->GetLayerManager()->GetActiveLayer()->GetObjects().GetCount(); }
     int SubWindowCount() const { return int(frame->GetMdiArea()->subWindowList().size()); }
 
-    QTemporaryDir dir;
-    KorvaneSubsystemHooks hooks;
-    utRecordingMessageSink messages;
-    utScopedMessageSink scope{&messages};
-    KorvaneApp app;
-    MainFrame* frame = nullptr;
 };
 
 TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)

@@ -25,6 +25,8 @@
 
 #include "KorvaneDocTestSupport.h"
 
+#include "tests/app/KorvaneAppTestFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -37,8 +39,6 @@
 #include <QTest>
 
 namespace {
-
-const QString kBuiltPack = QStringLiteral(KFX_BINARY_DIR "/install/Common/KerfixProRes.rcc");
 
 // The application with both file dialogs answered by the test.
 class FileApp : public KorvaneApp
@@ -68,45 +68,9 @@ protected:
     }
 };
 
-class AppFile : public ::testing::Test
+class AppFile : public KorvaneAppFixture<FileApp>
 {
 protected:
-    void SetUp() override
-    {
-        QDir(dir.path()).mkpath("Exec");
-        QDir(dir.path()).mkpath("Common");
-        QFile::remove(utProfileFileName());
-        ForgetAppDefaults();
-        KorvaneSetSubsystemHooks(&hooks);
-        ASSERT_TRUE(QFile::copy(kBuiltPack, dir.filePath("Common/KerfixProRes.rcc")));
-        app.SetModulePath(dir.filePath("Exec/kerfix"));
-        app.SetSplashWait(0);
-        utWriteProfileInt(QStringLiteral("Settings"), QStringLiteral("ShowSplashScreen"), 0);
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainFrame();
-        ASSERT_NE(frame, nullptr);
-        Settle();
-    }
-    void TearDown() override
-    {
-        app.ExitInstance();
-        KorvaneSetSubsystemHooks(nullptr);
-        UnloadResourceLibrary();
-        utSetInstallFolder(QString());
-        QCoreApplication::setApplicationName(QString());
-    }
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(5);
-        }
-    }
-    void Post(unsigned id)
-    {
-        frame->PostCommand(id);
-        Settle();
-    }
     // A new job holding one square of side 400 at (100, 100), drawn as an undo step.
     void NewJobWithSquare()
     {
@@ -143,12 +107,6 @@ protected:
         return n;
     }
 
-    QTemporaryDir dir;
-    KorvaneSubsystemHooks hooks;
-    utRecordingMessageSink messages;
-    utScopedMessageSink scope{&messages};
-    FileApp app;
-    MainFrame* frame = nullptr;
 };
 
 TEST_F(AppFile, SaveAsCloseAndOpenBringTheJobBack)

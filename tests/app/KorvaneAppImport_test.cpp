@@ -21,6 +21,8 @@
 
 #include "KorvaneDocTestSupport.h"
 
+#include "tests/app/KorvaneAppTestFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -38,7 +40,6 @@
 
 namespace {
 
-const QString kBuiltPack = QStringLiteral(KFX_BINARY_DIR "/install/Common/KerfixProRes.rcc");
 // Layer "Camada 1": a closed square; layer "Gravura": a circle and a line (written by ezdxf).
 const QString kTwoLayers = QStringLiteral(KFX_SOURCE_DIR "/tests/app/fixtures/import_two_layers.dxf");
 
@@ -61,50 +62,9 @@ protected:
     }
 };
 
-class AppImport : public ::testing::Test
+class AppImport : public KorvaneAppFixture<ImportApp>
 {
 protected:
-    void SetUp() override
-    {
-        QDir(dir.path()).mkpath("Exec");
-        QDir(dir.path()).mkpath("Common");
-        QFile::remove(utProfileFileName());
-        ForgetAppDefaults();
-        KorvaneSetSubsystemHooks(&hooks);
-        ASSERT_TRUE(QFile::copy(kBuiltPack, dir.filePath("Common/KerfixProRes.rcc")));
-        app.SetModulePath(dir.filePath("Exec/kerfix"));
-        app.SetSplashWait(0);
-        utWriteProfileInt(QStringLiteral("Settings"), QStringLiteral("ShowSplashScreen"), 0);
-        ASSERT_TRUE(app.InitInstance());
-        frame = app.GetMainFrame();
-        ASSERT_NE(frame, nullptr);
-        Settle();
-    }
-    void TearDown() override
-    {
-        app.ExitInstance();
-        KorvaneSetSubsystemHooks(nullptr);
-        UnloadResourceLibrary();
-        utSetInstallFolder(QString());
-        QCoreApplication::setApplicationName(QString());
-    }
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            QApplication::processEvents();
-            QTest::qWait(5);
-        }
-    }
-    void Post(unsigned id)
-    {
-        frame->PostCommand(id);
-        Settle();
-    }
-    void NewJob()
-    {
-        Post(KorvaneApp::kFileNewCommand);
-        ASSERT_NE(app.GetCadDoc(), nullptr);
-    }
     // The enabled state of the command's menu entry as its menu shows it; false when no menu has it.
     bool MenuEnabled(unsigned id)
     {
@@ -131,12 +91,6 @@ protected:
         return path;
     }
 
-    QTemporaryDir dir;
-    KorvaneSubsystemHooks hooks;
-    utRecordingMessageSink messages;
-    utScopedMessageSink scope{&messages};
-    ImportApp app;
-    MainFrame* frame = nullptr;
 };
 
 TEST_F(AppImport, DxfJoinsTheJobByLayerNameAsOneUndoStep)
