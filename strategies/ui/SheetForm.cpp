@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <algorithm>
@@ -288,11 +289,18 @@ bool SheetForm::CreateControls(unsigned)
 
     SetupOkCancelRow(this, grid, row, [this] { OnBnClickedOk(); }, [this] { OnBnClickedCancel(); });
 
-    // Typing restarts the live update; the form's own writes into the edits do not.
-    connect(width, &QLineEdit::textEdited, this, [this] { OnWidthChange(); });
-    connect(height, &QLineEdit::textEdited, this, [this] { OnHeightChange(); });
-    connect(offsetX, &QLineEdit::textEdited, this, [this] { OnOffsetChange(); });
-    connect(offsetY, &QLineEdit::textEdited, this, [this] { OnOffsetChange(); });
+    // Every change of the texts restarts the live update (typing, or an assistive tool setting the text); the
+    // form's own writes into the edits do not.
+    const auto changed = [this](void (SheetForm::*handler)()) {
+        return [this, handler] {
+            if (!m_writing)
+                (this->*handler)();
+        };
+    };
+    connect(width, &QLineEdit::textChanged, this, changed(&SheetForm::OnWidthChange));
+    connect(height, &QLineEdit::textChanged, this, changed(&SheetForm::OnHeightChange));
+    connect(offsetX, &QLineEdit::textChanged, this, changed(&SheetForm::OnOffsetChange));
+    connect(offsetY, &QLineEdit::textChanged, this, changed(&SheetForm::OnOffsetChange));
     connect(top, &QRadioButton::clicked, this, [this] { OnZZeroClicked(); });
     connect(bottom, &QRadioButton::clicked, this, [this] { OnZZeroClicked(); });
     connect(useOffset, &QCheckBox::clicked, this, [this] { UpdateControls(); });
@@ -308,6 +316,7 @@ bool SheetForm::DoDataExchange(bool saveAndValidate)
     QRadioButton* bottom = Radio(kZZeroBottomRadio);
     QRadioButton* millimetres = Radio(kMillimetresRadio);
     if (!saveAndValidate) {
+        const QScopedValueRollback<bool> writing(m_writing, true);
         const bool inMM = m_working.IsInMM();
         const bool unset = m_working.IsUnset();
         millimetres->setChecked(inMM);
@@ -355,6 +364,7 @@ bool SheetForm::UpdateControls()
     Check(kScaleDataCheck)->setEnabled(m_dataOptionsAllowed);
     const bool useOffset = Check(kUseOffsetCheck)->isChecked();
     if (!useOffset) {
+        const QScopedValueRollback<bool> writing(m_writing, true);
         utSetWindowDouble(Edit(kOffsetXEdit), 0.0, m_working.IsInMM(), -1);
         utSetWindowDouble(Edit(kOffsetYEdit), 0.0, m_working.IsInMM(), -1);
     }

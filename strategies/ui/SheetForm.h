@@ -195,6 +195,8 @@ private:
     geMatrix3 m_applied;
     bool m_busy = false;
     bool m_updatingControls = false;
+    // The form writes into its own edits (no live update for that).
+    bool m_writing = false;
     std::unique_ptr<SheetFormTimer> m_timer;
     QLabel* m_topPicture = nullptr;
     QLabel* m_bottomPicture = nullptr;

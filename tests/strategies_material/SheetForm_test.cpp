@@ -102,10 +102,18 @@ TEST_F(SheetFormTest, EditsRestartTheTimerAndSizesNotAboveZeroWait)
     EXPECT_EQ(job.zooms, 1);
     Type(form->Edit(SheetForm::kHeightEdit), QStringLiteral("250"));
     EXPECT_TRUE(form->Button(SheetForm::kOkButton)->isEnabled());
+    // Text set by an assistive tool counts as typed.
+    starts.clear();
+    form->Edit(SheetForm::kWidthEdit)->setText(QStringLiteral("450"));
+    EXPECT_EQ(starts, std::vector<int>{SheetForm::kEditDelay});
+    ASSERT_TRUE(Tick());
+    EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetWidth(), 450.0);
+    EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetHeight(), 250.0);
     // A thickness of 0 makes the block refuse the whole entry: it keeps what it had.
     Type(form->Edit(SheetForm::kThicknessEdit), QStringLiteral("0"));
+    Type(form->Edit(SheetForm::kWidthEdit), QStringLiteral("460"));
     ASSERT_TRUE(Tick());
-    EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetHeight(), 200.0);
+    EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetWidth(), 450.0);
     EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetThickness(), 18.0);
 }
 
