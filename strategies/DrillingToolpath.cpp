@@ -200,6 +200,17 @@ bool ReadDrillingParameters(mcToolpath* toolpath, mcDrillParameterData& data, mc
     return true;
 }
 
+bool RecalculateDrillingToolpath(mcToolpath* toolpath, const mcToolpathPosData& setup)
+{
+    mcDrillParameterData data;
+    mcTool* tool = nullptr;
+    const bool read = ReadDrillingParameters(toolpath, data, &tool);
+    std::unique_ptr<mcTool> owned(tool);
+    if (!read || !owned)
+        return false;
+    return CalculateDrillingToolpath(false, data, setup, owned.get(), true) != nullptr;
+}
+
 void ReadDrillFormSettings(mcDrillParameterData& data)
 {
     const QString section = QString::fromLatin1(kDrillFormSection);

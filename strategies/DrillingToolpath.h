@@ -53,6 +53,11 @@ bool ReadDrillingParameters(mcToolpath* toolpath, mcDrillParameterData& data, mc
 // differs from the job's units. False for no toolpath.
 bool ReadDrillToolpathParameters(mcToolpath* toolpath, mcDrillParameterData& data);
 
+// Recalculates a drilling toolpath from what it keeps (Recalculate All): its record and tool read back, its source
+// vectors selected, then the calculator, not interactive, with a preview, in the place of the toolpath. False when
+// reading or calculating fails.
+bool RecalculateDrillingToolpath(mcToolpath* toolpath, const mcToolpathPosData& setup);
+
 // The drilling form's settings section: CutDepth (1.0 by default), PeckDrill and RetractGap (defaulting to the
 // record's values).
 void ReadDrillFormSettings(mcDrillParameterData& data);

@@ -485,6 +485,19 @@ bool ReadPocketParameters(mcToolpath* toolpath, mcPocketParameterData& data, mcT
     return true;
 }
 
+bool RecalculatePocketToolpath(mcToolpath* toolpath, const mcToolpathPosData& setup, vdProgress* progress)
+{
+    mcPocketParameterData data;
+    mcTool* pocketTool = nullptr;
+    mcTool* clearTool = nullptr;
+    const bool read = ReadPocketParameters(toolpath, data, &pocketTool, &clearTool);
+    std::unique_ptr<mcTool> pocketOwned(pocketTool), clearOwned(clearTool);
+    if (!read || !pocketOwned)
+        return false;
+    const mcTool* clear = data.UseAreaClearTool ? clearOwned.get() : nullptr;
+    return CalculatePocketToolpath(false, data, setup, pocketOwned.get(), clear, progress, true) != nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 
 void ReadPocketFormSettings(mcPocketParameterData& data)

@@ -85,6 +85,12 @@ bool ReadPocketParameters(mcToolpath* toolpath, mcPocketParameterData& data, mcT
 // from the job's units. False for no toolpath.
 bool ReadPocketToolpathParameters(mcToolpath* toolpath, mcPocketParameterData& data);
 
+// Recalculates a pocket toolpath from what it keeps (Recalculate All): its records and tools read back, its source
+// vectors selected, then the calculator, not interactive, with a preview, replacing it in place (or deleting it
+// when nothing comes out). The area-clear tool is used when the record says so. False when reading or calculating
+// fails.
+bool RecalculatePocketToolpath(mcToolpath* toolpath, const mcToolpathPosData& setup, vdProgress* progress);
+
 // The pocket form's settings section: read as a new form does (CutDepth 1.0 and UseAreaClearTool off by default,
 // CutDirection clamped to 0..1, the rest defaulting to the record's values; the allowance is not read) and written
 // after a successful calculation (the allowance too).

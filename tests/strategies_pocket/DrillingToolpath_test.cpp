@@ -168,6 +168,27 @@ TEST_F(DrillingCalculator, EveryCalculationAddsAndARecalculationReplaces)
     EXPECT_EQ(manager.FindToolpath(id), again);
 }
 
+TEST_F(DrillingCalculator, RecalculatingFromTheToolpathKeepsItsPlace)
+{
+    mcDrillingToolpath* first = Calculate();
+    ASSERT_NE(Calculate(), nullptr);
+    ASSERT_NE(first, nullptr);
+    const UUID id = first->GetUUID();
+    job.document.make = [](vdContourGroup& g) { g.AddTail(Circle(40, 40, 5)); };
+    job.document.previews.clear();
+    EXPECT_TRUE(RecalculateDrillingToolpath(first, job.setup));
+    mcToolpathManager& manager = mcGetToolpathManager();
+    EXPECT_EQ(manager.GetCount(), 2);
+    EXPECT_EQ(manager.FindToolpathIndex(id), 0);
+    ASSERT_EQ(job.document.previews.size(), 1u);
+    EXPECT_EQ(job.document.previews[0].id, id);
+    const auto circles = PreviewCircles();
+    ASSERT_EQ(circles.size(), 1u);
+    EXPECT_NEAR(circles[0][0], 40.0, 1e-3);
+    EXPECT_TRUE(job.sink.messages.empty());
+    EXPECT_FALSE(RecalculateDrillingToolpath(nullptr, job.setup));
+}
+
 TEST_F(DrillingCalculator, WithoutPreviewTheJobIsSimulatedAndShownIn3d)
 {
     ASSERT_NE(Calculate(true, false), nullptr);

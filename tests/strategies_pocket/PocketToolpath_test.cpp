@@ -447,6 +447,49 @@ TEST_F(PocketCalculator, ThePreparationTakesTheClearingToolsStepover)
     EXPECT_TRUE(data.m_preserveArcs);
 }
 
+TEST_F(PocketCalculator, RecalculatingFromTheToolpathReplacesItOrDeletesIt)
+{
+    std::unique_ptr<mcTool> clear = PocketTestEndMill(12.0, 3.0, 5.0);
+    tool = PocketTestEndMill(3.0, 3.0, 1.2);
+    data.AssociationUUID = NewUuid();
+    data.UseAreaClearTool = true;
+    ASSERT_NE(Calculate(true, clear.get()), nullptr);
+    data.m_toolpathId = UUID();
+    data.AssociationUUID = NewUuid();
+    data.UseAreaClearTool = false;
+    Select({{60, 60, 90, 90}});
+    mcToolpath* single = Calculate();
+    ASSERT_NE(single, nullptr);
+    mcToolpathManager& manager = mcGetToolpathManager();
+    ASSERT_EQ(manager.GetCount(), 3);
+    const UUID singleId = single->GetUUID();
+    const UUID areaId = manager.GetToolpath(0)->GetUUID();
+    const UUID pocketId = manager.GetToolpath(1)->GetUUID();
+    job.document.selectedGroups.clear();
+
+    // Each recalculated in place, the two-tool pocket with both of its tools again.
+    Select({{10, 10, 50, 50}});
+    EXPECT_TRUE(RecalculatePocketToolpath(manager.GetToolpath(1), job.setup, nullptr));
+    ASSERT_EQ(manager.GetCount(), 3);
+    EXPECT_EQ(manager.FindToolpathIndex(pocketId), 1);
+    // The clearing part is made anew before the pocket part, in the old one's place.
+    EXPECT_EQ(TypeOf(manager.GetToolpath(0)), QStringLiteral("AreaClearToolpath"));
+    EXPECT_TRUE(manager.GetToolpath(0)->GetTool()->IsEqual(clear.get()));
+    EXPECT_EQ(manager.FindToolpath(areaId), nullptr);
+    Select({{60, 60, 90, 90}});
+    EXPECT_TRUE(RecalculatePocketToolpath(manager.GetToolpath(2), job.setup, nullptr));
+    EXPECT_EQ(manager.FindToolpathIndex(singleId), 2);
+    EXPECT_EQ(job.document.selectedGroups.size(), 2u);
+
+    // A recalculation that yields nothing deletes the toolpath, silently.
+    Select({{60, 60, 62, 62}});
+    EXPECT_FALSE(RecalculatePocketToolpath(manager.FindToolpath(singleId), job.setup, nullptr));
+    EXPECT_EQ(manager.GetCount(), 2);
+    EXPECT_EQ(manager.FindToolpath(singleId), nullptr);
+    EXPECT_TRUE(job.sink.messages.empty());
+    EXPECT_FALSE(RecalculatePocketToolpath(nullptr, job.setup, nullptr));
+}
+
 TEST_F(PocketCalculator, NothingWithoutToolOrJob)
 {
     EXPECT_EQ(CalculatePocketToolpath(true, data, job.setup, nullptr, nullptr, nullptr, true), nullptr);
