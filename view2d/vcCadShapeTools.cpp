@@ -16,6 +16,7 @@
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcDrawingForm.h"
 #include "view2d/vcSnap.h"
+#include "view2d/vcToolpathTabTool.h"
 #include "view2d/vcViewDocument.h"
 #include "view2d/vcZoomTool.h"
 
@@ -558,6 +559,8 @@ vcCadTool* vcCreateDrawingTool(const QString& name, vcViewDocument* doc)
         return new vcDrawStarTool(doc);
     if (is("vcZoomTool"))
         return new vcZoomTool(doc);
+    if (is("vcToolpathTabTool"))
+        return new vcToolpathTabTool(doc);
     if (is("vcDrawPolylineTool"))
         return new vcDrawPolylineTool(QStringLiteral("vcDrawPolylineTool"), doc, 257, 327, 0);
     if (is("vcDrawSmoothPolylineTool"))
