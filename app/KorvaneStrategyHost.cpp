@@ -5,6 +5,7 @@
 #include "drawing/txtBlock.h"
 #include "drawing/vcSelectionList.h"
 #include "drawing/vcCadLayerManager.h"
+#include "drawing/vcCadToolpathPreview.h"
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
 #include "util/utUnits.h"
@@ -181,6 +182,18 @@ utParameterList* KorvaneCalculatorDocument::GetDocumentParameters()
 QString KorvaneCalculatorDocument::GetPathName()
 {
     return m_doc->GetPathName();
+}
+
+bool KorvaneCalculatorDocument::SetToolpathPreviewStyle(const UUID& toolpathId, int style, bool startMarkers)
+{
+    vcCadToolpathPreview* preview = m_doc->FindToolpathPreview(toolpathId);
+    if (!preview)
+        return false;
+    preview->SetStyle(style);
+    preview->SetStartMarkers(startMarkers);
+    preview->CalculateBoundingBox();
+    m_doc->RedrawView(true);
+    return true;
 }
 
 KorvaneStrategyHost::KorvaneStrategyHost() = default;

@@ -45,6 +45,7 @@ public:
     bool GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX, bool* userCanChange) override;
     utParameterList* GetDocumentParameters() override;
     QString GetPathName() override;
+    bool SetToolpathPreviewStyle(const UUID& toolpathId, int style, bool startMarkers) override;
     bool GetSelectedTextGroups(std::unique_ptr<vdContourGroupList>& groups) override;
 
 private:

@@ -56,6 +56,9 @@ public:
     double GetToolDiameter() const { return m_toolDiameter; }
     bool IsDiameterInMM() const { return m_diameterInMM; }
     bool HasStartMarkers() const { return m_startMarkers; }
+    // The paths' style and the start markers of a preview already made (quick engrave's fill shows centre lines).
+    void SetStyle(int32_t style) { m_style = style; }
+    void SetStartMarkers(bool show) { m_startMarkers = show; }
     bool HasTabs() const { return m_hasTabs; }
 
     // The process-wide solid-preview switch (off at start) and the band's colour.

@@ -100,6 +100,12 @@ public:
     // for a job never saved).
     virtual utParameterList* GetDocumentParameters() { return nullptr; }
     virtual QString GetPathName() { return QString(); }
+    // The 2D preview of the toolpath drawn in another style (3: centre lines only) and with or without its start
+    // markers; false when the toolpath has no preview.
+    virtual bool SetToolpathPreviewStyle(const UUID& /*toolpathId*/, int /*style*/, bool /*startMarkers*/)
+    {
+        return false;
+    }
     // When the selection holds text blocks only: true, with `groups` a new owning list of each selected block's
     // character outlines (one group per character; null when they could not be made). False for any other
     // selection, `groups` left alone.
