@@ -1,5 +1,8 @@
 #include "app/KorvaneSubsystemHooks.h"
 
+#include "strategies/SimulationModel.h"
+#include "strategies/SimulationSettings.h"
+
 namespace {
 KorvaneSubsystemHooks*& Installed()
 {
@@ -23,4 +26,14 @@ KorvaneSubsystemHooks& KorvaneGetSubsystemHooks()
 {
     static KorvaneSubsystemHooks none;
     return Installed() ? *Installed() : none;
+}
+
+void KorvaneSubsystemHooks::LoadSimulationTextures()
+{
+    ::LoadSimulationTextures();
+}
+
+void KorvaneSubsystemHooks::FreeSimulationTextures()
+{
+    DeleteSimulationModel();
 }

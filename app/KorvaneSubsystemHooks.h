@@ -44,9 +44,9 @@ public:
     // --- machining lists and settings -------------------------------------------------------------------------
     // Parses every post-processor definition of the folder into the post-processor list.
     virtual void LoadPostProcessorList(const QString& /*folder*/) {}
-    // Lists the simulation textures and reads the shading settings; frees them at exit.
-    virtual void LoadSimulationTextures() {}
-    virtual void FreeSimulationTextures() {}
+    // Lists the simulation textures and reads the shading settings; frees them (and the simulation model) at exit.
+    virtual void LoadSimulationTextures();
+    virtual void FreeSimulationTextures();
     // Deletes the process-wide material-setup record.
     virtual void DeleteToolpathPosData() {}
 
