@@ -503,12 +503,12 @@ void CSimulationForm::ApplyToolpathColour(mcToolpath* toolpath, bool none)
     toolpath->SetSimulationColourMode(!none && colour != kNoToolpathColour ? 1 : 0);
 }
 
-void CSimulationForm::OnToolpathColour()
+void CSimulationForm::ColourCurrentToolpath(bool none)
 {
     ReadControls();
     mcToolpath* t = Document() ? mcGetToolpathManager().GetCurrentToolpath() : nullptr;
     if (t) {
-        ApplyToolpathColour(t, false);
+        ApplyToolpathColour(t, none);
         if (GetShadingSettings().fillMode == 2 &&
             PaintToolpathCells(t->GetSimulationTextureSlot(), t->GetSimulationColour(), t->GetSimulationColourMode()))
             Document()->Redraw3dScene();
@@ -517,20 +517,16 @@ void CSimulationForm::OnToolpathColour()
     LookChanged();
 }
 
+void CSimulationForm::OnToolpathColour()
+{
+    ColourCurrentToolpath(false);
+}
+
 void CSimulationForm::OnToolpathColourNone()
 {
     GetShadingSettings().toolpathColour = kNoToolpathColour;
     UpdateData(false);
-    ReadControls();
-    mcToolpath* t = Document() ? mcGetToolpathManager().GetCurrentToolpath() : nullptr;
-    if (t) {
-        ApplyToolpathColour(t, true);
-        if (GetShadingSettings().fillMode == 2 &&
-            PaintToolpathCells(t->GetSimulationTextureSlot(), t->GetSimulationColour(), t->GetSimulationColourMode()))
-            Document()->Redraw3dScene();
-        RedrawToolpathList();
-    }
-    LookChanged();
+    ColourCurrentToolpath(true);
 }
 
 void CSimulationForm::OnSetAll()

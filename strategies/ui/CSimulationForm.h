@@ -127,6 +127,8 @@ private:
     void LookChanged();
     // The toolpath colour given to one toolpath, with colour mode 1 for a colour and 0 for none.
     void ApplyToolpathColour(mcToolpath* toolpath, bool none);
+    // The toolpath colour (or none) given to the current toolpath and painted into its cells in fill mode 2.
+    void ColourCurrentToolpath(bool none);
     void Simulate(bool all);
 
     QComboBox* m_material = nullptr;
