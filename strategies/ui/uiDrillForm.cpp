@@ -18,10 +18,21 @@ constexpr int kDrillCommand = 33067;
 constexpr int kDrillTemplate = 278;
 constexpr int kDrillCaption = 355;
 constexpr int kDrillBitmap = 278;
+// The width of the number edits, so that the labels before them keep their text in the narrow panel.
+constexpr int kNumberEditWidth = 60;
 
 const uiToolpathFormRegistration s_drillCommand(kDrillCommand, [] {
     return uiToolpathFormShow{new uiDrillForm, kDrillTemplate, kDrillCaption, kDrillBitmap};
 });
+
+// The edit keeps to the width of a number; its label, when it has no room left, wraps instead of losing text.
+void NarrowNumberEdit(QLineEdit* edit)
+{
+    edit->setMaximumWidth(kNumberEditWidth);
+    for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>())
+        if (label->buddy() == edit)
+            label->setWordWrap(true);
+}
 
 } // namespace
 
@@ -51,13 +62,18 @@ bool uiDrillForm::CreateControls(unsigned /*templateId*/)
     step->setAccessibleName(QStringLiteral("Cada passo"));
     grid->addWidget(stepName, row, 0);
     grid->addWidget(step, row, 1, 1, 2);
-    AddLabel(kPeckNote,
-             QStringLiteral("Nota: a Furação Faseada é controlada pela \"Profundidade da Passagem\" da ferramenta"));
+    QLabel* note = AddLabel(
+        kPeckNote, QStringLiteral("Nota: a Furação Faseada é controlada pela \"Profundidade da Passagem\" da ferramenta"));
+    // Room for the wrapped note: the panel lays its rows out before the text is wrapped to its width.
+    note->setMinimumHeight(4 * note->fontMetrics().lineSpacing());
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     AddMaterialLabels();
     QCheckBox* project = AddCheck(kProjectCheck, QStringLiteral("Projectar percurso no modelo 3D"), true);
     project->hide();
     AddNameEdit();
     AddCalculateButtons();
+    for (int id : {int(kStartDepthEdit), int(kCutDepthEdit), int(kRetractEdit)})
+        NarrowNumberEdit(Edit(id));
     connect(peck, &QCheckBox::toggled, this, [this](bool on) {
         m_data.DoPeckDrill = on;
         UpdateControls();

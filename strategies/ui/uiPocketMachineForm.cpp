@@ -26,11 +26,22 @@ constexpr unsigned kInlayCaption = 691;
 constexpr int kNormalBitmap = 277;
 constexpr int kInlayBitmap = 577;
 constexpr unsigned kProfileItemStrings[3] = {490, 491, 492};
+// The width of the number edits, so that the labels before them keep their text in the narrow panel.
+constexpr int kNumberEditWidth = 60;
 
 const uiToolpathFormRegistration s_pocketCommand(kPocketCommand, [] {
     auto* form = new uiPocketMachineForm(POCKET_NORMAL);
     return uiToolpathFormShow{form, kPocketTemplate, form->GetCaptionId(), form->GetHeaderBitmapId()};
 });
+
+// The edit keeps to the width of a number; its label, when it has no room left, wraps instead of losing text.
+void NarrowNumberEdit(QLineEdit* edit)
+{
+    edit->setMaximumWidth(kNumberEditWidth);
+    for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>())
+        if (label->buddy() == edit)
+            label->setWordWrap(true);
+}
 
 } // namespace
 
@@ -67,6 +78,7 @@ bool uiPocketMachineForm::CreateControls(unsigned /*templateId*/)
     AddHeading(kClearHeading, QStringLiteral("Limpar Área ..."));
     QRadioButton* offset = AddRadio(kOffsetRadio, QStringLiteral("Paralelo"), 0, true);
     QRadioButton* raster = AddRadio(kRasterRadio, QStringLiteral("Varrimento"), 1, true);
+    Grid()->addWidget(raster, Grid()->rowCount() - 1, 1, 1, 2);
     m_clearing = new QButtonGroup(this);
     m_clearing->addButton(offset, 0);
     m_clearing->addButton(raster, 1);
@@ -78,6 +90,7 @@ bool uiPocketMachineForm::CreateControls(unsigned /*templateId*/)
     grid->addWidget(direction, row, 0, 1, 3);
     QRadioButton* climb = AddRadio(kClimbRadio, QStringLiteral("Subida"), 0);
     QRadioButton* conventional = AddRadio(kConventionalRadio, QStringLiteral("Convencional"), 1);
+    grid->addWidget(conventional, grid->rowCount() - 1, 1, 1, 2);
     m_direction = new QButtonGroup(this);
     m_direction->addButton(climb, 0);
     m_direction->addButton(conventional, 1);
@@ -107,6 +120,8 @@ bool uiPocketMachineForm::CreateControls(unsigned /*templateId*/)
     AddNameEdit();
     AddCalculateButtons();
 
+    for (int id : {int(kStartDepthEdit), int(kCutDepthEdit), int(kAngleEdit), int(kAllowanceEdit), int(kRampEdit)})
+        NarrowNumberEdit(Edit(id));
     for (int id : {kOffsetClimbPicture, kOffsetConventionalPicture, kRasterPicture, kRasterUnusedPicture1,
                    kRasterUnusedPicture2, kRasterConventionalProfilePicture, kRasterClimbProfilePicture})
         AddPictureControl(id, QRect(0, 0, 1, 1), false);
