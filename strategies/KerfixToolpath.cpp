@@ -170,19 +170,25 @@ void SetPreviewCutWidths(vdContourGroup* preview, const mcTool& tool)
         vdContour* contour = vdContourGroup::GetNext(c);
         if (!contour || contour->IsEmpty())
             continue;
+        // Splits in a row: a span split is looked at again (its first half); the count goes back to 0 only at a
+        // span that needs no split, so that a width that bends at a point (the surface) ends the splitting too.
+        int splits = 0;
         for (POSITION pos = contour->GetHeadPosition(); pos;) {
             const POSITION here = pos;
             vdSpan* span = vdContour::GetNext(pos);
-            double startRadius = CutRadiusAt(tool, span->StartPoint3D().z, inMM);
+            const double startRadius = CutRadiusAt(tool, span->StartPoint3D().z, inMM);
             double endRadius = CutRadiusAt(tool, span->EndPoint3D().z, inMM);
-            for (int splits = 0; splits < kMaxWidthSplits; ++splits) {
-                if (!SplitSpanForWidth(span, contour, tool, startRadius, endRadius, here))
-                    break;
+            bool split = false;
+            while (splits < kMaxWidthSplits && SplitSpanForWidth(span, contour, tool, startRadius, endRadius, here)) {
                 // The first half keeps the span; the second half follows it and is looked at in its turn.
+                ++splits;
+                split = true;
                 endRadius = CutRadiusAt(tool, span->EndPoint3D().z, inMM);
                 pos = here;
                 vdContour::GetNext(pos);
             }
+            if (!split)
+                splits = 0;
             gePoint3 start = span->StartPoint3D();
             gePoint3 end = span->EndPoint3D();
             start.z = startRadius;
