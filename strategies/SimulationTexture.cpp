@@ -95,6 +95,22 @@ std::unique_ptr<y3dTextureImage> MaterialPicture(bool& ok)
     return base;
 }
 
+// One row of a tile: the cells whose heights differ by more than the threshold take the slot. A null row is a
+// constant tile's value.
+void MarkRow(const float* a, float ac, const float* b, float bc, unsigned char* row, int n, uint8_t slot)
+{
+    if (a && b) {
+        for (int c = 0; c < n; ++c)
+            row[c] = std::fabs(a[c] - b[c]) > kChangedHeight ? slot : row[c];
+    } else if (a) {
+        for (int c = 0; c < n; ++c)
+            row[c] = std::fabs(a[c] - bc) > kChangedHeight ? slot : row[c];
+    } else {
+        for (int c = 0; c < n; ++c)
+            row[c] = std::fabs(ac - b[c]) > kChangedHeight ? slot : row[c];
+    }
+}
+
 } // namespace
 
 y3dTextureImage* GetSimulationTextureImage()
@@ -249,10 +265,10 @@ bool MarkChangedCells(const cmMeshModel* before, const cmMeshModel* after, uint8
                 continue;
             }
             for (int j = j0; j < j1; ++j) {
-                unsigned char* row = cells + size_t(j) * w;
-                for (int i = i0; i < i1; ++i)
-                    if (std::fabs(a.GetHeight(i - i0, j - j0) - b.GetHeight(i - i0, j - j0)) > kChangedHeight)
-                        row[i] = slot;
+                unsigned char* row = cells + size_t(j) * w + i0;
+                const int r = (j - j0) * edge;
+                MarkRow(a.values ? a.values + r : nullptr, a.constant, b.values ? b.values + r : nullptr, b.constant,
+                        row, i1 - i0, slot);
             }
         }
     }
