@@ -1,0 +1,160 @@
+// The outside profile of the generated 2,000-contour sign as the profile form calculates it in a job: a 6 mm end
+// mill, 4 passes, 2 holding tabs on every contour (put there by the job's tab operation), straight lead-ins;
+// against the floor of one offset of the same contours by the tool radius through the offset engine.
+
+#include "app/KorvaneCadDoc.h"
+#include "app/KorvaneStrategyHost.h"
+#include "bench/benchSign.h"
+#include "drawing/vcCadLayer.h"
+#include "drawing/veEntityGroup.h"
+#include "engines/vdGroupOffsetting.h"
+#include "geometry/vdContour.h"
+#include "geometry/vdContourGroup.h"
+#include "machining/mcEndMillTool.h"
+#include "machining/mcLeadInOutData.h"
+#include "machining/mcMaterialBlock.h"
+#include "machining/mcProfileParameterData.h"
+#include "machining/mcRampingData.h"
+#include "machining/mcTabFormData.h"
+#include "machining/mcToolData.h"
+#include "machining/mcToolpath.h"
+#include "machining/mcToolpathManager.h"
+#include "machining/mcToolpathPosData.h"
+#include "strategies/ProfileToolpath.h"
+#include "strategies/StrategyHost.h"
+#include "strategies/ToolpathPosSetup.h"
+#include "util/utMessageSink.h"
+#include "util/utUnits.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kToolRadius = 3.0;
+
+// The job with the sign's contours as vectors, all selected, two tabs on each, the host installed over it.
+struct SignJob
+{
+    SignJob()
+    {
+        utSetInMM(true);
+        mcGetMaterialBlock() = mcMaterialBlock();
+        mcGetMaterialBlock().SetBlock(true, 3000.0, 3000.0, 20.0, BLC, gePoint2(-1000.0, -1000.0), Z_TOP);
+        doc = std::make_unique<KorvaneCadDoc>();
+        doc->OnNewDocument();
+        // As polygons at 0.01 mm, as the offset engine's own benchmark takes the sign: with its arcs kept the
+        // engine gives no offset of these letters.
+        auto* group = new vdContourGroup(true);
+        for (auto& c : benchMakeSign()) {
+            std::vector<gePoint2> points;
+            const int n = c->GetPolygonPoints(points, 0.01);
+            if (n < 4)
+                continue;
+            auto* lines = new vdContour(-1, 0.001);
+            lines->AppendPoint(gePoint3(points[0], 0.0));
+            for (int i = 1; i < n - 1; ++i)
+                lines->LineTo(gePoint3(points[size_t(i)], 0.0));
+            lines->LineTo(gePoint3(points[0], 0.0));
+            group->AddTail(lines);
+        }
+        doc->AddContours(group, false, false, 0, false, nullptr, -1);
+        host.SetCadDoc(doc.get());
+        SetStrategyHost(&host);
+        for (POSITION pos = doc->GetLayerManager()->GetActiveLayer()->GetObjects().GetHeadPosition(); pos;)
+            doc->GetSelection()->Add(doc->GetLayerManager()->GetActiveLayer()->GetObjects().GetNext(pos), true, true);
+        doc->AddTabsToSelection(0.0, 2, 2, false);
+        GetToolpathPosData(&setup);
+    }
+    ~SignJob()
+    {
+        SetStrategyHost(nullptr);
+        mcGetToolpathManager().DeleteAllToolpaths();
+    }
+
+    utRecordingMessageSink messages;
+    utScopedMessageSink scope{&messages};
+    std::unique_ptr<KorvaneCadDoc> doc;
+    KorvaneStrategyHost host;
+    mcToolpathPosData setup;
+};
+
+SignJob& Job()
+{
+    static SignJob job;
+    return job;
+}
+
+std::unique_ptr<mcTool> EndMill()
+{
+    mcToolData data;
+    data.m_inMM = true;
+    data.m_diameter = 2.0 * kToolRadius;
+    data.m_stepdown = 3.0;
+    data.m_stepover = 2.4;
+    data.m_feedRate = 1000;
+    data.m_plungeRate = 300;
+    data.m_spindleSpeed = 18000;
+    return std::make_unique<mcEndMillTool>(data, 0.0, false);
+}
+
+void BM_CalculateProfileToolpathOfSign(benchmark::State& state)
+{
+    SignJob& job = Job();
+    const std::unique_ptr<mcTool> tool = EndMill();
+    mcProfileParameterData params;
+    params.SetName(QStringLiteral("Sign"));
+    params.m_profileSide = PROFILE_OUTSIDE;
+    params.m_cutDepth = 12.0; // 4 passes of the 3 mm stepdown
+    params.m_tolerance = 0.01;
+    params.UseTabs = true;
+    params.TabLength = 5.0;
+    params.TabThickness = 2.0;
+    mcTabFormData tabs;
+    mcRampingData ramping;
+    mcLeadInOutData leads;
+    leads.DoLeadIn = true;
+    leads.LeadLength = 2.0;
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        mcToolpath* toolpath =
+            CalculateProfileToolpath(false, params, tabs, ramping, leads, job.setup, tool.get(), nullptr, false);
+        if (!toolpath) {
+            state.SkipWithError("no toolpath");
+            break;
+        }
+        bytes = toolpath->GetMovesLength();
+        state.PauseTiming();
+        mcGetToolpathManager().DeleteAllToolpaths();
+        state.ResumeTiming();
+    }
+    state.counters["streamBytes"] = double(bytes);
+    state.counters["messages"] = double(job.messages.messages.size());
+    if (!job.messages.messages.empty()) // merged offsets of letters closer than the tool: tabs not carried over
+        state.SetLabel(job.messages.messages.front().text.left(60).toStdString());
+}
+
+void BM_OffsetSignByToolRadius(benchmark::State& state)
+{
+    SignJob& job = Job();
+    bool flag = false;
+    std::unique_ptr<veEntityGroup> selection = job.host.GetDocument()->GetSelectionGroup();
+    std::unique_ptr<vdContourGroup> contours = job.host.GetDocument()->GetEntityGroupContours(selection.get(), &flag,
+                                                                                              false);
+    int count = 0;
+    for (auto _ : state) {
+        std::unique_ptr<vdContourGroup> offset(vdGroupOffsetting::Offset(*contours, kToolRadius, 0.0, 1, true));
+        count = offset ? offset->Count() : 0;
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["contours"] = double(count);
+}
+
+BENCHMARK(BM_CalculateProfileToolpathOfSign)->Unit(benchmark::kSecond)->MinTime(1.0);
+BENCHMARK(BM_OffsetSignByToolRadius)->Unit(benchmark::kSecond)->MinTime(1.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
