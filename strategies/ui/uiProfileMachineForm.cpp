@@ -154,29 +154,40 @@ void uiProfileMachineForm::SetDirection(int direction)
 bool uiProfileMachineForm::CreateControls(unsigned templateId)
 {
     const bool stepped = templateId == 563;
-    QLineEdit* start = AddEdit(kStartDepth, QStringLiteral("Cota Inicial (D)"), 0, kStartDepthUnits);
+    AddEdit(kStartDepth, QStringLiteral("Cota Inicial (D)"), 0, kStartDepthUnits);
     QLineEdit* cut = AddEdit(kCutDepth, QStringLiteral("Profundidade (C)"), 0, kCutDepthUnits);
-    (void)start;
     if (stepped) {
         AddEdit(kInlayStepDepth, QStringLiteral("Passagem (d)"));
         AddEdit(kInlayStepWidth, QStringLiteral("Avanço (w)"));
     }
+    for (int id : {int(kStartDepth), int(kCutDepth), int(kInlayStepDepth), int(kInlayStepWidth)})
+        if (QLineEdit* edit = Edit(id))
+            edit->setMaximumWidth(80);
     AddToolControls(kMainTool);
 
-    AddHeading(0, QStringLiteral("Lado"));
+    m_sideHeading = AddHeading(0, QStringLiteral("Lado"));
     m_sides = new QButtonGroup(this);
     m_sides->addButton(AddRadio(kSideOutside, QStringLiteral("Fora / Direita")), PROFILE_OUTSIDE);
-    m_sides->addButton(AddRadio(kSideInside, QStringLiteral("Dentro / Esquerda"), 1), PROFILE_INSIDE);
-    m_sides->addButton(AddRadio(kSideOn, stepped ? QStringLiteral("Ao longo") : QStringLiteral("Coincidente"), 2),
+    m_sides->addButton(AddRadio(kSideInside, QStringLiteral("Dentro / Esquerda")), PROFILE_INSIDE);
+    m_sides->addButton(AddRadio(kSideOn, stepped ? QStringLiteral("Ao longo") : QStringLiteral("Coincidente")),
                        PROFILE_ON);
     AddHeading(0, QStringLiteral("Direcção"));
     m_directions = new QButtonGroup(this);
     m_directions->addButton(AddRadio(kClimb, QStringLiteral("Subida")), 0);
-    m_directions->addButton(AddRadio(kConventional, QStringLiteral("Convencional"), 1), 1);
+    m_directions->addButton(AddRadio(kConventional, QStringLiteral("Convencional")), 1);
+    // The radios take the whole row.
+    QGridLayout* radios = Grid();
+    for (QAbstractButton* radio : m_sides->buttons() + m_directions->buttons()) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        radios->getItemPosition(radios->indexOf(radio), &row, &column, &rows, &columns);
+        radios->removeWidget(radio);
+        radios->addWidget(radio, row, 0, 1, 3);
+    }
     for (int picture : {293, 294, 295, 296, 297, 298})
         AddPictureControl(picture, QRect(220, 4, 64, 48), false);
 
     AddEdit(kAllowance, QStringLiteral("Compensação"), kAllowanceLabel, kAllowanceUnits);
+    Edit(kAllowance)->setMaximumWidth(80);
     AddCheck(kKeepStartPoints, QStringLiteral("Usar pontos iniciais (não optimizar)"));
 
     // The page row's place; the row itself is the form's last child, so that the form's own controls are found
@@ -349,6 +360,8 @@ bool uiProfileMachineForm::OnInitDialog()
         for (int id : {int(kSideOutside), int(kSideInside), int(kSideOn), int(kProjectToolpath)})
             if (QWidget* w = GetDlgItem(id))
                 w->hide();
+        if (m_sideHeading)
+            m_sideHeading->hide();
     }
     UpdateData(true);
     WriteUnitLabels();

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QButtonGroup;
+class QLabel;
 class uiProfileAdvancedTabs;
 class uiToolpathDialogData;
 
@@ -143,6 +144,7 @@ private:
     int m_directionIndex = 0;
     std::unique_ptr<uiToolpathDialogData> m_state;
     uiProfileAdvancedTabs* m_pages = nullptr;
+    QLabel* m_sideHeading = nullptr;
     QButtonGroup* m_sides = nullptr;
     QButtonGroup* m_directions = nullptr;
     bool m_handedOver = false;

@@ -1,0 +1,98 @@
+"""Drives the profile and inlay forms in the running program through AT-SPI: File New with its job setup, the
+toolpath tab's profile icon shows the profile form (a panel named by its caption) with its option pages as page
+tabs named by their captions, "Fechar" gives the tab back; the inlay icon shows the launcher with its four buttons
+(the hidden stepped female ones not shown), "Escadeado" replaces it by the stepped inlay form with its two pages;
+a picture of the screen (KFX_SCREENSHOT) with that form shown; then Exit."""
+import sys
+import time
+
+from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press,
+                                  take_screenshot, wait_for)
+
+failures = []
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+
+
+def showing(node):
+    import gi
+    gi.require_version('Atspi', '2.0')
+    from gi.repository import Atspi
+    return node.get_state_set().contains(Atspi.StateType.SHOWING)
+
+
+def icon(app, description):
+    return [b for b in nodes(app, 'push button') if b.get_description() == description]
+
+
+def page_tabs(root):
+    return [t.get_name() for t in nodes(root, 'page tab')]
+
+
+app = find_app('Kerfix Pro')
+if app is None:
+    print('kerfix did not appear on the accessibility bus')
+    sys.exit(1)
+new = nodes(app, 'menu item', 'Novo\tCtrl+N')
+check(len(new) >= 1, 'the New entry of the file menu')
+if new:
+    press(new[0])
+    time.sleep(1.0)
+    if wait_for(app, None, 'Espessura (Z):', seconds=3):
+        accept_new_job_setup(app, check)
+edge = wait_for(app, 'push button', 'Percursos', seconds=5)
+if edge:
+    press(edge[0])
+check(len(wait_for(app, 'panel', 'Operações com Percursos')) >= 1, 'the toolpath tab with its operations')
+
+profile = icon(app, 'Criar Percurso de Recorte')
+check(len(profile) >= 1, 'the toolpath tab has the profile icon')
+if profile:
+    press(profile[0])
+    forms = wait_for(app, 'panel', 'Percurso 2D de Recorte')
+    check(len(forms) >= 1, 'the profile icon shows the form "Percurso 2D de Recorte"')
+    if forms:
+        check(page_tabs(forms[0]) == ['Pontes', 'Cantos', 'Entradas', 'Rampeado'],
+              'the profile form has its four pages as page tabs: %s' % page_tabs(forms[0]))
+        for name in ('Cota Inicial (D)', 'Profundidade (C)', 'Compensação', 'Nome:'):
+            found = [n for n in nodes(forms[0], None, name) if n.get_role_name() in ('text', 'entry')]
+            check(len(found) == 1, 'the profile form names its field "%s"' % name)
+        close = [b for b in nodes(forms[0], 'push button', 'Fechar')]
+        check(len(close) == 1, "the profile form's close button")
+        if close:
+            press(close[0])
+            time.sleep(1.0)
+            check(not [f for f in nodes(app, 'panel', 'Percurso 2D de Recorte') if showing(f)],
+                  '"Fechar" takes the profile form away')
+
+inlay = icon(app, 'Criar Percurso de Entalhe')
+check(len(inlay) >= 1, 'the toolpath tab has the inlay icon')
+if inlay:
+    press(inlay[0])
+    launchers = wait_for(app, 'panel', 'Criar Percurso de Entalhe')
+    check(len(launchers) >= 1, 'the inlay icon shows the launcher')
+    if launchers:
+        shown = [b.get_name() for b in nodes(launchers[0], 'push button') if showing(b)]
+        check(shown == ['Directo', 'Escadeado', 'Rebaixo', 'Abertura', 'Cancelar'],
+              'the launcher shows its buttons by their texts, the stepped female ones hidden: %s' % shown)
+        stepped = [b for b in nodes(launchers[0], 'push button', 'Escadeado')]
+        if stepped:
+            press(stepped[0])
+            forms = wait_for(app, 'panel', 'Entalhe Macho Faseado - Inserçor')
+            check(len(forms) >= 1, '"Escadeado" shows the stepped male inlay form')
+            if forms:
+                check(page_tabs(forms[0]) == ['Pontes', 'Rampeado'],
+                      'the stepped inlay form has the tabs and ramping pages: %s' % page_tabs(forms[0]))
+                for name in ('Passagem (d)', 'Avanço (w)'):
+                    found = [n for n in nodes(forms[0], None, name) if n.get_role_name() in ('text', 'entry')]
+                    check(len(found) == 1, 'the stepped inlay form names its field "%s"' % name)
+time.sleep(1.0)
+take_screenshot(check)
+exit_answering_no(app, check)
+print('profile form accessibility checks run')
+for failure in failures:
+    print('FAILED:', failure)
+sys.exit(1 if failures else 0)
