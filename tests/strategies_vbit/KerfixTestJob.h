@@ -115,6 +115,12 @@ public:
             groups->AddTail(g->Clone());
         return true;
     }
+    bool SelectEntityGroup(veEntityGroup* group) override
+    {
+        if (group)
+            ++selected;
+        return group != nullptr;
+    }
     const Preview* FindPreview(const UUID& id) const
     {
         for (const Preview& p : previews)
@@ -126,6 +132,7 @@ public:
     vdContourGroup selection{true};
     std::vector<std::unique_ptr<vdContourGroup>> textGroups;
     std::vector<Preview> previews;
+    int selected = 0;
 };
 
 class KerfixTestHost : public StrategyHost
