@@ -1,0 +1,2 @@
+kfx_add_fuzz(fuzz_simulation_stream SOURCES fuzz_simulation_stream.cpp)
+target_link_libraries(fuzz_simulation_stream PRIVATE strategies resources)
