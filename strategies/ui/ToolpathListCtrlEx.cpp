@@ -8,6 +8,7 @@
 #include "util/ui/utQColor.h"
 
 #include <QPainter>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
@@ -115,7 +116,7 @@ void CToolListCtrlEx::DrawItem(QPainter* painter, int item, const QRect& rowRect
         return;
     const QRect swatch(rowRect.left() + kSwatchOffset, rowRect.top(), kSwatchSize, kSwatchSize);
     const QColor colour = t->GetSimulationColourMode() == 1 ? utToQColor(t->GetSimulationColour())
-                                                             : palette().color(QPalette::Window);
+                                                             : QApplication::palette().color(QPalette::Window);
     painter->fillRect(swatch, colour);
 }
 

@@ -3,11 +3,13 @@
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadToolpathPreview.h"
 #include "machining/mcToolpathManager.h"
+#include "platform/widgets/fwTaskPanelGroupItem.h"
 #include "resources/kfxStringTable.h"
 #include "strategies/CalculatorFlow.h"
 #include "strategies/StrategyHost.h"
 #include "strategies/ui/ToolpathListCtrlEx.h"
 #include "strategies/ui/ToolpathListManagementDialog.h"
+#include "util/ui/utQColor.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -38,7 +40,7 @@ void RedrawDrawing()
 } // namespace
 
 CToolpathListDialog::CToolpathListDialog(mcToolpathManager* manager, QWidget* parent)
-    : CToolpathListBase(manager, parent, 0, kNoColour)
+    : CToolpathListBase(manager, parent, 0, utFromQColor(fwTaskPanelGroupItem::DefaultBackgroundColour()))
 {
     KeptPanel() = this;
 }
