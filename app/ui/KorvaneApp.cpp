@@ -3,7 +3,6 @@
 #include "app/KorvaneAppDefaults.h"
 #include "app/KorvaneAppServices.h"
 #include "app/KorvaneCadDoc.h"
-#include "app/KorvaneNewDocumentRequest.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "app/KorvaneSubsystemHooks.h"
 #include "app/ui/CAboutDlg.h"
@@ -507,10 +506,7 @@ bool KorvaneApp::FileNew()
         return false;
     if (!m_docFrame)
         m_docFrame = std::make_unique<KorvaneAppDocFrame>(this);
-    // The block and title the job setup form will ask for.
-    auto* block = new mcMaterialBlock;
-    block->SetBlock(true, kNewJobWidth, kNewJobHeight, kNewJobThickness, BLC, gePoint2(0.0, 0.0), Z_TOP);
-    KorvaneNewDocumentRequest request(QString(), block);
+    // No request: the job takes the block of the settings and shows its setup form in the start-up pane.
     m_doc = std::make_unique<KorvaneCadDoc>(m_docFrame.get());
     CreateCadView();
     if (!m_doc->OnNewDocument()) {

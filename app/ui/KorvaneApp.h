@@ -59,10 +59,6 @@ public:
     static constexpr unsigned kImportCommand = 32849;
     static constexpr unsigned kToolDatabaseCommand = 33031;
     static constexpr unsigned kImportFilterString = 211;
-    // The block of a new job until the job setup form asks for one: millimetres, 1000 x 1000 x 20.
-    static constexpr double kNewJobWidth = 1000.0;
-    static constexpr double kNewJobHeight = 1000.0;
-    static constexpr double kNewJobThickness = 20.0;
     // Recent files kept.
     static constexpr int kRecentFileCount = 4;
 
@@ -134,9 +130,10 @@ public:
     // File New (57600): nothing while working or without the main frame; closes the open job through the save
     // question, then FileNew.
     void OnFileNew();
-    // The framework's File New without the question: a new job with its 2D view in a window of the main frame.
-    // Until the job setup form exists the job takes a millimetre block of kNewJobWidth x kNewJobHeight x
-    // kNewJobThickness at 0,0 and the title "Novo". False when the job could not be made.
+    // The framework's File New without the question: a new job titled "Novo" with its 2D view in a window of the
+    // main frame, its block read from the settings ("NewFileMaterialBlock") and its job setup form in the
+    // start-up pane (the frame leaves start-up mode at its OK; its Cancel closes the job). False when the job
+    // could not be made.
     bool FileNew();
     // When the drawing tool box shows a form: removes it, posts the command again and answers false (the caller
     // stops and runs again from the posted command); true when no form was shown.

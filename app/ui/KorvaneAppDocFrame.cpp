@@ -3,6 +3,7 @@
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
+#include "strategies/ui/SheetForm.h"
 
 // --- the frame of the job document -------------------------------------------------------------------------------
 
@@ -87,4 +88,14 @@ void KorvaneAppDocFrame::Redraw3dScene()
 {
     if (m_app)
         m_app->Refresh3dView();
+}
+
+void KorvaneAppDocFrame::ShowNewJobSetupForm()
+{
+    ::ShowNewJobSetupForm();
+}
+
+bool KorvaneAppDocFrame::IsJobSetupFormOpen() const
+{
+    return ::IsJobSetupFormOpen();
 }

@@ -74,6 +74,7 @@ protected:
         Post(KorvaneApp::kFileNewCommand);
         ASSERT_NE(app.GetCadDoc(), nullptr);
         ASSERT_NE(app.GetCadViewWidget(), nullptr);
+        AcceptNewJobSetup();
     }
 
     // The menu entry of the command as the menu bar shows it when its menu opens.
@@ -114,7 +115,17 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
     EXPECT_EQ(app.GetCadDoc(), nullptr);
     EXPECT_EQ(Menu(KorvaneApp::kUndoCommand).first, QStringLiteral("none")); // menu 128 has no Edit menu
 
-    NewJob();
+    // File New: the job and its view, the job setup form in the start-up pane, the frame still in start-up mode.
+    Post(KorvaneApp::kFileNewCommand);
+    ASSERT_NE(app.GetCadDoc(), nullptr);
+    EXPECT_TRUE(frame->IsStartupMode());
+    auto* setup = qobject_cast<SheetForm*>(frame->GetStartupToolbox().GetDialog());
+    ASSERT_NE(setup, nullptr);
+    EXPECT_TRUE(setup->IsNewDocumentMode());
+    EXPECT_FALSE(app.GetCadDoc()->CanEditDocument());
+    // Its OK leaves start-up mode.
+    AcceptNewJobSetup();
+    EXPECT_FALSE(IsJobSetupFormOpen());
     KorvaneCadDoc* doc = app.GetCadDoc();
     EXPECT_TRUE(app.HasCadDoc());
     EXPECT_FALSE(frame->IsStartupMode());
@@ -122,7 +133,7 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
     EXPECT_EQ(doc->GetTitle(), QStringLiteral("Novo"));
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(doc->GetPathName().isEmpty());
-    // The block of a new job until its setup form asks: millimetres, 1000 x 1000 x 20 at 0,0.
+    // The block the job setup form was given: millimetres, 1000 x 1000 x 20 at 0,0.
     geBox2 job;
     doc->GetJobBounds(job);
     EXPECT_DOUBLE_EQ(job.MinX(), 0.0);
@@ -183,6 +194,21 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
     ASSERT_NE(app.GetCadDoc(), nullptr);
     EXPECT_EQ(ObjectCount(), 0);
     EXPECT_EQ(SubWindowCount(), 1);
+}
+
+TEST_F(AppDocument, CancelOfANewJobsSetupClosesTheJob)
+{
+    Post(KorvaneApp::kFileNewCommand);
+    ASSERT_NE(app.GetCadDoc(), nullptr);
+    auto* setup = qobject_cast<SheetForm*>(frame->GetStartupToolbox().GetDialog());
+    ASSERT_NE(setup, nullptr);
+    setup->Button(SheetForm::kCancelButton)->click();
+    Settle();
+    EXPECT_EQ(app.GetCadDoc(), nullptr);
+    EXPECT_TRUE(frame->IsStartupMode());
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_FALSE(frame->GetStartupToolbox().HasDialog());
+    EXPECT_TRUE(mcGetMaterialBlock().IsUnset());
 }
 
 TEST_F(AppDocument, ContoursAreDrawnUndoneAndRedoneThroughTheCommandsWithTheMenuTexts)

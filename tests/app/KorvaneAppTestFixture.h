@@ -7,7 +7,9 @@
 #include "app/KorvaneProgramIdentity.h"
 #include "app/KorvaneSubsystemHooks.h"
 #include "app/ui/KorvaneApp.h"
+#include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
+#include "strategies/ui/SheetForm.h"
 #include "util/utInstallFolder.h"
 #include "util/utMessageSink.h"
 #include "util/utProfile.h"
@@ -15,6 +17,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,11 +72,23 @@ protected:
         frame->PostCommand(id);
         Settle();
     }
-    // File New.
+    // File New, its job setup form accepted as a user fills it in first: a millimetre job of 1000 x 1000 x 20.
     void NewJob()
     {
         Post(KorvaneApp::kFileNewCommand);
         ASSERT_NE(app.GetCadDoc(), nullptr);
+        AcceptNewJobSetup();
+    }
+    void AcceptNewJobSetup()
+    {
+        auto* form = qobject_cast<SheetForm*>(frame->GetStartupToolbox().GetDialog());
+        ASSERT_NE(form, nullptr) << "a new job shows its setup form in the start-up pane";
+        form->Radio(SheetForm::kMillimetresRadio)->click();
+        form->Edit(SheetForm::kWidthEdit)->setText(QStringLiteral("1000"));
+        form->Edit(SheetForm::kHeightEdit)->setText(QStringLiteral("1000"));
+        form->Edit(SheetForm::kThicknessEdit)->setText(QStringLiteral("20"));
+        form->Button(SheetForm::kOkButton)->click();
+        Settle();
     }
 
     QTemporaryDir dir;

@@ -5,7 +5,8 @@ with the star form shown; then Exit."""
 import sys
 import time
 
-from kerfix_atspi_support import exit_answering_no, find_app, nodes, press, take_screenshot, wait_for
+from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
+                                   wait_for)
 
 failures = []
 
@@ -27,6 +28,8 @@ new = nodes(app, 'menu item', 'Novo\tCtrl+N')
 check(len(new) >= 1, 'the New entry of the file menu')
 if new:
     press(new[0])
+    # The new job's setup form in the start-up pane: filled in and accepted.
+    accept_new_job_setup(app, check)
 check(len(wait_for(app, 'panel', 'Criar Vectores')) == 1, 'job mode: the drawing tab holds group 132')
 
 # Each icon's form takes the drawing pane under its caption.

@@ -7,7 +7,8 @@ import time
 
 import gi
 
-from kerfix_atspi_support import exit_answering_no, find_app, nodes, press, take_screenshot, wait_for, walk
+from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
+                                   wait_for, walk)
 
 failures = []
 
@@ -29,6 +30,8 @@ new = nodes(app, 'menu item', 'Novo\tCtrl+N')
 check(len(new) >= 1, 'the New entry of the file menu')
 if new:
     press(new[0])
+    # The new job's setup form in the start-up pane: filled in and accepted.
+    accept_new_job_setup(app, check)
 check(len(wait_for(app, 'panel', 'Operações com Ficheiros')) == 1, 'job mode')
 time.sleep(1.0)
 

@@ -8,7 +8,7 @@ import time
 
 import gi
 
-from kerfix_atspi_support import find_app, nodes, press, wait_for
+from kerfix_atspi_support import accept_new_job_setup, find_app, nodes, press, wait_for
 
 failures = []
 
@@ -26,6 +26,8 @@ new = nodes(app, 'menu item', 'Novo\tCtrl+N')
 check(len(new) >= 1, 'the New entry of the file menu')
 if new:
     press(new[0])
+    # The new job's setup form in the start-up pane: filled in and accepted.
+    accept_new_job_setup(app, check)
 drawing = wait_for(app, 'panel', 'Operações com Ficheiros')
 check(len(drawing) == 1, 'job mode: group 130 is a panel named by its caption')
 for caption in ('Controlo da Vista 2D', 'Criar Vectores', 'Editar Vectores', 'Alinhar Objectos'):

@@ -9,7 +9,8 @@ import time
 
 import gi
 
-from kerfix_atspi_support import exit_answering_no, find_app, nodes, press, take_screenshot, wait_for
+from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
+                                   wait_for)
 
 failures = []
 
@@ -32,6 +33,8 @@ new = nodes(app, 'menu item', 'Novo\tCtrl+N')
 check(len(new) >= 1, 'the New entry of the file menu')
 if new:
     press(new[0])
+    # The new job's setup form in the start-up pane: filled in and accepted.
+    accept_new_job_setup(app, check)
 check(len(wait_for(app, 'frame', 'Novo')) >= 1, 'the new job\'s window')
 save_as = [n for n in nodes(app, 'menu item') if (n.get_name() or '').startswith('Guardar como')]
 check(len(save_as) >= 1, 'the Save As entry of the file menu')

@@ -91,3 +91,31 @@ def exit_answering_no(app, check):
                 break
     except gi.repository.GLib.Error:
         pass  # the program has ended
+
+
+def accept_new_job_setup(app, check, width='1000', height='1000', thickness='20'):
+    """File New's job setup form in the start-up pane, filled in as a user does: millimetres, the width, height
+    and thickness, then OK."""
+    fields = {}
+    for name in ('Largura (X):', 'Altura (Y):', 'Espessura (Z):'):
+        found = [n for n in wait_for(app, None, name) if matches(n, 'text', name) or matches(n, 'entry', name)]
+        check(len(found) == 1, 'the job setup form of the new job holds the field "%s"' % name)
+        if found:
+            fields[name] = found[0]
+    if len(fields) < 3:
+        return False
+    millimetres = [n for n in nodes(app, 'radio button', 'mm')]
+    check(len(millimetres) == 1, 'the job setup form offers millimetres')
+    if millimetres:
+        press(millimetres[0])
+    for name, value in (('Largura (X):', width), ('Altura (Y):', height), ('Espessura (Z):', thickness)):
+        Atspi.EditableText.set_text_contents(fields[name], value)
+    time.sleep(0.5)
+    ok = [n for n in nodes(app, 'push button', 'OK')]
+    check(len(ok) == 1, "the job setup form's OK")
+    if not ok:
+        return False
+    press(ok[0])
+    # OK takes the frame into job mode, the drawing tab with its file group.
+    check(len(wait_for(app, 'panel', 'Operações com Ficheiros')) == 1, 'job mode once the job setup form is accepted')
+    return True
