@@ -203,7 +203,7 @@ QPushButton* SheetForm::Button(int id) const { return SetupControl<QPushButton>(
 bool SheetForm::CreateControls(unsigned)
 {
     const bool inMM = m_working.IsInMM();
-    auto* grid = new QGridLayout(this);
+    QGridLayout* grid = SetupGrid(this);
     int row = 0;
 
     grid->addWidget(SetupHeading(this, QStringLiteral("Tamanho"), kSizeHeading), row++, 0, 1, 3);
@@ -219,7 +219,8 @@ bool SheetForm::CreateControls(unsigned)
     grid->addWidget(SetupLabel(this, SetupUnitsName(inMM), kHeightUnits), row++, 2);
 
     grid->addWidget(SetupHeading(this, QStringLiteral("Material"), kMaterialHeading), row++, 0, 1, 3);
-    grid->addWidget(SetupLabel(this, QStringLiteral("Z Zero"), kZZeroLabel), row++, 0, 1, 3);
+    grid->addWidget(SetupLabel(this, QStringLiteral("Z Zero"), kZZeroLabel), row, 0);
+    const int picturesRow = row++;
     auto* zGroup = new QButtonGroup(this);
     QRadioButton* top = SetupZZeroRadio(this, kZZeroTopRadio, false, QString::fromUtf8("Z zero no topo do material"));
     QRadioButton* bottom =
@@ -232,8 +233,8 @@ bool SheetForm::CreateControls(unsigned)
     m_bottomPicture = new QLabel(this);
     m_topPicture->setAccessibleName(top->accessibleName());
     m_bottomPicture->setAccessibleName(bottom->accessibleName());
-    grid->addWidget(m_topPicture, row, 0, 1, 3, Qt::AlignHCenter);
-    grid->addWidget(m_bottomPicture, row++, 0, 1, 3, Qt::AlignHCenter);
+    grid->addWidget(m_topPicture, picturesRow, 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(m_bottomPicture, picturesRow, 1, 1, 2, Qt::AlignLeft);
     QLabel* thicknessLabel = SetupLabel(this, QStringLiteral("Espessura (Z):"), kThicknessLabel);
     grid->addWidget(thicknessLabel, row, 0);
     grid->addWidget(SetupEdit(this, kThicknessEdit, thicknessLabel), row, 1);
@@ -262,6 +263,7 @@ bool SheetForm::CreateControls(unsigned)
     bold.setBold(true);
     useOffset->setFont(bold);
     SetControlId(useOffset, kUseOffsetCheck);
+    useOffset->setToolTip(useOffset->text());
     grid->addWidget(useOffset, row++, 0, 1, 3);
     QLabel* xLabel = SetupLabel(this, QStringLiteral("X:"), kOffsetXLabel);
     QLineEdit* offsetX = SetupEdit(this, kOffsetXEdit, xLabel);
@@ -275,9 +277,11 @@ bool SheetForm::CreateControls(unsigned)
     grid->addWidget(SetupHeading(this, QStringLiteral("Escalamento dos Dados"), kScalingHeading), row++, 0, 1, 3);
     auto* centre = new QCheckBox(QStringLiteral("Centrar dados no trabalho"), this);
     SetControlId(centre, kCentreDataCheck);
+    centre->setToolTip(centre->text());
     grid->addWidget(centre, row++, 0, 1, 3);
     auto* scale = new QCheckBox(QStringLiteral("Escalar dados com o trabalho"), this);
     SetControlId(scale, kScaleDataCheck);
+    scale->setToolTip(scale->text());
     grid->addWidget(scale, row++, 0, 1, 3);
 
     grid->addWidget(SetupHeading(this, QStringLiteral("Unidades"), kUnitsHeading), row++, 0, 1, 3);
@@ -383,8 +387,8 @@ bool SheetForm::SizesAboveZero() const
 bool SheetForm::OnInitDialog()
 {
     const bool ok = utTaskPanelDlg::OnInitDialog();
-    m_topPicture->setPixmap(ZZeroPicture(false).scaled(144, 80));
-    m_bottomPicture->setPixmap(ZZeroPicture(true).scaled(144, 80));
+    m_topPicture->setPixmap(ZZeroPicture(false));
+    m_bottomPicture->setPixmap(ZZeroPicture(true));
     ShowZZeroPictures();
     UpdateUnitLabels();
     if (!m_unitsEditable)

@@ -45,12 +45,13 @@ QPushButton* ToolpathPosForm::Button(int id) const { return SetupControl<QPushBu
 
 bool ToolpathPosForm::CreateControls(unsigned)
 {
-    auto* grid = new QGridLayout(this);
+    QGridLayout* grid = SetupGrid(this);
     int row = 0;
     grid->addWidget(SetupHeading(this, QStringLiteral("Material"), kMaterialHeading), row++, 0, 1, 3);
 
     QLabel* zZero = SetupHeading(this, QStringLiteral("Z Zero"), kZZeroHeading);
-    grid->addWidget(zZero, row++, 0, 1, 3);
+    grid->addWidget(zZero, row, 0);
+    const int picturesRow = row++;
     // The radios show only their pictures; their names say what they mean.
     QRadioButton* surface =
         SetupZZeroRadio(this, kZZeroSurfaceRadio, false, QString::fromUtf8("Z zero na superfície do material"));
@@ -58,13 +59,13 @@ bool ToolpathPosForm::CreateControls(unsigned)
         SetupZZeroRadio(this, kZZeroTableRadio, true, QString::fromUtf8("Z zero na mesa da máquina"));
     grid->addWidget(surface, row, 0);
     grid->addWidget(table, row++, 1, 1, 2);
-    // Pictures 208 and 209: the chosen Z zero, larger.
+    // Pictures 208 and 209: the chosen Z zero, beside its heading.
     m_surfacePicture = new QLabel(this);
     m_tablePicture = new QLabel(this);
     m_surfacePicture->setAccessibleName(surface->accessibleName());
     m_tablePicture->setAccessibleName(table->accessibleName());
-    grid->addWidget(m_surfacePicture, row, 0, 1, 3, Qt::AlignHCenter);
-    grid->addWidget(m_tablePicture, row++, 0, 1, 3, Qt::AlignHCenter);
+    grid->addWidget(m_surfacePicture, picturesRow, 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(m_tablePicture, picturesRow, 1, 1, 2, Qt::AlignLeft);
 
     QLabel* thicknessHeading = SetupHeading(this, QStringLiteral("Espessura"), kThicknessHeading);
     grid->addWidget(thicknessHeading, row++, 0, 1, 3);
@@ -111,8 +112,8 @@ bool ToolpathPosForm::OnInitDialog()
     GetToolpathPosData(&m_record);
 
     const bool ok = utTaskPanelDlg::OnInitDialog();
-    m_surfacePicture->setPixmap(ZZeroPicture(false).scaled(144, 80));
-    m_tablePicture->setPixmap(ZZeroPicture(true).scaled(144, 80));
+    m_surfacePicture->setPixmap(ZZeroPicture(false));
+    m_tablePicture->setPixmap(ZZeroPicture(true));
     ShowZZeroPictures();
     for (int id : {kThicknessUnits, kClearanceUnits, kPlungeUnits})
         utSetWindowText(GetDlgItem(id), UnitsName());

@@ -18,6 +18,15 @@ constexpr unsigned kInchesString = 126;
 
 } // namespace
 
+QGridLayout* SetupGrid(QWidget* form)
+{
+    auto* grid = new QGridLayout(form);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(3);
+    return grid;
+}
+
 QString SetupUnitsName(bool inMM)
 {
     return kfxLoadString(inMM ? kMillimetresString : kInchesString);
@@ -42,6 +51,7 @@ QLabel* SetupLabel(QWidget* parent, const QString& text, int id)
 QLineEdit* SetupEdit(QWidget* parent, int id, QLabel* buddy)
 {
     auto* edit = new QLineEdit(parent);
+    edit->setMaximumWidth(72);
     utTaskPanelDlg::SetControlId(edit, id);
     buddy->setBuddy(edit);
     return edit;
@@ -73,7 +83,7 @@ QRadioButton* SetupZZeroRadio(QWidget* parent, int id, bool onTable, const QStri
     auto* radio = new QRadioButton(parent);
     utTaskPanelDlg::SetControlId(radio, id);
     radio->setIcon(ZZeroPicture(onTable));
-    radio->setIconSize(QSize(72, 40));
+    radio->setIconSize(QSize(54, 30));
     radio->setAccessibleName(name);
     radio->setToolTip(name);
     return radio;

@@ -16,6 +16,8 @@ class QLineEdit;
 class QPixmap;
 class QWidget;
 
+// The form's grid, close set so that a form fits the width of a tool box.
+QGridLayout* SetupGrid(QWidget* form);
 // String 125 "mm" or string 126 "polegadas".
 QString SetupUnitsName(bool inMM);
 // A label with the control id; a bold one for a heading.
