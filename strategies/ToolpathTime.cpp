@@ -177,5 +177,9 @@ int MachiningTimeOf(mcToolpath* toolpath)
 {
     if (!toolpath)
         return 0;
-    return mcGetToolpathHost() ? toolpath->GetMachiningTime(true) : EstimateToolpathTime(toolpath);
+    // The toolpath's cached time is refreshed through the program's host; the time shown is the estimate itself,
+    // so that a host that does not estimate yet cannot show a wrong time.
+    if (mcGetToolpathHost())
+        toolpath->GetMachiningTime(true);
+    return EstimateToolpathTime(toolpath);
 }

@@ -49,6 +49,6 @@ double EstimateToolpathSeconds(mcToolpath* toolpath);
 // Seconds, saturated to 0 .. kMaxMachiningSeconds (not a number gives the maximum).
 int SaturateMachiningSeconds(double seconds);
 
-// The time the program shows for a toolpath: the toolpath's own (recalculated) machining time when the program
-// installed its toolpath host, which estimates through EstimateToolpathTime, else the estimate itself.
+// The time the program shows for a toolpath: the estimate, after the toolpath's cached machining time was
+// recalculated through the program's toolpath host (when one is installed).
 int MachiningTimeOf(mcToolpath* toolpath);

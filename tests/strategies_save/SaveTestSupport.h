@@ -95,14 +95,90 @@ inline mcToolpath* AddTestToolpath(std::unique_ptr<mcToolpath> toolpath, bool vi
 #include "strategies/StrategyHost.h"
 
 #include "drawing/veEntityGroup.h"
+#include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
 
-// A job without a drawing, whose wrap parameters the test sets.
+#include <functional>
+
+// A closed rectangle and an open line as the job's vectors.
+inline vdContour* TestRectangle(double x0, double y0, double x1, double y1)
+{
+    auto* c = new vdContour(0, 0.01);
+    c->AppendPoint(x0, y0);
+    c->LineTo(x1, y0);
+    c->LineTo(x1, y1);
+    c->LineTo(x0, y1);
+    c->LineTo(x0, y0);
+    return c;
+}
+
+inline vdContour* TestLine(double x0, double y0, double x1, double y1)
+{
+    auto* c = new vdContour(0, 0.01);
+    c->AppendPoint(x0, y0);
+    c->LineTo(x1, y1);
+    return c;
+}
+
+// A job whose selection is the contours the test makes (none by default), recording the previews it is given
+// and what is done to them, and whose wrap parameters the test sets.
 class SaveTestDocument : public CalculatorDocument
 {
 public:
-    std::unique_ptr<veEntityGroup> GetSelectionGroup() override { return nullptr; }
-    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool*, bool) override { return nullptr; }
+    struct Preview
+    {
+        UUID id;
+        int kind;
+        double width;
+        bool startMarker;
+        int contours;
+    };
+
+    std::unique_ptr<veEntityGroup> GetSelectionGroup() override
+    {
+        auto group = std::make_unique<veEntityGroup>();
+        for (int i = 0; i < selected; ++i)
+            group->AddNumericId(uint32_t(i + 1));
+        return group;
+    }
+    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool* flag, bool) override
+    {
+        *flag = false;
+        auto contours = std::make_unique<vdContourGroup>();
+        if (make)
+            make(*contours);
+        return contours;
+    }
+    bool SelectEntityGroup(veEntityGroup*) override
+    {
+        ++selections;
+        return true;
+    }
+    void SetToolpathPreview(std::unique_ptr<vdContourGroup> paths, const UUID* id, int kind, double width, bool,
+                            bool startMarker) override
+    {
+        previews.push_back(Preview{id ? *id : UUID(), kind, width, startMarker, paths ? paths->Count() : 0});
+    }
+    bool SetToolpathPreviewStyle(const UUID& id, int style, bool startMarkers) override
+    {
+        for (Preview& p : previews)
+            if (p.id == id) {
+                p.kind = style;
+                p.startMarker = startMarkers;
+                return true;
+            }
+        return false;
+    }
+    const Preview* FindPreview(const UUID& id) const
+    {
+        for (const Preview& p : previews)
+            if (p.id == id)
+                return &p;
+        return nullptr;
+    }
+    bool HasSimulation() override { return simulated; }
+    void SimulateToolpath() override { simulated = true; }
+    void Redraw3dScene() override { ++redraws3d; }
     bool GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX, bool* userCanChange) override
     {
         if (!wrapped)
@@ -113,6 +189,13 @@ public:
         *userCanChange = wrapUserCanChange;
         return true;
     }
+
+    int selected = 1;
+    std::function<void(vdContourGroup&)> make;
+    int selections = 0;
+    std::vector<Preview> previews;
+    bool simulated = false;
+    int redraws3d = 0;
     bool wrapped = false;
     double wrapDiameter = 0.0;
     bool wrapZOnSurface = true;
@@ -131,9 +214,13 @@ public:
     ~SaveTestHost() override { SetStrategyHost(m_previous); }
     CalculatorDocument* GetDocument() override { return document; }
     void ShowToolpathTab() override { ++tabShown; }
+    bool GetCreate2dToolpathPreviews() override { return previews2d; }
+    void Show3dView() override { ++shown3d; }
 
     CalculatorDocument* document;
     int tabShown = 0;
+    bool previews2d = true;
+    int shown3d = 0;
 
 private:
     StrategyHost* m_previous;
