@@ -8,16 +8,12 @@
 #include "strategies/ui/ToolpathSaveFormControls.h"
 #include "strategies/ui/uiRotaryMcDialog.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
-#include "util/ui/utPrinterList.h"
 #include "util/utProfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMetaObject>
 #include <QPlainTextEdit>
@@ -150,34 +146,12 @@ bool ToolpathSaveForm::PrepareWrappedOutput(bool wrapX, mcToolpathOutputHeader* 
 bool ToolpathSaveForm::ChooseOutputFile(const QString& defaultExtension, const QString& fileName, const QString& filter,
                                         QString& path)
 {
-    // "desc|*.ext||" becomes "desc (*.ext)".
-    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    const QString qtFilter = parts.size() >= 2 ? QStringLiteral("%1 (%2)").arg(parts[0], parts[1]) : QString();
-    QFileDialog dialog(window(), QString(), fileName, qtFilter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(defaultExtension);
-    dialog.selectFile(fileName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    path = dialog.selectedFiles().first();
-    return true;
+    return ChooseMachineFile(window(), defaultExtension, fileName, filter, path);
 }
 
 bool ToolpathSaveForm::ChoosePrinter(QString& deviceName, QString& driverName)
 {
-    const utPrinterList printers;
-    const QStringList names = printers.GetPrinters().keys();
-    if (names.isEmpty())
-        return false;
-    bool ok = false;
-    const int current = std::max(0, int(names.indexOf(mcToolpathSaver::GetDeviceName())));
-    const QString name = QInputDialog::getItem(window(), QStringLiteral("Driver:"), QStringLiteral("Driver:"), names,
-                                               current, false, &ok);
-    if (!ok || name.isEmpty())
-        return false;
-    deviceName = name;
-    driverName = printers.GetPrinters().value(name);
-    return true;
+    return ChooseOutputPrinter(window(), deviceName, driverName);
 }
 
 void ToolpathSaveForm::UpdateFormControls()

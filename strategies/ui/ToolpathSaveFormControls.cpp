@@ -1,13 +1,18 @@
 #include "strategies/ui/ToolpathSaveFormControls.h"
 
 #include "machining/mcToolpathSaver.h"
+#include "util/ui/utPrinterList.h"
 #include "util/ui/utTaskPanelDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -18,6 +23,39 @@ void Apply(QWidget* widget, const mcSaverControl& control)
 }
 
 } // namespace
+
+bool ChooseMachineFile(QWidget* owner, const QString& defaultExtension, const QString& fileName, const QString& filter,
+                       QString& path)
+{
+    // "desc|*.ext||" becomes "desc (*.ext)".
+    const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    const QString qtFilter = parts.size() >= 2 ? QStringLiteral("%1 (%2)").arg(parts[0], parts[1]) : QString();
+    QFileDialog dialog(owner, QString(), QString(), qtFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultExtension);
+    dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    path = dialog.selectedFiles().first();
+    return true;
+}
+
+bool ChooseOutputPrinter(QWidget* owner, QString& deviceName, QString& driverName)
+{
+    const utPrinterList printers;
+    const QStringList names = printers.GetPrinters().keys();
+    if (names.isEmpty())
+        return false;
+    bool ok = false;
+    const int current = std::max(0, int(names.indexOf(mcToolpathSaver::GetDeviceName())));
+    const QString name =
+        QInputDialog::getItem(owner, QStringLiteral("Driver:"), QStringLiteral("Driver:"), names, current, false, &ok);
+    if (!ok || name.isEmpty())
+        return false;
+    deviceName = name;
+    driverName = printers.GetPrinters().value(name);
+    return true;
+}
 
 ToolpathSaverControls::ToolpathSaverControls(QWidget* form, mcToolpathSaver* saver, QGridLayout* grid, int row,
                                              const Texts& texts)

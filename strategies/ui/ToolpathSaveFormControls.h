@@ -16,6 +16,14 @@ class QPushButton;
 class QWidget;
 class mcToolpathSaver;
 
+// The save-file dialog of a saver: `filter` is "description|*.ext||", `fileName` the suggested name; asks before
+// overwriting. False when cancelled.
+bool ChooseMachineFile(QWidget* owner, const QString& defaultExtension, const QString& fileName, const QString& filter,
+                       QString& path);
+// The printer choice of a saver: one of the installed printers, with its driver. False when cancelled or when no
+// printer is installed.
+bool ChooseOutputPrinter(QWidget* owner, QString& deviceName, QString& driverName);
+
 class ToolpathSaverControls : public QObject
 {
     Q_OBJECT
