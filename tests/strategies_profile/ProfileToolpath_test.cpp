@@ -150,6 +150,37 @@ TEST_F(ProfileCalculator, ProfileOnOpenVectorsRunOppositeWaysForClimbAndConventi
     EXPECT_FLOAT_EQ(startX[1], 10.0f);
 }
 
+// The signed area swept by the cutting moves that lie on the square ring at `half` about (40, 40): positive when
+// that ring is cut anticlockwise.
+double RingTurn(const mcToolpath& toolpath, double half)
+{
+    double area = 0.0;
+    for (const mcMoveRecord* r : ProfileCuttingMoves(toolpath)) {
+        auto on = [half](float x, float y) {
+            return std::fabs(std::max(std::fabs(x - 40.0), std::fabs(y - 40.0)) - half) < 1e-3;
+        };
+        if (r->m_type == MT_FEED && on(r->m_startX, r->m_startY) && on(r->m_endX, r->m_endY))
+            area += double(r->m_startX) * r->m_endY - double(r->m_endX) * r->m_startY;
+    }
+    return area / 2.0;
+}
+
+// Both squares drawn the wrong way round: the containment tree turns the outer one anticlockwise and the island
+// clockwise, and conventional cutting keeps those directions.
+TEST_F(ProfileCalculator, ProfileOnClosedVectorsAreOrientedByTheirNesting)
+{
+    params.m_profileSide = PROFILE_ON;
+    params.m_cutDirection = 1;
+    job.Select([](vdContourGroup& g) {
+        g.AddTail(ProfilePolygon({{20, 20}, {20, 60}, {60, 60}, {60, 20}}));
+        g.AddTail(ProfilePolygon({{30, 30}, {50, 30}, {50, 50}, {30, 50}}));
+    });
+    mcToolpath* toolpath = Calculate(false);
+    ASSERT_TRUE(toolpath);
+    EXPECT_NEAR(RingTurn(*toolpath, 20.0), 1600.0 * Profile(toolpath).GetData().PassDepths.size(), 1e-2);
+    EXPECT_NEAR(RingTurn(*toolpath, 10.0), -400.0 * Profile(toolpath).GetData().PassDepths.size(), 1e-2);
+}
+
 // A diamond shows the corners: a round offset reaches r + A past each tip, a square one (r + A) x sqrt(2).
 TEST_F(ProfileCalculator, SquareCornersAndTheTabDistanceFollowTheAllowance)
 {
