@@ -204,17 +204,17 @@ bool CSimulationForm::CreateControls(unsigned)
     SetControlId(m_material, kMaterialCombo);
     m_material->setAccessibleName(QString::fromUtf8("Material"));
     grid->addWidget(Picture(this, "materialPicture"), row, 0);
-    grid->addWidget(m_material, row++, 1, 1, 2);
+    grid->addWidget(m_material, row++, 1, 1, 3);
     QLabel* materialLabel = Label(this, "Cor do Material", kMaterialColourLabel);
     auto* materialColour = new CSimulationColourPicker(this, false);
     SetControlId(materialColour, kMaterialColourPicker);
     materialColour->setAccessibleName(materialLabel->text());
     materialLabel->setBuddy(materialColour);
-    grid->addWidget(materialLabel, row, 0, 1, 2);
-    grid->addWidget(materialColour, row++, 2);
+    grid->addWidget(materialLabel, row++, 0, 1, 4);
+    grid->addWidget(materialColour, row++, 1, 1, 3);
 
-    grid->addWidget(Label(this, "Cor da Área Maquinada", kCutColourHeading, true), row, 0, 1, 2);
-    grid->addWidget(Picture(this, "fillPicture"), row++, 2, Qt::AlignRight);
+    grid->addWidget(Label(this, "Cor da Área Maquinada", kCutColourHeading, true), row, 0, 1, 3);
+    grid->addWidget(Picture(this, "fillPicture"), row++, 3, Qt::AlignRight);
     const char* fillTexts[] = {"Usar Cor do Material", "Usar Cor do Preenchimento", "Usar Cor do Percurso"};
     const int fillIds[] = {kFillMaterialRadio, kFillInlayRadio, kFillToolpathRadio};
     for (int i = 0; i < 3; ++i) {
@@ -222,27 +222,28 @@ bool CSimulationForm::CreateControls(unsigned)
         SetControlId(m_fill[i], fillIds[i]);
         connect(m_fill[i], &QRadioButton::clicked, this, [this] { OnFillModeClicked(); });
     }
-    grid->addWidget(m_fill[0], row++, 0, 1, 3);
+    // Each fill colour under its radio button.
+    grid->addWidget(m_fill[0], row++, 0, 1, 4);
     auto* inlayColour = new CSimulationColourPicker(this, false);
     SetControlId(inlayColour, kInlayColourPicker);
     inlayColour->setAccessibleName(m_fill[1]->text());
-    grid->addWidget(m_fill[1], row, 0, 1, 2);
-    grid->addWidget(inlayColour, row++, 2);
+    grid->addWidget(m_fill[1], row++, 0, 1, 4);
+    grid->addWidget(inlayColour, row++, 1, 1, 3);
     auto* toolpathColour = new CSimulationColourPicker(this, true);
     SetControlId(toolpathColour, kToolpathColourPicker);
     toolpathColour->setAccessibleName(m_fill[2]->text());
-    grid->addWidget(m_fill[2], row, 0, 1, 2);
-    grid->addWidget(toolpathColour, row++, 2);
+    grid->addWidget(m_fill[2], row++, 0, 1, 4);
+    grid->addWidget(toolpathColour, row++, 1, 1, 3);
     QPushButton* setAll = Button(this, "Definir Todas", kSetAllButton);
-    grid->addWidget(setAll, row++, 2);
+    grid->addWidget(setAll, row++, 1, 1, 3);
 
     m_animate = new QCheckBox(QString::fromUtf8("Animar Previsão"), this);
     SetControlId(m_animate, kAnimateCheck);
     m_drawTool = new QCheckBox(QString::fromUtf8("Exibir ferramenta"), this);
     SetControlId(m_drawTool, kDrawToolCheck);
     grid->addWidget(Picture(this, "animatePicture"), row, 0);
-    grid->addWidget(m_animate, row++, 1, 1, 2);
-    grid->addWidget(m_drawTool, row++, 1, 1, 2);
+    grid->addWidget(m_animate, row++, 1, 1, 3);
+    grid->addWidget(m_drawTool, row++, 1, 1, 3);
 
     const struct
     {
@@ -260,7 +261,7 @@ bool CSimulationForm::CreateControls(unsigned)
     };
     for (const auto& b : buttons) {
         QPushButton* button = Button(this, b.text, b.id, b.icon);
-        grid->addWidget(button, row++, 0, 1, 3);
+        grid->addWidget(button, row++, 0, 1, 4);
         connect(button, &QPushButton::clicked, this, [this, h = b.handler] { (this->*h)(); });
     }
     grid->setRowStretch(row, 1);
@@ -323,8 +324,8 @@ bool CSimulationForm::OnInitDialog()
         CreateSimulationModel();
     if (!GetSimulationTextureImage())
         CreateSimulationTexture();
-    if (!y3dGetDrawableList()->GetView())
-        GetStrategyHost().Show3dView();
+    // The 3D view brought forward (made first when there is none).
+    GetStrategyHost().Show3dView();
     ShowSimulationModel();
     GetStrategyHost().ShowSimulationModel();
     g_formOpen = true;

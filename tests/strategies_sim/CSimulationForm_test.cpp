@@ -145,7 +145,7 @@ TEST_F(SimulationFormTest, OpeningAndClosing)
     ASSERT_TRUE(HasSimulation());
     EXPECT_TRUE(GetSimulationModel()->IsVisible());
     EXPECT_EQ(GetSimulationModel()->GetTexture(), GetSimulationTextureImage());
-    EXPECT_EQ(host.show3d, 1); // no 3D view yet
+    EXPECT_EQ(host.show3d, 1); // the 3D view brought forward
     EXPECT_EQ(Pixel(0, 0), RGB(10, 20, 30));
     EXPECT_EQ(Combo()->count(), 4);
     EXPECT_EQ(Combo()->itemText(3), "   c");
