@@ -95,6 +95,11 @@ void KorvaneAppDocFrame::ShowNewJobSetupForm()
     ::ShowNewJobSetupForm();
 }
 
+void KorvaneAppDocFrame::ShowOpenedJobSetupForm(bool imported)
+{
+    ::ShowOpenedFileJobSetupForm(imported);
+}
+
 bool KorvaneAppDocFrame::IsJobSetupFormOpen() const
 {
     return ::IsJobSetupFormOpen();

@@ -28,8 +28,10 @@ public:
     // KorvaneApp::Show3dView, and a repaint of the 3D view when there is one.
     void Show3dView() override;
     void Redraw3dScene() override;
-    // A new job's setup form in the start-up pane; whether a job setup form is open.
+    // A new job's setup form in the start-up pane, an opened drawing's in the drawing tab; whether a job setup
+    // form is open.
     void ShowNewJobSetupForm() override;
+    void ShowOpenedJobSetupForm(bool imported) override;
     bool IsJobSetupFormOpen() const override;
 
 private:
