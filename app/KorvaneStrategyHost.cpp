@@ -8,6 +8,7 @@
 #include "drawing/vcCadToolpathPreview.h"
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
+#include "strategies/SimulationModel.h"
 #include "util/utUnits.h"
 
 std::unique_ptr<veEntityGroup> KorvaneCalculatorDocument::GetSelectionGroup()
@@ -38,14 +39,15 @@ bool KorvaneCalculatorDocument::RemoveToolpathPreview(const UUID& toolpathId, bo
     return m_doc->RemoveToolpathPreview(toolpathId, redraw);
 }
 
+// The job's simulation height model is the simulation's (strategies), made over the job's material block.
 bool KorvaneCalculatorDocument::HasSimulation()
 {
-    return m_doc->HasSimulation();
+    return ::HasSimulation();
 }
 
 void KorvaneCalculatorDocument::SimulateToolpath()
 {
-    // The simulation height model lives in the model manager, which the job does not have yet.
+    CreateSimulationModel();
 }
 
 void KorvaneCalculatorDocument::RedrawView(bool erase)
@@ -65,7 +67,7 @@ void KorvaneCalculatorDocument::Redraw3dScene()
 
 void KorvaneCalculatorDocument::DeleteSimulation()
 {
-    m_doc->DeleteSimulation();
+    DeleteSimulationModel();
 }
 
 void KorvaneCalculatorDocument::SetModifiedFlag(bool modified)
