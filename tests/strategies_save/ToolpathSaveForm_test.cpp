@@ -8,7 +8,7 @@
 #include "strategies/ui/ToolpathSaveForm.h"
 #include "strategies/ui/ToolpathSaveFormControls.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
-#include "tests/strategies_save/SaveTestSupport.h"
+#include "tests/strategies_save/SaveFormTestSupport.h"
 #include "util/utMessageBox.h"
 #include "util/utProfile.h"
 
@@ -226,15 +226,7 @@ TEST_F(SaveFormTest, AWrappingPostProcessorAsksForTheWrap)
 
 TEST_F(SaveFormTest, IsTheFormOfItsCommandBelowTheList)
 {
-    const uiToolpathFormFactory* factory = FindToolpathFormCommand(32902);
-    ASSERT_NE(factory, nullptr);
-    const uiToolpathFormShow shown = (*factory)();
-    ASSERT_NE(dynamic_cast<ToolpathSaveForm*>(shown.form), nullptr);
-    EXPECT_EQ(shown.templateId, 207);
-    EXPECT_EQ(shown.captionId, 142);
-    EXPECT_EQ(shown.iconId, 207);
-    EXPECT_FALSE(shown.form->IsFullPanel());
-    delete shown.form;
+    ExpectRegisteredForm<ToolpathSaveForm>(32902, 207, 142, 207, false);
 
     Open();
     EXPECT_FALSE(form->ListEdit()->accessibleName().isEmpty());

@@ -4,7 +4,7 @@
 #include "strategies/ToolpathTime.h"
 #include "strategies/ui/ToolpathSummaryForm.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
-#include "tests/strategies_save/SaveTestSupport.h"
+#include "tests/strategies_save/SaveFormTestSupport.h"
 #include "util/utProfile.h"
 
 #include <gtest/gtest.h>
@@ -145,15 +145,7 @@ TEST_F(SummaryFormTest, CloseStoresTheSettingsAndGivesTheTabBack)
 
 TEST_F(SummaryFormTest, IsTheFormOfItsCommandAndNamesItsFields)
 {
-    const uiToolpathFormFactory* factory = FindToolpathFormCommand(32957);
-    ASSERT_NE(factory, nullptr);
-    const uiToolpathFormShow shown = (*factory)();
-    ASSERT_NE(dynamic_cast<ToolpathSummaryForm*>(shown.form), nullptr);
-    EXPECT_EQ(shown.templateId, 231);
-    EXPECT_EQ(shown.captionId, 182);
-    EXPECT_EQ(shown.iconId, 231);
-    EXPECT_TRUE(shown.form->IsFullPanel());
-    delete shown.form;
+    ExpectRegisteredForm<ToolpathSummaryForm>(32957, 231, 182, 231, true);
 
     Open();
     int buddies = 0;
