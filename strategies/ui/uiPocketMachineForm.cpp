@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -127,14 +128,22 @@ bool uiPocketMachineForm::CreateControls(unsigned /*templateId*/)
         AddPictureControl(id, QRect(0, 0, 1, 1), false);
 
     connect(useClear, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_exchanging)
+            return;
         m_data.UseAreaClearTool = on;
         UpdateControls();
     });
-    connect(m_direction, &QButtonGroup::idClicked, this, [this](int index) {
+    // Toggled rather than clicked: the accessibility bridge's toggle action and the arrow keys choose too.
+    connect(m_direction, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (!checked || m_exchanging)
+            return;
         m_data.m_cutDirection = index;
         UpdateControls();
     });
-    connect(m_clearing, &QButtonGroup::idClicked, this, [this](int) { OnControlChanged(); });
+    connect(m_clearing, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            OnControlChanged();
+    });
     connect(ramp, &QCheckBox::toggled, this, [this](bool) { OnControlChanged(); });
     connect(m_profile, &QComboBox::currentIndexChanged, this, [this](int) { OnControlChanged(); });
     connect(Edit(kAllowanceEdit), &QLineEdit::textEdited, this, [this](const QString&) { OnControlChanged(); });
@@ -143,6 +152,9 @@ bool uiPocketMachineForm::CreateControls(unsigned /*templateId*/)
 
 void uiPocketMachineForm::OnControlChanged()
 {
+    // Controls set while the data is written into them say nothing new.
+    if (m_exchanging)
+        return;
     UpdateData(true);
     UpdateControls();
 }
@@ -174,6 +186,7 @@ bool uiPocketMachineForm::DoDataExchange(bool save)
         m_data.ProjectToolpath = project->isChecked();
         m_data.SetName(name->text());
     } else {
+        const QScopedValueRollback<bool> exchanging(m_exchanging, true);
         WriteLength(kStartDepthEdit, m_data.m_startDepth);
         WriteLength(kCutDepthEdit, m_data.m_cutDepth);
         useClear->setChecked(m_data.UseAreaClearTool);

@@ -97,4 +97,5 @@ private:
     QButtonGroup* m_clearing = nullptr;
     QButtonGroup* m_direction = nullptr;
     QComboBox* m_profile = nullptr;
+    bool m_exchanging = false; // the data is being written into the controls
 };

@@ -250,6 +250,41 @@ TEST_F(StrategyForms, ANewFormReadsItsSettingsSection)
     utWriteProfileBool(QStringLiteral("uiDrillForm"), QStringLiteral("PeckDrill"), false);
 }
 
+TEST_F(StrategyForms, AFormOpenedOnAPocketShowsWhatItKeeps)
+{
+    mcPocketParameterData data;
+    data.SetName(QStringLiteral("Caixa"));
+    data.m_cutDepth = 2.5;
+    data.DoRamping = true;
+    data.RampDistance = 12.0;
+    data.DoRasterClearance = true;
+    data.RasterAngle = 30.0;
+    data.m_cutDirection = 1;
+    data.ProfilePassType = mcPocketParameterData::PROFILE_FIRST;
+    std::unique_ptr<mcTool> tool = PocketTestEndMill(6.0);
+    mcToolpath* toolpath = CalculatePocketToolpath(false, data, job.setup, tool.get(), nullptr, nullptr, false);
+    ASSERT_NE(toolpath, nullptr);
+
+    uiPocketMachineForm form;
+    ASSERT_TRUE(form.LoadFromToolpath(toolpath));
+    Open(form);
+    // Filling the controls (the ramp check box among the first) must not read the half-filled controls back.
+    EXPECT_DOUBLE_EQ(form.GetData().RampDistance, 12.0);
+    EXPECT_EQ(form.GetData().GetName(), QStringLiteral("Caixa"));
+    EXPECT_EQ(form.Edit(uiPocketMachineForm::kRampEdit)->text(), QStringLiteral("12.0"));
+    EXPECT_TRUE(form.Edit(uiPocketMachineForm::kRampEdit)->isEnabled());
+    EXPECT_EQ(form.Edit(uiToolpathForm::kNameEdit)->text(), QStringLiteral("Caixa"));
+    EXPECT_EQ(form.Edit(uiPocketMachineForm::kAngleEdit)->text(), QStringLiteral("30.0"));
+    EXPECT_TRUE(form.Radio(uiPocketMachineForm::kRasterRadio)->isChecked());
+    EXPECT_TRUE(form.Radio(uiPocketMachineForm::kConventionalRadio)->isChecked());
+    auto* combo = qobject_cast<QComboBox*>(form.GetDlgItem(uiPocketMachineForm::kProfileCombo));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(form.GetToolpathId(), toolpath->GetUUID());
+    ASSERT_NE(form.GetTool(uiToolpathForm::kMainTool), nullptr);
+    EXPECT_TRUE(form.GetTool(uiToolpathForm::kMainTool)->IsEqual(tool.get()));
+    EXPECT_TRUE(form.Button(uiToolpathForm::kCalculateButton)->isEnabled());
+}
+
 TEST_F(StrategyForms, CalcularTwiceInAPocketFormRecalculatesInPlace)
 {
     uiPocketMachineForm form;
