@@ -9,7 +9,9 @@
 #include "app/ui/CMySplashWnd.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/KorvaneAppDocFrame.h"
+#include "app/ui/KorvaneAppStrategyHost.h"
 #include "app/ui/KorvaneAppToolbox.h"
+#include "app/ui/KorvaneAppToolpathHost.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/utMainWndPlacement.h"
 #include "drawing/vcCadLayer.h"
@@ -20,6 +22,8 @@
 #include "machining/mcMaterialBlock.h"
 #include "platform/widgets/fwCommandRegistry.h"
 #include "resources/kfxStringTable.h"
+#include "scripting/luaScriptList.h"
+#include "strategies/StrategyHost.h"
 #include "util/ui/CSkinProgress.h"
 #include "util/ui/utBitmapResource.h"
 #include "util/ui/utCSplashWnd.h"
@@ -131,6 +135,13 @@ void KorvaneApp::StopServices()
     DestroyJob();
     if (m_mainFrame)
         vcCadTool::StatusSink() = nullptr;
+    // The forms, calculators and toolpaths lose their windows before the main frame goes.
+    if (m_strategyHost && &GetStrategyHost() == m_strategyHost.get())
+        SetStrategyHost(nullptr);
+    m_strategyHost.reset();
+    if (m_toolpathHost && mcGetToolpathHost() == m_toolpathHost.get())
+        mcSetToolpathHost(nullptr);
+    m_toolpathHost.reset();
     if (m_mainFrame) {
         if (utGetMainFrameServices() == m_mainFrame.get())
             utSetMainFrameServices(nullptr);
@@ -225,6 +236,15 @@ bool KorvaneApp::InitInstance()
             m_mainFrame->EnableToolWindows(enable);
     });
     connect(m_mainFrame.get(), &MainFrame::commandPosted, this, &KorvaneApp::OnCommand);
+    // The toolpath forms, calculators and the toolpath manager reach the job and the windows through these.
+    m_strategyHost = std::make_unique<KorvaneAppStrategyHost>(*this);
+    SetStrategyHost(m_strategyHost.get());
+    m_toolpathHost = std::make_unique<KorvaneAppToolpathHost>(*this);
+    mcSetToolpathHost(m_toolpathHost.get());
+    m_mainFrame->SetGadgetsMenuBuilder([](utCommandBar& bar, int firstCommand, unsigned titleString) {
+        const luaScriptList& gadgets = luaGetScriptList();
+        return gadgets.GetCount() > 0 && gadgets.BuildMenu(&bar, firstCommand, titleString);
+    });
     RegisterDocumentCommands();
     m_mainFrame->BuildMachineMenu();
     m_mainFrame->setWindowTitle(product);
@@ -473,7 +493,8 @@ void KorvaneApp::UpdateMenuStates(QMenu* menu)
             action->setEnabled(!working);
         else if (id == kFileCloseCommand)
             action->setEnabled(m_doc && !working);
-        else if (UpdateAppCommandState(action, id, working) || UpdateFileCommandState(action, id, working))
+        else if (UpdateAppCommandState(action, id, working) || UpdateFileCommandState(action, id, working) ||
+                 UpdateMachiningCommandState(action, id, working))
             continue;
         if (id != kUndoCommand && id != kRedoCommand)
             continue;
@@ -652,6 +673,11 @@ void KorvaneApp::AddToRecentFileList(const QString& path)
 
 void KorvaneApp::OnCommand(unsigned commandId)
 {
+    // The simulation quality, the switches and the tab form run while the program works too.
+    if (OnCommandWhileWorking(commandId)) {
+        UpdateAllMenuStates();
+        return;
+    }
     if (IsWorking())
         return;
     if (commandId == kAboutCommand)
@@ -664,8 +690,8 @@ void KorvaneApp::OnCommand(unsigned commandId)
         m_mainFrame->close();
     else if (commandId == kShow3dViewCommand)
         Show3dView();
-    else if (!OnAppCommand(commandId) && !OnFileCommand(commandId) && m_doc && !OnViewCommand(commandId) &&
-             !OnDocFormCommand(commandId))
+    else if (!OnAppCommand(commandId) && !OnFileCommand(commandId) && !OnMachiningCommand(commandId) && m_doc &&
+             !OnViewCommand(commandId) && !OnDocFormCommand(commandId))
         OnJobCommand(commandId);
     // What assistive tools read of the menus without opening them.
     UpdateAllMenuStates();

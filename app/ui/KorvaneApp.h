@@ -18,6 +18,9 @@
 
 class KorvaneAppDocFrame;
 class KorvaneAppServices;
+class KorvaneAppStrategyHost;
+class KorvaneAppToolpathHost;
+class utTaskPanelDlg;
 class KorvaneCadDoc;
 class MainFrame;
 class QAction;
@@ -154,6 +157,50 @@ public:
     // The tool database (33031): the dialog, modal and without parent, offering every tool type but 7.
     void OnToolDatabase();
 
+    // --- toolpaths and machining (KorvaneAppToolpathCommands.cpp) ------------------------------------------
+    // The simulation form's command (the toolpath preview form of the calculations).
+    static constexpr unsigned kSimulationCommand = 32913;
+    static constexpr unsigned kMaterialSetupCommand = 32904;
+    static constexpr unsigned kRecalculateAllCommand = 33129;
+    static constexpr unsigned kJobSetupCommand = 32937;
+    static constexpr unsigned kTimingInfoCommand = 32890;
+    // The beep of a toolpath command without a job.
+    static constexpr unsigned kBeepFrequency = 3000;
+    static constexpr unsigned kBeepDuration = 250;
+    // The nine toolpath commands (Kerfix, profile, pocket, drilling, texture, quick engrave, inlay, prism,
+    // fluting).
+    static bool IsToolpathCommand(unsigned commandId);
+    // The toolpath command pattern: nothing while working; a beep without a document; with the job's material set
+    // up the command's registered form (alone or below the toolpath list by its full-panel flag; a command whose
+    // form is not registered does nothing more); else the material setup form with the command pending.
+    void OnToolpathCommand(unsigned commandId);
+    // The registered form of the command shown as the toolpath commands show theirs; false when none is
+    // registered or it could not be shown.
+    bool ShowRegisteredToolpathForm(unsigned commandId);
+    // Shows `form` in the toolpath tab's tool box (emptied first; with `belowList` the tab is rebuilt with the
+    // toolpath list and, with `withOperations`, the operations above it). The tool box owns the form afterwards;
+    // false without a main frame (the caller keeps the form).
+    bool ShowToolpathForm(utTaskPanelDlg* form, int templateId, int captionId, int iconId, bool belowList,
+                          bool withOperations = false);
+    // Recalculate all (33129): messages 632, 489 and 488, or the material setup with the command pending.
+    void OnRecalculateAll();
+    // The timing-information switch (32890), read by the V-bit carving calculator.
+    bool IsTimingInfoShown() const { return m_timingInfoShown; }
+    // The machines menu (32100 + m): the machine selected, the job's wrap or the job setup form's rotary
+    // options following a change of rotary support.
+    void OnMachineCommand(unsigned commandId);
+    // The gadgets menu (32000 + n).
+    void OnGadgetCommand(unsigned commandId);
+    // The clipboard holds text beginning "-- KORVANE LUA SCRIPT" (and the main window exists).
+    bool HasClipboardScript() const;
+    // Runs such a clipboard text with its "main"; false when there is none.
+    bool RunClipboardScript();
+    // The form keys (undo, redo, the views and tabs, ...) added to a task-panel form.
+    static void AddFormAccelerators(utTaskPanelDlg* form);
+    // The addresses of the maker's web pages (FAQ 33022, forum 33023, support materials 33041): settings of the
+    // section "WebPages" ("FaqPage", "ForumPage", "SupportPage").
+    static QString GetWebPageAddress(unsigned commandId);
+
     // --- job files (KorvaneAppFileCommands.cpp) ------------------------------------------------------------
     // File Open (57601): nothing while working; the open-file dialog (default extension "krf", string 241),
     // then OpenDocumentFile.
@@ -240,6 +287,13 @@ private:
     // (KorvaneDocFormCommands.cpp); false for another command.
     bool OnDocFormCommand(unsigned commandId);
     bool UpdateAppCommandState(QAction* action, unsigned commandId, bool working) const;
+    // The commands of KorvaneAppToolpathCommands.cpp: those that run while the program works, then the others;
+    // false for another command.
+    bool OnCommandWhileWorking(unsigned commandId);
+    bool OnMachiningCommand(unsigned commandId);
+    bool UpdateMachiningCommandState(QAction* action, unsigned commandId, bool working) const;
+    // Runs a gadget program: started hidden or shown, waited for when asked; false when it could not start.
+    bool RunGadgetProgram(const QString& path, bool hidden, bool wait);
     // The job file commands and the recent files (KorvaneAppFileCommands.cpp); false for another command.
     bool OnFileCommand(unsigned commandId);
     bool UpdateFileCommandState(QAction* action, unsigned commandId, bool working) const;
@@ -268,6 +322,9 @@ private:
     QMdiSubWindow* m_viewWindow = nullptr;
     QPointer<QMdiSubWindow> m_3dViewWindow;
     bool m_3dViewOfJob = false;
+    bool m_timingInfoShown = false;
+    std::unique_ptr<KorvaneAppStrategyHost> m_strategyHost;
+    std::unique_ptr<KorvaneAppToolpathHost> m_toolpathHost;
 };
 
 // The application-wide accessors.
@@ -288,4 +345,7 @@ class KorvaneAppHooks : public KorvaneSubsystemHooks
 public:
     int GetDocumentCount() const override;
     bool OpenDocumentFile(const QString& path) override;
+    // The gadget list from the folder (its last name is the gadgets' folder name, the rest the base folder),
+    // programs included.
+    void ScanGadgets(const QString& folder) override;
 };

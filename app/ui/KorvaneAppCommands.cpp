@@ -8,6 +8,7 @@
 #include "machining/mcToolDbEditor.h"
 #include "machining/ui/mcToolDatabaseDialog.h"
 #include "resources/kfxStringTable.h"
+#include "strategies/ui/SheetForm.h"
 #include "util/utMessageBox.h"
 
 #include <QAction>
@@ -34,6 +35,9 @@ QStringList DialogFilters(const QString& filterString)
     }
     return filters;
 }
+
+// String 376: the toolpaths of a 3D model or machining file could not be read.
+constexpr unsigned kFailedImportString = 376;
 
 // The readers of the import command, in the order the path is searched for their extensions.
 enum class ImportKind
@@ -90,11 +94,10 @@ bool KorvaneApp::OnAppCommand(unsigned commandId)
 
 bool KorvaneApp::UpdateAppCommandState(QAction* action, unsigned commandId, bool working) const
 {
-    // The job setup form is never open in this program, so only the job and the working state count.
     if (commandId == kImportCommand)
-        action->setEnabled(GetDocumentCount() > 0 && !working);
+        action->setEnabled(GetDocumentCount() > 0 && !IsJobSetupFormOpen() && !working);
     else if (commandId == kToolDatabaseCommand)
-        action->setEnabled(!working);
+        action->setEnabled(!IsJobSetupFormOpen() && !working);
     else
         return false;
     return true;
@@ -108,6 +111,8 @@ void KorvaneApp::OnFileImport()
     if (path.isEmpty())
         return;
     m_doc->ClearSelection();
+    const QString failedImport = QString::asprintf(qUtf8Printable(kfxLoadString(kFailedImportString)),
+                                                   qUtf8Printable(path));
     switch (ImportKindOf(path)) {
     case ImportKind::DxfDwg: {
         geBox2 bounds;
@@ -116,10 +121,19 @@ void KorvaneApp::OnFileImport()
         break;
     }
     case ImportKind::PostScript:
+        // The PostScript converter is not part of the program: nothing comes in.
+        m_doc->RedrawView(true);
+        break;
     case ImportKind::Mgx:
+        m_doc->ReadMgxFile(path);
+        break;
     case ImportKind::Y3d:
+        if (!m_doc->ImportY3dFile(path))
+            utMessageBox(failedImport, MB_USERICON);
+        break;
     case ImportKind::Y3m:
-        // These readers are not in the program yet.
+        if (!m_doc->ReadY3x_file(path, nullptr))
+            utMessageBox(failedImport, MB_USERICON);
         break;
     case ImportKind::Unknown:
         utMessageBox(QStringLiteral("Format Not Implemented"), MB_USERICON);

@@ -7,6 +7,7 @@
 #include "app/KorvaneJobFile.h"
 #include "app/ui/KorvaneAppDocFrame.h"
 #include "app/ui/MainFrame.h"
+#include "strategies/ui/SheetForm.h"
 #include "resources/kfxStringTable.h"
 
 #include <QAction>
@@ -69,7 +70,7 @@ bool KorvaneApp::UpdateFileCommandState(QAction* action, unsigned commandId, boo
     if (commandId == kFileOpenCommand)
         action->setEnabled(!working);
     else if (commandId == kFileSaveCommand || commandId == kFileSaveAsCommand)
-        action->setEnabled(m_doc && !working);
+        action->setEnabled(m_doc && !IsJobSetupFormOpen() && !working);
     else
         return false;
     return true;

@@ -5,6 +5,7 @@
 #include "app/ui/KorvaneToolbarResources.h"
 #include "platform/widgets/fwCommandRegistry.h"
 #include "resources/kfxStringTable.h"
+#include "strategies/ui/uiToolpathForm.h"
 #include "util/ui/utBitmapResource.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "util/utMainFrameServices.h"
@@ -197,7 +198,9 @@ fwTaskPanelGroup* KorvaneAppToolbox::ShowDialog(utTaskPanelDlg* form, int templa
     if (!group)
         return nullptr;
     group->SetSpecial(true);
-    // 5.
+    // 5. Every form of a tool box takes the form keys (the toolpath forms have them already).
+    if (form->GetAccelerators().empty())
+        uiAddFormAccelerators(*form);
     if (!form->Create(unsigned(templateId), group)) {
         m_panel->RemoveGroup(group);
         return nullptr;

@@ -199,15 +199,16 @@ TEST_F(AppImport, TheExtensionFoundFirstPicksTheReader)
     {
         QString name;
         bool notImplemented; // "Format Not Implemented" shown
+        bool failedImport;   // string 376 with the path: the 3D model and machining readers found no toolpaths
     };
-    // The readers of PostScript, Imagra and the 3D model files are not in the program: their paths change
-    // nothing and say nothing. The kinds are searched anywhere in the path, PostScript first.
+    // The PostScript reader is not in the program: its paths change nothing and say nothing. The kinds are
+    // searched anywhere in the path, PostScript first.
     const std::vector<Case> cases = {
-        {QStringLiteral("drawing.txt"), true},   {QStringLiteral("drawing"), true},
-        {QStringLiteral("drawing.svg"), true},   {QStringLiteral("logo.eps"), false},
-        {QStringLiteral("logo.AI"), false},      {QStringLiteral("plan.pdf"), false},
-        {QStringLiteral("job.mgx"), false},      {QStringLiteral("model.y3d"), false},
-        {QStringLiteral("relief.Y3M"), false},   {QStringLiteral("plan.dxf.pdf"), false},
+        {QStringLiteral("drawing.txt"), true, false},  {QStringLiteral("drawing"), true, false},
+        {QStringLiteral("drawing.svg"), true, false},  {QStringLiteral("logo.eps"), false, false},
+        {QStringLiteral("logo.AI"), false, false},     {QStringLiteral("plan.pdf"), false, false},
+        {QStringLiteral("job.mgx"), false, false},     {QStringLiteral("model.y3d"), false, true},
+        {QStringLiteral("relief.Y3M"), false, true},   {QStringLiteral("plan.dxf.pdf"), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -220,6 +221,10 @@ TEST_F(AppImport, TheExtensionFoundFirstPicksTheReader)
             ASSERT_EQ(messages.messages.size(), 1u);
             EXPECT_EQ(messages.messages[0].text, QStringLiteral("Format Not Implemented"));
             EXPECT_EQ(messages.messages[0].flags & MB_USERICON, unsigned(MB_USERICON));
+        } else if (c.failedImport) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("Falhou ao importar os percursos")));
+            EXPECT_TRUE(messages.messages[0].text.contains(app.answer));
         } else {
             EXPECT_TRUE(messages.messages.empty());
         }

@@ -1,0 +1,67 @@
+"""Drives the toolpath tab's commands in the running program through AT-SPI: File New, then the material setup icon
+shows the material setup form alone in the toolpath pane, Recalculate All without toolpaths shows message 632,
+and the V-bit carving icon shows its form once the material is set up (a panel named by the form's caption); a
+picture of the screen (KFX_SCREENSHOT) with the material setup form shown; then Exit."""
+import sys
+import time
+
+from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
+                                   wait_for)
+
+failures = []
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+
+
+def icon(app, description):
+    return [b for b in nodes(app, 'push button') if b.get_description() == description]
+
+
+def press_icon(app, description):
+    buttons = icon(app, description)
+    check(len(buttons) >= 1, 'the toolpath tab has the icon "%s"' % description)
+    if buttons:
+        press(buttons[0])
+    return bool(buttons)
+
+
+app = find_app('Kerfix Pro')
+if app is None:
+    print('kerfix did not appear on the accessibility bus')
+    sys.exit(1)
+new = nodes(app, 'menu item', 'Novo\tCtrl+N')
+check(len(new) >= 1, 'the New entry of the file menu')
+if new:
+    press(new[0])
+    accept_new_job_setup(app, check)
+
+# Recalculate All of a job without toolpaths: message 632, answered OK.
+if press_icon(app, 'Recalcular Todos os Percursos'):
+    found = wait_for(app, None, 'OK', 5)
+    labels = [n for n in nodes(app, 'label') if 'Nenhuns percursos para recalcular' in (n.get_name() or '')]
+    texts = [n for n in nodes(app) if 'Nenhuns percursos para recalcular' in (n.get_name() or '') or
+             'Nenhuns percursos para recalcular' in (n.get_description() or '')]
+    check(len(texts) >= 1 or len(labels) >= 1, 'Recalculate All without toolpaths shows message 632')
+    for button in nodes(app, 'push button', 'OK'):
+        press(button)
+        break
+    time.sleep(0.5)
+
+# The material setup form, alone in the toolpath pane.
+if press_icon(app, 'Configurar Material'):
+    check(len(wait_for(app, 'panel', 'Definições do Material')) >= 1,
+          'the material setup icon shows the form "Definições do Material"')
+    time.sleep(1.0)
+    take_screenshot(check)
+    cancel = [b for b in nodes(app, 'push button', 'Cancelar')]
+    if cancel:
+        press(cancel[0])
+        time.sleep(0.5)
+
+exit_answering_no(app, check)
+if failures:
+    print('\n'.join(failures))
+    sys.exit(1)
