@@ -606,32 +606,30 @@ void ReadProfileParameterList(utParameterObject& owner, mcProfileParameterData& 
     if (mcProfileParameterData::HasParameters(&owner)) {
         params.ReadParameters(&owner);
     } else {
-        // The plain keys of older files, lengths in the units they name.
+        // The plain keys of older files, lengths in the units they name. Only lengths read from the list are
+        // converted: a length the list lacks is the caller's, already in the job's units.
         utParameterList& list = owner.GetParameterList();
-        auto readDouble = [&](const char* key, double& value) {
-            value = list.GetDouble(QString::fromLatin1(key), value, false);
+        const bool storedInMM = list.GetBool(QStringLiteral("InMM"), InMM(), false);
+        const double factor = storedInMM == InMM() ? 1.0 : (storedInMM ? 0.03937007874 : 25.4);
+        auto readLength = [&](const char* key, double& value) {
+            const QString name = QString::fromLatin1(key);
+            if (list.ParameterExists(name, UTP_DOUBLE))
+                value = list.GetDouble(name, value, false) * factor;
         };
         auto readBool = [&](const char* key, bool& value) {
             value = list.GetBool(QString::fromLatin1(key), value, false);
         };
-        readDouble("StartDepth", params.m_startDepth);
-        readDouble("CutDepth", params.m_cutDepth);
-        readDouble("Allowance", params.m_allowance);
-        readDouble("Tolerance", params.m_tolerance);
+        readLength("StartDepth", params.m_startDepth);
+        readLength("CutDepth", params.m_cutDepth);
+        readLength("Allowance", params.m_allowance);
+        readLength("Tolerance", params.m_tolerance);
         readBool("KeepStartPoints", params.KeepStartPoints);
         readBool("SquareCorners", params.CreateSquareCorners);
         readBool("CornerSharpen", params.CornerSharpen);
         readBool("UseTabs", params.UseTabs);
-        readDouble("TabLength", params.TabLength);
-        readDouble("TabThickness", params.TabThickness);
+        readLength("TabLength", params.TabLength);
+        readLength("TabThickness", params.TabThickness);
         readBool("3dTabs", params.Use3dTabs);
-        const bool storedInMM = list.GetBool(QStringLiteral("InMM"), InMM(), false);
-        if (storedInMM != InMM()) {
-            const double factor = storedInMM ? 0.03937007874 : 25.4;
-            for (double* value : {&params.m_startDepth, &params.m_cutDepth, &params.m_allowance, &params.m_tolerance,
-                                  &params.TabLength, &params.TabThickness})
-                *value *= factor;
-        }
         params.m_cutDirection = list.GetInt(QStringLiteral("CutDirection"), params.m_cutDirection, false);
         params.m_profileSide = list.GetInt(QStringLiteral("ProfileType"), params.m_profileSide, false);
     }

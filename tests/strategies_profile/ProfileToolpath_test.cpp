@@ -533,9 +533,9 @@ TEST_F(ProfileCalculator, OlderToolpathsAreReadFromTheirPlainKeysInTheirOwnUnits
     list.SetInt(QStringLiteral("ProfileType"), PROFILE_INSIDE);
 
     mcProfileParameterData read;
-    read.m_allowance = 0.7;  // no key: kept
+    read.m_allowance = 0.7;  // no key: kept as it is, in the job's units
     read.m_cutDirection = 1; // no key: kept
-    read.TabThickness = 2.0; // no key: kept, not converted from inches either
+    read.TabThickness = 2.0; // no key: kept as it is
     mcTabFormData readTabs;
     mcRampingData readRamping;
     readRamping.RampDistance = 11.0;
@@ -546,8 +546,8 @@ TEST_F(ProfileCalculator, OlderToolpathsAreReadFromTheirPlainKeysInTheirOwnUnits
     EXPECT_NEAR(read.m_startDepth, 2.54, 1e-12);
     EXPECT_NEAR(read.m_cutDepth, 12.7, 1e-12);
     EXPECT_NEAR(read.TabLength, 6.35, 1e-12);
-    EXPECT_NEAR(read.m_allowance, 0.7 * 25.4, 1e-12);
-    EXPECT_NEAR(read.TabThickness, 2.0 * 25.4, 1e-12);
+    EXPECT_DOUBLE_EQ(read.m_allowance, 0.7);
+    EXPECT_DOUBLE_EQ(read.TabThickness, 2.0);
     EXPECT_TRUE(read.CreateSquareCorners);
     EXPECT_TRUE(read.Use3dTabs);
     EXPECT_EQ(read.m_profileSide, PROFILE_INSIDE);
