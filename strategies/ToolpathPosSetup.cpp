@@ -1,5 +1,6 @@
 #include "strategies/ToolpathPosSetup.h"
 
+#include "geometry/geFunctions.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpathPosData.h"
 #include "platform/fw/fwArchive.h"
@@ -21,6 +22,16 @@ constexpr unsigned kHomeZBelowSafeZ = 149;
 constexpr unsigned kThicknessNotAboveZero = 160;
 
 constexpr int32_t kStreamVersion = 1;
+
+// Unit factors as the material block converts.
+constexpr double kInchToMM = 25.4;
+constexpr double kMMToInch = 0.03937007874;
+
+gePoint2 BlockCentre(const mcMaterialBlock& block)
+{
+    const geBox3& box = block.GetBox();
+    return gePoint2((box.MinX() + box.MaxX()) / 2.0, (box.MinY() + box.MaxY()) / 2.0);
+}
 
 std::unique_ptr<mcToolpathPosData>& Record()
 {
@@ -156,4 +167,49 @@ void SerializeToolpathPosData(fwArchive& ar)
     ar >> unused >> unusedValue;
     // The record reads into a copy of itself first, so a short stream leaves the setup as it was.
     record.Serialize(ar);
+}
+
+// --- the job setup form's records and its drawing transform ---------------------------------------------------
+
+bool JobSetupXYChanged(const JobSetupRecord& a, const JobSetupRecord& b)
+{
+    if (a.width != b.width || a.height != b.height || a.xyDatum != b.xyDatum || a.useOffset != b.useOffset)
+        return true;
+    if (a.useOffset && (a.offsetX != b.offsetX || a.offsetY != b.offsetY))
+        return true;
+    return a.centreData != b.centreData || a.scaleData != b.scaleData || a.unitsInMM != b.unitsInMM;
+}
+
+bool JobSetupZChanged(const JobSetupRecord& a, const JobSetupRecord& b)
+{
+    return a.zOnSurface != b.zOnSurface || a.thickness != b.thickness;
+}
+
+geMatrix3 ComputeJobDataTransform(const mcMaterialBlock& initial, const mcMaterialBlock& working, bool convertUnits,
+                                  bool scaleData, bool centreData, const geBox2& drawingBounds)
+{
+    geMatrix3 transform = IdentityMatrix2D();
+    double factor = 1.0;
+    if (convertUnits && working.IsInMM() != initial.IsInMM()) {
+        factor = working.IsInMM() ? kInchToMM : kMMToInch;
+        transform = ScalingMatrix2D(geVector2(factor, factor));
+    }
+    if (scaleData) {
+        const double w0 = initial.IsUnset() ? 0.0 : initial.GetWidth();
+        const double h0 = initial.IsUnset() ? 0.0 : initial.GetHeight();
+        const double w1 = working.IsUnset() ? 0.0 : working.GetWidth();
+        const double h1 = working.IsUnset() ? 0.0 : working.GetHeight();
+        if (!(w0 > 0.0 && h0 > 0.0 && w1 > 0.0 && h1 > 0.0))
+            return transform;
+        const double s = std::min(w1 / w0, h1 / h0) / factor;
+        transform = ScalingMatrix2D(initial.GetActualXYOrigin(), geVector2(s, s)) * transform;
+    }
+    if (centreData && !drawingBounds.IsInvalid() && !working.IsUnset()) {
+        const gePoint2 c((drawingBounds.MinX() + drawingBounds.MaxX()) / 2.0,
+                         (drawingBounds.MinY() + drawingBounds.MaxY()) / 2.0);
+        const gePoint2 moved = transform * c;
+        const gePoint2 m = BlockCentre(working);
+        transform = TranslationMatrix2D(geVector2(m.x - moved.x, m.y - moved.y)) * transform;
+    }
+    return transform;
 }

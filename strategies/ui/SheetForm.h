@@ -11,6 +11,7 @@
 #include "geometry/geBox2.h"
 #include "geometry/geMatrix3.h"
 #include "machining/mcMaterialBlock.h"
+#include "strategies/ToolpathPosSetup.h"
 #include "util/ui/utTaskPanelDlg.h"
 
 #include <functional>
@@ -22,35 +23,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
-
-// What the form compares between its opening and its OK (exact comparisons).
-struct JobSetupRecord
-{
-    double width = 0.0;
-    double height = 0.0;
-    bool zOnSurface = true;
-    double thickness = 0.0;
-    int xyDatum = 0;
-    bool useOffset = false;
-    double offsetX = 0.0;
-    double offsetY = 0.0;
-    bool centreData = false;
-    bool unitsInMM = false;
-    bool scaleData = false;
-};
-
-// Size, XY datum, the use of an offset (and, with one, its X and Y), centre data, scale data or units differ.
-bool JobSetupXYChanged(const JobSetupRecord& a, const JobSetupRecord& b);
-// Z zero or thickness differ.
-bool JobSetupZChanged(const JobSetupRecord& a, const JobSetupRecord& b);
-
-// The drawing's transform from the block the form opened with to the working block; the earlier step is applied
-// first: with `convertUnits` and the units changed, a scaling about (0, 0) by 25.4 (to millimetres) or
-// 0.03937007874 (to inches); with `scaleData` and both blocks sized, a scaling by the smaller of the width and
-// height ratios (less the unit factor) about the initial block's datum point; with `centreData` and valid
-// bounds, the move that puts the centre of the (transformed) drawing bounds on the centre of the working block.
-geMatrix3 ComputeJobDataTransform(const mcMaterialBlock& initial, const mcMaterialBlock& working, bool convertUnits,
-                                  bool scaleData, bool centreData, const geBox2& drawingBounds);
 
 // The live update's timer: restarted (stopped, then started) with an interval; its timeout runs once per start.
 class SheetFormTimer
