@@ -72,8 +72,8 @@ mcToolpath* BuildDrillingToolpath(const vdContourGroup* contours, const veEntity
     double retractZ = setup.GetSafeZ();
     double peck = tool->GetStepdown(inMM);
     if (data.DoPeckDrill)
-        retractZ = std::min(retractZ, block.CalcAbsoluteZFromDepth(std::fabs(data.StartDepth)) +
-                                          std::fabs(data.PeckRetractGap));
+        retractZ = std::min(retractZ,
+                            block.CalcAbsoluteZFromDepth(std::fabs(data.StartDepth)) + std::fabs(data.PeckRetractGap));
     else
         peck = kSinglePlungePeck;
 

@@ -17,11 +17,11 @@
 #include "machining/mcTool.h"
 #include "machining/mcToolpathManager.h"
 #include "machining/mcToolpathPosData.h"
+#include "resources/kfxStringTable.h"
 #include "strategies/CalculatorFlow.h"
 #include "strategies/KerfixToolpath.h"
 #include "strategies/StrategyHost.h"
 #include "strategies/ToolpathParameterStore.h"
-#include "resources/kfxStringTable.h"
 #include "util/utMessageBox.h"
 #include "util/utParameterList.h"
 #include "util/utProfile.h"
@@ -144,8 +144,7 @@ mcToolpath* ProjectToolpathOntoModel(mcToolpath* toolpath, cmMeshModel* model, d
 
 mcToolpath* BuildPocketToolpath(bool interactive, vdContourGroup* contours, const veEntityGroup* sources,
                                 bool sourceFlag, const mcTool* pocketTool, mcPocketParameterData& data,
-                                const mcToolpathPosData& setup, vdProgress* progress, bool makePreview,
-                                bool* cancelled)
+                                const mcToolpathPosData& setup, vdProgress* progress, bool makePreview, bool* cancelled)
 {
     if (cancelled)
         *cancelled = false;
@@ -287,10 +286,9 @@ mcToolpath* BuildAreaClearPocketToolpath(bool /*interactive*/, vdContourGroup* c
     std::unique_ptr<vdContourGroupList> groups(tree.CreateContourGroupList());
     if (!groups || groups->IsEmpty())
         return nullptr;
-    mcToolpath* result = BuildKerfixToolpath(carving.Name, groups.get(), tree.GetNumberOfOutermostContours(),
-                                             contours, sources, sourceFlag, carving, data, setup, pocketTool,
-                                             areaClearTool, progress, makePreview, true, kPocketClearSuffix,
-                                             cancelled);
+    mcToolpath* result = BuildKerfixToolpath(carving.Name, groups.get(), tree.GetNumberOfOutermostContours(), contours,
+                                             sources, sourceFlag, carving, data, setup, pocketTool, areaClearTool,
+                                             progress, makePreview, true, kPocketClearSuffix, cancelled);
     if (!result || !result->HasAssociationUUID())
         return result;
 
@@ -365,11 +363,11 @@ mcToolpath* CalculatePocketToolpath(bool interactive, mcPocketParameterData& dat
 
     bool cancelled = false;
     mcToolpath* result =
-        areaClearTool ? BuildAreaClearPocketToolpath(interactive, contours.get(), vectors.group.get(),
-                                                     vectors.allHaveFlag20, pocketTool, areaClearTool, data, setup,
-                                                     progress, makePreview, &cancelled)
-                      : BuildPocketToolpath(interactive, contours.get(), vectors.group.get(), vectors.allHaveFlag20,
-                                            pocketTool, data, setup, progress, makePreview, &cancelled);
+        areaClearTool
+            ? BuildAreaClearPocketToolpath(interactive, contours.get(), vectors.group.get(), vectors.allHaveFlag20,
+                                           pocketTool, areaClearTool, data, setup, progress, makePreview, &cancelled)
+            : BuildPocketToolpath(interactive, contours.get(), vectors.group.get(), vectors.allHaveFlag20, pocketTool,
+                                  data, setup, progress, makePreview, &cancelled);
     if (!result)
         EndWithoutToolpath(interactive, cancelled || vdProgress::IsCancelledNow(), true, data.m_toolpathId);
     return result;

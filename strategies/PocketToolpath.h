@@ -26,10 +26,10 @@ class veEntityGroup;
 inline const char* const kPocketFormSection = "uiPocketMachineForm";
 
 // The string ids of the pocket strategy.
-constexpr unsigned kPocketClearSuffix = 693;       // " [Clear]": the name suffix of the area-clear part
-constexpr unsigned kInlayOffsetFailed = 690;       // the inlay boundary could not be rounded
-constexpr unsigned kInlayGapWarning = 723;         // the inlay rounding reported an offset error
-constexpr unsigned kAllowanceOffsetFailed = 696;   // the allowance offset gave nothing
+constexpr unsigned kPocketClearSuffix = 693;     // " [Clear]": the name suffix of the area-clear part
+constexpr unsigned kInlayOffsetFailed = 690;     // the inlay boundary could not be rounded
+constexpr unsigned kInlayGapWarning = 723;       // the inlay rounding reported an offset error
+constexpr unsigned kAllowanceOffsetFailed = 696; // the allowance offset gave nothing
 // A cut below the material bottom by no more than this raises no warning in the pocket builder.
 constexpr double kPocketDepthSlack = 0.00099;
 

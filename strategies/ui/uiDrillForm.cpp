@@ -3,6 +3,7 @@
 #include "machining/mcTool.h"
 #include "strategies/DrillingToolpath.h"
 #include "strategies/ToolpathDefaultName.h"
+#include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
 
 #include <QCheckBox>
@@ -24,6 +25,21 @@ constexpr int kNumberEditWidth = 60;
 const uiToolpathFormRegistration s_drillCommand(kDrillCommand, [] {
     return uiToolpathFormShow{new uiDrillForm, kDrillTemplate, kDrillCaption, kDrillBitmap};
 });
+
+// Editing a drilling toolpath: a form loaded from it; Recalculate All through its Read function and calculator.
+const uiToolpathEditorRegistration s_drillEditor(
+    kDrillFormSection,
+    [](mcToolpath* toolpath) {
+        auto* form = new uiDrillForm;
+        if (!form->LoadFromToolpath(toolpath)) {
+            delete form;
+            return uiToolpathFormShow{};
+        }
+        return uiToolpathFormShow{form, kDrillTemplate, kDrillCaption, kDrillBitmap};
+    },
+    [](mcToolpath* toolpath, const mcToolpathPosData& setup, utProgressBar*) {
+        return RecalculateDrillingToolpath(toolpath, setup);
+    });
 
 // The edit keeps to the width of a number; its label, when it has no room left, wraps instead of losing text.
 void NarrowNumberEdit(QLineEdit* edit)
@@ -63,7 +79,8 @@ bool uiDrillForm::CreateControls(unsigned /*templateId*/)
     grid->addWidget(stepName, row, 0);
     grid->addWidget(step, row, 1, 1, 2);
     QLabel* note = AddLabel(
-        kPeckNote, QStringLiteral("Nota: a Furação Faseada é controlada pela \"Profundidade da Passagem\" da ferramenta"));
+        kPeckNote,
+        QStringLiteral("Nota: a Furação Faseada é controlada pela \"Profundidade da Passagem\" da ferramenta"));
     // Room for the wrapped note: the panel lays its rows out before the text is wrapped to its width.
     note->setMinimumHeight(4 * note->fontMetrics().lineSpacing());
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -124,15 +141,15 @@ void uiDrillForm::ShowStepdown()
         return;
     }
     const bool inMM = InMM();
-    step->setText(QStringLiteral("%1 %2").arg(QString::number(double(tool->GetStepdown(inMM)), 'f', inMM ? 3 : 4),
-                                              UnitText()));
+    step->setText(
+        QStringLiteral("%1 %2").arg(QString::number(double(tool->GetStepdown(inMM)), 'f', inMM ? 3 : 4), UnitText()));
 }
 
 bool uiDrillForm::UpdateControls()
 {
     uiToolpathForm::UpdateControls();
-    for (int id : {int(kRetractLabel), int(kRetractEdit), int(kRetractUnit), int(kStepLabel), int(kStepValue),
-                   int(kPeckNote)})
+    for (int id :
+         {int(kRetractLabel), int(kRetractEdit), int(kRetractUnit), int(kStepLabel), int(kStepValue), int(kPeckNote)})
         if (QWidget* w = GetDlgItem(id))
             w->setEnabled(m_data.DoPeckDrill);
     if (QWidget* project = GetDlgItem(kProjectCheck))

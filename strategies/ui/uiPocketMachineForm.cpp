@@ -1,9 +1,11 @@
 #include "strategies/ui/uiPocketMachineForm.h"
 
+#include "engines/vdProgress.h"
 #include "machining/mcTool.h"
 #include "resources/kfxStringTable.h"
 #include "strategies/PocketToolpath.h"
 #include "strategies/ToolpathDefaultName.h"
+#include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
 #include "util/utUuid.h"
 
@@ -34,6 +36,22 @@ const uiToolpathFormRegistration s_pocketCommand(kPocketCommand, [] {
     auto* form = new uiPocketMachineForm(POCKET_NORMAL);
     return uiToolpathFormShow{form, kPocketTemplate, form->GetCaptionId(), form->GetHeaderBitmapId()};
 });
+
+// Editing a pocket toolpath: a form of mode 0 loaded from it (which takes the toolpath's mode, so the caption and
+// picture are asked afterwards); Recalculate All through its Read function and calculator.
+const uiToolpathEditorRegistration s_pocketEditor(
+    kPocketFormSection,
+    [](mcToolpath* toolpath) {
+        auto* form = new uiPocketMachineForm(POCKET_NORMAL);
+        if (!form->LoadFromToolpath(toolpath)) {
+            delete form;
+            return uiToolpathFormShow{};
+        }
+        return uiToolpathFormShow{form, kPocketTemplate, form->GetCaptionId(), form->GetHeaderBitmapId()};
+    },
+    [](mcToolpath* toolpath, const mcToolpathPosData& setup, utProgressBar* progress) {
+        return RecalculatePocketToolpath(toolpath, setup, dynamic_cast<vdProgress*>(progress));
+    });
 
 // The edit keeps to the width of a number; its label, when it has no room left, wraps instead of losing text.
 void NarrowNumberEdit(QLineEdit* edit)

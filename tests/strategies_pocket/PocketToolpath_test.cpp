@@ -148,8 +148,7 @@ TEST_F(PocketCalculator, CancelInTheCutThroughQuestionKeepsTheToolpath)
     job.sink.answers = {IDCANCEL};
     EXPECT_EQ(Calculate(), nullptr);
     ASSERT_EQ(job.sink.messages.size(), 1u);
-    EXPECT_EQ(job.sink.messages[0].text,
-              QString::asprintf(qUtf8Printable(Text(127)), 20.0, 25.0));
+    EXPECT_EQ(job.sink.messages[0].text, QString::asprintf(qUtf8Printable(Text(127)), 20.0, 25.0));
     EXPECT_EQ(job.sink.messages[0].flags, unsigned(MB_OKCANCEL | MB_DEFBUTTON2));
     EXPECT_EQ(mcGetToolpathManager().FindToolpath(id), toolpath);
 

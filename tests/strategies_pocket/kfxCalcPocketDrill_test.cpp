@@ -52,12 +52,12 @@ protected:
     // LinuxCNC's standalone interpreter reads it; `text` gets its whole output.
     std::vector<std::array<double, 3>> Interpret(const QString& toolpath, QString& text)
     {
-        const QString job = Write(
-            QStringLiteral("job.json"),
-            QJsonDocument(QJsonObject{{QStringLiteral("units"), QStringLiteral("MM")},
-                                      {QStringLiteral("toolpaths"),
-                                       QJsonArray{QJsonObject{{QStringLiteral("archive"), toolpath}}}}})
-                .toJson());
+        const QString job =
+            Write(QStringLiteral("job.json"),
+                  QJsonDocument(QJsonObject{{QStringLiteral("units"), QStringLiteral("MM")},
+                                            {QStringLiteral("toolpaths"),
+                                             QJsonArray{QJsonObject{{QStringLiteral("archive"), toolpath}}}}})
+                      .toJson());
         const QString ngc = dir.filePath(QStringLiteral("out.ngc"));
         const kfxToolRun r =
             kfxRunTool({QStringLiteral("pp-run"), QStringLiteral("--pp"),
@@ -105,10 +105,10 @@ protected:
 TEST_F(KfxCalcPocketDrill, APocketOfTheVectorsAsTheFormCalculatesIt)
 {
     const QString out = dir.filePath(QStringLiteral("pocket.tp"));
-    const QJsonObject json = Calc({QStringLiteral("pocket"), fixture, QStringLiteral("--size"),
-                                   QStringLiteral("100,100,20"), QStringLiteral("--tool"),
-                                   QStringLiteral("endmill:diameter=6,stepdown=2"), QStringLiteral("--param"),
-                                   QStringLiteral("CutDepth=5"), QStringLiteral("--out"), out});
+    const QJsonObject json =
+        Calc({QStringLiteral("pocket"), fixture, QStringLiteral("--size"), QStringLiteral("100,100,20"),
+              QStringLiteral("--tool"), QStringLiteral("endmill:diameter=6,stepdown=2"), QStringLiteral("--param"),
+              QStringLiteral("CutDepth=5"), QStringLiteral("--out"), out});
     const QJsonArray toolpaths = json.value(QLatin1String("toolpaths")).toArray();
     ASSERT_EQ(toolpaths.size(), 1);
     const QJsonObject t = toolpaths[0].toObject();
@@ -140,13 +140,12 @@ TEST_F(KfxCalcPocketDrill, APocketOfTheVectorsAsTheFormCalculatesIt)
 
 TEST_F(KfxCalcPocketDrill, ATwoToolPocketMakesItsClearingPartFirst)
 {
-    const QJsonObject json = Calc({QStringLiteral("pocket"), fixture, QStringLiteral("--size"),
-                                   QStringLiteral("100,100,20"), QStringLiteral("--tool"),
-                                   QStringLiteral("endmill:diameter=3,stepdown=2"), QStringLiteral("--clear-tool"),
-                                   QStringLiteral("endmill:diameter=12,stepdown=2"), QStringLiteral("--param"),
-                                   QStringLiteral("CutDepth=4"), QStringLiteral("--param"),
-                                   QStringLiteral("UseAreaClearTool=1"), QStringLiteral("--out-manager"),
-                                   dir.filePath(QStringLiteral("manager.bin"))});
+    const QJsonObject json =
+        Calc({QStringLiteral("pocket"), fixture, QStringLiteral("--size"), QStringLiteral("100,100,20"),
+              QStringLiteral("--tool"), QStringLiteral("endmill:diameter=3,stepdown=2"), QStringLiteral("--clear-tool"),
+              QStringLiteral("endmill:diameter=12,stepdown=2"), QStringLiteral("--param"), QStringLiteral("CutDepth=4"),
+              QStringLiteral("--param"), QStringLiteral("UseAreaClearTool=1"), QStringLiteral("--out-manager"),
+              dir.filePath(QStringLiteral("manager.bin"))});
     const QJsonArray toolpaths = json.value(QLatin1String("toolpaths")).toArray();
     ASSERT_EQ(toolpaths.size(), 2);
     QStringList types, names;
@@ -220,8 +219,8 @@ TEST_F(KfxCalcPocketDrill, QuestionsAreAnsweredAndBadParametersRefused)
          {QStringList{QStringLiteral("pocket"), fixture, QStringLiteral("--param"), QStringLiteral("CutDepth=2")},
           QStringList{QStringLiteral("drill"), fixture, QStringLiteral("--tool"), QStringLiteral("drill:diameter=3"),
                       QStringLiteral("--param"), QStringLiteral("Depth=2")},
-          QStringList{QStringLiteral("pocket"), fixture, QStringLiteral("--tool"),
-                      QStringLiteral("endmill:diameter=6"), QStringLiteral("--param"), QStringLiteral("PocketMode=3")},
+          QStringList{QStringLiteral("pocket"), fixture, QStringLiteral("--tool"), QStringLiteral("endmill:diameter=6"),
+                      QStringLiteral("--param"), QStringLiteral("PocketMode=3")},
           QStringList{QStringLiteral("drill"), fixture, QStringLiteral("--tool"), QStringLiteral("drill:diameter=3"),
                       QStringLiteral("--param"), QStringLiteral("PeckDrill=maybe")}}) {
         SCOPED_TRACE(args.join(u' ').toStdString());

@@ -11,6 +11,7 @@
 #include "strategies/DrillingToolpath.h"
 #include "strategies/PocketToolpath.h"
 #include "strategies/ToolpathDefaultName.h"
+#include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
 #include "tests/strategies_pocket/PocketTestJob.h"
 #include "util/ui/utTaskPanelDlgImage.h"
@@ -94,6 +95,50 @@ TEST_F(StrategyForms, TheCommandsShowTheirFormsWithTheirIds)
     EXPECT_EQ(inlay.GetCaptionId(), 691);
     EXPECT_EQ(inlay.GetHeaderBitmapId(), 577);
     EXPECT_EQ(inlay.GetData().PocketMode, POCKET_INLAY);
+}
+
+TEST_F(StrategyForms, EditingAndRecalculatingFindTheFormsByTheirToolpaths)
+{
+    std::unique_ptr<mcTool> tool = PocketTestEndMill(6.0);
+    mcPocketParameterData inlay;
+    inlay.PocketMode = POCKET_INLAY;
+    inlay.m_cutDepth = 2.0;
+    inlay.m_allowance = 0.5;
+    mcToolpath* pocket = CalculatePocketToolpath(false, inlay, job.setup, tool.get(), nullptr, nullptr, true);
+    mcDrillParameterData holes;
+    holes.CutDepth = 3.0;
+    mcToolpath* drilling = CalculateDrillingToolpath(false, holes, job.setup, tool.get(), true);
+    ASSERT_TRUE(pocket && drilling);
+
+    struct Case
+    {
+        const char* editingDialog;
+        mcToolpath* toolpath;
+        int templateId, captionId, iconId;
+    };
+    for (const Case c :
+         {Case{"uiPocketMachineForm", pocket, 277, 691, 577}, Case{"uiDrillForm", drilling, 278, 355, 278}}) {
+        SCOPED_TRACE(c.editingDialog);
+        const uiToolpathEditFormFactory* edit = FindToolpathEditForm(QString::fromLatin1(c.editingDialog));
+        ASSERT_NE(edit, nullptr);
+        uiToolpathFormShow show = (*edit)(c.toolpath);
+        std::unique_ptr<utTaskPanelDlg> form(show.form);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(show.templateId, c.templateId);
+        EXPECT_EQ(show.captionId, c.captionId);
+        EXPECT_EQ(show.iconId, c.iconId);
+        EXPECT_EQ(static_cast<uiToolpathForm*>(form.get())->GetToolpathId(), c.toolpath->GetUUID());
+
+        const uiToolpathRecalculator* recalculate = FindToolpathRecalculator(QString::fromLatin1(c.editingDialog));
+        ASSERT_NE(recalculate, nullptr);
+        const UUID id = c.toolpath->GetUUID();
+        const int index = mcGetToolpathManager().FindToolpathIndex(id);
+        EXPECT_TRUE((*recalculate)(c.toolpath, job.setup, nullptr));
+        EXPECT_EQ(mcGetToolpathManager().FindToolpathIndex(id), index);
+        EXPECT_EQ(mcGetToolpathManager().GetCount(), 2);
+        // The edit form of a toolpath it cannot read is none.
+        EXPECT_EQ((*edit)(nullptr).form, nullptr);
+    }
 }
 
 TEST_F(StrategyForms, BothPocketModesCountOneName)
@@ -205,12 +250,11 @@ TEST_F(StrategyForms, EditsAreLabelledForTheAccessibilityBridge)
         int id;
         const char* name;
     };
-    for (const Case c : {Case{uiPocketMachineForm::kStartDepthEdit, "Cota Inicial (D)"},
-                         Case{uiPocketMachineForm::kCutDepthEdit, "Profundidade (C)"},
-                         Case{uiPocketMachineForm::kAngleEdit, "Ângulo"},
-                         Case{uiPocketMachineForm::kAllowanceEdit, "Folga do desbaste"},
-                         Case{uiPocketMachineForm::kRampEdit, "Distância"},
-                         Case{uiToolpathForm::kNameEdit, "Nome:"}}) {
+    for (const Case c :
+         {Case{uiPocketMachineForm::kStartDepthEdit, "Cota Inicial (D)"},
+          Case{uiPocketMachineForm::kCutDepthEdit, "Profundidade (C)"}, Case{uiPocketMachineForm::kAngleEdit, "Ângulo"},
+          Case{uiPocketMachineForm::kAllowanceEdit, "Folga do desbaste"},
+          Case{uiPocketMachineForm::kRampEdit, "Distância"}, Case{uiToolpathForm::kNameEdit, "Nome:"}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AccessibleName(pocket.GetDlgItem(c.id)), QString::fromUtf8(c.name));
     }
@@ -221,10 +265,9 @@ TEST_F(StrategyForms, EditsAreLabelledForTheAccessibilityBridge)
 
     uiDrillForm drill;
     Open(drill);
-    for (const Case c : {Case{uiDrillForm::kStartDepthEdit, "Cota Inicial (D)"},
-                         Case{uiDrillForm::kCutDepthEdit, "Profundidade (C)"},
-                         Case{uiDrillForm::kRetractEdit, "Folga de Retracção"},
-                         Case{uiToolpathForm::kNameEdit, "Nome:"}}) {
+    for (const Case c :
+         {Case{uiDrillForm::kStartDepthEdit, "Cota Inicial (D)"}, Case{uiDrillForm::kCutDepthEdit, "Profundidade (C)"},
+          Case{uiDrillForm::kRetractEdit, "Folga de Retracção"}, Case{uiToolpathForm::kNameEdit, "Nome:"}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(AccessibleName(drill.GetDlgItem(c.id)), QString::fromUtf8(c.name));
     }
