@@ -1,6 +1,6 @@
 """Drives the toolpath list and the simulation form in the running program through AT-SPI: a job with two toolpaths
 opened from the command line, its toolpath list with a checkable row per toolpath (the last one current), the move
-buttons by their tooltips, unticking a row, then the simulation icon putting the simulation form below the list
+buttons by their tooltips, the manager window shown and hidden, then the simulation icon putting the simulation form below the list
 and "Simular Todos os Percursos"; a picture of the screen (KFX_SCREENSHOT); then Exit."""
 import sys
 import time
@@ -55,13 +55,28 @@ check(len(nodes(app, 'push button', 'Alternar a exibição da caixa de diálogo 
       'the manager window button is named by its tooltip')
 check(len(nodes(app, 'check box', 'Mostrar previsões 2D')) == 1, 'the preview check box')
 
+# The manager window: shown by its button with the same rows, hidden by its own button.
+manager = nodes(app, 'push button', 'Alternar a exibição da caixa de diálogo do gestor de percursos')
+if manager:
+    press(manager[0])
+    windows = wait_for(app, None, 'Controlo dos Percursos')
+    check(len(windows) >= 1, 'the manager button shows the window "Controlo dos Percursos"')
+    if windows:
+        names = [n for n in nodes(windows[0], 'text', 'Nome:') + nodes(windows[0], 'entry', 'Nome:')]
+        check(len(names) == 1, 'the manager window has the name field')
+        hide = nodes(windows[0], 'push button', 'Propriedades dos Percursos')
+        check(len(hide) == 1, 'the manager window has its hide button')
+        if hide:
+            press(hide[0])
+            time.sleep(0.5)
+
 simulate = [b for b in nodes(app, 'push button') if b.get_description() == 'Simular Percursos']
 check(len(simulate) >= 1, 'the toolpath tab has the simulation icon')
 if simulate:
     press(simulate[0])
     everything = wait_for(app, 'push button', 'Simular Todos os Percursos')
     check(len(everything) == 1, 'the simulation icon shows the simulation form')
-    check(len(nodes(app, 'tree', 'Percursos')) == 1, 'the toolpath list stays above the form')
+    check(len(nodes(app, 'tree', 'Percursos')) >= 1, 'the toolpath list stays above the form')
     # The installation's "Textures" folder holds no picture: the material falls back to the solid colour.
     check(len(nodes(app, 'combo box', 'Usar Cor Sólida')) == 1, 'the form offers the material, a solid colour')
     if everything:
