@@ -94,9 +94,11 @@ class ProfileTestHost : public StrategyHost
 public:
     CalculatorDocument* GetDocument() override { return document; }
     bool IsRotaryMachineSelected() override { return rotary; }
+    cmMeshModel* GetCompositeModel() override { return model; }
 
     CalculatorDocument* document = nullptr;
     bool rotary = false;
+    cmMeshModel* model = nullptr;
 };
 
 // Installs the host over a fresh document, a millimetre block of 200 x 200 x `thickness` and an empty toolpath

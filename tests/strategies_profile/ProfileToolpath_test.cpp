@@ -17,6 +17,7 @@
 #include "resources/kfxStringTable.h"
 #include "tests/strategies_profile/ProfileTestJob.h"
 #include "util/utParameter.h"
+#include "view3d/cmMeshModel.h"
 #include "util/utParameterList.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,58 @@ TEST_F(ProfileCalculator, CalculatingAgainReplacesTheToolpathInPlaceWithItsPrevi
     EXPECT_EQ(job.document.startMarkers, (std::vector<bool>{true, true}));
     ASSERT_TRUE(preview.paths);
     EXPECT_EQ(preview.paths->Count(), 1);
+}
+
+TEST_F(ProfileCalculator, ProjectionOntoTheJobsModelReplacesTheFlatToolpathAndKeepsItsParameters)
+{
+    params.ProjectToolpath = true;
+    mcToolpath* flat = Calculate(false); // no model: nothing to project onto
+    ASSERT_TRUE(flat);
+    EXPECT_TRUE(dynamic_cast<mcProfileToolpath*>(flat));
+
+    cmMeshModel model(100, 100, 100.0, 100.0);
+    model.Fill(2.0f, false);
+    job.host.model = &model;
+    mcToolpath* projected = Calculate(false);
+    ASSERT_TRUE(projected);
+    EXPECT_FALSE(dynamic_cast<mcProfileToolpath*>(projected));
+    EXPECT_EQ(Stored(projected, "EditingDialog"), QLatin1String("uiProfileMachineForm"));
+    EXPECT_EQ(projected->GetParameterList().GetInt(QStringLiteral("_ppdVersion"), 0, false), 6);
+    EXPECT_EQ(mcGetToolpathManager().GetCount(), 2);
+    // The cut follows the model's surface, 2 above the flat cut.
+    float lowest = 1e9f;
+    for (const mcMoveRecord* r : ProfileCuttingMoves(*projected))
+        lowest = std::min(lowest, r->m_endZ);
+    EXPECT_NEAR(lowest, 2.0f - 3.0f, 1e-3f);
+    job.host.model = nullptr;
+    params.ProjectToolpath = false;
+    EXPECT_TRUE(dynamic_cast<mcProfileToolpath*>(Calculate(false)));
+}
+
+// A tolerance other than the default makes the path a toleranced copy: lines within the tolerance.
+TEST_F(ProfileCalculator, AToleranceOtherThanTheDefaultTurnsThePathIntoLinesWithinIt)
+{
+    job.Select([](vdContourGroup& g) {
+        auto* c = new vdContour(0, 0.001);
+        c->AppendArc(gePoint3(80, 100, 0), gePoint3(120, 100, 0), 1.0);
+        c->ArcTo(gePoint3(80, 100, 0), 1.0);
+        g.AddTail(c);
+    });
+    params.m_tolerance = 0.01; // the default 2D tolerance: the path as the offset gives it
+    mcToolpath* fine = Calculate(false);
+    ASSERT_TRUE(fine);
+    params.m_tolerance = 0.2;
+    mcToolpath* coarse = Calculate(false);
+    ASSERT_TRUE(coarse);
+    EXPECT_LT(ProfileCuttingMoves(*coarse).size() * 4, ProfileCuttingMoves(*fine).size());
+    // Every corner of the lines lies on the circle of radius 23 within the tolerance.
+    for (const mcMoveRecord* r : ProfileCuttingMoves(*coarse)) {
+        if (r->m_type != MT_FEED)
+            continue;
+        const double d = std::hypot(r->m_endX - 100.0, r->m_endY - 100.0);
+        EXPECT_LT(std::fabs(d - 23.0), 0.2 + 1e-3);
+    }
+    EXPECT_DOUBLE_EQ(coarse->GetParameterList().GetDouble(QStringLiteral("_2dToolpathTolerance"), 0, false), 0.2);
 }
 
 TEST_F(ProfileCalculator, TheMaterialQuestionIsAskedOfInteractiveCallsOnly)
