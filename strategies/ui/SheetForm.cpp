@@ -234,8 +234,8 @@ bool SheetForm::CreateControls(unsigned)
     auto* unitsGroup = new QButtonGroup(this);
     QRadioButton* inches = ::Radio(this, QStringLiteral("polegadas"), kInchesRadio, unitsGroup);
     QRadioButton* millimetres = ::Radio(this, QStringLiteral("mm"), kMillimetresRadio, unitsGroup);
-    grid->addWidget(inches, row, 0);
-    grid->addWidget(millimetres, row++, 1, 1, 2);
+    grid->addWidget(inches, row, 0, 1, 2);
+    grid->addWidget(millimetres, row++, 2);
 
     SetupOkCancelRow(this, grid, row, [this] { OnBnClickedOk(); }, [this] { OnBnClickedCancel(); });
 
@@ -579,7 +579,7 @@ void SheetForm::OnBnClickedOk()
     StrategyHost& host = GetStrategyHost();
     if (m_newDocument) {
         m_target->WriteToRegistry(QStringLiteral("NewFileMaterialBlock"));
-        host.RemoveSetupForm(true);
+        LeaveToolbox(host, true);
         host.SetStartupMode(false);
         host.PostCommand(kDefaultLayoutCommand);
         LoadToolpathPosData();
@@ -589,7 +589,7 @@ void SheetForm::OnBnClickedOk()
     mcGetToolpathManager().InvalidateToolpathExtents();
     host.ShowSimulationModel();
     const unsigned pending = m_pendingCommand;
-    host.RemoveSetupForm(false);
+    LeaveToolbox(host, false);
     if (pending != 0)
         host.PostCommand(pending);
 }
@@ -614,14 +614,25 @@ void SheetForm::OnBnClickedCancel()
             doc->SetModifiedFlag(false);
             doc->SetPaneLayoutFlag(false);
         }
-        host.RemoveSetupForm(true);
+        LeaveToolbox(host, true);
         host.SetStartupMode(true);
         host.PostCommand(kFileCloseCommand);
         return;
     }
     if (doc)
         doc->ZoomToJob(kZoomMargin);
-    host.RemoveSetupForm(false);
+    LeaveToolbox(host, false);
+}
+
+void SheetForm::LeaveToolbox(StrategyHost& host, bool startupPane)
+{
+    // The tool box deletes the form only once control is back in the event loop; from here on the form is no
+    // longer open for the commands that wait for it.
+    if (g_openForm == this) {
+        g_openForm = nullptr;
+        g_openForNewJob = false;
+    }
+    host.RemoveSetupForm(startupPane);
 }
 
 void SheetForm::OnMachineChanged()

@@ -23,6 +23,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class StrategyHost;
 
 // The live update's timer: restarted (stopped, then started) with an interval; its timeout runs once per start.
 class SheetFormTimer
@@ -145,6 +146,7 @@ private:
     void LiveUpdate();
     void ApplySettings();
     bool SizesAboveZero() const;
+    void LeaveToolbox(StrategyHost& host, bool startupPane);
 
     mcMaterialBlock* m_target;
     bool m_newDocument;

@@ -290,6 +290,7 @@ TEST_F(SheetFormTest, ANewJobsSetupOkStoresTheBlockAndCancelClosesTheJob)
     const QStringList wantCancel = {QStringLiteral("remove startup"), QStringLiteral("startup 1"),
                                     QStringLiteral("post 57602")};
     EXPECT_EQ(host.log, wantCancel);
+    EXPECT_FALSE(IsNewJobSetupFormOpen());
 }
 
 TEST_F(SheetFormTest, OkInEditModeAfterOnlyTheZZeroRemakesTheSimulationAndWarns)
@@ -312,7 +313,9 @@ TEST_F(SheetFormTest, OkInEditModeAfterOnlyTheZZeroRemakesTheSimulationAndWarns)
     const QStringList want = {QStringLiteral("status bar"), QStringLiteral("simulation model"),
                               QStringLiteral("remove drawing"), QStringLiteral("post 32800")};
     EXPECT_EQ(host.log, want);
-    EXPECT_FALSE(IsJobSetupFormOpen() && host.form.isNull());
+    // Taken out of its tool box (deleted later), the form no longer holds the job setup command back.
+    EXPECT_FALSE(host.form.isNull());
+    EXPECT_FALSE(IsJobSetupFormOpen());
 }
 
 // OK within the wait after an edit runs the live update first, so the drawing follows the new size.
