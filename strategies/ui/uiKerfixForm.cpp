@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -124,17 +125,27 @@ bool uiKerfixForm::CreateControls(unsigned /*templateId*/)
                    kRasterClimbProfilePicture})
         AddPictureControl(id, QRect(0, 0, 1, 1), false);
 
-    connect(flatBottom, &QCheckBox::clicked, this, [this](bool) { OnFlatBottomClicked(); });
-    connect(useClear, &QCheckBox::clicked, this, [this](bool) {
-        m_carving.UseAreaClearTool = !m_carving.UseAreaClearTool;
+    // The check boxes and radio buttons follow their state, however it changes (a click, the keyboard, an
+    // accessibility action), not only the mouse's click.
+    connect(flatBottom, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_carving.DoFlatBottom)
+            OnFlatBottomClicked();
+    });
+    connect(useClear, &QCheckBox::toggled, this, [this](bool on) {
+        m_carving.UseAreaClearTool = on;
         UpdateControls();
     });
-    connect(m_direction, &QButtonGroup::idClicked, this, [this](int index) {
+    connect(m_direction, &QButtonGroup::idToggled, this, [this](int index, bool on) {
+        if (!on)
+            return;
         m_flat.m_cutDirection = index == 1 ? 1 : 0;
         UpdateControls();
     });
-    connect(m_clearing, &QButtonGroup::idClicked, this, [this](int) { OnControlChanged(); });
-    connect(ramp, &QCheckBox::clicked, this, [this](bool) { OnControlChanged(); });
+    connect(m_clearing, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            OnControlChanged();
+    });
+    connect(ramp, &QCheckBox::toggled, this, [this](bool) { OnControlChanged(); });
     connect(profile, &QComboBox::currentIndexChanged, this, [this](int) { OnControlChanged(); });
     connect(allowance, &QLineEdit::textEdited, this, [this](const QString&) { OnControlChanged(); });
     return true;
@@ -154,14 +165,19 @@ void uiKerfixForm::OnFlatBottomClicked()
     if (m_carving.DoFlatBottom)
         m_carving.FlatDepth = ReadLength(kFlatDepthEdit);
     m_carving.DoFlatBottom = !m_carving.DoFlatBottom;
-    if (QCheckBox* check = Check(kFlatBottomCheck))
+    if (QCheckBox* check = Check(kFlatBottomCheck)) {
+        const QSignalBlocker block(check);
         check->setChecked(m_carving.DoFlatBottom);
+    }
     ShowFlatDepth();
     UpdateControls();
 }
 
 void uiKerfixForm::OnControlChanged()
 {
+    // Controls being filled from the data tell nothing new.
+    if (m_filling)
+        return;
     UpdateData(true);
     UpdateControls();
 }
@@ -195,6 +211,7 @@ bool uiKerfixForm::DoDataExchange(bool save)
         m_carving.ProjectToolpath = project->isChecked();
         m_carving.Name = name->text();
     } else {
+        const QScopedValueRollback<bool> filling(m_filling, true);
         WriteLength(kStartDepthEdit, m_carving.StartDepth);
         flatBottom->setChecked(m_carving.DoFlatBottom);
         ShowFlatDepth();

@@ -108,4 +108,5 @@ private:
     const mcTool* m_calculationClearTool = nullptr; // the clearing tool the calculator gets
     QButtonGroup* m_clearing = nullptr;
     QButtonGroup* m_direction = nullptr;
+    bool m_filling = false; // the controls are being filled from the data
 };

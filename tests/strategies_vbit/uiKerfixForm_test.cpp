@@ -162,6 +162,38 @@ TEST_F(KerfixForm, TheFlatBottomAndTheAreaClearToolSwitchTheirControls)
     form.DestroyWindow();
 }
 
+TEST_F(KerfixForm, SettingsReachTheControlsIntactAndStateChangesOfAnyOriginCount)
+{
+    // Filling the controls from the settings must not read half-filled controls back into the data.
+    const QString section = QString::fromLatin1(kKerfixFormSection);
+    utWriteProfileBool(section, QStringLiteral("DoRaster"), true);
+    utWriteProfileBool(section, QStringLiteral("DoRamping"), true);
+    utWriteProfileDouble(section, QStringLiteral("RampDistance"), 12.0);
+    utWriteProfileDouble(section, QStringLiteral("RasterAngle"), 45.0);
+    utWriteProfileInt(section, QStringLiteral("CutDirection"), 1);
+    uiKerfixForm form;
+    Open(form);
+    EXPECT_TRUE(form.GetFlatData().DoRasterClearance);
+    EXPECT_TRUE(form.GetFlatData().DoRamping);
+    EXPECT_EQ(form.GetFlatData().RampDistance, 12.0);
+    EXPECT_EQ(form.GetFlatData().RasterAngle, 45.0);
+    EXPECT_EQ(form.GetFlatData().m_cutDirection, 1);
+    EXPECT_DOUBLE_EQ(form.Edit(uiKerfixForm::kRampEdit)->text().toDouble(), 12.0);
+    EXPECT_TRUE(form.Radio(uiKerfixForm::kRasterRadio)->isChecked());
+    EXPECT_TRUE(form.Radio(uiKerfixForm::kConventionalRadio)->isChecked());
+
+    // The flat bottom switched by the keyboard or an accessibility action (a toggle, no mouse click).
+    form.Check(uiKerfixForm::kFlatBottomCheck)->toggle();
+    EXPECT_TRUE(form.GetCarvingData().DoFlatBottom);
+    EXPECT_TRUE(Enabled(form, uiKerfixForm::kFlatDepthEdit));
+    form.Check(uiKerfixForm::kUseAreaClearCheck)->toggle();
+    EXPECT_TRUE(form.GetCarvingData().UseAreaClearTool);
+    form.Check(uiKerfixForm::kFlatBottomCheck)->toggle();
+    EXPECT_FALSE(form.GetCarvingData().DoFlatBottom);
+    EXPECT_EQ(form.Edit(uiKerfixForm::kFlatDepthEdit)->text(), QStringLiteral("Nenhuma"));
+    form.DestroyWindow();
+}
+
 TEST_F(KerfixForm, AFlatDepthNotAboveZeroStopsCalcularWithMessage262)
 {
     for (const char* depth : {"0", "-2"}) {
