@@ -6,7 +6,9 @@
 #include "app/ui/MainFrame.h"
 #include "drawing/veEntityGroup.h"
 #include "engines/vdProgress.h"
+#include "machining/mcToolpathOutput.h"
 #include "strategies/ToolpathPosSetup.h"
+#include "strategies/ui/CSimulationForm.h"
 #include "strategies/ui/uiToolpathFormEditors.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "view3d/y3dDrawableList.h"
@@ -154,8 +156,15 @@ std::unique_ptr<utProgressBar> KorvaneAppToolpathHost::OpenProgress(const QStrin
     return std::make_unique<vdProgress>(caption);
 }
 
-mcToolpathOutput* KorvaneAppToolpathHost::CreateSimulationOutput(mcToolpath*, cmMeshModel*, y3dGraphicsView*, bool)
+mcToolpathOutput* KorvaneAppToolpathHost::CreateSimulationOutput(mcToolpath* toolpath, cmMeshModel* model,
+                                                                 y3dGraphicsView* view, bool showTool)
 {
-    // The simulation's post-processor is the simulation form's; until it is built no toolpath is swept.
-    return nullptr;
+    // The simulation form's output: its bar in the main frame's status bar, the tool windows off while it runs.
+    MainFrame* frame = m_app.GetMainFrame();
+    std::function<void(bool)> enable;
+    if (frame)
+        enable = [frame](bool on) { frame->EnableToolWindows(on); };
+    return CreateToolpathSimulationOutput(toolpath, model, view, showTool, frame ? frame->statusBar() : nullptr,
+                                          std::move(enable))
+        .release();
 }
