@@ -210,6 +210,25 @@ TEST_F(ProfileCalculator, SquareCornersAndTheTabDistanceFollowTheAllowance)
     }
 }
 
+// A sharp tip is squared only while the corner point lies within 5 x d (plus d) of the arc's centre: d / sin of
+// half the tip angle.
+TEST_F(ProfileCalculator, SquareCornersStopAtFiveTimesTheOffsetDistance)
+{
+    params.CreateSquareCorners = true;
+    struct Case
+    {
+        double halfAngle; // degrees
+        double reach;     // past the tip
+    };
+    for (const Case& c : {Case{12.5, 3.0 / std::sin(12.5 * M_PI / 180.0)}, Case{7.5, 3.0}}) {
+        const double h = 100.0 * std::tan(c.halfAngle * M_PI / 180.0);
+        job.Select([h](vdContourGroup& g) { g.AddTail(ProfilePolygon({{50, 100 - h}, {150, 100}, {50, 100 + h}})); });
+        mcToolpath* toolpath = Calculate(false);
+        ASSERT_TRUE(toolpath) << c.halfAngle;
+        EXPECT_NEAR(Extents(toolpath).MaxX(), 150.0 + c.reach, 2e-3) << c.halfAngle;
+    }
+}
+
 TEST_F(ProfileCalculator, PassesAreEqualStepsWithOneMoreAboveATenthOfTheStepdown)
 {
     struct Case
