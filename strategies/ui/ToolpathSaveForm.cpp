@@ -94,7 +94,11 @@ bool ToolpathSaveForm::CreateControls(unsigned)
     grid->addWidget(m_close, m_saverControls->NextRow(), 1);
     grid->setRowStretch(2, 1);
 
-    connect(m_visible, &QCheckBox::clicked, this, [this] { OnVisibleClicked(); });
+    // Toggled, not clicked: the accessibility bridge's toggle action changes the box without a click.
+    connect(m_visible, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!m_exchanging && checked != GetOutputVisibleToolpaths())
+            OnVisibleClicked();
+    });
     connect(m_close, &QPushButton::clicked, this, [] {
         // The tab is rebuilt once this handler has returned: the form goes with it.
         QMetaObject::invokeMethod(

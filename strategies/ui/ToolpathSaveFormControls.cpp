@@ -96,7 +96,10 @@ ToolpathSaverControls::ToolpathSaverControls(QWidget* form, mcToolpathSaver* sav
         m_saver->OnSelectPostProcessor(index);
         Sync();
     });
-    connect(m_device, &QCheckBox::clicked, this, [this](bool checked) {
+    // Toggled, not clicked: the accessibility bridge's toggle action changes the box without a click.
+    connect(m_device, &QCheckBox::toggled, this, [this](bool checked) {
+        if (m_syncing)
+            return;
         m_saver->OnOutputToDeviceClicked(checked);
         Sync();
     });

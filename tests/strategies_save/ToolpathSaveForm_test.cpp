@@ -176,6 +176,12 @@ TEST_F(SaveFormTest, TheVisibleFlagIsReadAtEachOpening)
     QTest::mouseClick(form->VisibleCheck(), Qt::LeftButton);
     EXPECT_FALSE(GetOutputVisibleToolpaths());
     EXPECT_TRUE(Listed());
+    // The accessibility bridge toggles the box without a click: the flag follows all the same.
+    form->VisibleCheck()->toggle();
+    EXPECT_TRUE(GetOutputVisibleToolpaths());
+    EXPECT_EQ(form->GetReasonText(), kfxLoadString(147));
+    form->VisibleCheck()->toggle();
+    EXPECT_FALSE(GetOutputVisibleToolpaths());
     // Clicking does not store the flag; saving does.
     EXPECT_FALSE(utGetProfileBool(QStringLiteral("Toolpaths"), QStringLiteral("OutputVisibleToolpaths"), true));
 }
