@@ -1,5 +1,6 @@
 #include "app/KorvaneSubsystemHooks.h"
 
+#include "machining/mcToolpathSaver.h"
 #include "strategies/SimulationModel.h"
 #include "strategies/SimulationSettings.h"
 
@@ -36,4 +37,9 @@ void KorvaneSubsystemHooks::LoadSimulationTextures()
 void KorvaneSubsystemHooks::FreeSimulationTextures()
 {
     DeleteSimulationModel();
+}
+
+void KorvaneSubsystemHooks::LoadPostProcessorList(const QString& folder)
+{
+    mcToolpathSaver::LoadPostProcessorList(folder, {});
 }

@@ -42,8 +42,8 @@ public:
     virtual void FreeFontConverterConsole() {}
 
     // --- machining lists and settings -------------------------------------------------------------------------
-    // Parses every post-processor definition of the folder into the post-processor list.
-    virtual void LoadPostProcessorList(const QString& /*folder*/) {}
+    // Parses every post-processor definition of the folder into the post-processor list (every entry accepted).
+    virtual void LoadPostProcessorList(const QString& folder);
     // Lists the simulation textures and reads the shading settings; frees them (and the simulation model) at exit.
     virtual void LoadSimulationTextures();
     virtual void FreeSimulationTextures();
