@@ -115,6 +115,12 @@ public:
             groups->AddTail(g->Clone());
         return true;
     }
+    bool HasSimulation() override { return simulated; }
+    void SimulateToolpath() override
+    {
+        ++simulations;
+        simulated = true;
+    }
     bool SelectEntityGroup(veEntityGroup* group) override
     {
         if (group)
@@ -133,6 +139,8 @@ public:
     std::vector<std::unique_ptr<vdContourGroup>> textGroups;
     std::vector<Preview> previews;
     int selected = 0;
+    bool simulated = false;
+    int simulations = 0;
 };
 
 class KerfixTestHost : public StrategyHost
@@ -140,8 +148,10 @@ class KerfixTestHost : public StrategyHost
 public:
     CalculatorDocument* GetDocument() override { return &document; }
     void Show3dView() override { ++shown3d; }
+    bool IsTimingInfoShown() override { return timing; }
     KerfixTestDocument document;
     int shown3d = 0;
+    bool timing = false;
 };
 
 // Installs the host and a recording message sink; sets up the job's block and the material setup.

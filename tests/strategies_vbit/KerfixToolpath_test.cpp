@@ -443,6 +443,41 @@ TEST(KerfixCalculator, TextCharactersAreCarvedOneDiagramEachAndSeparateShapesByG
     }
 }
 
+TEST(KerfixCalculator, TheCalculatorSwitchesTheViewsItselfAndTimesTheRunWhenAsked)
+{
+    struct Case
+    {
+        const char* what;
+        int shapes;
+        bool makePreview;
+        bool voronoiTime; // a single diagram reports its own time first
+        bool shows3d;
+    };
+    const Case cases[] = {{"one shape without preview", 1, false, true, true},
+                          {"two shapes without preview", 2, false, false, true},
+                          {"one shape with its preview", 1, true, true, false}};
+    for (const Case& c : cases) {
+        KerfixTestJob job;
+        job.host.timing = true;
+        for (int i = 0; i < c.shapes; ++i)
+            job.Select(KerfixTestRectangle(i * 50.0, 0, i * 50.0 + 40.0, 20));
+        Records r;
+        auto vbit = KerfixTestVBit(90.0, 30.0, 10.0);
+        ASSERT_TRUE(Calculate(job, r, vbit.get(), nullptr, false, c.makePreview)) << c.what;
+        std::vector<QString> texts;
+        for (const auto& m : job.messages.messages)
+            texts.push_back(m.text);
+        ASSERT_EQ(texts.size(), c.voronoiTime ? 2u : 1u) << c.what;
+        if (c.voronoiTime)
+            EXPECT_TRUE(texts.front().startsWith(QStringLiteral("VD Time taken = "))) << c.what;
+        EXPECT_TRUE(texts.back().startsWith(QStringLiteral(" Time taken = "))) << c.what;
+        EXPECT_TRUE(texts.back().endsWith(QStringLiteral(" seconds\n"))) << c.what;
+        EXPECT_EQ(job.host.shown3d > 0, c.shows3d) << c.what;
+        EXPECT_EQ(job.host.document.simulations, 1) << c.what;
+        EXPECT_EQ(job.host.document.previews.size(), c.makePreview ? 1u : 0u) << c.what;
+    }
+}
+
 TEST(KerfixPreviewWidths, PreviewZBecomesTheCutRadiusWithSpansSplitWhereTheWidthBends)
 {
     // A 90-degree V-bit's radius equals the depth: a span below the surface is never split, one that comes out of
