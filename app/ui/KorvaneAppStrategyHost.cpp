@@ -135,6 +135,12 @@ void KorvaneAppStrategyHost::RemoveSetupForm(bool startupPane)
     frame->BuildDrawingTab();
 }
 
+void KorvaneAppStrategyHost::ShowSimulationModel()
+{
+    // The simulation form has shown the model in the drawable list: the 3D view paints it.
+    m_app.Refresh3dView();
+}
+
 void KorvaneAppStrategyHost::SetStartupMode(bool startup)
 {
     m_app.SetStartupMode(startup);

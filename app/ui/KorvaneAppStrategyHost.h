@@ -36,6 +36,7 @@ public:
     bool ShowSetupForm(utTaskPanelDlg* form, int templateId, int captionId, int iconId, bool startupPane) override;
     void RemoveSetupForm(bool startupPane) override;
     void SetStartupMode(bool startup) override;
+    void ShowSimulationModel() override;
 
 private:
     KorvaneAppToolbox* ToolpathToolbox() const;

@@ -383,7 +383,8 @@ bool KorvaneApp::OnMachiningCommand(unsigned commandId)
         OnMachineCommand(commandId);
         return true;
     }
-    if (commandId >= kFirstGadget && commandId < kFirstMachine) {
+    // The gadgets' range: one id per entry of the list, folders included (fixed by the start-up scan).
+    if (commandId >= kFirstGadget && commandId < kFirstGadget + unsigned(luaGetScriptCount())) {
         OnGadgetCommand(commandId);
         return true;
     }

@@ -414,11 +414,9 @@ bool MainFrame::BuildMachineMenu()
         if (action->text() == QStringLiteral("&Máquinas"))
             return false;
     if (!m_menuCommandBar)
-        m_menuCommandBar = std::make_unique<fwMenuCommandBar>(menuBar(), [](int commandId) {
-            mcMachineList& list = mcGetMachineList();
-            if (mcMachineData* machine = list.GetMachineForCommand(kFirstMachineCommand, commandId))
-                list.SetSelectedMachine(machine);
-        });
+        // A machine's entry is a command of the application (the machine chosen, the job and forms following).
+        m_menuCommandBar = std::make_unique<fwMenuCommandBar>(
+            menuBar(), [this](int commandId) { PostCommand(unsigned(commandId)); });
     return machines.BuildMachineMenu(m_menuCommandBar.get(), kFirstMachineCommand, 527, -1);
 }
 

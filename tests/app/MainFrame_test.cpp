@@ -14,6 +14,8 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 
+#include <vector>
+
 TEST(MainFrame, TitleIsTheProductName)
 {
     KorvaneAppServices services;
@@ -92,8 +94,14 @@ TEST(MainFrame, MachineMenuOnlyForSeveralMachines)
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[1]->text(), QStringLiteral("Router"));
     EXPECT_EQ(machines.GetSelectedMachineName(), QStringLiteral("Laser"));
+    // Choosing an entry posts its command (32100 + the machine's index), which the application carries out.
+    std::vector<unsigned> posted;
+    QObject::connect(&frame, &MainFrame::commandPosted, [&](unsigned id) { posted.push_back(id); });
     entries[1]->trigger();
-    EXPECT_EQ(machines.GetSelectedMachineName(), QStringLiteral("Router"));
+    for (int i = 0; i < 5 && posted.empty(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(posted, std::vector<unsigned>{32101});
+    EXPECT_EQ(machines.GetSelectedMachineName(), QStringLiteral("Laser"));
     // A job's menu keeps it.
     frame.ShowJobMenu(true);
     EXPECT_EQ(frame.menuBar()->actions().size(), 5);

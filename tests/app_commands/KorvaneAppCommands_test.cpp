@@ -568,7 +568,19 @@ TEST_F(AppCommands, MachinesMenuSelectsAndUnwrapsAJobForANonRotaryMachine)
     EXPECT_EQ(machines.GetSelectedMachineName(), QStringLiteral("C"));
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(doc->GetInt(QStringLiteral("WrapAxis"), -1, false), 2);
+    // The machines menu's entries run the same command.
+    frame->ShowJobMenu(true);
+    QAction* entryA = nullptr;
+    for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("A") && !action->menu())
+                entryA = action;
+    ASSERT_NE(entryA, nullptr);
+    entryA->trigger();
+    Settle();
+    EXPECT_EQ(machines.GetSelectedMachineName(), QStringLiteral("A"));
     // An id without a machine.
+    messages.messages.clear();
     app.OnMachineCommand(32103);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, QStringLiteral("Machine not found!"));
