@@ -236,6 +236,11 @@ bool KorvaneApp::InitInstance()
             m_mainFrame->EnableToolWindows(enable);
     });
     connect(m_mainFrame.get(), &MainFrame::commandPosted, this, &KorvaneApp::OnCommand);
+    // A machining model dropped on the window while a job is open comes into the job under the cursor.
+    m_mainFrame->SetY3mImporter([this](const QString& path, const QPoint& screenPoint) {
+        if (m_doc)
+            m_doc->ReadY3x_file(path, &screenPoint);
+    });
     // The toolpath forms, calculators and the toolpath manager reach the job and the windows through these.
     m_strategyHost = std::make_unique<KorvaneAppStrategyHost>(*this);
     SetStrategyHost(m_strategyHost.get());

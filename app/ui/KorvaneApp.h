@@ -48,6 +48,7 @@ public:
     static constexpr unsigned kFileSaveCommand = 57603;
     static constexpr unsigned kFileSaveAsCommand = 57604;
     static constexpr unsigned kRecentFileFirstCommand = 57616;
+    static constexpr unsigned kRecentFileLastCommand = 57631;
     static constexpr unsigned kJobFilterString = 241;
     static constexpr unsigned kUndoCommand = 57643;
     static constexpr unsigned kRedoCommand = 57644;
@@ -246,6 +247,9 @@ public:
 
     // Ends the published splash (HideSplashScreen of the whole program).
     void HideSplash();
+
+    // The job's frame asks the file dialogs of the application.
+    friend class KorvaneAppDocFrame;
 
 protected:
     // The path chosen in an open-file dialog with this default extension and the filters of this string; empty

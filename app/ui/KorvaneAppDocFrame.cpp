@@ -3,6 +3,7 @@
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
+#include "view2d/vcCadViewWidget.h"
 #include "strategies/ui/SheetForm.h"
 
 // --- the frame of the job document -------------------------------------------------------------------------------
@@ -103,4 +104,19 @@ void KorvaneAppDocFrame::ShowOpenedJobSetupForm(bool imported)
 bool KorvaneAppDocFrame::IsJobSetupFormOpen() const
 {
     return ::IsJobSetupFormOpen();
+}
+
+QString KorvaneAppDocFrame::AskOpenFilePath(const QString& defaultExtension, unsigned filterStringId)
+{
+    return m_app ? m_app->AskOpenFilePath(defaultExtension, filterStringId) : QString();
+}
+
+bool KorvaneAppDocFrame::MapScreenToView(vcCadView* /*view*/, const QPoint& screen, QPoint& client) const
+{
+    // The job's only view is the application's 2D view; its viewport's pixels are the frame's client pixels.
+    vcCadViewWidget* widget = m_app ? m_app->GetCadViewWidget() : nullptr;
+    if (!widget)
+        return false;
+    client = widget->viewport()->mapFromGlobal(screen);
+    return true;
 }

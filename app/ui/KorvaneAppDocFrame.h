@@ -33,6 +33,9 @@ public:
     void ShowNewJobSetupForm() override;
     void ShowOpenedJobSetupForm(bool imported) override;
     bool IsJobSetupFormOpen() const override;
+    // The application's open-file dialog; the 2D view's viewport pixels of a screen point.
+    QString AskOpenFilePath(const QString& defaultExtension, unsigned filterStringId) override;
+    bool MapScreenToView(vcCadView* view, const QPoint& screen, QPoint& client) const override;
 
 private:
     MainFrame* Frame() const;

@@ -307,4 +307,17 @@ TEST_F(AppImport, ToolDatabaseOpensModalWithoutParentAndEveryTypeButSeven)
     EXPECT_TRUE(MenuEnabled(KorvaneApp::kToolDatabaseCommand));
 }
 
+TEST_F(AppImport, SiblingFilesCommandAsksForTheThreeKinds)
+{
+    NewJob();
+    app.answer = FixtureAs(QStringLiteral("drawing.txt"));
+    Post(33043);
+    // The job's own dialog: default extension "mgx", string 280; a path of none of the three kinds is ignored.
+    EXPECT_EQ(app.asked, 1);
+    EXPECT_EQ(app.askedExtension, QStringLiteral("mgx"));
+    EXPECT_EQ(app.askedFilter, 280u);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(Layers().GetObjectCount(), 0);
+}
+
 } // namespace
