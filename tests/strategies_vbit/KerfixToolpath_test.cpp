@@ -11,7 +11,9 @@
 #include "resources/kfxStringTable.h"
 #include "strategies/DefaultToolsFile.h"
 #include "strategies/KerfixToolpath.h"
+#include "engines/vdProgress.h"
 #include "util/utInstallFolder.h"
+#include "util/utProgressBar.h"
 #include "util/utParameterList.h"
 #include "util/utProfile.h"
 
@@ -476,6 +478,68 @@ TEST(KerfixCalculator, TheCalculatorSwitchesTheViewsItselfAndTimesTheRunWhenAske
         EXPECT_EQ(job.host.document.simulations, 1) << c.what;
         EXPECT_EQ(job.host.document.previews.size(), c.makePreview ? 1u : 0u) << c.what;
     }
+}
+
+// A bar whose Cancel is pressed once the run has made `cancelAfter` steps.
+struct CancellingBar : utProgressBar
+{
+    int* steps;
+    int cancelAfter;
+    CancellingBar(int* s, int after) : steps(s), cancelAfter(after) {}
+    bool SetProgress(int) override { return !IsCancelled(); }
+    bool Step() override
+    {
+        ++*steps;
+        return !IsCancelled();
+    }
+    bool IsCancelled() override { return *steps >= cancelAfter; }
+    bool SetText(const QString&, bool) override { return true; }
+};
+
+// A polygon of many sides: work enough for the progress bar to be asked.
+vdContour* Polygon(double cx, double cy, double r, int sides)
+{
+    auto* c = new vdContour(0, 0.01);
+    c->AppendPoint(cx + r, cy);
+    for (int i = 1; i <= sides; ++i)
+        c->LineTo(cx + r * std::cos(2 * M_PI * i / sides), cy + r * std::sin(2 * M_PI * i / sides));
+    return c;
+}
+
+TEST(KerfixCalculator, CancelDuringAMultiShapeRunLeavesTheListAsItWasWithoutMessage285)
+{
+    KerfixTestJob job;
+    for (int i = 0; i < 12; ++i)
+        job.Select(Polygon(20.0 + (i % 4) * 25.0, 20.0 + (i / 4) * 25.0, 10.0, 400));
+    Records r;
+    auto vbit = KerfixTestVBit(90.0, 30.0, 2.0);
+    mcToolpath* edited = Calculate(job, r, vbit.get(), nullptr);
+    ASSERT_TRUE(edited);
+    const UUID editedId = edited->GetUUID();
+    const std::vector<KerfixTestMove> before = KerfixTestMoves(edited);
+    job.messages.messages.clear();
+
+    int steps = 0;
+    utSetIndeterminateProgressFactory([&steps](const QString&, bool, bool, unsigned) {
+        return std::unique_ptr<utProgressBar>(new CancellingBar(&steps, 3));
+    });
+    mcToolpath* result = nullptr;
+    {
+        vdProgress progress(QStringLiteral("A calcular"));
+        r.carving.ToolpathUUID = editedId;
+        r.carving.FlatDepth = 1.0;
+        r.carving.DoFlatBottom = true;
+        const mcTool* clearing = PrepareKerfixCalculation(r.carving, r.flat, job.setup, vbit.get(), nullptr);
+        result = CalculateKerfixToolpath(true, r.carving, r.flat, job.setup, vbit.get(), clearing, &progress, true, 0);
+    }
+    utSetIndeterminateProgressFactory(nullptr);
+    EXPECT_GE(steps, 3);
+    EXPECT_EQ(result, nullptr);
+    ASSERT_EQ(mcGetToolpathManager().GetCount(), 1);
+    mcToolpath* kept = mcGetToolpathManager().GetToolpath(0);
+    EXPECT_TRUE(kept->GetUUID() == editedId);
+    EXPECT_EQ(KerfixTestMoves(kept).size(), before.size());
+    EXPECT_TRUE(job.messages.messages.empty());
 }
 
 TEST(KerfixPreviewWidths, PreviewZBecomesTheCutRadiusWithSpansSplitWhereTheWidthBends)
