@@ -50,13 +50,20 @@ bool SameBox(const geBox3& a, const geBox3& b)
            a.MaxY() == b.MaxY() && a.MaxZ() == b.MaxZ();
 }
 
-// The models, freed first when they belong to a job that is no longer the open one.
+// The models, freed first when they belong to a job that is no longer the open one, and made again over the
+// job's block (uncut) when the block changed under them.
 SimulationModels& CurrentModels()
 {
     SimulationModels& m = Models();
-    if (m.model) {
-        if (GetStrategyHost().GetDocument() != m.document || !SameBox(mcGetMaterialBlock().GetBox(), m.block))
-            FreeModels(m);
+    if (!m.model)
+        return m;
+    if (GetStrategyHost().GetDocument() != m.document) {
+        FreeModels(m);
+    } else if (!SameBox(mcGetMaterialBlock().GetBox(), m.block)) {
+        const bool textured = GetSimulationTextureImage() != nullptr;
+        FreeModels(m);
+        if (CreateSimulationModel() && textured)
+            CreateSimulationTexture();
     }
     return m;
 }
@@ -65,7 +72,7 @@ SimulationModels& CurrentModels()
 
 void GetSimulationGridSize(double width, double height, int quality, int& cellsX, int& cellsY)
 {
-    const double cells = 1000000.0 * double(1 << std::clamp(quality, 0, 2));
+    const double cells = quality == 1 ? 2000000.0 : quality == 2 ? 4000000.0 : 1000000.0;
     const double aspect = width > 0 && height > 0 ? width / height : 1.0;
     cellsX = std::max(2, int(std::lround(std::sqrt(cells * aspect))));
     cellsY = std::max(2, int(cells / cellsX));

@@ -3,7 +3,8 @@
 // of it taken before each simulated toolpath (the second simulation slot), whose difference tells which cells
 // the toolpath changed. The model is made over the job's material block at the simulation quality, shown in the
 // process-wide 3D drawable list, and belongs to the job it was made for: once another job (or none) is open it
-// counts as gone and is freed at the next look.
+// counts as gone and is freed at the next look; when the job's material block changed under it, it is made again
+// over the new block, uncut.
 //
 // User-interface thread only.
 
@@ -12,8 +13,8 @@
 class cmMeshModel;
 class rlfDrawableRelief;
 
-// The cells of a new simulation model over a block of width x height: about one, two or four million for quality
-// 0, 1, 2, in the block's aspect ratio, at least 2 each way.
+// The cells of a new simulation model over a block of width x height: about two million for quality 1, four
+// million for 2 and one million for 0 and any other value, in the block's aspect ratio, at least 2 each way.
 void GetSimulationGridSize(double width, double height, int quality, int& cellsX, int& cellsY);
 
 // The open job's simulation model and its copy; null without a job or model.

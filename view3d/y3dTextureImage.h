@@ -64,10 +64,12 @@ public:
     bool HasImage() const { return m_image != nullptr; }
     const y3dTextureImageDib* GetImage() const { return m_image.get(); }
     y3dTextureImageDib* GetImage() { return m_image.get(); }
-    // Pixel (x, y) takes the COLORREF (red low) as its blue, green and red bytes; nothing without picture or
-    // outside it.
-    void SetPixel(int x, int y, COLORREF colour)
+    // The pixel that shows cell (u, v) (column floor(u * scale), row floor(v * scale)) takes the COLORREF's red,
+    // green and blue as its red, green and blue bytes; nothing without picture or outside it.
+    void SetPixel(int u, int v, COLORREF colour)
     {
+        const int x = cmFastFloor(float(u) * m_scale);
+        const int y = cmFastFloor(float(v) * m_scale);
         if (m_image && x >= 0 && y >= 0 && x < m_image->Width() && y < m_image->Height())
             m_image->SetBgr(x, y, uint8_t(GetBValue(colour)), uint8_t(GetGValue(colour)), uint8_t(GetRValue(colour)));
     }

@@ -124,18 +124,36 @@ TEST_F(SimulationPainting, ModelOverTheBlockAndTextureOfItsCells)
 
 TEST(SimulationGrid, CellCountsByQuality)
 {
-    for (int q : {0, 1, 2}) {
+    for (auto [q, expected] : {std::pair{0, 1e6}, {1, 2e6}, {2, 4e6}, {3, 1e6}, {-1, 1e6}}) {
         int cx = 0;
         int cy = 0;
         GetSimulationGridSize(200.0, 100.0, q, cx, cy);
-        const double cells = double(cx) * cy;
-        EXPECT_NEAR(cells, 1e6 * (1 << q), 1e6 * (1 << q) * 0.002) << q;
+        EXPECT_NEAR(double(cx) * cy, expected, expected * 0.002) << q;
         EXPECT_NEAR(double(cx) / cy, 2.0, 0.01);
     }
     int cx = 0;
     int cy = 0;
     GetSimulationGridSize(1.0, 1e9, 0, cx, cy);
     EXPECT_GE(cx, 2);
+}
+
+// The material block changed under the model (a new thickness, Z zero moved): an uncut model over the new block,
+// with its texture again.
+TEST_F(SimulationPainting, NewModelWhenTheBlockChanges)
+{
+    rlfDrawableRelief* old = GetSimulationModel();
+    old->SetHeight(1, 1, -3.0f);
+    SetSimulationQuality(0);
+    mcGetMaterialBlock().SetBlock(true, 100.0, 50.0, 8.0, BLC, gePoint2(0.0, 0.0), Z_BOTTOM);
+    rlfDrawableRelief* now = GetSimulationModel();
+    ASSERT_NE(now, nullptr);
+    EXPECT_NEAR(double(now->GetCellsX()) * now->GetCellsY(), 1e6, 2e3);
+    EXPECT_EQ(now->GetHeight(1, 1), 8.0f);
+    EXPECT_EQ(now->thickness, 8.0f);
+    ASSERT_NE(GetSimulationTextureImage(), nullptr);
+    EXPECT_EQ(GetSimulationTextureImage()->GetImage()->Width(), now->GetCellsX());
+    EXPECT_EQ(now->GetTexture(), GetSimulationTextureImage());
+    EXPECT_TRUE(HasSimulation());
 }
 
 // Only changes above 0.00001 count; models of other grids or a map of another size mark nothing.
@@ -289,4 +307,17 @@ TEST_F(SimulationPainting, OffcutsJoinedToTheBorderGo)
     EXPECT_EQ(m->GetHeight(39, 19), kUnsetHeight);
     EXPECT_EQ(m->GetHeight(10, 10), 0.0f);
     EXPECT_EQ(m->GetHeight(5, 5), -10.0f);
+}
+
+// Writing the pixel of a cell goes through the texture's fit scale and stores red, green and blue as such.
+TEST(SimulationTextureImage, SetPixelOfACell)
+{
+    y3dTextureImage image(4, 2);
+    image.FitToGrid(8, 4); // half a pixel a cell
+    image.SetPixel(3, 1, RGB(200, 100, 50));
+    EXPECT_EQ(image.GetImage()->GetRgb(1, 0), 0xC86432);
+    EXPECT_EQ(image.GetPixel(3, 1), RGB(200, 100, 50));
+    image.SetPixel(8, 0, RGB(1, 1, 1)); // outside the picture: nothing
+    image.SetPixel(-1, 0, RGB(1, 1, 1));
+    EXPECT_EQ(image.GetImage()->GetRgb(3, 0), 0);
 }
