@@ -106,8 +106,9 @@ bool ReadProfileParameters(mcToolpath* toolpath, mcProfileParameterData& params,
                            mcRampingData& ramping, mcLeadInOutData& leads, std::unique_ptr<mcTool>& tool);
 // The parameter half of the above: the profile set by its keys, or without its version key the plain keys of
 // older files ("StartDepth", "CutDepth", "Allowance", "Tolerance", "KeepStartPoints", "SquareCorners",
-// "CornerSharpen", "UseTabs", "TabLength", "TabThickness", "3dTabs", with "InMM" giving their units, then
-// "CutDirection" and "ProfileType"; each key missing keeps the caller's value); then the tab set, and the ramping
-// and lead sets when the list holds them. The owner's list gains the keys the sets add when read.
+// "CornerSharpen", "UseTabs", "TabLength", "TabThickness", "3dTabs", with "InMM" giving the units of the lengths
+// read, then "CutDirection" and "ProfileType"; each key missing keeps the caller's value as it is); then the tab
+// set, and the ramping and lead sets when the list holds them. The owner's list gains the keys the sets add when
+// read.
 void ReadProfileParameterList(utParameterObject& owner, mcProfileParameterData& params, mcTabFormData& tabs,
                               mcRampingData& ramping, mcLeadInOutData& leads);
