@@ -7,8 +7,8 @@
 #include "app/KorvaneJobFile.h"
 #include "app/ui/KorvaneAppDocFrame.h"
 #include "app/ui/MainFrame.h"
-#include "strategies/ui/SheetForm.h"
 #include "resources/kfxStringTable.h"
+#include "strategies/ui/SheetForm.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -69,6 +69,9 @@ bool KorvaneApp::UpdateFileCommandState(QAction* action, unsigned commandId, boo
 {
     if (commandId == kFileOpenCommand)
         action->setEnabled(!working);
+    else if (commandId >= kRecentFileFirstCommand && commandId <= kRecentFileLastCommand)
+        // A recent file's entry (not the stand-in shown while there is none).
+        action->setEnabled(!working && action->property("kfxRecentFile").toBool());
     else if (commandId == kFileSaveCommand || commandId == kFileSaveAsCommand)
         action->setEnabled(m_doc && !IsJobSetupFormOpen() && !working);
     else

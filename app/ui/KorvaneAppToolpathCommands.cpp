@@ -36,6 +36,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QThread>
 
 #include <algorithm>
@@ -73,6 +75,7 @@ constexpr unsigned kOptions = 33251;
 constexpr unsigned kLayerDialog = 33259;
 constexpr unsigned kUpdateRecentFiles = 33143;
 constexpr unsigned kSiblingImport = 33043;
+constexpr unsigned kPrintSetup = 57606;
 constexpr std::array<unsigned, 3> kUpdateRuleOnly = {33175, 33179, 33182};
 constexpr std::array<unsigned, 7> kNoAction = {33203, 33213, 33037, 33120, 33166, 33168, 33171};
 
@@ -346,6 +349,14 @@ bool KorvaneApp::OnMachiningCommand(unsigned commandId)
         if (m_doc)
             m_doc->OnImportSiblingFile();
         return true;
+    case kPrintSetup: {
+        // The printer and page the program prints on, kept for the whole run (never destroyed after the
+        // application object).
+        static QPrinter* const printer = new QPrinter;
+        QPageSetupDialog dialog(printer, m_mainFrame.get());
+        dialog.exec();
+        return true;
+    }
     case kModellingPlane:
     case kOptions:
     case kLayerDialog:

@@ -37,6 +37,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -46,6 +47,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <vector>
 
@@ -684,4 +686,45 @@ TEST_F(AppCommands, TheJobSetupFormHoldsBackTheCommandsThatWaitForIt)
     messages.messages.clear();
     Post(KorvaneApp::kRecalculateAllCommand);
     EXPECT_TRUE(messages.messages.empty()); // not even 632
+}
+
+TEST_F(AppCommands, RecentFilesWaitWhileWorkingAndPrintSetupIsModal)
+{
+    NewJob();
+    const QString path = dir.filePath(QStringLiteral("recent.krf"));
+    ASSERT_TRUE(app.WriteDocumentFile(path));
+    QAction* recent = nullptr;
+    auto findRecent = [&] {
+        recent = nullptr;
+        for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>()) {
+            emit menu->aboutToShow();
+            for (QAction* action : menu->actions())
+                if (action->property("kfxRecentFile").toBool())
+                    recent = action;
+        }
+    };
+    findRecent();
+    ASSERT_NE(recent, nullptr);
+    EXPECT_TRUE(recent->isEnabled());
+    {
+        bool busy = false;
+        utWorkingFlag working(&busy);
+        findRecent();
+        ASSERT_NE(recent, nullptr);
+        EXPECT_FALSE(recent->isEnabled());
+    }
+
+    bool modal = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            modal = true;
+            closer.stop();
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    closer.start();
+    Post(57606);
+    EXPECT_TRUE(modal);
 }
