@@ -20,6 +20,8 @@
 #include "util/utUnits.h"
 
 #include <functional>
+
+class cmMeshModel;
 #include <memory>
 #include <vector>
 
@@ -124,10 +126,12 @@ class PocketTestHost : public StrategyHost
 {
 public:
     CalculatorDocument* GetDocument() override { return document; }
+    cmMeshModel* GetCompositeModel() override { return model; }
     bool IsRotaryMachineSelected() override { return rotary; }
     void Show3dView() override { ++shown3d; }
 
     CalculatorDocument* document = nullptr;
+    cmMeshModel* model = nullptr; // the job's composite model: none
     bool rotary = false;
     int shown3d = 0;
 };

@@ -6,6 +6,7 @@
 #include "strategies/PocketToolpath.h"
 
 #include "machining/mcCompositeToolpath.h"
+#include "machining/mcContourGroupToolpath.h"
 #include "machining/mcDiamondDragTool.h"
 #include "machining/mcTool.h"
 #include "resources/kfxStringTable.h"
@@ -14,6 +15,7 @@
 #include "util/utParameterList.h"
 #include "util/utProfile.h"
 #include "util/utUuid.h"
+#include "view3d/cmMeshModel.h"
 
 #include <gtest/gtest.h>
 
@@ -487,6 +489,31 @@ TEST_F(PocketCalculator, RecalculatingFromTheToolpathReplacesItOrDeletesIt)
     EXPECT_EQ(manager.FindToolpath(singleId), nullptr);
     EXPECT_TRUE(job.sink.messages.empty());
     EXPECT_FALSE(RecalculatePocketToolpath(nullptr, job.setup, nullptr));
+}
+
+TEST_F(PocketCalculator, AProjectedPocketFollowsTheCompositeModel)
+{
+    data.ProjectToolpath = true;
+    data.AssociationUUID = NewUuid();
+    // No composite model: no projection.
+    mcToolpath* plain = Calculate();
+    ASSERT_NE(dynamic_cast<mcCompositeToolpath*>(plain), nullptr);
+
+    // A model 1 high over the block: the pocket's cuts are draped onto it, in the place of the toolpath.
+    cmMeshModel model(100, 100, 100.0, 100.0);
+    model.Fill(1.0f, false);
+    job.host.model = &model;
+    data.m_toolpathId = plain->GetUUID();
+    mcToolpath* projected = Calculate();
+    ASSERT_NE(projected, nullptr);
+    EXPECT_NE(dynamic_cast<mcContourGroupToolpath*>(projected), nullptr);
+    EXPECT_EQ(projected->GetUUID(), data.m_toolpathId);
+    EXPECT_EQ(projected->GetAssociationUUID(), data.AssociationUUID);
+    EXPECT_EQ(mcGetToolpathManager().GetCount(), 1);
+    EXPECT_EQ(TypeOf(projected), QStringLiteral("Pocket"));
+    EXPECT_NE(projected->GetEntityGroup(), nullptr);
+    EXPECT_GT(projected->GetBoundingBox().MinZ(), -3.0 + 1e-3);
+    job.host.model = nullptr;
 }
 
 TEST_F(PocketCalculator, NothingWithoutToolOrJob)
