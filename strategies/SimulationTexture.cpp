@@ -161,10 +161,9 @@ bool CreateSimulationTexture()
 
 bool PaintSimulationTexture(bool onlyMaterialCells)
 {
-    if (!HasImageAndMap() && !CreateSimulationTexture())
-        return false;
+    // Made first when missing: a new map holds slot 0 only, so its first painting is the whole picture.
     if (!HasImageAndMap())
-        return false;
+        return CreateSimulationTexture();
     TextureState& s = State();
     const SimulationShadingSettings& settings = GetShadingSettings();
     if (settings.materialIndex == 0) {
