@@ -8,6 +8,7 @@
 #include "engines/vdProgress.h"
 #include "machining/mcToolpathOutput.h"
 #include "strategies/ToolpathPosSetup.h"
+#include "strategies/ToolpathTime.h"
 #include "strategies/ui/CSimulationForm.h"
 #include "strategies/ui/uiToolpathFormEditors.h"
 #include "util/ui/utTaskPanelDlg.h"
@@ -47,10 +48,9 @@ void KorvaneAppToolpathHost::GetToolpathPosData(mcToolpathPosData* setup)
     ::GetToolpathPosData(setup);
 }
 
-int KorvaneAppToolpathHost::EstimateToolpathTime(mcToolpath* /*toolpath*/)
+int KorvaneAppToolpathHost::EstimateToolpathTime(mcToolpath* toolpath)
 {
-    // The machining-time estimate is the time summary's; until it answers here every toolpath counts 0 s.
-    return 0;
+    return ::EstimateToolpathTime(toolpath);
 }
 
 void KorvaneAppToolpathHost::SelectEntityGroup(const fwObject* group)
