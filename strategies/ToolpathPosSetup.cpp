@@ -101,8 +101,8 @@ ToolpathPosChanges CompareToolpathPosSettings(const ToolpathPosSettings& opening
     const bool zeroSwitched = opening.zOnSurface != now.zOnSurface;
     const bool thicknessChanged = opening.thickness != now.thickness;
     changes.datumMoved = zeroSwitched || (!now.zOnSurface && thicknessChanged);
-    changes.positionChanged = opening.safeZ != now.safeZ || opening.homeX != now.homeX ||
-                              opening.homeY != now.homeY || opening.homeZ != now.homeZ;
+    changes.positionChanged = opening.safeZ != now.safeZ || opening.homeX != now.homeX || opening.homeY != now.homeY ||
+                              opening.homeZ != now.homeZ;
     changes.materialChanged = zeroSwitched || thicknessChanged;
     return changes;
 }

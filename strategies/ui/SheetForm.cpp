@@ -109,8 +109,7 @@ SheetForm::SheetForm(mcMaterialBlock* target, bool newDocument, unsigned pending
                      bool unitsEditable, bool convertOnUnitsChange, bool dataOptionsAllowed, bool keepDocumentClean)
     : m_target(target), m_newDocument(newDocument), m_pendingCommand(pendingCommand), m_cancelAllowed(cancelAllowed),
       m_unitsEditable(unitsEditable), m_convertOnUnitsChange(convertOnUnitsChange),
-      m_dataOptionsAllowed(dataOptionsAllowed), m_keepDocumentClean(keepDocumentClean),
-      m_applied(IdentityMatrix2D())
+      m_dataOptionsAllowed(dataOptionsAllowed), m_keepDocumentClean(keepDocumentClean), m_applied(IdentityMatrix2D())
 {
     SetFullPanel(true);
     if (m_target) {
@@ -141,10 +140,22 @@ void SheetForm::SetTimer(std::unique_ptr<SheetFormTimer> timer)
     m_timer->timeout = [this] { OnTimer(); };
 }
 
-QLineEdit* SheetForm::Edit(int id) const { return SetupControl<QLineEdit>(this, id); }
-QRadioButton* SheetForm::Radio(int id) const { return SetupControl<QRadioButton>(this, id); }
-QCheckBox* SheetForm::Check(int id) const { return SetupControl<QCheckBox>(this, id); }
-QPushButton* SheetForm::Button(int id) const { return SetupControl<QPushButton>(this, id); }
+QLineEdit* SheetForm::Edit(int id) const
+{
+    return SetupControl<QLineEdit>(this, id);
+}
+QRadioButton* SheetForm::Radio(int id) const
+{
+    return SetupControl<QRadioButton>(this, id);
+}
+QCheckBox* SheetForm::Check(int id) const
+{
+    return SetupControl<QCheckBox>(this, id);
+}
+QPushButton* SheetForm::Button(int id) const
+{
+    return SetupControl<QPushButton>(this, id);
+}
 
 bool SheetForm::CreateControls(unsigned)
 {
@@ -194,8 +205,11 @@ bool SheetForm::CreateControls(unsigned)
     {
         const char* name;
         int row, column;
-    } corners[] = {{"Canto inferior esquerdo", 2, 0}, {"Canto inferior direito", 2, 2}, {"Canto superior direito", 0, 2},
-                   {"Canto superior esquerdo", 0, 0}, {"Centro", 1, 1}};
+    } corners[] = {{"Canto inferior esquerdo", 2, 0},
+                   {"Canto inferior direito", 2, 2},
+                   {"Canto superior direito", 0, 2},
+                   {"Canto superior esquerdo", 0, 0},
+                   {"Centro", 1, 1}};
     for (int i = 0; i < 5; ++i) {
         QRadioButton* radio = ::Radio(pad, QString(), kDatumFirstRadio + i, datumGroup);
         radio->setAccessibleName(QString::fromUtf8(corners[i].name));
@@ -237,7 +251,8 @@ bool SheetForm::CreateControls(unsigned)
     grid->addWidget(inches, row, 0, 1, 2);
     grid->addWidget(millimetres, row++, 2);
 
-    SetupOkCancelRow(this, grid, row, [this] { OnBnClickedOk(); }, [this] { OnBnClickedCancel(); });
+    SetupOkCancelRow(
+        this, grid, row, [this] { OnBnClickedOk(); }, [this] { OnBnClickedCancel(); });
 
     // Every change of the texts restarts the live update (typing, or an assistive tool setting the text); the
     // form's own writes into the edits do not.
@@ -294,8 +309,7 @@ bool SheetForm::DoDataExchange(bool saveAndValidate)
             datum = i;
     const bool unset = m_working.IsUnset();
     const double width = m_widthEdited ? utGetWindowDouble(Edit(kWidthEdit)) : (unset ? 0.0 : m_working.GetWidth());
-    const double height =
-        m_heightEdited ? utGetWindowDouble(Edit(kHeightEdit)) : (unset ? 0.0 : m_working.GetHeight());
+    const double height = m_heightEdited ? utGetWindowDouble(Edit(kHeightEdit)) : (unset ? 0.0 : m_working.GetHeight());
     const gePoint2 offset(utGetWindowDouble(Edit(kOffsetXEdit)), utGetWindowDouble(Edit(kOffsetYEdit)));
     // A size or thickness not above 0 is refused by the block, which keeps what it had.
     m_working.SetBlock(millimetres->isChecked(), width, height, utGetWindowDouble(Edit(kThicknessEdit)),
@@ -347,8 +361,8 @@ bool SheetForm::OnInitDialog()
         Check(kUseOffsetCheck)->setChecked(false);
     } else {
         const gePoint2 datumPoint = m_working.GetActualXYOrigin();
-        Check(kUseOffsetCheck)->setChecked(std::fabs(datumPoint.x) > kOffsetTolerance ||
-                                          std::fabs(datumPoint.y) > kOffsetTolerance);
+        Check(kUseOffsetCheck)
+            ->setChecked(std::fabs(datumPoint.x) > kOffsetTolerance || std::fabs(datumPoint.y) > kOffsetTolerance);
     }
     UpdateControls();
     if (CalculatorDocument* doc = GetStrategyHost().GetDocument()) {
@@ -664,8 +678,8 @@ namespace {
 
 bool ShowSheetForm(SheetForm* form, bool startupPane)
 {
-    if (!GetStrategyHost().ShowSetupForm(form, SheetForm::kTemplateId, SheetForm::kCaptionString,
-                                         SheetForm::kIconId, startupPane)) {
+    if (!GetStrategyHost().ShowSetupForm(form, SheetForm::kTemplateId, SheetForm::kCaptionString, SheetForm::kIconId,
+                                         startupPane)) {
         delete form;
         return false;
     }
@@ -678,18 +692,18 @@ bool ShowJobSetupForm()
 {
     if (GetStrategyHost().IsWorking() || IsJobSetupFormOpen())
         return false;
-    return ShowSheetForm(new SheetForm(&mcGetMaterialBlock(), false, SheetForm::kZoomToDrawingCommand, true, true,
-                                       true, true, false),
-                         false);
+    return ShowSheetForm(
+        new SheetForm(&mcGetMaterialBlock(), false, SheetForm::kZoomToDrawingCommand, true, true, true, true, false),
+        false);
 }
 
 bool ShowNewJobSetupForm()
 {
     if (IsJobSetupFormOpen())
         return false;
-    return ShowSheetForm(new SheetForm(&mcGetMaterialBlock(), true, SheetForm::kZoomToDrawingCommand, true, true,
-                                       false, false, true),
-                         true);
+    return ShowSheetForm(
+        new SheetForm(&mcGetMaterialBlock(), true, SheetForm::kZoomToDrawingCommand, true, true, false, false, true),
+        true);
 }
 
 bool ShowOpenedFileJobSetupForm(bool imported)

@@ -39,9 +39,18 @@ ToolpathPosForm::ToolpathPosForm(QWidget* parent) : utTaskPanelDlg(parent)
 
 ToolpathPosForm::~ToolpathPosForm() = default;
 
-QLineEdit* ToolpathPosForm::Edit(int id) const { return SetupControl<QLineEdit>(this, id); }
-QRadioButton* ToolpathPosForm::Radio(int id) const { return SetupControl<QRadioButton>(this, id); }
-QPushButton* ToolpathPosForm::Button(int id) const { return SetupControl<QPushButton>(this, id); }
+QLineEdit* ToolpathPosForm::Edit(int id) const
+{
+    return SetupControl<QLineEdit>(this, id);
+}
+QRadioButton* ToolpathPosForm::Radio(int id) const
+{
+    return SetupControl<QRadioButton>(this, id);
+}
+QPushButton* ToolpathPosForm::Button(int id) const
+{
+    return SetupControl<QPushButton>(this, id);
+}
 
 bool ToolpathPosForm::CreateControls(unsigned)
 {
@@ -55,8 +64,7 @@ bool ToolpathPosForm::CreateControls(unsigned)
     // The radios show only their pictures; their names say what they mean.
     QRadioButton* surface =
         SetupZZeroRadio(this, kZZeroSurfaceRadio, false, QString::fromUtf8("Z zero na superfície do material"));
-    QRadioButton* table =
-        SetupZZeroRadio(this, kZZeroTableRadio, true, QString::fromUtf8("Z zero na mesa da máquina"));
+    QRadioButton* table = SetupZZeroRadio(this, kZZeroTableRadio, true, QString::fromUtf8("Z zero na mesa da máquina"));
     grid->addWidget(surface, row, 0);
     grid->addWidget(table, row++, 1, 1, 2);
     // Pictures 208 and 209: the chosen Z zero, beside its heading.
@@ -96,7 +104,8 @@ bool ToolpathPosForm::CreateControls(unsigned)
         grid->addWidget(SetupEdit(this, field.editId, label), row++, 1);
     }
 
-    SetupOkCancelRow(this, grid, row, [this] { OnBnClickedOk(); }, [this] { OnBnClickedCancel(); });
+    SetupOkCancelRow(
+        this, grid, row, [this] { OnBnClickedOk(); }, [this] { OnBnClickedCancel(); });
 
     connect(surface, &QRadioButton::clicked, this, [this] { OnZZeroClicked(); });
     connect(table, &QRadioButton::clicked, this, [this] { OnZZeroClicked(); });

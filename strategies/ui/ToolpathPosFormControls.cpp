@@ -89,8 +89,7 @@ QRadioButton* SetupZZeroRadio(QWidget* parent, int id, bool onTable, const QStri
     return radio;
 }
 
-void SetupOkCancelRow(QWidget* form, QGridLayout* grid, int row, std::function<void()> ok,
-                      std::function<void()> cancel)
+void SetupOkCancelRow(QWidget* form, QGridLayout* grid, int row, std::function<void()> ok, std::function<void()> cancel)
 {
     auto* okButton = new QPushButton(QStringLiteral("OK"), form);
     utTaskPanelDlg::SetControlId(okButton, 1);

@@ -33,8 +33,7 @@ void SetupOkCancelRow(QWidget* form, QGridLayout* grid, int row, std::function<v
                       std::function<void()> cancel);
 
 // The form's control of that id as that kind of control, or null.
-template <class Control>
-Control* SetupControl(const utTaskPanelDlg* form, int id)
+template <class Control> Control* SetupControl(const utTaskPanelDlg* form, int id)
 {
     return qobject_cast<Control*>(form->GetDlgItem(id));
 }

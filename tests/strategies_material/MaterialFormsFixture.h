@@ -20,12 +20,12 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QCheckBox>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>

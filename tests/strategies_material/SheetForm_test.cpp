@@ -305,8 +305,8 @@ TEST_F(SheetFormTest, OkInEditModeAfterOnlyTheZZeroRemakesTheSimulationAndWarns)
     job.log.clear();
     Click(form->Button(SheetForm::kOkButton));
     EXPECT_EQ(mcGetMaterialBlock().GetZOrigin(), Z_BOTTOM);
-    EXPECT_EQ(job.log.mid(0, 3), (QStringList{QStringLiteral("delete simulation"), QStringLiteral("unwrap"),
-                                             QStringLiteral("simulate")}));
+    EXPECT_EQ(job.log.mid(0, 3),
+              (QStringList{QStringLiteral("delete simulation"), QStringLiteral("unwrap"), QStringLiteral("simulate")}));
     EXPECT_TRUE(job.modified);
     // The depths check was told the datum moved.
     EXPECT_TRUE(MessageTexts().contains(kfxLoadString(237)));
@@ -363,26 +363,26 @@ TEST_F(SheetFormTest, EveryFieldHasItsAccessibleName)
     SheetForm* form = Form();
     ASSERT_NE(form, nullptr);
     ExpectAccessibleNames(form, {
-        {SheetForm::kWidthEdit, "Largura (X):"},
-        {SheetForm::kHeightEdit, "Altura (Y):"},
-        {SheetForm::kThicknessEdit, "Espessura (Z):"},
-        {SheetForm::kZZeroTopRadio, "Z zero no topo do material"},
-        {SheetForm::kZZeroBottomRadio, "Z zero na base do material"},
-        {SheetForm::kDatumFirstRadio, "Canto inferior esquerdo"},
-        {SheetForm::kDatumFirstRadio + 1, "Canto inferior direito"},
-        {SheetForm::kDatumFirstRadio + 2, "Canto superior direito"},
-        {SheetForm::kDatumFirstRadio + 3, "Canto superior esquerdo"},
-        {SheetForm::kDatumFirstRadio + 4, "Centro"},
-        {SheetForm::kUseOffsetCheck, "Usar desfasamento da origem"},
-        {SheetForm::kOffsetXEdit, "X:"},
-        {SheetForm::kOffsetYEdit, "Y:"},
-        {SheetForm::kCentreDataCheck, "Centrar dados no trabalho"},
-        {SheetForm::kScaleDataCheck, "Escalar dados com o trabalho"},
-        {SheetForm::kInchesRadio, "polegadas"},
-        {SheetForm::kMillimetresRadio, "mm"},
-        {SheetForm::kOkButton, "OK"},
-        {SheetForm::kCancelButton, "Cancelar"},
-    });
+                                    {SheetForm::kWidthEdit, "Largura (X):"},
+                                    {SheetForm::kHeightEdit, "Altura (Y):"},
+                                    {SheetForm::kThicknessEdit, "Espessura (Z):"},
+                                    {SheetForm::kZZeroTopRadio, "Z zero no topo do material"},
+                                    {SheetForm::kZZeroBottomRadio, "Z zero na base do material"},
+                                    {SheetForm::kDatumFirstRadio, "Canto inferior esquerdo"},
+                                    {SheetForm::kDatumFirstRadio + 1, "Canto inferior direito"},
+                                    {SheetForm::kDatumFirstRadio + 2, "Canto superior direito"},
+                                    {SheetForm::kDatumFirstRadio + 3, "Canto superior esquerdo"},
+                                    {SheetForm::kDatumFirstRadio + 4, "Centro"},
+                                    {SheetForm::kUseOffsetCheck, "Usar desfasamento da origem"},
+                                    {SheetForm::kOffsetXEdit, "X:"},
+                                    {SheetForm::kOffsetYEdit, "Y:"},
+                                    {SheetForm::kCentreDataCheck, "Centrar dados no trabalho"},
+                                    {SheetForm::kScaleDataCheck, "Escalar dados com o trabalho"},
+                                    {SheetForm::kInchesRadio, "polegadas"},
+                                    {SheetForm::kMillimetresRadio, "mm"},
+                                    {SheetForm::kOkButton, "OK"},
+                                    {SheetForm::kCancelButton, "Cancelar"},
+                                });
 }
 
 TEST(JobDataTransformTest, UnitsThenScaleThenCentre)
@@ -396,8 +396,7 @@ TEST(JobDataTransformTest, UnitsThenScaleThenCentre)
     ExpectMatrix(ComputeJobDataTransform(inch, mm, true, true, false, none), 25.4, 0, 0, 0, 25.4, 0);
     // Not converting: nothing; back to inches: the small factor.
     ExpectMatrix(ComputeJobDataTransform(inch, mm, false, false, false, none), 1, 0, 0, 0, 1, 0);
-    ExpectMatrix(ComputeJobDataTransform(mm, inch, true, false, false, none), 0.03937007874, 0, 0, 0, 0.03937007874,
-                 0);
+    ExpectMatrix(ComputeJobDataTransform(mm, inch, true, false, false, none), 0.03937007874, 0, 0, 0, 0.03937007874, 0);
     // An unsized block scales nothing.
     ExpectMatrix(ComputeJobDataTransform(mcMaterialBlock(), mm, false, true, false, none), 1, 0, 0, 0, 1, 0);
     // Centre data on an empty drawing moves nothing.
@@ -423,9 +422,12 @@ TEST(JobSetupRecordTest, XYAndZChanges)
     thickness.thickness = 12;
     JobSetupRecord zero = base;
     zero.zOnSurface = false;
-    const Case cases[] = {{"same", base, false, false},       {"offset unused", offsetIgnored, false, false},
-                          {"offset used", offsetUsed, true, false}, {"units", units, true, false},
-                          {"thickness", thickness, false, true},    {"z zero", zero, false, true}};
+    const Case cases[] = {{"same", base, false, false},
+                          {"offset unused", offsetIgnored, false, false},
+                          {"offset used", offsetUsed, true, false},
+                          {"units", units, true, false},
+                          {"thickness", thickness, false, true},
+                          {"z zero", zero, false, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(JobSetupXYChanged(base, c.other), c.xy) << c.name;
         EXPECT_EQ(JobSetupZChanged(base, c.other), c.z) << c.name;

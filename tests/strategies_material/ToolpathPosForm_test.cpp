@@ -209,10 +209,10 @@ TEST_F(ToolpathPosFormTest, OkPostsThePendingCommandAndChecksTheToolpaths)
     struct Case
     {
         const char* name;
-        bool table;             // click Z zero on the table
-        const char* thickness;  // typed, or null
-        const char* homeX;      // typed, or null
-        bool warned;            // message 237 about the toolpaths
+        bool table;            // click Z zero on the table
+        const char* thickness; // typed, or null
+        const char* homeX;     // typed, or null
+        bool warned;           // message 237 about the toolpaths
         bool simulatedAgain;
     };
     const Case cases[] = {
@@ -286,17 +286,17 @@ TEST_F(ToolpathPosFormTest, EveryFieldHasItsAccessibleName)
     ToolpathPosForm* form = Open();
     ASSERT_NE(form, nullptr);
     ExpectAccessibleNames(form, {
-        {ToolpathPosForm::kThicknessEdit, "Espessura"},
-        {ToolpathPosForm::kClearanceEdit, "Clearance (Z1)"},
-        {ToolpathPosForm::kPlungeEdit, "Plunge (Z2)"},
-        {ToolpathPosForm::kHomeXEdit, "X:"},
-        {ToolpathPosForm::kHomeYEdit, "Y:"},
-        {ToolpathPosForm::kHomeZEdit, "Z:"},
-        {ToolpathPosForm::kZZeroSurfaceRadio, "Z zero na superfície do material"},
-        {ToolpathPosForm::kZZeroTableRadio, "Z zero na mesa da máquina"},
-        {ToolpathPosForm::kOkButton, "OK"},
-        {ToolpathPosForm::kCancelButton, "Cancelar"},
-    });
+                                    {ToolpathPosForm::kThicknessEdit, "Espessura"},
+                                    {ToolpathPosForm::kClearanceEdit, "Clearance (Z1)"},
+                                    {ToolpathPosForm::kPlungeEdit, "Plunge (Z2)"},
+                                    {ToolpathPosForm::kHomeXEdit, "X:"},
+                                    {ToolpathPosForm::kHomeYEdit, "Y:"},
+                                    {ToolpathPosForm::kHomeZEdit, "Z:"},
+                                    {ToolpathPosForm::kZZeroSurfaceRadio, "Z zero na superfície do material"},
+                                    {ToolpathPosForm::kZZeroTableRadio, "Z zero na mesa da máquina"},
+                                    {ToolpathPosForm::kOkButton, "OK"},
+                                    {ToolpathPosForm::kCancelButton, "Cancelar"},
+                                });
 }
 
 // The comparison and the checks of OK on their own.

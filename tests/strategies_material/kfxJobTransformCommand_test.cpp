@@ -20,18 +20,23 @@ TEST(kfxJobTransformCommand, TheDrawingsTransformBetweenTwoBlocks)
         bool identity;
     };
     const Case cases[] = {
-        {"inches to millimetres, converted", {"--from", "inch,10,10", "--to", "mm,254,254", "--convert"},
-         {25.4, 0, 0, 0, 25.4, 0}, false},
+        {"inches to millimetres, converted",
+         {"--from", "inch,10,10", "--to", "mm,254,254", "--convert"},
+         {25.4, 0, 0, 0, 25.4, 0},
+         false},
         {"inches to millimetres, relabelled", {"--from", "inch,10,10", "--to", "mm,10,10"}, {1, 0, 0, 0, 1, 0}, true},
         {"scaled by the smaller ratio about the datum",
          {"--from", "mm,200,100,0,10,20", "--to", "mm,400,300,0,10,20", "--scale"},
-         {2, 0, -10, 0, 2, -20}, false},
+         {2, 0, -10, 0, 2, -20},
+         false},
         {"scaled and centred",
          {"--from", "mm,200,100,0,10,20", "--to", "mm,400,300,0,10,20", "--scale", "--centre", "20,30,60,70"},
-         {2, 0, 130, 0, 2, 70}, false},
+         {2, 0, 130, 0, 2, 70},
+         false},
         {"centred on a block whose centre is its datum",
          {"--from", "mm,100,100,4,0,0", "--to", "mm,100,100,4,0,0", "--centre", "10,10,30,50"},
-         {1, 0, -20, 0, 1, -30}, false},
+         {1, 0, -20, 0, 1, -30},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -50,8 +55,10 @@ TEST(kfxJobTransformCommand, TheDrawingsTransformBetweenTwoBlocks)
 TEST(kfxJobTransformCommand, RefusesBadBlocks)
 {
     const QStringList bad[] = {
-        {"--from", "mm,0,10", "--to", "mm,10,10"},      {"--from", "cm,10,10", "--to", "mm,10,10"},
-        {"--from", "mm,10,10,5,0,0", "--to", "mm,10,10"}, {"--from", "mm,10,10"},
+        {"--from", "mm,0,10", "--to", "mm,10,10"},
+        {"--from", "cm,10,10", "--to", "mm,10,10"},
+        {"--from", "mm,10,10,5,0,0", "--to", "mm,10,10"},
+        {"--from", "mm,10,10"},
         {"--from", "mm,10,10", "--to", "mm,10,10", "--centre", "5,5,1,1"},
     };
     for (const QStringList& args : bad) {
