@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 
 namespace {
@@ -188,28 +189,38 @@ TEST(KerfixCalculator, AFlatBottomWithAClearingToolListsTheAreaPartFirstInOneAss
     EXPECT_NEAR(LowestZ(again), -2.0, 1e-6);
 }
 
-// The signed areas of the closed level rings of a toolpath's feed moves, by depth.
-std::vector<double> RingAreas(const mcToolpath* toolpath)
+// The signed areas of the closed level rings of a toolpath's feed moves, with their depths (Z).
+std::vector<std::pair<double, double>> RingAreasWithDepths(const mcToolpath* toolpath)
 {
-    std::vector<double> areas;
+    std::vector<std::pair<double, double>> areas;
     std::vector<KerfixTestMove> ring;
     auto close = [&] {
         if (ring.size() >= 3 && std::hypot(ring.front().x0 - ring.back().x1, ring.front().y0 - ring.back().y1) < 1e-3) {
             double a = 0.0;
             for (const KerfixTestMove& m : ring)
                 a += m.x0 * m.y1 - m.x1 * m.y0;
-            areas.push_back(std::round(a / 2.0 * 100.0) / 100.0);
+            areas.emplace_back(std::round(a / 2.0 * 100.0) / 100.0, ring.back().z1);
         }
         ring.clear();
     };
     for (const KerfixTestMove& m : KerfixTestMoves(toolpath)) {
-        const bool level = m.type == QLatin1String("FEED") && std::fabs(m.z0 - m.z1) < 1e-6 && m.z1 < -1e-3;
+        // Arcs count by their chords: enough for the sense of a ring.
+        const bool level = (m.type == QLatin1String("FEED") || m.type == QLatin1String("ARC")) &&
+                           std::fabs(m.z0 - m.z1) < 1e-6 && m.z1 < -1e-3;
         if (!level || (!ring.empty() && std::fabs(ring.back().z1 - m.z1) > 1e-6))
             close();
         if (level)
             ring.push_back(m);
     }
     close();
+    return areas;
+}
+
+std::vector<double> RingAreas(const mcToolpath* toolpath)
+{
+    std::vector<double> areas;
+    for (const auto& ring : RingAreasWithDepths(toolpath))
+        areas.push_back(ring.first);
     return areas;
 }
 
@@ -232,6 +243,67 @@ TEST(KerfixCalculator, ConventionalCuttingReversesTheCarvingAndFlatRings)
         EXPECT_NE(areas[0][i], 0.0) << i;
         EXPECT_DOUBLE_EQ(areas[0][i], -areas[1][i]) << i;
     }
+}
+
+// The signed area enclosed by each machining segment's cutting moves (arcs by their chords), in stream order.
+std::vector<double> SegmentAreas(const mcToolpath* toolpath)
+{
+    std::vector<double> areas;
+    double a = 0.0;
+    bool open = false;
+    auto close = [&] {
+        if (open && std::fabs(a) > 0.01)
+            areas.push_back(std::round(a / 2.0 * 100.0) / 100.0);
+        a = 0.0;
+        open = false;
+    };
+    for (const KerfixTestMove& m : KerfixTestMoves(toolpath)) {
+        if (m.type == QLatin1String("FEED") || m.type == QLatin1String("ARC")) {
+            a += m.x0 * m.y1 - m.x1 * m.y0;
+            open = true;
+        } else if (m.type != QLatin1String("PLUNGE")) {
+            close();
+        }
+    }
+    close();
+    return areas;
+}
+
+TEST(KerfixCalculator, ConventionalCuttingKeepsTheBandContoursDirection)
+{
+    // The last pass at the flat depth 3 with a 6 mm clearing tool: the carving ring 3 inside the outline (with the
+    // V up into each corner), and band contours in the four corners, where the clearing tool does not reach.
+    std::vector<double> areas[2];
+    for (int direction : {0, 1}) {
+        KerfixTestJob job;
+        job.Select(KerfixTestRectangle(0, 0, 60, 40));
+        Records r;
+        r.carving.DoFlatBottom = true;
+        r.carving.FlatDepth = 3.0;
+        r.carving.UseAreaClearTool = true;
+        r.flat.m_cutDirection = direction;
+        mcVBitTool vbit(90.0, KerfixTestCutting(30.0, 3.0, 1.0));
+        auto mill = KerfixTestEndMill(6.0);
+        ASSERT_TRUE(Calculate(job, r, &vbit, mill.get()));
+        areas[direction] = SegmentAreas(mcGetToolpathManager().GetToolpath(1));
+    }
+    ASSERT_EQ(areas[0].size(), 5u);
+    ASSERT_EQ(areas[1].size(), 5u);
+    std::multiset<double> bands[2];
+    for (int direction : {0, 1}) {
+        int carving = 0;
+        for (double a : areas[direction]) {
+            if (std::fabs(std::fabs(a) - 54.0 * 34.0) < 0.5) {
+                ++carving;
+                // Climb cutting inside a shape (a clockwise spindle) runs anticlockwise, conventional clockwise.
+                EXPECT_EQ(a > 0.0, direction == 0) << a;
+            } else {
+                bands[direction].insert(a);
+            }
+        }
+        EXPECT_EQ(carving, 1) << direction;
+    }
+    EXPECT_EQ(bands[0], bands[1]);
 }
 
 TEST(KerfixCalculator, AnAreaPartThatComesOutEmptyIsDroppedWithItsMessageAlsoWhenNotInteractive)
