@@ -90,6 +90,9 @@ bool ToolpathPosForm::CreateControls(unsigned)
     grid->addWidget(plungeLabel, row, 0);
     grid->addWidget(SetupEdit(this, kPlungeEdit, plungeLabel), row, 1);
     grid->addWidget(SetupLabel(this, UnitsName(), kPlungeUnits), row++, 2);
+    m_gapsPicture = new QLabel(this);
+    m_gapsPicture->setAccessibleName(QStringLiteral("Rapid Z Gaps above Material"));
+    grid->addWidget(m_gapsPicture, row++, 0, 1, 3, Qt::AlignHCenter);
 
     grid->addWidget(SetupHeading(this, QStringLiteral("Origem"), kHomeHeading), row++, 0, 1, 3);
     const struct
@@ -123,6 +126,7 @@ bool ToolpathPosForm::OnInitDialog()
     const bool ok = utTaskPanelDlg::OnInitDialog();
     m_surfacePicture->setPixmap(ZZeroPicture(false));
     m_tablePicture->setPixmap(ZZeroPicture(true));
+    m_gapsPicture->setPixmap(GapsPicture());
     ShowZZeroPictures();
     for (int id : {kThicknessUnits, kClearanceUnits, kPlungeUnits})
         utSetWindowText(GetDlgItem(id), UnitsName());

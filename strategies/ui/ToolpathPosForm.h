@@ -106,6 +106,7 @@ private:
     bool m_originWasShown = false;
     QLabel* m_surfacePicture = nullptr;
     QLabel* m_tablePicture = nullptr;
+    QLabel* m_gapsPicture = nullptr;
 };
 
 // Builds the material setup form with the command pending and shows it alone in the toolpath tab's tool box

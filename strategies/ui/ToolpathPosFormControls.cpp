@@ -78,6 +78,31 @@ QPixmap ZZeroPicture(bool onTable)
     return picture;
 }
 
+QPixmap GapsPicture()
+{
+    QPixmap picture(170, 60);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The material, a cutter above it and the two heights measured from the surface.
+    painter.fillRect(QRect(4, 44, 162, 14), QColor(222, 184, 135));
+    painter.setPen(QPen(QColor(140, 100, 60), 1));
+    painter.drawRect(QRect(4, 44, 162, 14));
+    painter.fillRect(QRect(26, 4, 8, 20), QColor(150, 150, 160));
+    painter.setPen(QPen(QColor(0, 0, 160), 1, Qt::DashLine));
+    painter.drawLine(4, 10, 120, 10);
+    painter.drawLine(4, 30, 120, 30);
+    painter.setPen(QPen(QColor(0, 0, 160), 1));
+    painter.drawLine(100, 10, 100, 44);
+    painter.drawLine(112, 30, 112, 44);
+    QFont font = painter.font();
+    font.setPixelSize(10);
+    painter.setFont(font);
+    painter.drawText(QPoint(124, 14), QStringLiteral("Z1"));
+    painter.drawText(QPoint(124, 34), QStringLiteral("Z2"));
+    return picture;
+}
+
 QRadioButton* SetupZZeroRadio(QWidget* parent, int id, bool onTable, const QString& name)
 {
     auto* radio = new QRadioButton(parent);

@@ -26,6 +26,8 @@ QLabel* SetupLabel(QWidget* parent, const QString& text, int id);
 // An edit with the control id, labelled by `buddy`.
 QLineEdit* SetupEdit(QWidget* parent, int id, QLabel* buddy);
 
+// Picture 607 of the material setup form: the clearance (Z1) and plunge (Z2) gaps above the material surface.
+QPixmap GapsPicture();
 // A radio of a Z zero choice showing its picture alone, named (and tipped) by what it means.
 QRadioButton* SetupZZeroRadio(QWidget* parent, int id, bool onTable, const QString& name);
 // Buttons 1 "OK" and 2 "Cancelar" on that row of the form's grid, the rows below it stretching.
