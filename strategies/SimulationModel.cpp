@@ -1,6 +1,7 @@
 #include "strategies/SimulationModel.h"
 
 #include "geometry/geBox3.h"
+#include "geometry/gePoint3.h"
 #include "geometry/vdGeomUtils.h"
 #include "machining/mcMaterialBlock.h"
 #include "strategies/CalculatorFlow.h"
@@ -70,12 +71,30 @@ SimulationModels& CurrentModels()
 
 } // namespace
 
-void GetSimulationGridSize(double width, double height, int quality, int& cellsX, int& cellsY)
+bool GetModelGrid(geBox3& box, int& cellsX, int& cellsY, int requestedCells)
 {
-    const double cells = quality == 1 ? 2000000.0 : quality == 2 ? 4000000.0 : 1000000.0;
-    const double aspect = width > 0 && height > 0 ? width / height : 1.0;
-    cellsX = std::max(2, int(std::lround(std::sqrt(cells * aspect))));
-    cellsY = std::max(2, int(cells / cellsX));
+    cellsX = 0;
+    cellsY = 0;
+    box = mcGetMaterialBlock().GetBox();
+    if (box.IsInvalid())
+        return false;
+    const double w = box.XLength();
+    const double h = box.YLength();
+    if (!(w > 0) || !(h > 0))
+        return false;
+    const int quality = GetShadingSettings().quality;
+    const double budget = requestedCells > 49999 ? double(requestedCells)
+                          : quality == 1         ? 2000000.0
+                          : quality == 2         ? 4000000.0
+                                                 : 1000000.0;
+    const double c = w / std::sqrt(budget * w / h);
+    const double tan2 = std::tan(2.0 * M_PI / 180.0);
+    const int m = std::min(100, int(tan2 * box.ZLength() / c + 0.5) + 2);
+    box = geBox3(gePoint3(box.MinX() - m * c, box.MinY() - m * c, box.MinZ()),
+                 gePoint3(box.MaxX() + m * c, box.MaxY() + m * c, box.MaxZ()));
+    cellsX = 2 * m + int(w / c + 0.5);
+    cellsY = 2 * m + int(h / c + 0.5);
+    return true;
 }
 
 rlfDrawableRelief* GetSimulationModel()
@@ -96,16 +115,16 @@ bool HasSimulation()
 
 bool CreateSimulationModel()
 {
-    const mcMaterialBlock& block = mcGetMaterialBlock();
-    if (!GetStrategyHost().GetDocument() || block.IsUnset() || block.GetWidth() <= 0 || block.GetHeight() <= 0)
+    if (!GetStrategyHost().GetDocument())
         return false;
+    geBox3 box;
     int cx = 0;
     int cy = 0;
-    GetSimulationGridSize(block.GetWidth(), block.GetHeight(), GetShadingSettings().quality, cx, cy);
-    auto model = std::make_unique<rlfDrawableRelief>(cx, cy, block.GetWidth(), block.GetHeight());
+    if (!GetModelGrid(box, cx, cy, 0))
+        return false;
+    auto model = std::make_unique<rlfDrawableRelief>(cx, cy, box.XLength(), box.YLength());
     if (!model->HasTiles())
         return false;
-    const geBox3& box = block.GetBox();
     model->SetOffset(box.MinX(), box.MinY(), 0.0);
     SetSimulationModel(std::move(model));
     RefreshSimulationDisplay();

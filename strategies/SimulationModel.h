@@ -11,11 +11,15 @@
 #include <memory>
 
 class cmMeshModel;
+class geBox3;
 class rlfDrawableRelief;
 
-// The cells of a new simulation model over a block of width x height: about two million for quality 1, four
-// million for 2 and one million for 0 and any other value, in the block's aspect ratio, at least 2 each way.
-void GetSimulationGridSize(double width, double height, int quality, int& cellsX, int& cellsY);
+// The grid of a height model over the job's material block: `box` becomes the block's box grown in X and Y by a
+// margin, `cellsX` and `cellsY` the cell counts. Square cells of size c = W / sqrt(budget x W / H), the budget
+// being `requestedCells` when above 49999, else the simulation quality's (two million for 1, four for 2, one for
+// the rest); the margin m = round(tan(2 degrees) x thickness / c) + 2 cells, at most 100, on every side; cellsX =
+// 2m + round(W / c), cellsY = 2m + round(H / c). False (counts 0) while the block has no box.
+bool GetModelGrid(geBox3& box, int& cellsX, int& cellsY, int requestedCells);
 
 // The open job's simulation model and its copy; null without a job or model.
 rlfDrawableRelief* GetSimulationModel();

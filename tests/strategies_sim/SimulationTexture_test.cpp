@@ -25,6 +25,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,19 +124,40 @@ TEST_F(SimulationPainting, ModelOverTheBlockAndTextureOfItsCells)
     EXPECT_EQ(GetSimulationTextureImage(), nullptr);
 }
 
-TEST(SimulationGrid, CellCountsByQuality)
+// The model grid over a 200 x 100 block: square cells for the budget, a margin of tan(2 degrees) x thickness
+// plus two cells (at most 100) on every side.
+TEST(SimulationGrid, ModelGridOverTheBlock)
 {
-    for (auto [q, expected] : {std::pair{0, 1e6}, {1, 2e6}, {2, 4e6}, {3, 1e6}, {-1, 1e6}}) {
+    struct Case
+    {
+        int quality;
+        double thickness;
+        int requested;
+        int cellsX, cellsY, margin;
+        double cell;
+    } cases[] = {
+        {0, 10, 0, 1422, 715, 4, 0.1414213562373095},    // margin round(2.47) + 2
+        {2, 10, 0, 2842, 1428, 7, 0.0707106781186548},   // round(4.94) + 2
+        {1, 10, 0, 2010, 1010, 5, 0.1},                  // round(3.49) + 2
+        {7, 10, 0, 1422, 715, 4, 0.1414213562373095},    // any other quality: one million
+        {0, 1000, 0, 1614, 907, 100, 0.1414213562373095}, // the margin stops at 100
+        {2, 10, 50000, 322, 164, 3, 0.6324555320336759}, // a requested budget above 49999
+        {0, 10, 49999, 1422, 715, 4, 0.1414213562373095}, // not above: the quality's
+    };
+    for (const Case& k : cases) {
+        mcGetMaterialBlock().SetBlock(true, 200.0, 100.0, k.thickness, BLC, gePoint2(0.0, 0.0), Z_TOP);
+        GetShadingSettings().quality = k.quality;
+        geBox3 box;
         int cx = 0;
         int cy = 0;
-        GetSimulationGridSize(200.0, 100.0, q, cx, cy);
-        EXPECT_NEAR(double(cx) * cy, expected, expected * 0.002) << q;
-        EXPECT_NEAR(double(cx) / cy, 2.0, 0.01);
+        ASSERT_TRUE(GetModelGrid(box, cx, cy, k.requested));
+        EXPECT_EQ(cx, k.cellsX) << k.quality << " " << k.thickness << " " << k.requested;
+        EXPECT_EQ(cy, k.cellsY) << k.quality << " " << k.thickness << " " << k.requested;
+        EXPECT_NEAR(box.MinX(), -k.margin * k.cell, 1e-9);
+        EXPECT_NEAR(box.MaxY(), 100.0 + k.margin * k.cell, 1e-9);
+        EXPECT_NEAR(box.MinZ(), -k.thickness, 1e-12);
     }
-    int cx = 0;
-    int cy = 0;
-    GetSimulationGridSize(1.0, 1e9, 0, cx, cy);
-    EXPECT_GE(cx, 2);
+    GetShadingSettings().quality = 0;
 }
 
 // The material block changed under the model (a new thickness, Z zero moved): an uncut model over the new block,
@@ -147,8 +170,10 @@ TEST_F(SimulationPainting, NewModelWhenTheBlockChanges)
     mcGetMaterialBlock().SetBlock(true, 100.0, 50.0, 8.0, BLC, gePoint2(0.0, 0.0), Z_BOTTOM);
     rlfDrawableRelief* now = GetSimulationModel();
     ASSERT_NE(now, nullptr);
-    EXPECT_NEAR(double(now->GetCellsX()) * now->GetCellsY(), 1e6, 2e3);
+    EXPECT_EQ(now->GetCellsX(), 1426); // 100 x 50 x 8: c = 0.0707, a margin of 6 cells
+    EXPECT_EQ(now->GetCellsY(), 719);
     EXPECT_EQ(now->GetHeight(1, 1), 8.0f);
+    EXPECT_NEAR(now->GetOriginX(), -6 * 100.0 / std::sqrt(2e6), 1e-4);
     EXPECT_EQ(now->thickness, 8.0f);
     ASSERT_NE(GetSimulationTextureImage(), nullptr);
     EXPECT_EQ(GetSimulationTextureImage()->GetImage()->Width(), now->GetCellsX());
