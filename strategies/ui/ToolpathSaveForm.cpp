@@ -18,6 +18,7 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -32,11 +33,15 @@ utParameterList* DocumentParameters()
     return doc ? doc->GetDocumentParameters() : nullptr;
 }
 
-// The reasons are HTML whose line breaks are those of plain text.
+// The reasons are HTML whose line breaks are those of plain text and whose font sizes are the heights of the text
+// (in pixels), not the seven steps of HTML.
 QString ReasonHtml(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("<br>"));
     text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    static const QRegularExpression size(QStringLiteral("(<font[^>]*)\\bsize\\s*=\\s*'?(\\d+)'?"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    text.replace(size, QStringLiteral("\\1style='font-size:\\2px'"));
     return text;
 }
 
@@ -81,9 +86,11 @@ bool ToolpathSaveForm::CreateControls(unsigned)
     SetControlId(m_reason, IDC_REASON);
     m_reason->setTextFormat(Qt::RichText);
     m_reason->setWordWrap(true);
+    m_reason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_reason->setAccessibleName(QStringLiteral("Percursos a guardar"));
     m_reason->hide();
-    grid->addWidget(m_reason, 3, 0, 1, 3);
+    // The reason takes the list's place.
+    grid->addWidget(m_reason, 2, 0, 1, 3);
     m_saverControls =
         new ToolpathSaverControls(this, this, grid, 4,
                                   {QStringLiteral("Post Processador"), QStringLiteral("Enviar directo para a máquina"),

@@ -66,6 +66,7 @@ ToolpathSaverControls::ToolpathSaverControls(QWidget* form, mcToolpathSaver* sav
     m_combo = new QComboBox(form);
     utTaskPanelDlg::SetControlId(m_combo, mcToolpathSaver::IDC_POSTP_COMBO);
     m_caption->setBuddy(m_combo);
+    m_combo->setAccessibleName(texts.postCaption);
     grid->addWidget(m_caption, row++, 0, 1, 3);
     grid->addWidget(m_combo, row++, 0, 1, 3);
 

@@ -21,6 +21,8 @@
 
 namespace {
 
+constexpr int kNumberEditWidth = 60;
+
 const uiToolpathFormRegistration s_registration(32957, [] {
     return uiToolpathFormShow{new ToolpathSummaryForm(), ToolpathSummaryForm::IDD, ToolpathSummaryForm::kCaptionString,
                               ToolpathSummaryForm::IDD};
@@ -32,6 +34,7 @@ QLabel* BoldLabel(QWidget* parent, const QString& text, int id)
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
+    label->setWordWrap(true);
     utTaskPanelDlg::SetControlId(label, id);
     return label;
 }
@@ -89,6 +92,12 @@ bool ToolpathSummaryForm::CreateControls(unsigned)
     scaleLabel->setBuddy(m_scale);
     grid->addWidget(scaleLabel, 6, 0);
     grid->addWidget(m_scale, 6, 1);
+
+    // The edits keep to the width of a number, so that their labels keep their text in the narrow panel.
+    for (QLineEdit* edit : {m_rapidRate, m_scale})
+        edit->setMaximumWidth(kNumberEditWidth);
+    rapidLabel->setWordWrap(true);
+    scaleLabel->setWordWrap(true);
 
     m_close = new QPushButton(QStringLiteral("Fechar"), this);
     SetControlId(m_close, IDC_CLOSE);

@@ -33,11 +33,36 @@ namespace {
 
 constexpr int kQuickEngraveCommand = 33137;
 constexpr int kMaxPasses = 100;
+constexpr int kNumberEditWidth = 60;
 
 const uiToolpathFormRegistration s_command(kQuickEngraveCommand, [] {
     return uiToolpathFormShow{new uiQuickEngraveDialog, uiQuickEngraveDialog::IDD, int(kQuickEngraveCaption),
                               uiQuickEngraveDialog::IDD};
 });
+
+// The widgets side by side in a row of their own (a radio group, a pair of buttons).
+QWidget* Row(QWidget* parent, std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : widgets) {
+        w->setParent(row);
+        layout->addWidget(w);
+    }
+    return row;
+}
+
+// The edit keeps to the width of a number; its label wraps when it has no room left instead of losing text.
+void NarrowNumberEdit(QLineEdit* edit)
+{
+    if (!edit)
+        return;
+    edit->setMaximumWidth(kNumberEditWidth);
+    for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>())
+        if (label->buddy() == edit)
+            label->setWordWrap(true);
+}
 
 utParameterList* DocumentParameters()
 {
@@ -88,26 +113,29 @@ bool uiQuickEngraveDialog::CreateControls(unsigned /*templateId*/)
     auto* edit = new QPushButton(QStringLiteral("Editar ..."), this);
     SetControlId(select, kToolSelect);
     SetControlId(edit, kToolEdit);
-    grid->addWidget(select, row, 0);
-    grid->addWidget(edit, row, 1);
+    grid->addWidget(Row(this, {select, edit}), row, 0, 1, 3);
     connect(select, &QPushButton::clicked, this, [this] { OnSelectTool(kMainTool); });
     connect(edit, &QPushButton::clicked, this, [this] { OnEditTool(kMainTool); });
 
     AddEdit(kDepthEdit, QString::fromUtf8("Profundidade / Pressão"), kDepthLabel, kDepthUnit);
-    QRadioButton* outline = AddRadio(kOutlineRadio, QStringLiteral("Contorno"), 0, true);
-    QRadioButton* fill = AddRadio(kFillRadio, QStringLiteral("Preenchimento"), 1, true);
+    auto* outline = new QRadioButton(QStringLiteral("Contorno"), this);
+    auto* fill = new QRadioButton(QStringLiteral("Preenchimento"), this);
+    for (QRadioButton* r : {outline, fill}) {
+        QFont bold = r->font();
+        bold.setBold(true);
+        r->setFont(bold);
+    }
+    SetControlId(outline, kOutlineRadio);
+    SetControlId(fill, kFillRadio);
+    // Their own group: the fill kinds below are another choice.
+    grid->addWidget(Row(this, {outline, fill}), grid->rowCount(), 0, 1, 3);
     AddEdit(kStepoverEdit, QStringLiteral("Avanço"), kStepoverLabel, kStepoverUnit);
     // The fill kinds are a group of their own beside the outline-or-fill choice.
-    auto* kinds = new QWidget(this);
-    auto* kindsLayout = new QHBoxLayout(kinds);
-    kindsLayout->setContentsMargins(0, 0, 0, 0);
-    auto* parallel = new QRadioButton(QStringLiteral("Paralelo"), kinds);
-    auto* raster = new QRadioButton(QStringLiteral("Varrimento"), kinds);
+    auto* parallel = new QRadioButton(QStringLiteral("Paralelo"), this);
+    auto* raster = new QRadioButton(QStringLiteral("Varrimento"), this);
     SetControlId(parallel, kParallelRadio);
     SetControlId(raster, kRasterRadio);
-    kindsLayout->addWidget(parallel);
-    kindsLayout->addWidget(raster);
-    grid->addWidget(kinds, grid->rowCount(), 0, 1, 3);
+    grid->addWidget(Row(this, {parallel, raster}), grid->rowCount(), 0, 1, 3);
     AddEdit(kAngleEdit, QString::fromUtf8("Ângulo de Varrimento"), kAngleLabel);
     row = grid->rowCount() - 1;
     auto* degrees = new QLabel(QStringLiteral("graus"), this);
@@ -144,6 +172,8 @@ bool uiQuickEngraveDialog::CreateControls(unsigned /*templateId*/)
     m_saverControls->saveClicked = [this] { OnSaveToFile(); };
     for (int id : {kOutlinePicture, kOffsetFillPicture, kRasterPicture, kCrossHatchPicture})
         AddPictureControl(id, QRect(0, 0, 1, 1), false);
+    for (int id : {int(kDepthEdit), int(kStepoverEdit), int(kAngleEdit), int(kNoseDepthEdit), int(kPassesEdit)})
+        NarrowNumberEdit(Edit(id));
 
     auto changed = [this](bool) {
         if (!m_exchanging)

@@ -151,6 +151,9 @@ TEST_F(SaveFormTest, FollowsThePostProcessorChoice)
     EXPECT_EQ(mcToolpathSaver::GetSelectedIndex(), 1);
     EXPECT_FALSE(Listed());
     EXPECT_EQ(form->GetReasonText(), kfxLoadString(147));
+    // Shown as HTML with the font's size as the text height, not one of HTML's seven steps.
+    EXPECT_TRUE(form->ReasonLabel()->text().contains(QStringLiteral("style='font-size:14px'")))
+        << form->ReasonLabel()->text().toStdString();
     EXPECT_FALSE(Save()->isEnabled());
     combo->setCurrentIndex(0);
     EXPECT_TRUE(Listed());
