@@ -8,6 +8,7 @@
 #include "strategies/ToolpathPosSetup.h"
 #include "strategies/ui/ToolpathPosFormControls.h"
 #include "util/ui/utWindowHelpers.h"
+#include "util/utMessageBox.h"
 #include "util/utProfile.h"
 #include "util/utWorkingFlag.h"
 
@@ -32,6 +33,8 @@ constexpr double kIdentityTolerance = 0.00001;
 // A datum point this close to (0, 0) is no offset.
 constexpr double kOffsetTolerance = 0.0001;
 constexpr double kZoomMargin = 0.1;
+// The material thickness must be above 0.
+constexpr unsigned kThicknessNotAboveZero = 160;
 
 // The open form (one at a time) and whether it is a new job's.
 SheetForm* g_openForm = nullptr;
@@ -588,6 +591,13 @@ void SheetForm::OnBnClickedOk()
         return;
     if (updatePending)
         LiveUpdate();
+    // A block that refused every entry (a thickness not above 0 on a job without a size) would leave the job
+    // without material: the form stays open and says why.
+    UpdateData(true);
+    if (m_working.IsUnset()) {
+        utMessageBoxId(kThicknessNotAboveZero, MB_USERICON);
+        return;
+    }
     ApplySettings();
 
     StrategyHost& host = GetStrategyHost();

@@ -277,6 +277,22 @@ TEST_F(SheetFormTest, ANewJobsSetupOkStoresTheBlockAndCancelClosesTheJob)
     EXPECT_EQ(host.log, wantOk);
     host.Drop();
 
+    // A new job without a size whose thickness is left at 0: OK says so and the form stays.
+    host.log.clear();
+    mcGetMaterialBlock() = mcMaterialBlock();
+    mcGetMaterialBlock().SetUnits(true, false);
+    ASSERT_TRUE(ShowNewJobSetupForm());
+    ASSERT_NE(Form(), nullptr);
+    Type(Form()->Edit(SheetForm::kWidthEdit), QStringLiteral("600"));
+    Type(Form()->Edit(SheetForm::kHeightEdit), QStringLiteral("400"));
+    messages.messages.clear();
+    Click(Form()->Button(SheetForm::kOkButton));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, kfxLoadString(160));
+    EXPECT_TRUE(host.log.isEmpty());
+    EXPECT_TRUE(IsNewJobSetupFormOpen());
+    host.Drop();
+
     // Cancel: the block loses its size, the job its modified and layout flags, and File Close is posted.
     host.log.clear();
     job.modified = true;
