@@ -137,6 +137,18 @@ bool ReadQuickEngraveParameters(mcToolpath* toolpath, bool* doOutline, mcPocketP
     return true;
 }
 
+bool RecalculateQuickEngraveToolpath(mcToolpath* toolpath, const mcToolpathPosData& setup, vdProgress* progress)
+{
+    mcPocketParameterData data;
+    SetQuickEngraveDefaults(data);
+    bool doOutline = true;
+    mcTool* tool = nullptr;
+    if (!ReadQuickEngraveParameters(toolpath, &doOutline, data, &tool))
+        return false;
+    const std::unique_ptr<mcTool> owned(tool);
+    return CalculateQuickEngraveToolpath(false, doOutline, data, setup, owned.get(), progress, true) != nullptr;
+}
+
 void SetToolpathSimulationMinZ(mcToolpath* toolpath, const mcTool* tool, const mcPocketParameterData& data)
 {
     if (!toolpath || !tool)

@@ -45,6 +45,12 @@ mcToolpath* CalculateQuickEngraveToolpath(bool interactive, bool doOutline, mcPo
 // "DoOutline" (default: the value it has). False for no toolpath, without a job or without a tool.
 bool ReadQuickEngraveParameters(mcToolpath* toolpath, bool* doOutline, mcPocketParameterData& data, mcTool** toolOut);
 
+// Recalculates a quick-engrave toolpath from what it keeps (Recalculate All): the record with the form's defaults
+// under what the toolpath stores, read back with its sources selected, then the calculator with a preview,
+// replacing it in place (the calculators delete it when nothing comes out). False when reading or calculating
+// fails.
+bool RecalculateQuickEngraveToolpath(mcToolpath* toolpath, const mcToolpathPosData& setup, vdProgress* progress);
+
 // Writes "_SimulationMinZ": for a diamond drag tool the absolute Z of the depth where it cuts half its line width
 // (0.1 mm or 0.004 inch beyond its profile); for other tools that of the nose-cone depth when engraving with the
 // nose cone; else nothing. Nothing without toolpath or tool.

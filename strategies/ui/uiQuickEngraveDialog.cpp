@@ -1,5 +1,6 @@
 #include "strategies/ui/uiQuickEngraveDialog.h"
 
+#include "engines/vdProgress.h"
 #include "machining/mcTool.h"
 #include "machining/mcToolData.h"
 #include "machining/mcToolpath.h"
@@ -11,6 +12,7 @@
 #include "strategies/ToolpathDefaultName.h"
 #include "strategies/ui/ToolpathSaveFormControls.h"
 #include "strategies/ui/uiRotaryMcDialog.h"
+#include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utMessageBox.h"
@@ -63,6 +65,22 @@ void NarrowNumberEdit(QLineEdit* edit)
         if (label->buddy() == edit)
             label->setWordWrap(true);
 }
+
+// The edit command opens the form on the toolpath; Recalculate All recalculates it from what it keeps.
+const uiToolpathEditorRegistration s_editor(
+    kQuickEngraveEditingDialog,
+    [](mcToolpath* toolpath) {
+        auto* form = new uiQuickEngraveDialog;
+        if (!form->LoadFromToolpath(toolpath)) {
+            delete form;
+            return uiToolpathFormShow{};
+        }
+        return uiToolpathFormShow{form, uiQuickEngraveDialog::IDD, int(kQuickEngraveCaption),
+                                  uiQuickEngraveDialog::IDD};
+    },
+    [](mcToolpath* toolpath, const mcToolpathPosData& setup, utProgressBar* progress) {
+        return RecalculateQuickEngraveToolpath(toolpath, setup, dynamic_cast<vdProgress*>(progress));
+    });
 
 utParameterList* DocumentParameters()
 {

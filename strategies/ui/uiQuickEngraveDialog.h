@@ -89,6 +89,8 @@ protected:
     void ReadSettings(const QString& section) override;
     void WriteSettings(const QString& section) const override;
     bool ReadFromToolpath(mcToolpath* toolpath) override;
+    // Editing reads the toolpath alone: the form's settings are read only for a new toolpath.
+    bool LoadsDefaultsBeforeRead() const override { return false; }
     // The tool's cutting data are checked without its stepovers.
     bool ValidateInput() override;
     bool UsesProgress() const override { return false; }

@@ -178,6 +178,28 @@ TEST_F(QuickEngraveTest, ReplacesInPlaceAndReadsBack)
     EXPECT_EQ(tool, nullptr);
 }
 
+TEST_F(QuickEngraveTest, RecalculatesFromWhatTheToolpathKeeps)
+{
+    data.m_cutDepth = 0.4;
+    data.DoRasterClearance = true;
+    data.m_engravingStepover = 0.5;
+    mcToolpath* made = Run(false, *endMill);
+    ASSERT_NE(made, nullptr);
+    const UUID id = made->GetUUID();
+    messages.messages.clear();
+    ASSERT_TRUE(RecalculateQuickEngraveToolpath(made, setup, nullptr));
+    ASSERT_EQ(mcGetToolpathManager().GetCount(), 1);
+    mcToolpath* again = mcGetToolpathManager().GetToolpath(0);
+    EXPECT_EQ(again->GetUUID(), id);
+    EXPECT_FALSE(again->GetParameterList().GetBool(QStringLiteral("DoOutline"), true, false));
+    EXPECT_NEAR(again->GetMoveStatistics().m_lowestZ, -0.4, 1e-6);
+    // The source vectors are gone: the recalculation fails (the calculators, run as interactive, say so).
+    doc.make = nullptr;
+    EXPECT_FALSE(RecalculateQuickEngraveToolpath(again, setup, nullptr));
+    EXPECT_FALSE(messages.messages.empty());
+    EXPECT_FALSE(RecalculateQuickEngraveToolpath(nullptr, setup, nullptr));
+}
+
 TEST(QuickEngraveSettings, DefaultsAndRoundTrip)
 {
     for (bool inMM : {true, false}) {

@@ -8,6 +8,7 @@
 #include "strategies/QuickEngrave.h"
 #include "strategies/ui/ToolpathSaveFormControls.h"
 #include "strategies/ui/uiQuickEngraveDialog.h"
+#include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
 #include "tests/strategies_save/SaveFormTestSupport.h"
 #include "util/utMessageBox.h"
@@ -102,6 +103,35 @@ protected:
 TEST_F(QuickEngraveFormTest, IsTheFormOfItsCommand)
 {
     ExpectRegisteredForm<uiQuickEngraveDialog>(33137, 427, 497, 427, true);
+}
+
+TEST_F(QuickEngraveFormTest, EditsAToolpathItMade)
+{
+    Open();
+    form->Radio(uiQuickEngraveDialog::kFillRadio)->click();
+    form->Edit(uiQuickEngraveDialog::kDepthEdit)->setText(QStringLiteral("0.25"));
+    QTest::mouseClick(Calculate(), Qt::LeftButton);
+    ASSERT_EQ(mcGetToolpathManager().GetCount(), 1);
+    mcToolpath* made = mcGetToolpathManager().GetToolpath(0);
+    // The settings say otherwise now: editing reads the toolpath, not the settings.
+    utWriteProfileDouble(kSection, QStringLiteral("Depth"), 0.9);
+    utWriteProfileBool(kSection, QStringLiteral("DoOutline"), true);
+    const uiToolpathEditFormFactory* edit = FindToolpathEditForm(QStringLiteral("uiQuickEngraveDialog"));
+    ASSERT_NE(edit, nullptr);
+    const uiToolpathFormShow shown = (*edit)(made);
+    std::unique_ptr<utTaskPanelDlg> owned(shown.form);
+    auto* editing = dynamic_cast<uiQuickEngraveDialog*>(owned.get());
+    ASSERT_NE(editing, nullptr);
+    EXPECT_EQ(shown.templateId, 427);
+    EXPECT_EQ(editing->GetToolpathId(), made->GetUUID());
+    EXPECT_FALSE(editing->GetDoOutline());
+    EXPECT_DOUBLE_EQ(editing->GetData().m_cutDepth, 0.25);
+    ASSERT_NE(editing->GetTool(uiToolpathForm::kMainTool), nullptr);
+    ASSERT_TRUE(editing->Create(uiQuickEngraveDialog::IDD, &parent));
+    EXPECT_TRUE(editing->Radio(uiQuickEngraveDialog::kFillRadio)->isChecked());
+    EXPECT_EQ(editing->Edit(uiQuickEngraveDialog::kDepthEdit)->text(), QStringLiteral("0.25"));
+    EXPECT_NE(FindToolpathRecalculator(QStringLiteral("uiQuickEngraveDialog")), nullptr);
+    editing->DestroyWindow();
 }
 
 TEST_F(QuickEngraveFormTest, EnableRulesAndPictures)
