@@ -44,7 +44,12 @@ CToolpathListBase::CToolpathListBase(mcToolpathManager* manager, QWidget* parent
 {
 }
 
-CToolpathListBase::~CToolpathListBase() = default;
+CToolpathListBase::~CToolpathListBase()
+{
+    // The list goes with the widget's children after this part of the form: its last signals must not reach it.
+    if (m_list)
+        m_list->disconnect(this);
+}
 
 void CToolpathListBase::CreateListControls(int listId)
 {

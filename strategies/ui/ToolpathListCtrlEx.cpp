@@ -44,6 +44,12 @@ CToolListCtrlEx::CToolListCtrlEx(mcToolpathManager* manager, QWidget* parent) : 
     connect(this, &CListCtrlEx::itemStateChanged, this, [this](int item, unsigned, unsigned) { MirrorCheckState(item); });
 }
 
+CToolListCtrlEx::~CToolListCtrlEx()
+{
+    // The base list's last state changes must not reach this part once it is gone.
+    disconnect(this, nullptr, this, nullptr);
+}
+
 void CToolListCtrlEx::SetUpColumnsAndImages()
 {
     if (GetColumnCount() == 0)

@@ -23,6 +23,7 @@ public:
     static constexpr unsigned kColumnString = 247;
 
     explicit CToolListCtrlEx(mcToolpathManager* manager, QWidget* parent = nullptr);
+    ~CToolListCtrlEx() override;
 
     // The column, the 16 x 16 image list of the tool icons, check boxes and sub-item images, per-cell tooltips.
     void SetUpColumnsAndImages();
