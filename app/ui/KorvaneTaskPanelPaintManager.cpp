@@ -2,6 +2,7 @@
 
 #include "app/KorvanePanelTexts.h"
 #include "machining/mcMaterialBlock.h"
+#include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
 #include "platform/widgets/fwTaskPanel.h"
 #include "util/utColour.h"
@@ -282,8 +283,8 @@ KorvanePanelText ToolpathTaskPanelPaintManager::SummaryText(const fwTaskPanel& p
     input.formShown = KorvanePanelShowsForm(panel);
     input.dpi = ScreenDpi();
     input.valueColumnOffset = m_valueColumnOffset;
-    // The estimate of the machining time comes with the time-estimate form; until then none.
-    input.estimatedSeconds = 0;
+    // The toolpath's machining time, estimated once and cached by the toolpath.
+    input.estimatedSeconds = input.toolpath ? input.toolpath->GetMachiningTime(false) : 0;
     input.darkColour = ToRgb(Colours().backgroundDark);
     return KorvaneToolpathSummaryText(input);
 }
