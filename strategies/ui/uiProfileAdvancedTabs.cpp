@@ -12,15 +12,12 @@ uiProfileAdvancedTabs::uiProfileAdvancedTabs(QWidget* parent) : QTabWidget(paren
 
 uiProfileAdvancedTabs::~uiProfileAdvancedTabs()
 {
-    // Taking the pages out changes the current tab: no page is brought forward any more.
+    // The pages are the page row's children and go with it (taken out of a window first, a page would stand alone
+    // as a window of its own for a moment, which the accessibility bridge may still be told about after it is
+    // gone). Taking them out changes the current tab: no page is brought forward any more.
     blockSignals(true);
-    const std::vector<uiProfilePage*> pages = std::move(m_pages);
     m_pages.clear();
     m_templates.clear();
-    for (uiProfilePage* page : pages) {
-        page->DestroyWindow();
-        delete page;
-    }
 }
 
 void uiProfileAdvancedTabs::AddPages(uiProfilePageOwner* owner, bool corners, bool tabs, bool leads, bool ramping)

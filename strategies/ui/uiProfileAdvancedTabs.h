@@ -2,7 +2,7 @@
 // The page row of the profile form: a tab widget whose page tabs are the option pages (in the order holding tabs,
 // corners, leads, ramping; each page only where the form's mode has it), named by their captions. It shows one
 // page at a time, refreshes a page when it is brought forward, and forwards the form's data exchange, control
-// refresh and host item to every page. It owns the pages.
+// refresh and host item to every page. The pages are its children: they go with it.
 
 #include <QTabWidget>
 

@@ -1,6 +1,7 @@
 #include "strategies/ui/uiProfileMachineForm.h"
 
 #include "drawing/vcCadContour.h"
+#include "engines/vdProgress.h"
 #include "machining/mcParameterSetEnums.h"
 #include "machining/mcTool.h"
 #include "machining/mcToolpath.h"
@@ -14,6 +15,7 @@
 #include "strategies/ui/uiProfileAdvancedTabs.h"
 #include "strategies/ui/uiTabForm.h"
 #include "strategies/ui/uiToolpathDialogData.h"
+#include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utMessageBox.h"
@@ -73,10 +75,37 @@ void Redraw()
         doc->RedrawView(false);
 }
 
-uiToolpathFormRegistration registration(uiProfileMachineForm::kCommand, [] {
-    auto* form = new uiProfileMachineForm(nullptr, PROFILE_NORMAL);
+uiToolpathFormShow ShowIds(uiProfileMachineForm* form)
+{
     return uiToolpathFormShow{form, form->GetDialogId(), form->GetCaptionId(), form->GetHeaderBitmapId()};
-});
+}
+
+uiToolpathFormRegistration registration(uiProfileMachineForm::kCommand,
+                                        [] { return ShowIds(new uiProfileMachineForm(nullptr, PROFILE_NORMAL)); });
+
+// A profile toolpath edited in its form (shown in the toolpath's own mode), or recalculated from what it keeps
+// (not interactive, with its 2D preview, in its place).
+uiToolpathEditorRegistration editor(
+    uiProfileMachineForm::kFormClass,
+    [](mcToolpath* toolpath) {
+        auto* form = new uiProfileMachineForm(nullptr, PROFILE_NORMAL);
+        if (!form->LoadFromToolpath(toolpath)) {
+            delete form;
+            return uiToolpathFormShow{};
+        }
+        return ShowIds(form);
+    },
+    [](mcToolpath* toolpath, const mcToolpathPosData& setup, utProgressBar* progress) {
+        mcProfileParameterData params;
+        mcTabFormData tabs;
+        mcRampingData ramping;
+        mcLeadInOutData leads;
+        std::unique_ptr<mcTool> tool;
+        if (!ReadProfileParameters(toolpath, params, tabs, ramping, leads, tool))
+            return false;
+        return CalculateProfileToolpath(false, params, tabs, ramping, leads, setup, tool.get(),
+                                        dynamic_cast<vdProgress*>(progress), true) != nullptr;
+    });
 
 } // namespace
 
@@ -207,11 +236,17 @@ bool uiProfileMachineForm::CreateControls(unsigned templateId)
     m_pages->setAccessibleName(QStringLiteral("Opções"));
     grid->addWidget(m_pages, pageRow, 0, 1, 3);
 
-    connect(m_sides, &QButtonGroup::idClicked, this, [this](int side) {
+    // The radios and the check answer a change of their state (a click, the keyboard or the accessibility
+    // bridge's toggle); the data exchange writes them silently.
+    connect(m_sides, &QButtonGroup::idToggled, this, [this](int side, bool checked) {
+        if (!checked)
+            return;
         SetSide(side);
         UpdateControls();
     });
-    connect(m_directions, &QButtonGroup::idClicked, this, [this](int direction) {
+    connect(m_directions, &QButtonGroup::idToggled, this, [this](int direction, bool checked) {
+        if (!checked)
+            return;
         SetDirection(direction);
         UpdateControls();
     });
@@ -219,8 +254,8 @@ bool uiProfileMachineForm::CreateControls(unsigned templateId)
         m_profile.m_cutDepth = GetTypedCutDepth();
         UpdateControls();
     });
-    connect(Check(kKeepStartPoints), &QCheckBox::clicked, this, [this] {
-        m_profile.KeepStartPoints = !m_profile.KeepStartPoints;
+    connect(Check(kKeepStartPoints), &QCheckBox::toggled, this, [this](bool checked) {
+        m_profile.KeepStartPoints = checked;
         UpdateControls();
         vcCadContour::SetStartPointDisplay(m_profile.KeepStartPoints);
         RedrawDrawing();
@@ -263,6 +298,8 @@ bool uiProfileMachineForm::DoDataExchange(bool save)
             WriteLength(kInlayStepDepth, m_profile.InlayStepDepth);
             WriteLength(kInlayStepWidth, m_profile.InlayStepWidth);
         }
+        const QSignalBlocker sides(m_sides);
+        const QSignalBlocker directions(m_directions);
         if (m_sides)
             if (QAbstractButton* side = m_sides->button(m_sideIndex))
                 side->setChecked(true);
@@ -270,8 +307,10 @@ bool uiProfileMachineForm::DoDataExchange(bool save)
             if (QAbstractButton* direction = m_directions->button(m_directionIndex))
                 direction->setChecked(true);
         WriteLength(kAllowance, m_profile.m_allowance);
-        if (QCheckBox* keep = Check(kKeepStartPoints))
+        if (QCheckBox* keep = Check(kKeepStartPoints)) {
+            const QSignalBlocker blocker(keep);
             keep->setChecked(m_profile.KeepStartPoints);
+        }
         if (QCheckBox* project = Check(kProjectToolpath))
             project->setChecked(m_profile.ProjectToolpath);
         if (QLineEdit* name = Edit(kNameEdit))
@@ -354,6 +393,7 @@ bool uiProfileMachineForm::OnInitDialog()
     const int fixed = GetModeInfo(GetMode()).fixedSide;
     if (fixed >= 0) {
         SetSide(fixed);
+        const QSignalBlocker sides(m_sides);
         if (m_sides)
             if (QAbstractButton* side = m_sides->button(fixed))
                 side->setChecked(true);

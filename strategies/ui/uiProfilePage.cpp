@@ -107,8 +107,10 @@ void uiProfilePage::CheckRadio(std::initializer_list<int> ids, int value)
 {
     if (value < 0 || value >= int(ids.size()))
         return;
-    if (QRadioButton* radio = Radio(ids.begin()[value]))
+    if (QRadioButton* radio = Radio(ids.begin()[value])) {
+        const QSignalBlocker blocker(radio);
         radio->setChecked(true);
+    }
 }
 
 int uiProfilePage::CheckedRadio(std::initializer_list<int> ids, int otherwise) const
@@ -124,8 +126,10 @@ int uiProfilePage::CheckedRadio(std::initializer_list<int> ids, int otherwise) c
 
 void uiProfilePage::SetChecked(int id, bool checked)
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id))) {
+        const QSignalBlocker blocker(button);
         button->setChecked(checked);
+    }
 }
 
 bool uiProfilePage::IsChecked(int id) const
@@ -136,7 +140,17 @@ bool uiProfilePage::IsChecked(int id) const
 
 void uiProfilePage::OnClicked(int id, std::function<void()> handler)
 {
-    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    if (!button)
+        return;
+    // Checks and radios answer a change of their state, which a click, the keyboard and the accessibility
+    // bridge's toggle all make (the exchange's own writes are silent); a radio only when it becomes checked.
+    if (button->isCheckable())
+        connect(button, &QAbstractButton::toggled, this, [handler, button](bool checked) {
+            if (checked || !qobject_cast<QRadioButton*>(button))
+                handler();
+        });
+    else
         connect(button, &QAbstractButton::clicked, this, [handler] { handler(); });
 }
 

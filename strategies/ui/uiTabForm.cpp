@@ -136,7 +136,9 @@ bool uiTabForm::CreateControls(unsigned /*templateId*/)
     SetControlId(close, kClose);
     grid->addWidget(close, grid->rowCount(), 0, 1, 2);
 
-    connect(m_kind, &QButtonGroup::idClicked, this, [this](int kind) {
+    connect(m_kind, &QButtonGroup::idToggled, this, [this](int kind, bool checked) {
+        if (!checked)
+            return;
         m_tabs.AutoTabTypeIndex = kind;
         UpdateControls();
     });
@@ -164,6 +166,7 @@ bool uiTabForm::DoDataExchange(bool save)
         m_tabs.MaxNumTabs = utGetWindowInt(most);
         m_tabs.TabAtStart = atStart->isChecked();
     } else {
+        const QSignalBlocker blocker(m_kind);
         if (QAbstractButton* kind = m_kind->button(m_tabs.AutoTabTypeIndex))
             kind->setChecked(true);
         utSetWindowInt(num, m_tabs.NumTabs);
