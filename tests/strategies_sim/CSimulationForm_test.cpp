@@ -3,6 +3,7 @@
 // what closing and destroying it do.
 
 #include "strategies/ui/CSimulationForm.h"
+#include "tests/strategies_sim/SimulationTestJob.h"
 
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
@@ -38,22 +39,11 @@
 
 namespace {
 
-class Job : public CalculatorDocument
+class Host : public SimTestHost
 {
 public:
-    std::unique_ptr<veEntityGroup> GetSelectionGroup() override { return nullptr; }
-    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool*, bool) override { return nullptr; }
-    void SetModifiedFlag(bool modified) override { this->modified = modified; }
-    bool modified = false;
-};
-
-class Host : public StrategyHost
-{
-public:
-    CalculatorDocument* GetDocument() override { return &job; }
     void ShowToolpathTab() override { ++tabRebuilds; }
     void Show3dView() override { ++show3d; }
-    Job job;
     int tabRebuilds = 0;
     int show3d = 0;
 };

@@ -4,6 +4,7 @@
 // material look. The toolpaths are made by kfxtool toolpath-make.
 
 #include "strategies/ui/CSimulationForm.h"
+#include "tests/strategies_sim/SimulationTestJob.h"
 
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
@@ -34,20 +35,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class Job : public CalculatorDocument
-{
-public:
-    std::unique_ptr<veEntityGroup> GetSelectionGroup() override { return nullptr; }
-    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool*, bool) override { return nullptr; }
-};
-
-class Host : public StrategyHost
-{
-public:
-    CalculatorDocument* GetDocument() override { return &job; }
-    Job job;
-};
 
 class PlainView : public y3dGraphicsView
 {
@@ -141,7 +128,7 @@ float Height(double x, double y)
 TEST(SimulateToolpath, OnlyChangedCellsTakeTheToolpathColour)
 {
     QTemporaryDir dir;
-    Host host;
+    SimTestHost host;
     SetStrategyHost(&host);
     SimulatingHost toolpathHost;
     mcScopedToolpathHost scope(&toolpathHost);

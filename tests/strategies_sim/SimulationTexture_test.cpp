@@ -5,6 +5,7 @@
 #include "strategies/SimulationModel.h"
 #include "strategies/SimulationSettings.h"
 #include "strategies/SimulationTexture.h"
+#include "tests/strategies_sim/SimulationTestJob.h"
 
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
@@ -33,21 +34,6 @@ namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kMaterial = RGB(10, 20, 30);
-
-class NoDocument : public CalculatorDocument
-{
-public:
-    std::unique_ptr<veEntityGroup> GetSelectionGroup() override { return nullptr; }
-    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool*, bool) override { return nullptr; }
-};
-
-class OneJobHost : public StrategyHost
-{
-public:
-    CalculatorDocument* GetDocument() override { return open ? &document : nullptr; }
-    NoDocument document;
-    bool open = true;
-};
 
 mcToolpath* AddToolpath(const QString& name, COLORREF colour, int colourMode)
 {
@@ -106,7 +92,7 @@ protected:
         ASSERT_TRUE(MarkChangedCells(GetSimulationCopy(), m, slot));
     }
 
-    OneJobHost host;
+    SimTestHost host;
 };
 
 } // namespace
