@@ -96,19 +96,28 @@ std::unique_ptr<y3dTextureImage> MaterialPicture(bool& ok)
 }
 
 // One row of a tile: the cells whose heights differ by more than the threshold take the slot. A null row is a
-// constant tile's value.
-void MarkRow(const float* a, float ac, const float* b, float bc, unsigned char* row, int n, uint8_t slot)
+// constant tile's value. Full rows of 16 cells take the fixed-length loops, which the compiler unrolls.
+template <int N> void MarkCells(const float* a, float ac, const float* b, float bc, unsigned char* row, int n, uint8_t slot)
 {
+    const int count = N > 0 ? N : n;
     if (a && b) {
-        for (int c = 0; c < n; ++c)
+        for (int c = 0; c < count; ++c)
             row[c] = std::fabs(a[c] - b[c]) > kChangedHeight ? slot : row[c];
     } else if (a) {
-        for (int c = 0; c < n; ++c)
+        for (int c = 0; c < count; ++c)
             row[c] = std::fabs(a[c] - bc) > kChangedHeight ? slot : row[c];
     } else {
-        for (int c = 0; c < n; ++c)
+        for (int c = 0; c < count; ++c)
             row[c] = std::fabs(ac - b[c]) > kChangedHeight ? slot : row[c];
     }
+}
+
+void MarkRow(const float* a, float ac, const float* b, float bc, unsigned char* row, int n, uint8_t slot)
+{
+    if (n == cmMeshTile::kEdge)
+        MarkCells<cmMeshTile::kEdge>(a, ac, b, bc, row, n, slot);
+    else
+        MarkCells<0>(a, ac, b, bc, row, n, slot);
 }
 
 } // namespace
