@@ -27,12 +27,6 @@ const uiToolpathFormRegistration s_registration(32902, [] {
                               ToolpathSaveForm::IDD};
 });
 
-utParameterList* DocumentParameters()
-{
-    CalculatorDocument* doc = GetStrategyHost().GetDocument();
-    return doc ? doc->GetDocumentParameters() : nullptr;
-}
-
 // The reasons are HTML whose line breaks are those of plain text and whose font sizes are the heights of the text
 // (in pixels), not the seven steps of HTML.
 QString ReasonHtml(QString text)
@@ -56,10 +50,9 @@ QString HexColour(COLORREF c)
 } // namespace
 
 ToolpathSaveForm::ToolpathSaveForm(QWidget* parent)
-    : utTaskPanelDlg(parent), mcToolpathSaver(DocumentParameters()), mcToolpathMonitor(&mcGetToolpathManager())
+    : utTaskPanelDlg(parent), mcToolpathSaver(SaverDocumentParameters()), mcToolpathMonitor(&mcGetToolpathManager())
 {
-    if (CalculatorDocument* doc = GetStrategyHost().GetDocument())
-        SetDocumentPath(doc->GetPathName());
+    SetDocumentPath(SaverDocumentPath());
     wrapDialog = [this](WrapDialogRequest& request) { return uiRotaryMcDialog::Ask(request, window()); };
 }
 
@@ -252,6 +245,9 @@ void ToolpathSaveForm::OnVisibleClicked()
 
 void ToolpathSaveForm::OnSave()
 {
+    // The job of this moment (the form may have outlived the job it was opened on).
+    m_documentParameters = SaverDocumentParameters();
+    SetDocumentPath(SaverDocumentPath());
     OnSaveToolpaths();
     UpdateControls();
 }

@@ -1,6 +1,8 @@
 #include "strategies/ui/ToolpathSaveFormControls.h"
 
 #include "machining/mcToolpathSaver.h"
+#include "strategies/CalculatorFlow.h"
+#include "strategies/StrategyHost.h"
 #include "util/ui/utPrinterList.h"
 #include "util/ui/utTaskPanelDlg.h"
 
@@ -23,6 +25,18 @@ void Apply(QWidget* widget, const mcSaverControl& control)
 }
 
 } // namespace
+
+utParameterList* SaverDocumentParameters()
+{
+    CalculatorDocument* doc = GetStrategyHost().GetDocument();
+    return doc ? doc->GetDocumentParameters() : nullptr;
+}
+
+QString SaverDocumentPath()
+{
+    CalculatorDocument* doc = GetStrategyHost().GetDocument();
+    return doc ? doc->GetPathName() : QString();
+}
 
 bool ChooseMachineFile(QWidget* owner, const QString& defaultExtension, const QString& fileName, const QString& filter,
                        QString& path)

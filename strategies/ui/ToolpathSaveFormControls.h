@@ -15,6 +15,7 @@ class QLabel;
 class QPushButton;
 class QWidget;
 class mcToolpathSaver;
+class utParameterList;
 
 // The save-file dialog of a saver: `filter` is "description|*.ext||", `fileName` the suggested name; asks before
 // overwriting. False when cancelled.
@@ -23,6 +24,10 @@ bool ChooseMachineFile(QWidget* owner, const QString& defaultExtension, const QS
 // The printer choice of a saver: one of the installed printers, with its driver. False when cancelled or when no
 // printer is installed.
 bool ChooseOutputPrinter(QWidget* owner, QString& deviceName, QString& driverName);
+
+// The open job's named parameters (null without a job) and file path, as a saver hands them to the post-processor.
+utParameterList* SaverDocumentParameters();
+QString SaverDocumentPath();
 
 class ToolpathSaverControls : public QObject
 {

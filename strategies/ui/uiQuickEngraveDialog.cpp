@@ -82,19 +82,12 @@ const uiToolpathEditorRegistration s_editor(
         return RecalculateQuickEngraveToolpath(toolpath, setup, dynamic_cast<vdProgress*>(progress));
     });
 
-utParameterList* DocumentParameters()
-{
-    CalculatorDocument* doc = GetStrategyHost().GetDocument();
-    return doc ? doc->GetDocumentParameters() : nullptr;
-}
-
 } // namespace
 
 uiQuickEngraveDialog::uiQuickEngraveDialog()
-    : uiToolpathForm(QString::fromLatin1(kQuickEngraveEditingDialog)), mcToolpathSaver(DocumentParameters())
+    : uiToolpathForm(QString::fromLatin1(kQuickEngraveEditingDialog)), mcToolpathSaver(SaverDocumentParameters())
 {
-    if (CalculatorDocument* doc = GetStrategyHost().GetDocument())
-        SetDocumentPath(doc->GetPathName());
+    SetDocumentPath(SaverDocumentPath());
     SetQuickEngraveDefaults(m_data);
     m_data.SetName(MakeDefaultToolpathName(kQuickEngraveNameFormat, QuickEngraveNameCounter));
     y3dViewSettings& view = y3dGetViewSettings();
@@ -388,8 +381,12 @@ void uiQuickEngraveDialog::OnSaveToFile()
         utMessageBoxId(kNotQuickEngraveMessage, MB_USERICON);
         return;
     }
-    if (CanSave())
+    if (CanSave()) {
+        // The job of this moment (the form may have outlived the job it was opened on).
+        m_documentParameters = SaverDocumentParameters();
+        SetDocumentPath(SaverDocumentPath());
         OnSaveToolpaths();
+    }
     UpdateControls();
 }
 

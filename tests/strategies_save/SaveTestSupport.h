@@ -10,6 +10,7 @@
 #include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
 #include "machining/mcToolpathPosData.h"
+#include "util/utParameterList.h"
 #include "util/utUnits.h"
 
 #include <memory>
@@ -176,6 +177,8 @@ public:
                 return &p;
         return nullptr;
     }
+    utParameterList* GetDocumentParameters() override { return &parameters; }
+    QString GetPathName() override { return pathName; }
     bool HasSimulation() override { return simulated; }
     void SimulateToolpath() override { simulated = true; }
     void Redraw3dScene() override { ++redraws3d; }
@@ -190,6 +193,8 @@ public:
         return true;
     }
 
+    utParameterList parameters;
+    QString pathName;
     int selected = 1;
     std::function<void(vdContourGroup&)> make;
     int selections = 0;

@@ -4,6 +4,7 @@
 
 #include "machining/mcToolpathSaver.h"
 #include "resources/kfxStringTable.h"
+#include "scripting/luaPostProcessorVariables.h"
 #include "strategies/OutputCheck.h"
 #include "strategies/ui/ToolpathSaveForm.h"
 #include "strategies/ui/ToolpathSaveFormControls.h"
@@ -203,6 +204,22 @@ TEST_F(SaveFormTest, SavesThroughThePostProcessor)
     EXPECT_TRUE(text.contains("M6 T2")) << text.toStdString();
     EXPECT_TRUE(text.trimmed().endsWith("M30")) << text.toStdString();
     EXPECT_TRUE(utGetProfileBool(QStringLiteral("Toolpaths"), QStringLiteral("OutputVisibleToolpaths"), false));
+}
+
+TEST_F(SaveFormTest, SavesWithTheJobOfTheMoment)
+{
+    Open();
+    // Another job took the first one's place while the form stayed open: its parameters and path are written.
+    SaveTestDocument other;
+    other.parameters.SetString(QStringLiteral("JobMark"), QStringLiteral("second"));
+    other.pathName = folder.filePath(QStringLiteral("second.krf"));
+    host.document = &other;
+    form->chosen = folder.filePath(QStringLiteral("out.nc"));
+    QTest::mouseClick(Save(), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(form->chosen));
+    EXPECT_EQ(luaPostProcessorParameters().GetString(QStringLiteral("JobMark"), QString(), false),
+              QStringLiteral("second"));
+    host.document = &doc;
 }
 
 TEST_F(SaveFormTest, AWrappingPostProcessorAsksForTheWrap)
