@@ -3,6 +3,7 @@
 #include "app/KorvaneProgramIdentity.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneToolbarResources.h"
+#include "machining/mcToolpathMonitor.h"
 #include "platform/widgets/fwCommandRegistry.h"
 #include "resources/kfxStringTable.h"
 #include "strategies/ui/uiToolpathForm.h"
@@ -238,7 +239,11 @@ bool KorvaneAppToolbox::RemoveDialog()
     if (!m_panel || !m_panel->HasGroup(group))
         return false;
     // 4. The form leaves its group before the group goes; it is deleted once its own handlers have returned.
+    // Until then its controls are gone, so it no longer follows the toolpath list (a tab rebuilt at once tells the
+    // list's monitors).
     if (form) {
+        if (auto* monitor = dynamic_cast<mcToolpathMonitor*>(form))
+            monitor->Detach();
         form->SetTaskPanelItem(nullptr);
         form->hide();
         form->setParent(nullptr);

@@ -15,6 +15,7 @@
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
+#include "machining/mcToolpathMonitor.h"
 #include "scripting/luaScriptList.h"
 #include "strategies/SimulationSettings.h"
 #include "strategies/StrategyHost.h"
@@ -68,6 +69,17 @@ class StandInForm : public utTaskPanelDlg
 {
 public:
     explicit StandInForm(bool fullPanel) { SetFullPanel(fullPanel); }
+};
+
+// A form that follows the toolpath list, counting what it is told.
+class ListForm : public utTaskPanelDlg, public mcToolpathMonitor
+{
+public:
+    explicit ListForm(int* told) : mcToolpathMonitor(&mcGetToolpathManager()), m_told(told) {}
+    void OnToolpathListChanged() override { ++*m_told; }
+
+private:
+    int* m_told;
 };
 
 void WriteFile(const QString& path, const QByteArray& bytes, bool executable = false)
@@ -727,4 +739,20 @@ TEST_F(AppCommands, RecentFilesWaitWhileWorkingAndPrintSetupIsModal)
     closer.start();
     Post(57606);
     EXPECT_TRUE(modal);
+}
+
+TEST_F(AppCommands, AFormTakenOutOfItsToolBoxNoLongerFollowsTheToolpathList)
+{
+    NewJob();
+    int told = 0;
+    ASSERT_TRUE(app.ShowToolpathForm(new ListForm(&told), 185, 137, 185, true));
+    const int shown = told;
+    mcGetToolpathManager().NotifyToolpathListChanged();
+    EXPECT_EQ(told, shown + 1);
+    // Closed as a form's close does: out of the tool box, the tab rebuilt at once (which tells the monitors),
+    // the form deleted later.
+    app.ShowToolpathTab();
+    mcGetToolpathManager().NotifyToolpathListChanged();
+    EXPECT_EQ(told, shown + 1);
+    Settle();
 }
