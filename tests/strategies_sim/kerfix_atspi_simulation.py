@@ -82,6 +82,9 @@ if simulate:
     if everything:
         press(everything[0])
         time.sleep(3.0)
+        # Simulating hides the toolpaths' own drawing: the rows follow.
+        check(all('checked' not in states(c) for c in rows(app)) and len(rows(app)) == 2,
+              'the simulated toolpaths are hidden in the 3D view and their rows unticked')
 time.sleep(1.0)
 take_screenshot(check)
 exit_answering_no(app, check)
