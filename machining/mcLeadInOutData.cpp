@@ -16,6 +16,8 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -137,6 +139,11 @@ void mcLeadInOutData::WriteToRegistry(const QString& section) const
 
 vdContourGroup* mcLeadInOutData::AddLeads(const vdContourGroup* group, bool side, bool& changed) const
 {
+    return AddLeads(group, side, changed, false);
+}
+
+vdContourGroup* mcLeadInOutData::AddLeads(const vdContourGroup* group, bool side, bool& changed, bool freeStarts) const
+{
     changed = false;
     if (!DoLeadIn && !DoLeadOut && !(OvercutDistance > 0.0))
         return group ? group->Clone() : nullptr;
@@ -145,9 +152,18 @@ vdContourGroup* mcLeadInOutData::AddLeads(const vdContourGroup* group, bool side
     auto result = std::make_unique<vdContourGroup>(true);
     for (POSITION pos = group->GetHeadPosition(); pos;) {
         const vdContour* c = vdContourGroup::GetNext(pos);
-        vdContour* withLeads = AddLeadsToContour(c, group, side, changed);
+        bool trimmed = false;
+        vdContour* withLeads = AddLeadsToContour(c, group, side, trimmed);
         if (!withLeads)
             return nullptr;
+        if (trimmed && freeStarts) {
+            if (vdContour* moved = AddLeadsAtFreeStart(c, group, side)) {
+                delete withLeads;
+                withLeads = moved;
+                trimmed = false;
+            }
+        }
+        changed = changed || trimmed;
         if (!result->AddTail(withLeads)) {
             delete withLeads;
             return nullptr;
@@ -157,16 +173,16 @@ vdContourGroup* mcLeadInOutData::AddLeads(const vdContourGroup* group, bool side
 }
 
 vdContour* mcLeadInOutData::AddLeadsToContour(const vdContour* contour, const vdContourGroup* group, bool side,
-                                              bool& changed) const
+                                              bool& changed, const vdContour* own) const
 {
     if (!contour)
         return nullptr;
     std::unique_ptr<vdContour> copy(contour->Clone());
     if (!copy || contour->IsOpen() || !DoLeadIn)
         return copy.release();
-    std::unique_ptr<vdContour> in(MakeLeadIn(contour, group, side, changed));
+    std::unique_ptr<vdContour> in(MakeLeadIn(contour, group, side, changed, own));
     std::unique_ptr<vdContour> over(OvercutDistance > 0.0 ? MakeOvercut(contour) : nullptr);
-    std::unique_ptr<vdContour> out(DoLeadOut ? MakeLeadOut(contour, over.get(), group, side, changed) : nullptr);
+    std::unique_ptr<vdContour> out(DoLeadOut ? MakeLeadOut(contour, over.get(), group, side, changed, own) : nullptr);
     std::unique_ptr<vdContour> result = in ? std::move(in) : std::move(copy);
     for (std::unique_ptr<vdContour>* piece : {&copy, &over, &out}) {
         if (!*piece)
@@ -176,6 +192,38 @@ vdContour* mcLeadInOutData::AddLeadsToContour(const vdContour* contour, const vd
         piece->release(); // AppendContour deleted it
     }
     return result.release();
+}
+
+vdContour* mcLeadInOutData::AddLeadsAtFreeStart(const vdContour* contour, const vdContourGroup* group,
+                                                bool side) const
+{
+    if (!contour || !contour->IsClosed())
+        return nullptr;
+    const double tol = contour->GetTolerance();
+    // The spans a lead may start from, longest first (the earlier of equals first). A tab span is passed over:
+    // the cut would start on top of the tab.
+    std::vector<std::pair<double, int>> spans;
+    int index = 0;
+    for (POSITION pos = contour->GetHeadPosition(); pos; ++index) {
+        const vdSpan* s = vdContour::GetNext(pos);
+        const double length = s->GetLength(tol);
+        if (s->Type() != TabLine && length > 2.0 * tol)
+            spans.emplace_back(length, index);
+    }
+    std::stable_sort(spans.begin(), spans.end(),
+                     [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first > b.first; });
+    if (spans.size() > size_t(kFreeStartTries))
+        spans.resize(size_t(kFreeStartTries));
+    for (const auto& [length, at] : spans) {
+        std::unique_ptr<vdContour> moved(contour->Clone());
+        if (!moved || !moved->ReorderStartPoint(at, 0.5))
+            continue;
+        bool trimmed = false;
+        std::unique_ptr<vdContour> withLeads(AddLeadsToContour(moved.get(), group, side, trimmed, contour));
+        if (withLeads && !trimmed)
+            return withLeads.release();
+    }
+    return nullptr;
 }
 
 vdContour* mcLeadInOutData::MakeLead(const vdContour* contour, const vdSpan* span, bool in, bool side) const
@@ -219,24 +267,25 @@ vdContour* mcLeadInOutData::MakeLead(const vdContour* contour, const vdSpan* spa
 }
 
 vdContour* mcLeadInOutData::MakeLeadIn(const vdContour* contour, const vdContourGroup* group, bool side,
-                                       bool& changed) const
+                                       bool& changed, const vdContour* own) const
 {
     if (!DoLeadIn || !(LeadLength > 0.0) || !contour || contour->IsEmpty())
         return nullptr;
-    vdContour* lead =
-        CheckLeadClearance(MakeLead(contour, contour->GetFirstSpan(), true, side), contour, group, side, changed);
+    vdContour* lead = CheckLeadClearance(MakeLead(contour, contour->GetFirstSpan(), true, side), contour, group, side,
+                                         changed, own);
     if (lead)
         lead->Reverse();
     return lead;
 }
 
 vdContour* mcLeadInOutData::MakeLeadOut(const vdContour* contour, const vdContour* overcut, const vdContourGroup* group,
-                                        bool side, bool& changed) const
+                                        bool side, bool& changed, const vdContour* own) const
 {
     const vdContour* from = overcut ? overcut : contour;
     if (!contour || !from || from->IsEmpty())
         return nullptr;
-    return CheckLeadClearance(MakeLead(contour, from->GetLastSpan(), false, side), contour, group, side, changed);
+    return CheckLeadClearance(MakeLead(contour, from->GetLastSpan(), false, side), contour, group, side, changed,
+                              own);
 }
 
 vdContour* mcLeadInOutData::MakeOvercut(const vdContour* contour) const
@@ -277,11 +326,13 @@ vdContour* mcLeadInOutData::MakeOvercut(const vdContour* contour) const
 }
 
 vdContour* mcLeadInOutData::CheckLeadClearance(vdContour* leadIn, const vdContour* contour, const vdContourGroup* group,
-                                               bool side, bool& changed)
+                                               bool side, bool& changed, const vdContour* own)
 {
     std::unique_ptr<vdContour> lead(leadIn);
     if (!lead || lead->IsEmpty() || !contour)
         return lead.release();
+    if (!own)
+        own = contour;
     const double tol = contour->GetTolerance();
     const vdSpan* cFirst = contour->GetFirstSpan();
     const vdSpan* cLast = contour->GetLastSpan();
@@ -299,7 +350,7 @@ vdContour* mcLeadInOutData::CheckLeadClearance(vdContour* leadIn, const vdContou
         if (group) {
             for (POSITION gpos = group->GetHeadPosition(); gpos;) {
                 const vdContour* d = vdContourGroup::GetNext(gpos);
-                const bool own = d == contour && i == 0;
+                const bool ownFirst = d == own && i == 0;
                 // A sample outside D's box is outside D: when every sample is, no state can change.
                 const geBox2 box = d->BoundingBox2D();
                 const bool apart = box.IsInvalid() || sampleBox.MaxX() < box.MinX() || sampleBox.MinX() > box.MaxX() ||
@@ -308,14 +359,14 @@ vdContour* mcLeadInOutData::CheckLeadClearance(vdContour* leadIn, const vdContou
                 if (!apart)
                     for (int k = 0; k < kSamples; ++k)
                         inside[k] = d->IsPointInside(samples[k]);
-                const int first = own ? ((span->IsArcType() && contourEndsWithArc) ? 3 : 1) : 0;
+                const int first = ownFirst ? ((span->IsArcType() && contourEndsWithArc) ? 3 : 1) : 0;
                 int differs = -1;
                 for (int k = first + 1; k < kSamples && differs < 0; ++k)
                     if (inside[k] != inside[first])
                         differs = k;
                 if (differs >= 0) {
                     m = std::min(m, double(differs - 1) / 10.0);
-                } else if (own) {
+                } else if (ownFirst) {
                     const bool ccw = contour->IsCCW();
                     if (inside[5] == (side ? !ccw : ccw)) {
                         changed = true;

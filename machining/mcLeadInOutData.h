@@ -46,6 +46,8 @@ public:
 
     // Samples taken along each lead span by the clearance check.
     static constexpr int kClearanceSamples = 10;
+    // The longest spans of a contour tried as its start when its leads do not fit at its own start.
+    static constexpr int kFreeStartTries = 16;
 
     // The defaults in the job's units: no leads, straight, length 25 mm (1 in), angle 90, arc radius 50 mm (2 in),
     // no overcut.
@@ -66,19 +68,31 @@ public:
     // for; null for a null or empty group, or when a contour fails. `changed` tells whether a lead was trimmed or
     // dropped.
     vdContourGroup* AddLeads(const vdContourGroup* group, bool side, bool& changed) const;
+    // As above; with `freeStarts` a closed contour whose leads would be trimmed or dropped at its own start (a
+    // corner, where the lead runs along the side before it) starts instead at the middle of one of its longest
+    // spans where every lead fits whole. Without such a span it keeps its start and the trimmed leads.
+    vdContourGroup* AddLeads(const vdContourGroup* group, bool side, bool& changed, bool freeStarts) const;
     // The contour with its lead-in, overcut and lead-out joined (a copy of an open contour); null on failure.
-    vdContour* AddLeadsToContour(const vdContour* contour, const vdContourGroup* group, bool side, bool& changed) const;
+    // `own`, when given, is the member of the group that the contour stands for in the clearance check (the
+    // contour itself otherwise): the same outline started elsewhere.
+    vdContour* AddLeadsToContour(const vdContour* contour, const vdContourGroup* group, bool side, bool& changed,
+                                 const vdContour* own = nullptr) const;
+    // The contour with its leads started at the middle of one of its longest spans (the longest first) where no
+    // lead is trimmed or dropped; null when no such span is found among the kFreeStartTries longest, or for an
+    // open contour.
+    vdContour* AddLeadsAtFreeStart(const vdContour* contour, const vdContourGroup* group, bool side) const;
     // The lead-in running from its free end into the contour's start, or null.
-    vdContour* MakeLeadIn(const vdContour* contour, const vdContourGroup* group, bool side, bool& changed) const;
+    vdContour* MakeLeadIn(const vdContour* contour, const vdContourGroup* group, bool side, bool& changed,
+                          const vdContour* own = nullptr) const;
     // The lead-out from the end of the overcut (or of the contour without one), or null.
     vdContour* MakeLeadOut(const vdContour* contour, const vdContour* overcut, const vdContourGroup* group, bool side,
-                           bool& changed) const;
+                           bool& changed, const vdContour* own = nullptr) const;
     // The first OvercutDistance of a closed contour (all of it when it is shorter), or null.
     vdContour* MakeOvercut(const vdContour* contour) const;
     // The lead itself, trimmed where it would cross a contour of the group, or null (deleted) when it lies on the
     // wrong side of its own contour. Takes ownership of `lead`.
     static vdContour* CheckLeadClearance(vdContour* lead, const vdContour* contour, const vdContourGroup* group,
-                                         bool side, bool& changed);
+                                         bool side, bool& changed, const vdContour* own = nullptr);
     // Spans 0 .. i - 1 of the lead and the part of span i up to parameter d; null when nothing is left. Takes
     // ownership of `lead` (deleted).
     static vdContour* TrimLead(vdContour* lead, int i, double d);

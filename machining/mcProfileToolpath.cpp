@@ -189,7 +189,7 @@ mcProfileToolpath::mcProfileToolpath(const QString& name, mcTool* tool, const mc
                                      const mcRampingData& ramping, const mcLeadInOutData& leads,
                                      const mcToolpathPosData& setup, vdContourGroup* contours, fwObject* entityGroup,
                                      bool optimise, double tolerance, bool& leadsChanged, bool rampOnly,
-                                     vdContourGroup** copyOut)
+                                     vdContourGroup** copyOut, bool freeLeadStarts)
     : mcToolpath(name, tool, setup, entityGroup), m_data(data), m_tolerance(tolerance)
 {
     leadsChanged = false;
@@ -230,7 +230,7 @@ mcProfileToolpath::mcProfileToolpath(const QString& name, mcTool* tool, const mc
         bool side = r;
         if (m_data.ProfileSide == PROFILE_INSIDE)
             side = !side;
-        withLeads.reset(leads.AddLeads(contours, side, leadsChanged));
+        withLeads.reset(leads.AddLeads(contours, side, leadsChanged, freeLeadStarts));
         if (withLeads)
             b.work = withLeads.get();
     }

@@ -31,11 +31,12 @@ public:
     mcProfileToolpath();
     // Owns the tool; copies the data, ramp, lead and setup records. The group stays the caller's: its contours
     // may get new start points and split spans; those reversed for the cut are reversed back. `copyOut`, when
-    // given, receives a copy of the contours worked on (leads included), owned by the caller.
+    // given, receives a copy of the contours worked on (leads included), owned by the caller. `freeLeadStarts`
+    // lets a closed contour whose leads do not fit at its start begin elsewhere (mcLeadInOutData::AddLeads).
     mcProfileToolpath(const QString& name, mcTool* tool, const mcProfileToolpathData& data,
                       const mcRampingData& ramping, const mcLeadInOutData& leads, const mcToolpathPosData& setup,
                       vdContourGroup* contours, fwObject* entityGroup, bool optimise, double tolerance,
-                      bool& leadsChanged, bool rampOnly, vdContourGroup** copyOut);
+                      bool& leadsChanged, bool rampOnly, vdContourGroup** copyOut, bool freeLeadStarts = false);
     ~mcProfileToolpath() override;
 
     // Base record, version 2, the data record, the tolerance (from version 2). A higher version is refused.

@@ -462,11 +462,16 @@ std::unique_ptr<mcProfileToolpath> BuildProfileToolpath(std::unique_ptr<vdContou
     data.SetDepths(depths);
 
     const bool optimiseStart = !params.KeepStartPoints && !leads.DoLeadIn && !fluting;
+    // A start the user did not fix may leave a corner for a place where the leads fit (the start of an offset
+    // lies nearest the vector's own, a corner of a rectangle, where a lead-in runs along the side before it and
+    // would be clipped away). The stepped plug's rings keep the starts their sorter linked.
+    const bool freeLeadStarts =
+        !params.KeepStartPoints && !fluting && params.ProfileMode != PROFILE_STEPPED_MALE_INLAY;
     bool clipped = false;
     vdContourGroup* preview = nullptr;
     auto toolpath = std::make_unique<mcProfileToolpath>(
         params.GetName(), tool->Clone(tool->IsInMM()), data, rampingCopy, leads, position, working, sources.Clone(),
-        optimiseStart, UnitsTolerance(), clipped, fluting, previewOut ? &preview : nullptr);
+        optimiseStart, UnitsTolerance(), clipped, fluting, previewOut ? &preview : nullptr, freeLeadStarts);
     std::unique_ptr<vdContourGroup> previewGroup(preview);
     owned.reset();
     contours.reset();
