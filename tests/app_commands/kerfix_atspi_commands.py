@@ -1,6 +1,6 @@
 """Drives the toolpath tab's commands in the running program through AT-SPI: File New, then the material setup icon
 shows the material setup form alone in the toolpath pane, Recalculate All without toolpaths shows message 632,
-and the V-bit carving icon shows its form once the material is set up (a panel named by the form's caption); a
+and the V-bit carving icon shows its form (a panel named by the form's caption), whose close brings the icons back; a
 picture of the screen (KFX_SCREENSHOT) with the material setup form shown; then Exit."""
 import sys
 import time
@@ -60,6 +60,18 @@ if press_icon(app, 'Configurar Material'):
     if cancel:
         press(cancel[0])
         time.sleep(0.5)
+
+# With the material set up, the V-bit carving icon shows its form (alone in the toolpath pane), and its close
+# brings the tab's icons back.
+if press_icon(app, 'Criar percurso Kerfix'):
+    shown = wait_for(app, 'panel', 'Percurso de Entalhe/Gravação')
+    check(len(shown) >= 1, 'the V-bit carving icon shows the form "Percurso de Entalhe/Gravação"')
+    close = nodes(shown[0], 'push button', 'Fechar') if shown else []
+    check(len(close) == 1, "the V-bit carving form's close")
+    if close:
+        press(close[0])
+        time.sleep(1.0)
+        check(len(icon(app, 'Criar percurso Kerfix')) >= 1, 'the toolpath tab has its icons again')
 
 exit_answering_no(app, check)
 if failures:
