@@ -596,7 +596,10 @@ void KorvaneApp::DestroyJob()
             delete window; // the view with it
         }
     }
-    // The document's own end returns the frame to its start-up panel.
+    // The forms' and calculators' view of the job goes first; the document's own end returns the frame to its
+    // start-up panel.
+    if (m_strategyHost)
+        m_strategyHost->SetCadDoc(nullptr);
     m_doc.reset();
     UpdateStatusBar();
 }
