@@ -8,6 +8,7 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "app/KorvaneSubsystemHooks.h"
+#include "app/KorvaneStrategyHost.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
@@ -675,6 +676,10 @@ TEST_F(AppCommands, TheStrategyHostShowsFormsInTheToolpathTabAndFollowsTheJob)
 
     Post(KorvaneApp::kFileCloseCommand);
     EXPECT_EQ(app.GetCadDoc(), nullptr);
+    // The host names no closed job, even before it is asked for the document again.
+    auto* programHost = dynamic_cast<KorvaneStrategyHost*>(&host);
+    ASSERT_NE(programHost, nullptr);
+    EXPECT_EQ(programHost->GetCadDoc(), nullptr);
     EXPECT_EQ(host.GetDocument(), nullptr);
 }
 
