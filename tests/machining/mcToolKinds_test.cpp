@@ -440,6 +440,8 @@ TEST(mcToolKinds, ArchiveRoundTrips)
 // Replaces the int32 at `fromEnd` bytes before the end of the bytes.
 std::vector<uint8_t> PatchVersion(std::vector<uint8_t> bytes, size_t fromEnd, int32_t version)
 {
+    if (fromEnd < 4 || fromEnd > bytes.size())
+        return bytes;
     std::memcpy(bytes.data() + bytes.size() - fromEnd, &version, 4);
     return bytes;
 }

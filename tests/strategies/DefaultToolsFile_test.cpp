@@ -204,8 +204,9 @@ TEST_F(DefaultToolsFile, ReadersFollowEachFormsRules)
         EXPECT_TRUE(sink.messages.empty()); // other versions are read silently
         for (auto [got, want] : {std::pair{t.tool.get(), c.first}, std::pair{t.secondTool.get(), c.second}}) {
             ASSERT_EQ(got != nullptr, want != nullptr);
-            if (want)
+            if (want) {
                 EXPECT_TRUE(got->IsEqual(want));
+            }
         }
     }
 }
@@ -245,8 +246,9 @@ TEST_F(DefaultToolsFile, DamagedFilesKeepTheToolsReadBeforeTheFault)
         const DefaultTools t = ReadDefaultTools(pocket, Put("damaged.default", c.bytes));
         EXPECT_TRUE(t.failed);
         EXPECT_EQ(t.tool != nullptr, c.firstKept);
-        if (t.tool)
+        if (t.tool) {
             EXPECT_TRUE(t.tool->IsEqual(endMill.get()));
+        }
         EXPECT_EQ(t.secondTool, nullptr);
         ASSERT_EQ(sink.messages.size(), 1u);
         EXPECT_EQ(sink.messages[0].text, QStringLiteral("Error loading default tools\n") + path);
