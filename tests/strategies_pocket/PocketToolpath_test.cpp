@@ -324,6 +324,14 @@ TEST_F(PocketCalculator, TheLargerToolRoughsAndThePocketToolCleansUp)
         EXPECT_EQ(read.AssociationUUID, data.AssociationUUID);
         EXPECT_EQ(read.m_toolpathId, part->GetUUID());
     }
+    // A part of the association without its type cannot be read: neither can the pocket.
+    area->GetParameterList().DeleteParameter(QStringLiteral("ToolpathType"), UTP_STRING);
+    mcPocketParameterData read;
+    mcTool* pocketTool = nullptr;
+    mcTool* clearTool = nullptr;
+    EXPECT_FALSE(ReadPocketParameters(pocket, read, &pocketTool, &clearTool));
+    EXPECT_EQ(pocketTool, nullptr);
+    EXPECT_EQ(clearTool, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
