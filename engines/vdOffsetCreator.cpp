@@ -25,6 +25,36 @@ gePoint2 NodePoint(const vkDiagram& kit, int node)
     return gePoint2(kit.Node(node).x, kit.Node(node).y);
 }
 
+// The anticlockwise angle from direction u to direction v, in [0, 2 pi).
+double AnticlockwiseAngle(double ux, double uy, double vx, double vy)
+{
+    const double angle = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+    return angle < 0.0 ? angle + 2.0 * M_PI : angle;
+}
+
+// Whether p lies in the arc's sector, between the rays from its centre through its ends. The kit hands an arc out
+// as chords, and the cells of the first and last chords reach beyond that sector (past the centre of an arc
+// smaller than the offset, or beside an end where the next span turns away), where the arc itself would leave the
+// points to its end points. An offset piece there about the arc's centre would run backwards round it; there the
+// chord is offset as the segment or point it is.
+bool InArcSector(const vkDiagram& kit, const vkArc& a, const gePoint2& p)
+{
+    const double dx = p.x - a.cx, dy = p.y - a.cy;
+    if (dx == 0.0 && dy == 0.0)
+        return false;
+    if (!kit.InPntsList(a.start) || !kit.InPntsList(a.end))
+        return true;
+    const vkPoint& s = kit.Pnt(a.start);
+    const vkPoint& e = kit.Pnt(a.end);
+    if (a.start == a.end || (s.x == e.x && s.y == e.y))
+        return true; // a full circle
+    const double sx = s.x - a.cx, sy = s.y - a.cy;
+    const double ex = e.x - a.cx, ey = e.y - a.cy;
+    if (a.orientation > 0)
+        return AnticlockwiseAngle(sx, sy, dx, dy) <= AnticlockwiseAngle(sx, sy, ex, ey);
+    return AnticlockwiseAngle(dx, dy, sx, sy) <= AnticlockwiseAngle(ex, ey, sx, sy);
+}
+
 } // namespace
 
 vdOffsetCreator::vdOffsetCreator(bool inMM, double tolerance) : m_inMM(inMM), m_tolerance(tolerance) {}
@@ -263,7 +293,7 @@ void vdOffsetCreator::RightSite(int edge, bool reversed, const gePoint2& at, int
         arc = kit.Seg(site).arc;
     else if (type == vkPNT && kit.InPntsList(site))
         arc = kit.Pnt(site).arc;
-    if (arc >= 0 && kit.InArcsList(arc)) {
+    if (arc >= 0 && kit.InArcsList(arc) && InArcSector(kit, kit.Arc(arc), at)) {
         const vkArc& a = kit.Arc(arc);
         site = arc;
         kind = Dist(at, gePoint2(a.cx, a.cy)) < a.r ? kArcInside : kArcOutside;

@@ -1,6 +1,7 @@
 // Group offsetting: oriented copies, outward and inward offsets with the frame's offsets removed, pass series,
 // open vectors offset to one side, and source linking by UUID.
 
+#include "bench/benchSign.h"
 #include "engines/vdGroupOffsetting.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourFixture.h"
@@ -9,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,6 +79,114 @@ TEST(GroupOffsetting, OutwardAndInwardOffsetsOfASquare)
         // Measured on the chords of the corner arcs at the working tolerance (0.05).
         EXPECT_NEAR(std::fabs(out->GetHead()->GetSignedArea()), k.area, 0.1);
         EXPECT_DOUBLE_EQ(out->GetHead()->StartPoint3D().z, 0.0);
+    }
+}
+
+double TotalArea(const vdContourGroup& group)
+{
+    double area = 0.0;
+    for (POSITION pos = group.GetHeadPosition(); pos;)
+        area += std::fabs(vdContourGroup::GetNext(pos)->GetSignedArea());
+    return area;
+}
+
+// The smallest and largest distance from the points of the offset's contours (as polygons) to the source's.
+std::pair<double, double> DistanceRange(const vdContourGroup& offset, const vdContourGroup& source)
+{
+    std::vector<std::vector<gePoint2>> edges;
+    for (POSITION pos = source.GetHeadPosition(); pos;) {
+        edges.emplace_back();
+        vdContourGroup::GetNext(pos)->GetPolygonPoints(edges.back(), 0.001);
+    }
+    double lo = 1e300, hi = 0.0;
+    for (POSITION pos = offset.GetHeadPosition(); pos;) {
+        std::vector<gePoint2> points;
+        vdContourGroup::GetNext(pos)->GetPolygonPoints(points, 0.001);
+        for (const gePoint2& q : points) {
+            double best = 1e300;
+            for (const auto& poly : edges)
+                for (size_t i = 0; i + 1 < poly.size(); ++i) {
+                    const double dx = poly[i + 1].x - poly[i].x, dy = poly[i + 1].y - poly[i].y;
+                    const double l2 = dx * dx + dy * dy;
+                    const double t =
+                        l2 > 0.0 ? std::clamp(((q.x - poly[i].x) * dx + (q.y - poly[i].y) * dy) / l2, 0.0, 1.0) : 0.0;
+                    best = std::min(best, std::hypot(q.x - poly[i].x - t * dx, q.y - poly[i].y - t * dy));
+                }
+            lo = std::min(lo, best);
+            hi = std::max(hi, best);
+        }
+    }
+    return {lo, hi};
+}
+
+// A small arc of radius 0.91 in the right side of a 10 mm square, bulging out (material inside its circle) or in,
+// offset into the material by more than its radius. Exactly, the offset passes the arc's centre and rounds about
+// the arc's ends with radius 1, which cuts 2 (asin(1/2) / 2 + sqrt(3) / 8 - 1/2) from the plain offset on each
+// side; the working tolerance (0.05) chords those corners.
+TEST(GroupOffsetting, ArcsSmallerThanTheOffsetAreOffsetPastTheirCentres)
+{
+    const double rounding = 2.0 * (0.5 - std::asin(0.5) / 2.0 - std::sqrt(3.0) / 8.0);
+    struct Case
+    {
+        double bulge;
+        double offset;
+        double area;
+    } cases[] = {
+        {0.3, -1.0, 64.0 + rounding},                // inward, past the centre of a convex arc
+        {-0.3, 1.0, 100.0 + 40.0 + M_PI - rounding}, // outward, past the centre of a dent
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.bulge);
+        SCOPED_TRACE(k.offset);
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "contour closed tol=0.001\n p 0 0 0\n l 10 0 0\n l 10 4.5 0\n a 10 5.5 0 %g\n l 10 10 0\n"
+                      " l 0 10 0\nend\n",
+                      k.bulge);
+        auto g = GroupOf(text);
+        std::unique_ptr<vdContourGroup> out(vdGroupOffsetting::Offset(*g, k.offset, 0.0, 1, true));
+        ASSERT_NE(out, nullptr);
+        ASSERT_EQ(out->Count(), 1);
+        EXPECT_NEAR(TotalArea(*out), k.area, 0.02);
+        const auto [lo, hi] = DistanceRange(*out, *g);
+        EXPECT_GT(lo, std::fabs(k.offset) - 0.01);
+        EXPECT_LT(hi, std::fabs(k.offset) + 0.05);
+    }
+}
+
+// Letters of the generated sign (an outline and its hole of lines, arcs and Beziers) offset with their arcs kept
+// give what the same letters give as polygons.
+TEST(GroupOffsetting, SignLettersWithArcsMatchTheirPolygons)
+{
+    benchSignOptions options;
+    options.contours = 3; // an outline with two holes
+    options.minSpans = options.maxSpans = 40;
+    const auto sign = benchMakeSign(options);
+    vdContourGroup curves(true);
+    vdContourGroup polygons(true);
+    for (const auto& c : sign) {
+        curves.AddTail(c->Clone());
+        std::vector<gePoint2> points;
+        const int n = c->GetPolygonPoints(points, 0.001);
+        ASSERT_GE(n, 4);
+        auto* lines = new vdContour(-1, 0.001);
+        lines->AppendPoint(gePoint3(points[0], 0.0));
+        for (int i = 1; i < n - 1; ++i)
+            lines->LineTo(gePoint3(points[size_t(i)], 0.0));
+        lines->LineTo(gePoint3(points[0], 0.0));
+        polygons.AddTail(lines);
+    }
+    for (double d : {-1.0, 1.0, -3.0}) {
+        SCOPED_TRACE(d);
+        std::unique_ptr<vdContourGroup> a(vdGroupOffsetting::Offset(curves, d, 0.0, 1, true));
+        std::unique_ptr<vdContourGroup> b(vdGroupOffsetting::Offset(polygons, d, 0.0, 1, true));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->Count(), b->Count());
+        EXPECT_NEAR(TotalArea(*a), TotalArea(*b), 0.2);
+        const auto [lo, hi] = DistanceRange(*a, curves);
+        EXPECT_GT(lo, std::fabs(d) - 0.05);
+        EXPECT_LT(hi, std::fabs(d) + 0.06);
     }
 }
 
