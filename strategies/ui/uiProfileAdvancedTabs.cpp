@@ -5,22 +5,19 @@
 #include "strategies/ui/uiProfileRampingPage.h"
 #include "strategies/ui/uiProfileTabsPage.h"
 
-uiProfileAdvancedTabs::uiProfileAdvancedTabs(QWidget* parent) : QTabWidget(parent)
+#include <QGridLayout>
+
+uiProfileAdvancedTabs::uiProfileAdvancedTabs(QWidget* parent) : QTabBar(parent)
 {
-    connect(this, &QTabWidget::currentChanged, this, [this] { SelectPage(); });
+    setExpanding(false);
+    setDrawBase(true);
+    connect(this, &QTabBar::currentChanged, this, [this] { SelectPage(); });
 }
 
-uiProfileAdvancedTabs::~uiProfileAdvancedTabs()
-{
-    // The pages are the page row's children and go with it (taken out of a window first, a page would stand alone
-    // as a window of its own for a moment, which the accessibility bridge may still be told about after it is
-    // gone). Taking them out changes the current tab: no page is brought forward any more.
-    blockSignals(true);
-    m_pages.clear();
-    m_templates.clear();
-}
+uiProfileAdvancedTabs::~uiProfileAdvancedTabs() = default;
 
-void uiProfileAdvancedTabs::AddPages(uiProfilePageOwner* owner, bool corners, bool tabs, bool leads, bool ramping)
+void uiProfileAdvancedTabs::AddPages(uiProfilePageOwner* owner, QWidget* form, QGridLayout* grid, int row, bool corners,
+                                     bool tabs, bool leads, bool ramping)
 {
     std::vector<uiProfilePage*> pages;
     if (tabs)
@@ -33,52 +30,73 @@ void uiProfileAdvancedTabs::AddPages(uiProfilePageOwner* owner, bool corners, bo
         pages.push_back(new uiProfileRampingPage(owner));
     const QSignalBlocker blocker(this);
     for (uiProfilePage* page : pages) {
-        m_pages.push_back(page);
+        m_pages.emplace_back(page);
         m_templates.push_back(page->GetPageTemplateId());
-        page->Create(page->GetPageTemplateId(), this);
+        page->Create(page->GetPageTemplateId(), form);
+        page->hide();
         page->setAccessibleName(page->GetCaption());
-        addTab(page, page->GetCaption());
+        if (grid)
+            grid->addWidget(page, row, 0, 1, grid->columnCount() > 0 ? grid->columnCount() : 1);
+        addTab(page->GetCaption());
     }
     if (!m_pages.empty())
         setCurrentIndex(0);
     SelectPage();
 }
 
+uiProfilePage* uiProfileAdvancedTabs::GetPage(int index) const
+{
+    return index >= 0 && index < GetPageCount() ? m_pages[size_t(index)].data() : nullptr;
+}
+
 void uiProfileAdvancedTabs::SelectPage()
 {
-    const int index = currentIndex();
-    if (index < 0 || index >= GetPageCount())
+    const int current = currentIndex();
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (uiProfilePage* page = GetPage(i); page && i != current)
+            page->hide();
+    uiProfilePage* page = GetPage(current);
+    if (!page)
         return;
-    uiProfilePage* page = m_pages[size_t(index)];
+    page->show();
     page->ExchangeData(false);
     page->UpdateControls();
 }
 
+void uiProfileAdvancedTabs::ShowPage(const uiProfilePage* page)
+{
+    for (int i = 0; i < GetPageCount(); ++i)
+        if (GetPage(i) == page)
+            setCurrentIndex(i);
+}
+
 void uiProfileAdvancedTabs::ExchangeData(bool saveAndValidate)
 {
-    for (uiProfilePage* page : m_pages)
-        page->ExchangeData(saveAndValidate);
+    for (const QPointer<uiProfilePage>& page : m_pages)
+        if (page)
+            page->ExchangeData(saveAndValidate);
 }
 
 bool uiProfileAdvancedTabs::UpdatePages()
 {
     bool ok = true;
-    for (uiProfilePage* page : m_pages)
-        if (!page->UpdateControls())
+    for (const QPointer<uiProfilePage>& page : m_pages)
+        if (page && !page->UpdateControls())
             ok = false;
     return ok;
 }
 
 void uiProfileAdvancedTabs::SetTaskPanelItem(fwTaskPanelGroupItem* item)
 {
-    for (uiProfilePage* page : m_pages)
-        page->SetTaskPanelItem(item);
+    for (const QPointer<uiProfilePage>& page : m_pages)
+        if (page)
+            page->SetTaskPanelItem(item);
 }
 
 uiProfilePage* uiProfileAdvancedTabs::FindPage(unsigned templateId) const
 {
     for (size_t i = 0; i < m_pages.size(); ++i)
         if (m_templates[i] == templateId)
-            return m_pages[i];
+            return m_pages[i].data();
     return nullptr;
 }

@@ -219,11 +219,13 @@ bool uiProfileMachineForm::CreateControls(unsigned templateId)
     Edit(kAllowance)->setMaximumWidth(80);
     AddCheck(kKeepStartPoints, QStringLiteral("Usar pontos iniciais (não optimizar)"));
 
-    // The page row's place; the row itself is the form's last child, so that the form's own controls are found
-    // before the pages' controls of the same numbers (1000, 1001, 1003, 1005, 1006).
+    // The page row's place, its tabs and below them its pages; the row and the pages are the form's last
+    // children, so that the form's own controls are found before the pages' controls of the same numbers (1000,
+    // 1001, 1003, 1005, 1006).
     QGridLayout* grid = Grid();
-    const int pageRow = grid->rowCount();
-    grid->setRowMinimumHeight(pageRow, 0);
+    m_pageRow = grid->rowCount();
+    grid->setRowMinimumHeight(m_pageRow, 0);
+    grid->setRowMinimumHeight(m_pageRow + 1, 0);
 
     AddMaterialLabels();
     QCheckBox* project = AddCheck(kProjectToolpath, stepped ? QStringLiteral("Projectar o percurso 3D no modelo")
@@ -234,7 +236,7 @@ bool uiProfileMachineForm::CreateControls(unsigned templateId)
     m_pages = new uiProfileAdvancedTabs;
     SetControlId(m_pages, kPageRow);
     m_pages->setAccessibleName(QStringLiteral("Opções"));
-    grid->addWidget(m_pages, pageRow, 0, 1, 3);
+    grid->addWidget(m_pages, m_pageRow, 0, 1, 3);
 
     // The radios and the check answer a change of their state (a click, the keyboard or the accessibility
     // bridge's toggle); the data exchange writes them silently.
@@ -406,7 +408,8 @@ bool uiProfileMachineForm::OnInitDialog()
     UpdateData(true);
     WriteUnitLabels();
     const int mode = GetMode();
-    m_pages->AddPages(this, mode == PROFILE_NORMAL, true, mode != PROFILE_STEPPED_MALE_INLAY, true);
+    m_pages->AddPages(this, this, Grid(), m_pageRow + 1, mode == PROFILE_NORMAL, true,
+                      mode != PROFILE_STEPPED_MALE_INLAY, true);
     UpdateControls();
     if (m_profile.KeepStartPoints) {
         vcCadContour::SetStartPointDisplay(true);

@@ -148,4 +148,5 @@ private:
     QButtonGroup* m_sides = nullptr;
     QButtonGroup* m_directions = nullptr;
     bool m_handedOver = false;
+    int m_pageRow = 0;
 };

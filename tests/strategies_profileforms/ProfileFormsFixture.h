@@ -218,7 +218,7 @@ protected:
     {
         std::vector<QString> captions;
         for (int i = 0; i < form->GetPages()->count(); ++i)
-            captions.push_back(form->GetPages()->tabBar()->tabText(i));
+            captions.push_back(form->GetPages()->tabText(i));
         return captions;
     }
     static void Click(QWidget* w)

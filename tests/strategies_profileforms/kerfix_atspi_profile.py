@@ -1,10 +1,16 @@
 """Drives the profile and inlay forms in the running program through AT-SPI: File New with its job setup, the
 toolpath tab's profile icon shows the profile form (a panel named by its caption) with its option pages as page
-tabs named by their captions, "Fechar" gives the tab back; the inlay icon shows the launcher with its four buttons
+tabs named by their captions, "Editar Pontes ..." hands it to the tab form and that form's close brings it back
+with its tabs on, "Fechar" gives the tab back; the inlay icon shows the launcher with its four buttons
 (the hidden stepped female ones not shown), "Escadeado" replaces it by the stepped inlay form with its two pages;
 a picture of the screen (KFX_SCREENSHOT) with that form shown; then Exit."""
 import sys
 import time
+
+import gi
+
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi  # noqa: E402
 
 from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press,
                                   take_screenshot, wait_for)
@@ -18,10 +24,15 @@ def check(condition, text):
 
 
 def showing(node):
-    import gi
-    gi.require_version('Atspi', '2.0')
-    from gi.repository import Atspi
     return node.get_state_set().contains(Atspi.StateType.SHOWING)
+
+
+def press_replacing(node):
+    """Presses a button whose form gives way to another one: the button may be gone before the bus answers."""
+    try:
+        press(node)
+    except gi.repository.GLib.Error:
+        pass
 
 
 def icon(app, description):
@@ -60,10 +71,36 @@ if profile:
         for name in ('Cota Inicial (D)', 'Profundidade (C)', 'Compensação', 'Nome:'):
             found = [n for n in nodes(forms[0], None, name) if n.get_role_name() in ('text', 'entry')]
             check(len(found) == 1, 'the profile form names its field "%s"' % name)
+        # Tabs on, then "Editar Pontes ..." hands the form over to the tab form and its close brings it back.
+        use_tabs = nodes(forms[0], 'check box', 'Adicionar pontes ao percurso')
+        check(len(use_tabs) == 1, 'the tabs page has its check box')
+        if use_tabs:
+            press(use_tabs[0])
+            time.sleep(0.5)
+            edit = nodes(forms[0], 'push button', 'Editar Pontes ...')
+            check(len(edit) == 1, 'the tabs page has "Editar Pontes ..."')
+            if edit:
+                press_replacing(edit[0])
+                tab_forms = wait_for(app, 'panel', 'Pontes de Percursos')
+                check(len(tab_forms) >= 1, '"Editar Pontes ..." shows the tab form')
+                if tab_forms:
+                    for name in ('Adicionar Pontes', 'Apagar Todas as Pontes', 'Fechar'):
+                        check(len(nodes(tab_forms[0], 'push button', name)) == 1,
+                              'the tab form has the button "%s"' % name)
+                    close = nodes(tab_forms[0], 'push button', 'Fechar')
+                    if close:
+                        press_replacing(close[0])
+                        forms = wait_for(app, 'panel', 'Percurso 2D de Recorte')
+                        check(len(forms) >= 1, "the tab form's close brings the profile form back")
+                        if forms:
+                            again = nodes(forms[0], 'check box', 'Adicionar pontes ao percurso')
+                            checked = again and again[0].get_state_set().contains(Atspi.StateType.CHECKED)
+                            check(len(again) == 1 and checked, 'the profile form comes back with its tabs on')
+    if forms:
         close = [b for b in nodes(forms[0], 'push button', 'Fechar')]
         check(len(close) == 1, "the profile form's close button")
         if close:
-            press(close[0])
+            press_replacing(close[0])
             time.sleep(1.0)
             check(not [f for f in nodes(app, 'panel', 'Percurso 2D de Recorte') if showing(f)],
                   '"Fechar" takes the profile form away')
@@ -80,7 +117,7 @@ if inlay:
               'the launcher shows its buttons by their texts, the stepped female ones hidden: %s' % shown)
         stepped = [b for b in nodes(launchers[0], 'push button', 'Escadeado')]
         if stepped:
-            press(stepped[0])
+            press_replacing(stepped[0])
             forms = wait_for(app, 'panel', 'Entalhe Macho Faseado - Inserçor')
             check(len(forms) >= 1, '"Escadeado" shows the stepped male inlay form')
             if forms:

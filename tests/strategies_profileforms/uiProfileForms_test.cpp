@@ -136,7 +136,7 @@ TEST_F(ProfileFormsTest, TheAllowanceAndCornerOptionsFollowSideAndSharpeningTool
     QLineEdit* allowance = Control<QLineEdit>(form, uiProfileMachineForm::kAllowance);
     uiProfilePage* corners = form->GetPages()->FindPage(uiProfileCornersPage::kTemplate);
     uiProfilePage* tabs = form->GetPages()->FindPage(uiProfileTabsPage::kTemplate);
-    form->GetPages()->setCurrentWidget(corners);
+    form->GetPages()->ShowPage(corners);
     QCheckBox* sharpen = Control<QCheckBox>(corners, uiProfileCornersPage::kCornerSharpen);
     QCheckBox* square = Control<QCheckBox>(corners, uiProfileCornersPage::kSquareCorners);
     QLineEdit* toolAllowance = Control<QLineEdit>(corners, uiProfileCornersPage::kToolAllowance);
@@ -227,7 +227,7 @@ TEST_F(ProfileFormsTest, LeadInTurnsASpiralRampIntoAZigZag)
     uiProfileMachineForm* form = ShowProfile(PROFILE_NORMAL);
     uiProfilePage* ramping = form->GetPages()->FindPage(uiProfileRampingPage::kTemplate);
     uiProfilePage* leads = form->GetPages()->FindPage(uiProfileLeadsPage::kTemplate);
-    form->GetPages()->setCurrentWidget(ramping);
+    form->GetPages()->ShowPage(ramping);
     Click(Control<QCheckBox>(ramping, uiProfileRampingPage::kDoRamping));
     Click(Control<QRadioButton>(ramping, uiProfileRampingPage::kSpiral));
     EXPECT_EQ(form->GetRampingData().RampType, RAMP_SPIRAL);
@@ -236,10 +236,10 @@ TEST_F(ProfileFormsTest, LeadInTurnsASpiralRampIntoAZigZag)
     EXPECT_TRUE(Visible(ramping, uiProfileRampingPage::kPictureSpiral));
     EXPECT_FALSE(Visible(ramping, uiProfileRampingPage::kPictureNone));
 
-    form->GetPages()->setCurrentWidget(leads);
+    form->GetPages()->ShowPage(leads);
     Click(Control<QCheckBox>(leads, uiProfileLeadsPage::kDoLeadIn));
     EXPECT_TRUE(form->GetLeadData().DoLeadIn);
-    form->GetPages()->setCurrentWidget(ramping);
+    form->GetPages()->ShowPage(ramping);
     EXPECT_EQ(form->GetRampingData().RampType, RAMP_ZIG_ZAG);
     EXPECT_TRUE(Control<QRadioButton>(ramping, uiProfileRampingPage::kZigZag)->isChecked());
     EXPECT_FALSE(Control<QRadioButton>(ramping, uiProfileRampingPage::kSpiral)->isEnabled());
@@ -251,9 +251,9 @@ TEST_F(ProfileFormsTest, LeadInTurnsASpiralRampIntoAZigZag)
     EXPECT_FALSE(Control<QLineEdit>(ramping, uiProfileRampingPage::kRampDistance)->isEnabled());
     EXPECT_TRUE(Visible(ramping, uiProfileRampingPage::kPictureOnLeadZigZag));
     // Lead-in off again: the ramp no longer runs on the lead.
-    form->GetPages()->setCurrentWidget(leads);
+    form->GetPages()->ShowPage(leads);
     Click(Control<QCheckBox>(leads, uiProfileLeadsPage::kDoLeadIn));
-    form->GetPages()->setCurrentWidget(ramping);
+    form->GetPages()->ShowPage(ramping);
     EXPECT_FALSE(form->GetRampingData().RampOnLeadIn);
     EXPECT_FALSE(onLead->isEnabled());
     EXPECT_TRUE(Control<QRadioButton>(ramping, uiProfileRampingPage::kSpiral)->isEnabled());
@@ -331,7 +331,7 @@ TEST_F(ProfileFormsTest, RampingControlsAndPicturesBySettings)
     };
     uiProfileMachineForm* form = ShowProfile(PROFILE_NORMAL);
     uiProfilePage* page = form->GetPages()->FindPage(P::kTemplate);
-    form->GetPages()->setCurrentWidget(page);
+    form->GetPages()->ShowPage(page);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ramping << c.type << c.constraint << c.leadIn);
         mcRampingData& r = form->GetRampingData();
@@ -378,7 +378,7 @@ TEST_F(ProfileFormsTest, LeadControlsAndPictures)
     };
     uiProfileMachineForm* form = ShowProfile(PROFILE_NORMAL);
     uiProfilePage* page = form->GetPages()->FindPage(P::kTemplate);
-    form->GetPages()->setCurrentWidget(page);
+    form->GetPages()->ShowPage(page);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.picture);
         EXPECT_EQ(P::PictureFor(c.on, c.type, c.length, c.overcut, c.out), c.picture);
@@ -422,7 +422,7 @@ TEST_F(ProfileFormsTest, EditTabsHandsTheWholeStateOverAndBack)
     Type(Control<QLineEdit>(form, uiProfileMachineForm::kInlayStepWidth), QStringLiteral("0.5"));
     Type(Control<QLineEdit>(form, uiProfileMachineForm::kAllowance), QStringLiteral("-0.2"));
     uiProfilePage* ramping = form->GetPages()->FindPage(uiProfileRampingPage::kTemplate);
-    form->GetPages()->setCurrentWidget(ramping);
+    form->GetPages()->ShowPage(ramping);
     Click(Control<QCheckBox>(ramping, uiProfileRampingPage::kDoRamping));
     form->GetTabData().NumTabs = 4;
     uiProfilePage* tabs = form->GetPages()->FindPage(uiProfileTabsPage::kTemplate);
