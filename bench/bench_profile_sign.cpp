@@ -29,7 +29,6 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -45,21 +44,10 @@ struct SignJob
         mcGetMaterialBlock().SetBlock(true, 3000.0, 3000.0, 20.0, BLC, gePoint2(-1000.0, -1000.0), Z_TOP);
         doc = std::make_unique<KorvaneCadDoc>();
         doc->OnNewDocument();
-        // As polygons at 0.01 mm, as the offset engine's own benchmark takes the sign: with its arcs kept the
-        // engine gives no offset of these letters.
+        // The sign as generated: lines, arcs and Beziers.
         auto* group = new vdContourGroup(true);
-        for (auto& c : benchMakeSign()) {
-            std::vector<gePoint2> points;
-            const int n = c->GetPolygonPoints(points, 0.01);
-            if (n < 4)
-                continue;
-            auto* lines = new vdContour(-1, 0.001);
-            lines->AppendPoint(gePoint3(points[0], 0.0));
-            for (int i = 1; i < n - 1; ++i)
-                lines->LineTo(gePoint3(points[size_t(i)], 0.0));
-            lines->LineTo(gePoint3(points[0], 0.0));
-            group->AddTail(lines);
-        }
+        for (auto& c : benchMakeSign())
+            group->AddTail(c.release());
         doc->AddContours(group, false, false, 0, false, nullptr, -1);
         host.SetCadDoc(doc.get());
         SetStrategyHost(&host);
