@@ -22,6 +22,7 @@ TEST_F(ProfileFormsTest, AStoredToolpathOpensItsFormInItsMode)
     params.InlayStepWidth = 0.5;
     params.m_profileSide = PROFILE_OUTSIDE;
     params.m_cutDirection = 1;
+    params.ProjectToolpath = true; // its check is hidden, the value is kept
     mcTabFormData tabs;
     tabs.NumTabs = 3;
     mcRampingData ramping;
@@ -48,6 +49,7 @@ TEST_F(ProfileFormsTest, AStoredToolpathOpensItsFormInItsMode)
     EXPECT_TRUE(form->GetRampingData().DoRamping);
     EXPECT_EQ(form->GetTabData().NumTabs, 3);
     EXPECT_EQ(form->GetProfileData().InlayStepWidth, 0.5);
+    EXPECT_TRUE(form->GetProfileData().ProjectToolpath);
     EXPECT_TRUE(Control<QRadioButton>(form, uiProfileMachineForm::kConventional)->isChecked());
     EXPECT_EQ(PageCaptions(form), (std::vector<QString>{kfxLoadString(436), kfxLoadString(438)}));
 

@@ -3,6 +3,12 @@
 
 #include "tests/strategies_profileforms/ProfileFormsFixture.h"
 
+#include "util/utInstallFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 using namespace profileforms_test;
 
@@ -105,6 +111,47 @@ TEST_F(ProfileFormsTest, ANewFormStartsWithoutRampsLeadsTabsAndAllowance)
     EXPECT_FALSE(
         Control<QCheckBox>(form->GetPages()->FindPage(uiProfileTabsPage::kTemplate), uiProfileTabsPage::kUseTabs)
             ->isChecked());
+}
+
+TEST_F(ProfileFormsTest, TheDefaultsKeepTheStepOnlyForTheSteppedInlay)
+{
+    const QString section = QStringLiteral("uiProfileMachineForm");
+    QTemporaryDir install;
+    ASSERT_TRUE(QDir(install.path()).mkpath(QStringLiteral("Defaults")));
+    const QString previous = GetInstallFolder();
+    utSetInstallFolder(install.path() + u'/');
+    for (int mode : {PROFILE_NORMAL, PROFILE_STEPPED_MALE_INLAY}) {
+        SCOPED_TRACE(mode);
+        QSettings(utProfileFileName(), QSettings::IniFormat).clear();
+        uiProfileMachineForm* form = ShowProfile(mode);
+        form->SetTool(uiToolpathForm::kMainTool, MakeTool(false, QStringLiteral("Fresa 6")));
+        mcProfileParameterData& p = form->GetProfileData();
+        p.m_cutDepth = 6.0;
+        p.m_allowance = -0.3;
+        p.InlayStepDepth = 2.0;
+        p.InlayStepWidth = 0.4;
+        p.m_profileSide = PROFILE_ON;
+        form->GetRampingData().DoRamping = true;
+        form->SaveDefaults();
+        EXPECT_EQ(utGetProfileDouble(section, QStringLiteral("CutDepth"), 0), 6.0);
+        EXPECT_EQ(utGetProfileDouble(section, QStringLiteral("Allowance"), 0), -0.3);
+        EXPECT_EQ(utGetProfileInt(section, QStringLiteral("ProfileType"), -1), PROFILE_ON);
+        EXPECT_EQ(utProfileDoubleExists(section, QStringLiteral("InlayStepDepth")), mode == PROFILE_STEPPED_MALE_INLAY);
+        EXPECT_EQ(utProfileDoubleExists(section, QStringLiteral("InlayStepWidth")), mode == PROFILE_STEPPED_MALE_INLAY);
+        mcRampingData ramping;
+        ramping.ReadFromRegistry(section);
+        EXPECT_TRUE(ramping.DoRamping);
+        // The tool goes into the form's default tools file, which the next new form reads.
+        EXPECT_TRUE(QFile::exists(install.path() + QStringLiteral("/Defaults/ProfileMachine.default")));
+        host.Clear();
+        uiProfileMachineForm* next = ShowProfile(mode);
+        ASSERT_NE(next->GetTool(uiToolpathForm::kMainTool), nullptr);
+        EXPECT_EQ(next->GetTool(uiToolpathForm::kMainTool)->GetName(), QStringLiteral("Fresa 6"));
+        EXPECT_EQ(next->GetProfileData().m_allowance, 0.0);
+        EXPECT_EQ(next->GetProfileData().m_cutDepth, 6.0);
+        host.Clear();
+    }
+    utSetInstallFolder(previous);
 }
 
 TEST_F(ProfileFormsTest, DepthsAreStoredPositiveAndTheAllowanceSigned)
