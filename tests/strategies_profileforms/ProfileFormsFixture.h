@@ -51,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -81,8 +82,23 @@ inline std::unique_ptr<mcTool> MakeTool(bool vbit, const QString& name)
 class RecordingDocument : public CalculatorDocument
 {
 public:
-    std::unique_ptr<veEntityGroup> GetSelectionGroup() override { return nullptr; }
-    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool*, bool) override { return nullptr; }
+    // The selection: `selected` objects whose contours `make` gives.
+    std::unique_ptr<veEntityGroup> GetSelectionGroup() override
+    {
+        auto group = std::make_unique<veEntityGroup>();
+        for (int i = 0; i < selected; ++i)
+            group->AddNumericId(uint32_t(i + 1));
+        return group;
+    }
+    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool* flag, bool) override
+    {
+        if (flag)
+            *flag = false;
+        auto contours = std::make_unique<vdContourGroup>();
+        if (make)
+            make(*contours);
+        return contours;
+    }
     bool AddTabsToSelection(double spacing, int least, int most, bool atStart) override
     {
         tabCalls.push_back({spacing, least, most, atStart});
@@ -109,6 +125,8 @@ public:
         int least, most;
         bool atStart;
     };
+    int selected = 0;
+    std::function<void(vdContourGroup&)> make;
     std::vector<TabCall> tabCalls;
     std::vector<std::string> tools;
     int redraws = 0;
