@@ -824,3 +824,18 @@ bool ReadKerfixParameters(mcToolpath* toolpath, mcKerfixParameterData& carving, 
         *clearingTool = clearingCopy.release();
     return true;
 }
+
+bool RecalculateKerfixToolpath(mcToolpath* toolpath, const mcToolpathPosData& setup, vdProgress* progress)
+{
+    mcKerfixParameterData carving;
+    mcPocketParameterData flat;
+    mcTool* carvingTool = nullptr;
+    mcTool* clearingTool = nullptr;
+    const bool read = ReadKerfixParameters(toolpath, carving, flat, &carvingTool, &clearingTool);
+    std::unique_ptr<mcTool> carvingOwned(carvingTool), clearingOwned(clearingTool);
+    if (!read || !carvingOwned)
+        return false;
+    const mcTool* clearing = PrepareKerfixCalculation(carving, flat, setup, carvingOwned.get(), clearingOwned.get());
+    return CalculateKerfixToolpath(false, carving, flat, setup, carvingOwned.get(), clearing, progress, true) !=
+           nullptr;
+}

@@ -106,6 +106,11 @@ bool ReadKerfixParameters(mcToolpath* toolpath, mcKerfixParameterData& carving, 
 // "InMM" differs from the job's units. The colours go to the second pair for an area-clearance part.
 bool ReadKerfixToolpathParameters(mcToolpath* part, mcKerfixParameterData& carving, mcPocketParameterData& flat);
 
+// Recalculate All: the toolpath's records and tools read back (its source vectors selected), the form's preparation,
+// then the calculator, not interactive, replacing the toolpath's association in place; false when reading or
+// calculating fails.
+bool RecalculateKerfixToolpath(mcToolpath* toolpath, const mcToolpathPosData& setup, vdProgress* progress);
+
 // The form's settings section "uiKerfixForm" (FlatDepth 1.0, DoFlatBottom and UseAreaClearTool off by default,
 // CutDirection clamped to 0..1, the clearing options defaulting to the records' values).
 void ReadKerfixFormSettings(mcKerfixParameterData& carving, mcPocketParameterData& flat);

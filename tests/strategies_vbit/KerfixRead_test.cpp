@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // A part as a calculation stores it: the records, the type, the association, a tool.
@@ -88,6 +90,41 @@ TEST(KerfixRead, BothPartsOfACalculationComeBackWithTheirToolsColoursAndIdentifi
         EXPECT_TRUE(t2->IsEqual(mill.get()));
         EXPECT_NE(t1.get(), part->GetTool());
     }
+}
+
+TEST(KerfixRead, RecalculationCarvesTheSourcesAgainInPlaceWithTheStoredDepths)
+{
+    KerfixTestJob job;
+    job.Select(KerfixTestRectangle(0, 0, 60, 40));
+    mcKerfixParameterData carving;
+    mcPocketParameterData flat;
+    carving.Name = QStringLiteral("Sign");
+    utUuidCreate(&carving.AssociationUUID);
+    carving.DoFlatBottom = true;
+    carving.FlatDepth = 2.5;
+    carving.UseAreaClearTool = true;
+    auto vbit = KerfixTestVBit(90.0, 30.0, 2.0);
+    auto mill = KerfixTestEndMill(6.0);
+    const mcTool* clearing = PrepareKerfixCalculation(carving, flat, job.setup, vbit.get(), mill.get());
+    ASSERT_TRUE(CalculateKerfixToolpath(false, carving, flat, job.setup, vbit.get(), clearing, nullptr, false, 0));
+    mcToolpathManager& manager = mcGetToolpathManager();
+    ASSERT_EQ(manager.GetCount(), 2);
+    const UUID carvingId = manager.GetToolpath(1)->GetUUID();
+    const QStringList names = {manager.GetToolpath(0)->GetName(), manager.GetToolpath(1)->GetName()};
+
+    ASSERT_TRUE(RecalculateKerfixToolpath(manager.GetToolpath(1), job.setup, nullptr));
+    ASSERT_EQ(manager.GetCount(), 2);
+    EXPECT_TRUE(manager.GetToolpath(1)->GetUUID() == carvingId);
+    EXPECT_EQ((QStringList{manager.GetToolpath(0)->GetName(), manager.GetToolpath(1)->GetName()}), names);
+    double lowest = 0.0;
+    for (const KerfixTestMove& m : KerfixTestMoves(manager.GetToolpath(0)))
+        lowest = std::min({lowest, m.z0, m.z1});
+    EXPECT_NEAR(lowest, -2.5, 1e-6);
+    // A toolpath that is not a carving is not recalculated as one.
+    mcToolpath* plain = new mcToolpath(QStringLiteral("plain"), KerfixTestEndMill(6.0).release(), mcToolpathPosData(),
+                                       new veEntityGroup);
+    manager.AddToolpath(plain);
+    EXPECT_FALSE(RecalculateKerfixToolpath(plain, job.setup, nullptr));
 }
 
 TEST(KerfixRead, TheNameLosesWhatTheCalculatorAddedAndTheSourcesAreSelected)

@@ -10,6 +10,7 @@
 
 #include "machining/mcToolDbEditor.h"
 #include "strategies/KerfixToolpath.h"
+#include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
 #include "util/utInstallFolder.h"
 #include "util/utProfile.h"
@@ -267,6 +268,34 @@ TEST_F(KerfixForm, Command32894ShowsTheFormWithTemplate250Caption117AndIcon250)
     EXPECT_EQ(show.captionId, 117);
     EXPECT_EQ(show.iconId, 250);
     EXPECT_TRUE(form->IsFullPanel());
+}
+
+TEST_F(KerfixForm, CarvingToolpathsOpenThisFormForEditingAndRecalculate)
+{
+    KerfixTestJob job;
+    job.Select(KerfixTestRectangle(0, 0, 60, 40));
+    mcKerfixParameterData carving;
+    mcPocketParameterData flat;
+    carving.Name = QStringLiteral("Placa");
+    utUuidCreate(&carving.AssociationUUID);
+    auto vbit = KerfixTestVBit(90.0, 30.0, 2.0);
+    mcToolpath* made = CalculateKerfixToolpath(false, carving, flat, job.setup, vbit.get(), nullptr, nullptr, false, 0);
+    ASSERT_NE(made, nullptr);
+
+    const uiToolpathEditFormFactory* edit = FindToolpathEditForm(QStringLiteral("KerfixFlatToolpathDialog"));
+    ASSERT_NE(edit, nullptr);
+    const uiToolpathFormShow show = (*edit)(made);
+    std::unique_ptr<utTaskPanelDlg> form(show.form);
+    ASSERT_NE(dynamic_cast<uiKerfixForm*>(form.get()), nullptr);
+    EXPECT_EQ(show.templateId, 250);
+    EXPECT_EQ(show.captionId, 117);
+
+    const uiToolpathRecalculator* recalculate = FindToolpathRecalculator(QStringLiteral("KerfixFlatToolpathDialog"));
+    ASSERT_NE(recalculate, nullptr);
+    const UUID id = made->GetUUID();
+    EXPECT_TRUE((*recalculate)(made, job.setup, nullptr));
+    ASSERT_EQ(mcGetToolpathManager().GetCount(), 1);
+    EXPECT_TRUE(mcGetToolpathManager().GetToolpath(0)->GetUUID() == id);
 }
 
 } // namespace
