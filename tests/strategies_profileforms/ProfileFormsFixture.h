@@ -28,6 +28,7 @@
 #include "strategies/ui/uiToolpathDialogData.h"
 #include "strategies/ui/uiToolpathForm.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
+#include "tests/strategies_pocket/PocketTestJob.h"
 #include "util/utMessageSink.h"
 #include "util/utProfile.h"
 #include "util/utSoundSink.h"
@@ -78,27 +79,11 @@ inline std::unique_ptr<mcTool> MakeTool(bool vbit, const QString& name)
     return tool;
 }
 
-// The job as the forms see it: what they did to it, in order.
-class RecordingDocument : public CalculatorDocument
+// The job as the forms see it (the pocket tests' selection of `selected` objects whose contours `make` gives):
+// what the forms did to it, in order.
+class RecordingDocument : public PocketTestDocument
 {
 public:
-    // The selection: `selected` objects whose contours `make` gives.
-    std::unique_ptr<veEntityGroup> GetSelectionGroup() override
-    {
-        auto group = std::make_unique<veEntityGroup>();
-        for (int i = 0; i < selected; ++i)
-            group->AddNumericId(uint32_t(i + 1));
-        return group;
-    }
-    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool* flag, bool) override
-    {
-        if (flag)
-            *flag = false;
-        auto contours = std::make_unique<vdContourGroup>();
-        if (make)
-            make(*contours);
-        return contours;
-    }
     bool AddTabsToSelection(double spacing, int least, int most, bool atStart) override
     {
         tabCalls.push_back({spacing, least, most, atStart});
@@ -125,8 +110,6 @@ public:
         int least, most;
         bool atStart;
     };
-    int selected = 0;
-    std::function<void(vdContourGroup&)> make;
     std::vector<TabCall> tabCalls;
     std::vector<std::string> tools;
     int redraws = 0;
