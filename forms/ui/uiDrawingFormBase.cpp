@@ -2,6 +2,7 @@
 
 #include "drawing/vcSelectionList.h"
 #include "forms/ui/CFontCtrl.h"
+#include "util/ui/utFormFit.h"
 #include "util/ui/utWindowHelpers.h"
 #include "view2d/vcCadTool.h"
 #include "view2d/vcCadViewFrame.h"
@@ -70,6 +71,8 @@ bool uiDrawingFormBase::OnInitDialog()
 {
     const bool ok = utTaskPanelDlg::OnInitDialog();
     SetShown(this);
+    // Every text shows whole at the tool box's width.
+    utFitFormToParent(this);
     if (!m_doc)
         return ok;
     if (vcCadToolManager* tools = m_doc->GetToolManager())
@@ -133,6 +136,14 @@ QLineEdit* uiDrawingFormBase::AddEdit(int id, const QString& label, int labelId,
         SetControlId(name, labelId);
     auto* edit = new QLineEdit(this);
     SetControlId(edit, id);
+    // The edit is named by its row's label, or without one by the heading above it ("Raio", "Número de Lados").
+    name->setBuddy(edit);
+    QString accessible = label.trimmed();
+    if (accessible.isEmpty() && row > 0)
+        if (QLayoutItem* above = grid->itemAtPosition(row - 1, 0))
+            if (auto* heading = qobject_cast<QLabel*>(above->widget()))
+                accessible = heading->text().trimmed();
+    edit->setAccessibleName(accessible);
     grid->addWidget(name, row, 0);
     grid->addWidget(edit, row, 1);
     if (unitId) {

@@ -12,6 +12,7 @@
 #include "strategies/ui/ToolpathListDialog.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
 #include "util/ui/utBitmapResource.h"
+#include "util/ui/utFormFit.h"
 #include "util/ui/utQColor.h"
 #include "util/utProfile.h"
 #include "util/utSoundSink.h"
@@ -316,6 +317,8 @@ bool CSimulationForm::OnInitDialog()
     s.drawTool = utGetProfileBool(kShadingSection, QStringLiteral("DrawTool"), s.drawTool);
     const bool ok = utTaskPanelDlg::OnInitDialog();
     UpdateControls();
+    // Every text shows whole at the tool box's width.
+    utFitFormToParent(this);
     // 3.
     m_initialised = true;
     OnToolpathsChanged();

@@ -8,6 +8,7 @@
 #include "strategies/ui/ToolpathSaveFormControls.h"
 #include "strategies/ui/uiRotaryMcDialog.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
+#include "util/ui/utFormFit.h"
 #include "util/utProfile.h"
 
 #include <QCheckBox>
@@ -117,6 +118,8 @@ bool ToolpathSaveForm::OnInitDialog()
     OnToolpathListChanged();
     mcToolpathSaver::UpdateControls();
     m_saverControls->Sync();
+    // Every text shows whole at the tool box's width.
+    utFitFormToParent(this);
     return ok;
 }
 

@@ -96,6 +96,10 @@ ToolpathSaverControls::ToolpathSaverControls(QWidget* form, mcToolpathSaver* sav
     m_printer = new QPushButton(QStringLiteral("..."), form);
     utTaskPanelDlg::SetControlId(m_printer, mcToolpathSaver::IDC_CHOOSE_PRINTER);
     m_printer->setAccessibleName(QStringLiteral("Driver ..."));
+    // The choice button is as wide as its dots need, not as a push button's least width: the unit column beside
+    // the forms' edits stays narrow.
+    m_printer->setMinimumWidth(m_printer->fontMetrics().horizontalAdvance(m_printer->text()) * 3);
+    m_printer->setSizePolicy(QSizePolicy::Preferred, m_printer->sizePolicy().verticalPolicy());
     grid->addWidget(m_deviceCaption, row, 0);
     grid->addWidget(m_deviceName, row, 1);
     grid->addWidget(m_printer, row++, 2);

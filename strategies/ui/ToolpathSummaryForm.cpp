@@ -5,6 +5,7 @@
 #include "strategies/StrategyHost.h"
 #include "strategies/ToolpathTime.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
+#include "util/ui/utFormFit.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utFormat.h"
 
@@ -116,6 +117,8 @@ bool ToolpathSummaryForm::OnInitDialog()
     const bool ok = utTaskPanelDlg::OnInitDialog();
     // The settings take the shown values (one decimal).
     UpdateData(true);
+    // Every text shows whole at the tool box's width.
+    utFitFormToParent(this);
     return ok;
 }
 

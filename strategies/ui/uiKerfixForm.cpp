@@ -5,6 +5,7 @@
 #include "strategies/KerfixToolpath.h"
 #include "strategies/ToolpathDefaultName.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
+#include "util/ui/utFormFit.h"
 #include "util/utMessageBox.h"
 #include "util/utUuid.h"
 
@@ -149,6 +150,13 @@ bool uiKerfixForm::CreateControls(unsigned /*templateId*/)
     connect(profile, &QComboBox::currentIndexChanged, this, [this](int) { OnControlChanged(); });
     connect(allowance, &QLineEdit::textEdited, this, [this](const QString&) { OnControlChanged(); });
     return true;
+}
+
+bool uiKerfixForm::OnInitDialog()
+{
+    const bool ok = uiToolpathForm::OnInitDialog();
+    utFitFormToParent(this);
+    return ok;
 }
 
 void uiKerfixForm::ShowFlatDepth()

@@ -83,6 +83,8 @@ public:
 
 protected:
     bool CreateControls(unsigned templateId) override;
+    // The base's, then the form fitted to the tool box's width: the long labels and check boxes wrap.
+    bool OnInitDialog() override;
     bool DoDataExchange(bool saveAndValidate) override;
     std::vector<int> GetAllowedToolTypes(int slot) const override;
     bool IsToolUsed(int slot) const override;

@@ -14,6 +14,7 @@
 #include "strategies/ui/uiRotaryMcDialog.h"
 #include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
+#include "util/ui/utFormFit.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utMessageBox.h"
 #include "util/utUuid.h"
@@ -213,6 +214,8 @@ bool uiQuickEngraveDialog::OnInitDialog()
     UpdateControls();
     mcToolpathSaver::UpdateControls();
     m_saverControls->Sync();
+    // Every text shows whole at the tool box's width.
+    utFitFormToParent(this);
     return ok;
 }
 

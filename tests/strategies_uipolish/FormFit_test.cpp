@@ -1,0 +1,219 @@
+// The tool box forms laid out at the tool box's width (run once as they are and once at 150% scale): every text
+// of a label, check box or radio button shows whole (a label fits or wraps into rows that have the height its
+// lines need), every control lies inside the form, and every edit and combo box that is shown has an accessible
+// name. With KFX_FORM_PICTURES set, a picture of each form is written to that folder.
+
+#include "forms/ui/uiShapeForms.h"
+#include "strategies/ui/ToolpathSaveForm.h"
+#include "strategies/ui/ToolpathSummaryForm.h"
+#include "strategies/ui/uiKerfixForm.h"
+#include "strategies/ui/uiQuickEngraveDialog.h"
+#include "tests/forms/fmViewFixture.h"
+#include "tests/strategies_save/SaveFormTestSupport.h"
+#include "util/ui/utFormFit.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// The width a form gets in the toolpath and drawing tabs at their default width (the tab less its margins).
+constexpr int kToolboxFormWidth = 224;
+
+// Shown in the form: neither the widget nor any parent up to the form was hidden.
+bool ShownIn(const QWidget* w, const QWidget* form)
+{
+    for (; w && w != form; w = w->parentWidget())
+        if (w->isHidden())
+            return false;
+    return true;
+}
+
+QRect InForm(const QWidget* w, const QWidget* form)
+{
+    return QRect(w->mapTo(form, QPoint(0, 0)), w->size());
+}
+
+QString Describe(const QWidget* w, const QString& text)
+{
+    return QStringLiteral("%1 \"%2\" %3x%4").arg(QString::fromLatin1(w->metaObject()->className()), text)
+        .arg(w->width())
+        .arg(w->height());
+}
+
+// What a user would trip over in the form as it is laid out.
+QStringList Faults(QWidget* form)
+{
+    QStringList faults;
+    const QRect whole = form->rect();
+    for (QWidget* w : form->findChildren<QWidget*>()) {
+        if (!ShownIn(w, form) || w->parentWidget() != form)
+            continue;
+        if (!whole.contains(InForm(w, form)))
+            faults << QStringLiteral("outside the form: ") + Describe(w, w->objectName());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->text().isEmpty() || !label->pixmap().isNull())
+                continue;
+            const bool fits = label->wordWrap()
+                                  ? label->minimumSizeHint().width() <= label->width() &&
+                                        label->heightForWidth(label->width()) <= label->height()
+                                  : label->sizeHint().width() <= label->width();
+            if (!fits)
+                faults << QStringLiteral("clipped: ") + Describe(label, label->text());
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* button = static_cast<QAbstractButton*>(w);
+            if (button->sizeHint().width() > button->width() || button->sizeHint().height() > button->height())
+                faults << QStringLiteral("clipped: ") + Describe(button, button->text());
+        } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+            if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
+                faults << QStringLiteral("without an accessible name: ") + Describe(w, QString::number(
+                                                                                          utTaskPanelDlg::GetControlId(w)));
+        }
+    }
+    return faults;
+}
+
+// The Tab key goes through the form's controls as they are read: row by row from the top, left to right within a
+// row (the focus chain's order among the controls that take focus with Tab).
+QStringList TabOrderFaults(QWidget* form)
+{
+    QStringList faults;
+    QList<QWidget*> chain;
+    for (QWidget* w = form->nextInFocusChain(); w && w != form && !chain.contains(w); w = w->nextInFocusChain())
+        if (form->isAncestorOf(w) && ShownIn(w, form) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            chain << w;
+    if (chain.size() < 2)
+        faults << QStringLiteral("no controls to Tab through");
+    for (int i = 1; i < chain.size(); ++i) {
+        const QRect a = InForm(chain[i - 1], form);
+        const QRect b = InForm(chain[i], form);
+        const bool sameRow = b.top() < a.bottom() && a.top() < b.bottom();
+        if (sameRow ? b.left() < a.left() : b.top() < a.top())
+            faults << QStringLiteral("Tab goes back from %1 to %2")
+                          .arg(Describe(chain[i - 1], QString::number(utTaskPanelDlg::GetControlId(chain[i - 1]))),
+                               Describe(chain[i], QString::number(utTaskPanelDlg::GetControlId(chain[i]))));
+    }
+    return faults;
+}
+
+struct FormCase
+{
+    const char* name;
+    std::function<utTaskPanelDlg*(vcViewDocument*)> make;
+    unsigned templateId;
+};
+
+const FormCase kForms[] = {
+    {"carving", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiKerfixForm(0); }, uiKerfixForm::kTemplate},
+    {"quick engrave", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiQuickEngraveDialog(); },
+     uiQuickEngraveDialog::IDD},
+    {"save", [](vcViewDocument*) -> utTaskPanelDlg* { return new ToolpathSaveForm(); }, ToolpathSaveForm::IDD},
+    {"summary", [](vcViewDocument*) -> utTaskPanelDlg* { return new ToolpathSummaryForm(); },
+     ToolpathSummaryForm::IDD},
+    {"rectangle", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new RectangleEllipseForm(doc, true); }, 234},
+    {"ellipse", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new RectangleEllipseForm(doc, false); }, 425},
+    {"circle", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiCircleForm(doc); }, 236},
+    {"polygon", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiPolygonForm(doc); }, 0},
+    {"star", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiStarForm(doc); }, 0},
+};
+
+class FormFit : public fmViewFixture
+{
+protected:
+    void SetUp() override
+    {
+        fmViewFixture::SetUp();
+        SetTestJob(true, 300, 200, 20);
+        mcGetToolpathManager().DeleteAllToolpaths();
+        AddTestToolpath(MakeTestToolpath(QStringLiteral("Entalhe com um nome comprido"), {{MT_FEED, 100, 0, 20}}));
+        group.resize(kToolboxFormWidth, 2000);
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mcGetToolpathManager().DeleteAllToolpaths();
+        fmViewFixture::TearDown();
+    }
+
+    SaveTestDocument saveDoc;
+    SaveTestHost host{&saveDoc};
+    QWidget group; // stands for the tool box group a form is shown in
+};
+
+TEST_F(FormFit, EveryFormShowsItsTextsWholeAndNamesItsFieldsAtTheToolboxWidth)
+{
+    for (const FormCase& c : kForms) {
+        SCOPED_TRACE(c.name);
+        utTaskPanelDlg* form = c.make(&doc);
+        ASSERT_TRUE(form->Create(c.templateId, &group));
+        group.show();
+        EXPECT_EQ(form->width(), kToolboxFormWidth);
+        EXPECT_EQ(Faults(form).join(u'\n').toStdString(), "");
+        EXPECT_EQ(TabOrderFaults(form).join(u'\n').toStdString(), "");
+        const QString pictures = qEnvironmentVariable("KFX_FORM_PICTURES");
+        if (!pictures.isEmpty() && QDir().mkpath(pictures))
+            form->grab().save(QDir(pictures).filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + ".png"));
+        group.hide();
+        utTaskPanelDlg::DeleteForm(form);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST(FormFitHelper, BreaksAChoiceWiderThanItsCellAndKeepsItsWholeText)
+{
+    QWidget form;
+    auto* grid = new QGridLayout(&form);
+    auto* check = new QCheckBox(QStringLiteral("Usar Ferramenta de Limpeza de Área"), &form);
+    grid->addWidget(check, 0, 0, 1, 2);
+    auto* label = new QLabel(QStringLiteral("Ângulo de varrimento"), &form);
+    auto* edit = new QLineEdit(&form);
+    label->setBuddy(edit); // names the edit
+    grid->addWidget(label, 1, 0);
+    grid->addWidget(edit, 1, 1);
+    const int width = check->sizeHint().width() * 2 / 3;
+    utFitFormToWidth(&form, width);
+    EXPECT_EQ(form.width(), width);
+    EXPECT_TRUE(check->text().contains(u'\n'));
+    EXPECT_EQ(QString(check->text()).replace(u'\n', u' '), QStringLiteral("Usar Ferramenta de Limpeza de Área"));
+    EXPECT_EQ(utWholeButtonText(check), QStringLiteral("Usar Ferramenta de Limpeza de Área"));
+    EXPECT_EQ(check->accessibleName(), QStringLiteral("Usar Ferramenta de Limpeza de Área"));
+    EXPECT_LE(check->sizeHint().width(), check->width());
+    EXPECT_TRUE(label->wordWrap());
+    EXPECT_EQ(Faults(&form).join(u'\n').toStdString(), "");
+    form.show();
+    EXPECT_TRUE(TabOrderFaults(&form).isEmpty());
+    // An edit made before the check box above it is reached first with Tab: the check finds that.
+    QWidget backwards;
+    auto* backwardsGrid = new QGridLayout(&backwards);
+    auto* lower = new QLineEdit(&backwards);
+    auto* upper = new QCheckBox(QStringLiteral("Ataque Rampeado"), &backwards);
+    backwardsGrid->addWidget(upper, 0, 0);
+    backwardsGrid->addWidget(lower, 1, 0);
+    backwards.show();
+    EXPECT_EQ(TabOrderFaults(&backwards).size(), 1);
+    // A text written later is the whole text again; the next fit breaks it anew.
+    check->setText(QStringLiteral("Ataque Rampeado"));
+    EXPECT_EQ(utWholeButtonText(check), QStringLiteral("Ataque Rampeado"));
+    // Wide enough, nothing is broken.
+    QWidget wide;
+    auto* wideGrid = new QGridLayout(&wide);
+    auto* roomy = new QCheckBox(QStringLiteral("Usar Ferramenta de Limpeza de Área"), &wide);
+    wideGrid->addWidget(roomy, 0, 0);
+    utFitFormToWidth(&wide, roomy->sizeHint().width() * 2);
+    EXPECT_EQ(roomy->text(), QStringLiteral("Usar Ferramenta de Limpeza de Área"));
+}
+
+} // namespace
