@@ -502,6 +502,22 @@ bool KorvaneCadDoc::IsMaterialBlockDefined() const
     return !mcGetMaterialBlock().IsUnset();
 }
 
+bool KorvaneCadDoc::IsWrappedModel(bool rotaryMachineSelected)
+{
+    if (rotaryMachineSelected)
+        return true;
+    if (!ParameterExists(QStringLiteral("WrapAxis"), UTP_INT))
+        return false;
+    const int axis = GetInt(QStringLiteral("WrapAxis"), 0, false);
+    return axis == 1 || axis == 2;
+}
+
+void KorvaneCadDoc::ClearWrappedModel()
+{
+    if (ParameterExists(QStringLiteral("WrapAxis"), UTP_INT))
+        SetInt(QStringLiteral("WrapAxis"), 0);
+}
+
 void KorvaneCadDoc::GetFadeRange(int* min, int* max) const
 {
     if (min)

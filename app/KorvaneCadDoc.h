@@ -228,6 +228,12 @@ public:
     bool SelectEntityGroup(veEntityGroup* group);
     bool ImportDxfDwg(const QString& path, const QString& title, geBox2* bounds, bool recordUndo);
 
+    // --- the job's wrap round a rotary axis ------------------------------------------------------------------
+    // "WrapAxis" 1 (along X) or 2 (along Y); a rotary machine selected counts as wrapped too.
+    bool IsWrappedModel(bool rotaryMachineSelected);
+    // "WrapAxis" becomes 0 when the job has it.
+    void ClearWrappedModel();
+
     // --- machining data of the sibling products' files (KorvaneCadDocSibling.cpp) ----------------------------
     // The open-file dialog for the three kinds (string 280), then the reader the lower-cased path names.
     void OnImportSiblingFile();

@@ -133,6 +133,11 @@ void KorvaneCalculatorDocument::ActivateSelectTool()
     m_doc->ActivateSelectTool(0, false);
 }
 
+void KorvaneCalculatorDocument::ClearWrappedModel()
+{
+    m_doc->ClearWrappedModel();
+}
+
 bool KorvaneCalculatorDocument::GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX,
                                                   bool* userCanChange)
 {

@@ -43,6 +43,7 @@ public:
     void ActivateSelectTool() override;
     // The job's "Wrap..." parameters (a job without a wrapped material drawable).
     bool GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX, bool* userCanChange) override;
+    void ClearWrappedModel() override;
     utParameterList* GetDocumentParameters() override;
     QString GetPathName() override;
     bool SetToolpathPreviewStyle(const UUID& toolpathId, int style, bool startMarkers) override;

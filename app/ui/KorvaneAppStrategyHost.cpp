@@ -107,7 +107,7 @@ bool KorvaneAppStrategyHost::ShowSetupForm(utTaskPanelDlg* form, int templateId,
     if (!box.IsCreated())
         return false;
     if (startupPane)
-        frame->SetupStartupPanel(frame->IsStartupMode(), -1);
+        frame->SetupStartupPanel(false, 10); // the new job's setup form, without the start-up pictures
     else
         box.RemoveAll();
     if (!box.ShowDialog(form, templateId, captionId, iconId))

@@ -120,25 +120,6 @@ template <size_t N> bool IsOneOf(const std::array<unsigned, N>& ids, unsigned id
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-// The job's wrap round a rotary axis: "WrapAxis" 1 or 2 (a rotary machine counts too).
-bool IsWrappedModel(KorvaneCadDoc* doc, bool rotaryMachine)
-{
-    if (!doc)
-        return false;
-    if (rotaryMachine)
-        return true;
-    if (!doc->ParameterExists(QStringLiteral("WrapAxis"), UTP_INT))
-        return false;
-    const int axis = doc->GetInt(QStringLiteral("WrapAxis"), 0, false);
-    return axis == 1 || axis == 2;
-}
-
-void ClearWrappedModel(KorvaneCadDoc* doc)
-{
-    if (doc && doc->ParameterExists(QStringLiteral("WrapAxis"), UTP_INT))
-        doc->SetInt(QStringLiteral("WrapAxis"), 0);
-}
-
 bool SupportsRotary(mcMachineData* machine)
 {
     return machine && machine->SupportsRotary();
@@ -466,9 +447,9 @@ void KorvaneApp::OnMachineCommand(unsigned commandId)
         return;
     if (IsJobSetupFormOpen()) {
         NotifyJobSetupFormMachineChanged();
-    } else if (IsWrappedModel(m_doc.get(), false) && !SupportsRotary(machine)) {
+    } else if (m_doc->IsWrappedModel(false) && !SupportsRotary(machine)) {
         utMessageBox(kfxLoadString(kUnwrappedForMachine), MB_USERICON);
-        ClearWrappedModel(m_doc.get());
+        m_doc->ClearWrappedModel();
     }
     if (m_doc)
         ShowToolpathTab();
