@@ -235,6 +235,11 @@ bool CSimulationForm::CreateControls(unsigned)
     toolpathColour->setAccessibleName(m_fill[2]->text());
     grid->addWidget(m_fill[2], row++, 0, 1, 4);
     grid->addWidget(toolpathColour, row++, 1, 1, 3);
+    // Tab goes down the rows: each colour right after its radio button.
+    QWidget::setTabOrder(m_fill[0], m_fill[1]);
+    QWidget::setTabOrder(m_fill[1], inlayColour);
+    QWidget::setTabOrder(inlayColour, m_fill[2]);
+    QWidget::setTabOrder(m_fill[2], toolpathColour);
     QPushButton* setAll = Button(this, "Definir Todas", kSetAllButton);
     grid->addWidget(setAll, row++, 1, 1, 3);
 

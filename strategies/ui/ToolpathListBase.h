@@ -7,9 +7,11 @@
 // taken as the user's.
 
 #include "machining/mcToolpathMonitor.h"
+#include "strategies/ui/ToolpathListCtrlEx.h"
 #include "util/ui/utTaskPanelDlg.h"
 
-class CToolListCtrlEx;
+#include <QPointer>
+
 class QPushButton;
 
 class CToolpathListBase : public utTaskPanelDlg, public mcToolpathMonitor
@@ -66,7 +68,8 @@ protected:
 private:
     void OnItemStateChanged(int item, unsigned oldState, unsigned newState);
 
-    CToolListCtrlEx* m_list = nullptr;
+    // Guarded: the form's controls may go before it (DestroyWindow deletes them first).
+    QPointer<CToolListCtrlEx> m_list;
     bool m_updatingList = false;
 };
 

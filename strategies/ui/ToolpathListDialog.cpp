@@ -76,6 +76,32 @@ bool CToolpathListDialog::CreateControls(unsigned)
     return true;
 }
 
+void CToolpathListDialog::resizeEvent(QResizeEvent* event)
+{
+    CToolpathListBase::resizeEvent(event);
+    PlacePreviewChecks();
+}
+
+void CToolpathListDialog::PlacePreviewChecks()
+{
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid || !m_showPreviews || !m_solidPreviews)
+        return;
+    const QMargins m = grid->contentsMargins();
+    const int needed = m.left() + m_showPreviews->sizeHint().width() + grid->horizontalSpacing() +
+                       m_solidPreviews->sizeHint().width() + m.right();
+    const bool sideBySide = needed <= width();
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(m_solidPreviews), &row, &column, &rows, &columns);
+    if (sideBySide == (row == 2))
+        return;
+    grid->removeWidget(m_solidPreviews);
+    if (sideBySide)
+        grid->addWidget(m_solidPreviews, 2, 3);
+    else
+        grid->addWidget(m_solidPreviews, 3, 0, 1, 4);
+}
+
 bool CToolpathListDialog::OnInitDialog()
 {
     const bool ok = CToolpathListBase::OnInitDialog();

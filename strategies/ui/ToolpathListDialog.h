@@ -43,8 +43,12 @@ protected:
     bool CreateControls(unsigned templateId) override;
     bool OnInitDialog() override;
     void OnRowsChanged() override { UpdatePreviewChecks(); }
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The two preview checks side by side where the width holds both, else "Sólido" in a row of its own.
+    void PlacePreviewChecks();
+
     QPushButton* m_manager = nullptr;
     QCheckBox* m_showPreviews = nullptr;
     QCheckBox* m_solidPreviews = nullptr;

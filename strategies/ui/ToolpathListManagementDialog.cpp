@@ -15,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <iterator>
+
 namespace {
 
 uiToolpathManagementDialog*& Instance()
@@ -27,6 +29,8 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int id)
 {
     auto* label = new QLabel(text, parent);
     utTaskPanelDlg::SetControlId(label, id);
+    // The window may be as narrow as its least width: a label wraps rather than lose its end.
+    label->setWordWrap(true);
     return label;
 }
 
@@ -85,6 +89,8 @@ bool uiToolpathManagementDialog::CreateControls(unsigned)
 
     // The list takes the growth; buttons keep their size at the right, labels at the left, edits the width.
     auto* grid = new QGridLayout(this);
+    // Narrow margins as the toolpath tab's list has: the hide button's text fits the window's least width.
+    grid->setContentsMargins(4, 4, 4, 4);
     grid->addWidget(heading, 0, 0, 1, 3);
     grid->addWidget(m_allVisible, 0, 3, Qt::AlignRight);
     grid->addWidget(GetList(), 1, 0, 1, 4);
@@ -95,12 +101,16 @@ bool uiToolpathManagementDialog::CreateControls(unsigned)
     grid->addWidget(m_name, 4, 0, 1, 4);
     grid->addWidget(m_notesLabel, 5, 0, 1, 4);
     grid->addWidget(m_notes, 6, 0, 1, 4);
-    grid->addWidget(m_apply, 7, 3, Qt::AlignRight);
+    grid->addWidget(m_apply, 7, 2, 1, 2, Qt::AlignRight); // over both button columns: the label column keeps room
     grid->addWidget(line, 8, 0, 1, 4);
     grid->addWidget(hide, 9, 0, 1, 4);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);
     setMinimumSize(kMinimumWidth, kMinimumHeight);
+    // Tab goes down the window as it reads: the show-all check above the list first.
+    QWidget* const order[] = {m_allVisible, GetList(), m_moveUp, m_moveDown, m_name, m_notes, m_apply, hide};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 
     connect(m_allVisible, &QCheckBox::clicked, this, [this] { OnAllVisibleClicked(); });
     connect(m_name, &QLineEdit::textChanged, this, [this] { OnNameEdited(); });

@@ -1,9 +1,12 @@
-// The tool box forms laid out at the tool box's width (run once as they are and once at 150% scale): every text
+// The tool box forms laid out at the tool box's width (the floating toolpath manager at its least width) (run once as they are and once at 150% scale): every text
 // of a label, check box or radio button shows whole (a label fits or wraps into rows that have the height its
 // lines need), every control lies inside the form, and every edit and combo box that is shown has an accessible
 // name. With KFX_FORM_PICTURES set, a picture of each form is written to that folder.
 
 #include "forms/ui/uiShapeForms.h"
+#include "strategies/ui/CSimulationForm.h"
+#include "strategies/ui/ToolpathListDialog.h"
+#include "strategies/ui/ToolpathListManagementDialog.h"
 #include "strategies/ui/ToolpathSaveForm.h"
 #include "strategies/ui/ToolpathSummaryForm.h"
 #include "strategies/ui/uiKerfixForm.h"
@@ -114,6 +117,7 @@ struct FormCase
     const char* name;
     std::function<utTaskPanelDlg*(vcViewDocument*)> make;
     unsigned templateId;
+    int width = kToolboxFormWidth; // a floating window: its least width
 };
 
 const FormCase kForms[] = {
@@ -123,6 +127,16 @@ const FormCase kForms[] = {
     {"save", [](vcViewDocument*) -> utTaskPanelDlg* { return new ToolpathSaveForm(); }, ToolpathSaveForm::IDD},
     {"summary", [](vcViewDocument*) -> utTaskPanelDlg* { return new ToolpathSummaryForm(); },
      ToolpathSummaryForm::IDD},
+    {"simulation", [](vcViewDocument*) -> utTaskPanelDlg* { return new CSimulationForm(); },
+     CSimulationForm::kTemplateId},
+    {"toolpath list",
+     [](vcViewDocument*) -> utTaskPanelDlg* { return new CToolpathListDialog(&mcGetToolpathManager()); },
+     CToolpathListDialog::kTemplateId},
+    {"toolpath manager",
+     [](vcViewDocument*) -> utTaskPanelDlg* {
+         return new uiToolpathManagementDialog(&mcGetToolpathManager(), RGB(255, 255, 255));
+     },
+     uiToolpathManagementDialog::kTemplateId, uiToolpathManagementDialog::kMinimumWidth},
     {"rectangle", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new RectangleEllipseForm(doc, true); }, 234},
     {"ellipse", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new RectangleEllipseForm(doc, false); }, 425},
     {"circle", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiCircleForm(doc); }, 236},
@@ -160,7 +174,17 @@ TEST_F(FormFit, EveryFormShowsItsTextsWholeAndNamesItsFieldsAtTheToolboxWidth)
         utTaskPanelDlg* form = c.make(&doc);
         ASSERT_TRUE(form->Create(c.templateId, &group));
         group.show();
-        EXPECT_EQ(form->width(), kToolboxFormWidth);
+        // The group gives its form the group's width and keeps the height the form had when it was added.
+        form->resize(c.width, form->height());
+        // A tool box form keeps the height it was added with: its rows must have the room they ask for then (a
+        // floating window is sized by the user).
+        if (QLayout* layout = c.width == kToolboxFormWidth ? form->layout() : nullptr) {
+            layout->activate();
+            if (layout->hasHeightForWidth())
+                EXPECT_GE(form->height(), layout->totalHeightForWidth(c.width));
+            else
+                EXPECT_GE(form->height(), layout->totalMinimumSize().height());
+        }
         EXPECT_EQ(Faults(form).join(u'\n').toStdString(), "");
         EXPECT_EQ(TabOrderFaults(form).join(u'\n').toStdString(), "");
         const QString pictures = qEnvironmentVariable("KFX_FORM_PICTURES");
