@@ -8,7 +8,26 @@ if [ -z "${KFX_ATSPI_INNER:-}" ]; then
     command -v xvfb-run >/dev/null && command -v dbus-run-session >/dev/null || exit 77
     [ -x /usr/libexec/at-spi-bus-launcher ] || exit 77
     /usr/bin/python3 -c "import gi; gi.require_version('Atspi', '2.0')" 2>/dev/null || exit 77
-    KFX_ATSPI_INNER=1 exec xvfb-run -a -s "-screen 0 1280x900x24" dbus-run-session "$0" "$exe"
+    command -v Xvfb >/dev/null || exit 77
+    # An X server of its own, on a display the server picks itself (-displayfd): checks that run side by side
+    # never race for one number, as xvfb-run's search for a free display can.
+    fifo=$(mktemp -u)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    xserver=$!
+    display=
+    read -r -t 30 display <"$fifo"
+    rm -f "$fifo"
+    if [ -z "$display" ]; then
+        kill "$xserver" 2>/dev/null
+        echo "no X server"
+        exit 1
+    fi
+    DISPLAY=":$display" KFX_ATSPI_INNER=1 dbus-run-session "$0" "$exe"
+    rc=$?
+    kill "$xserver" 2>/dev/null
+    wait "$xserver" 2>/dev/null
+    exit "$rc"
 fi
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
