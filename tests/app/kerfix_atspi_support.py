@@ -119,3 +119,32 @@ def accept_new_job_setup(app, check, width='1000', height='1000', thickness='20'
     # OK takes the frame into job mode, the drawing tab with its file group.
     check(len(wait_for(app, 'panel', 'Operações com Ficheiros')) == 1, 'job mode once the job setup form is accepted')
     return True
+
+
+def choose_in_tool_database(app, check, select_button, name):
+    """The tool database opened by a form's "Seleccionar ..." button; its list moved from the top down to the named
+    tool by the arrow keys, as a user does, then OK."""
+    press(select_button)
+    database = wait_for(app, 'dialog', 'Base de Dados de Ferramentas')
+    check(len(database) == 1, 'the tool database dialog')
+    if not database:
+        return False
+    time.sleep(1.0)  # the dialog fills its lists once shown
+    database = wait_for(app, 'dialog', 'Base de Dados de Ferramentas')
+    tools = nodes(database[0], 'list', 'Lista de Ferramentas')
+    names = [n.get_name() for n in nodes(tools[0], 'list item')] if tools else []
+    check(name in names, 'the tool database lists "%s": %s' % (name, names))
+    if name in names:
+        # The list starts at the form's last tool: Home first.
+        Atspi.Component.grab_focus(tools[0])
+        time.sleep(0.3)
+        Atspi.generate_keyboard_event(0xff50, None, Atspi.KeySynthType.SYM)
+        time.sleep(0.3)
+        for _ in range(names.index(name)):
+            Atspi.generate_keyboard_event(0xff54, None, Atspi.KeySynthType.SYM)
+            time.sleep(0.2)
+        time.sleep(0.5)
+    for ok in nodes(database[0], 'push button', 'OK'):
+        press(ok)
+    time.sleep(1.0)
+    return name in names

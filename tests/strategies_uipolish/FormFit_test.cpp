@@ -198,7 +198,8 @@ TEST_F(FormFit, EveryFormShowsItsTextsWholeAndNamesItsFieldsAtTheToolboxWidth)
 
 TEST(FormFitHelper, BreaksAChoiceWiderThanItsCellAndKeepsItsWholeText)
 {
-    QWidget form;
+    QWidget group; // a form in the tool box is a child: no least size of its own
+    QWidget& form = *new QWidget(&group);
     auto* grid = new QGridLayout(&form);
     auto* check = new QCheckBox(QStringLiteral("Usar Ferramenta de Limpeza de Área"), &form);
     grid->addWidget(check, 0, 0, 1, 2);
@@ -217,8 +218,16 @@ TEST(FormFitHelper, BreaksAChoiceWiderThanItsCellAndKeepsItsWholeText)
     EXPECT_LE(check->sizeHint().width(), check->width());
     EXPECT_TRUE(label->wordWrap());
     EXPECT_EQ(Faults(&form).join(u'\n').toStdString(), "");
-    form.show();
+    group.show();
     EXPECT_TRUE(TabOrderFaults(&form).isEmpty());
+    // The form made wider shows the text on one line again, narrower again breaks it.
+    form.resize(check->sizeHint().width() * 3, form.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(check->text(), QStringLiteral("Usar Ferramenta de Limpeza de Área"));
+    form.resize(width, form.height());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(check->text().contains(u'\n'));
+    EXPECT_LE(check->sizeHint().width(), check->width());
     // An edit made before the check box above it is reached first with Tab: the check finds that.
     QWidget backwards;
     auto* backwardsGrid = new QGridLayout(&backwards);

@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QStringList>
 #include <QWidget>
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr char kWholeText[] = "utWholeText";
 constexpr char kWrappedText[] = "utWrappedText";
+constexpr char kRebreaking[] = "utRebreaking";
 
 int WidestLine(const QFontMetrics& metrics, const QString& text)
 {
@@ -117,6 +119,49 @@ int HeightAt(QLayout* layout, int width)
     return layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
 }
 
+void BreakChoices(QWidget* form)
+{
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
+        if (IsChoice(button) && !button->isHidden())
+            FitButton(button);
+}
+
+// Breaks the choices' texts anew whenever the form's width changes (the tool box shows or hides its scroll bar):
+// each starts again from its whole text, so a wider form shows it on one line again.
+class ChoiceRebreaker : public QObject
+{
+public:
+    explicit ChoiceRebreaker(QWidget* form) : QObject(form), m_form(form) { form->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_form || event->type() != QEvent::Resize || m_busy)
+            return false;
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().width() == resize->oldSize().width())
+            return false;
+        QLayout* layout = m_form->layout();
+        if (!layout)
+            return false;
+        m_busy = true;
+        for (QAbstractButton* button : m_form->findChildren<QAbstractButton*>()) {
+            const QString whole = utWholeButtonText(button);
+            if (IsChoice(button) && whole != button->text())
+                button->setText(whole);
+        }
+        layout->invalidate();
+        layout->setGeometry(QRect(QPoint(0, 0), resize->size()));
+        BreakChoices(m_form);
+        layout->invalidate();
+        m_busy = false;
+        return false;
+    }
+
+private:
+    QWidget* m_form;
+    bool m_busy = false;
+};
+
 } // namespace
 
 QString utWholeButtonText(const QAbstractButton* button)
@@ -171,7 +216,7 @@ void utFitFormToWidth(QWidget* form, int width)
             }
         bool changed = false;
         for (QAbstractButton* button : form->findChildren<QAbstractButton*>())
-            if ((qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) && !button->isHidden())
+            if (IsChoice(button) && !button->isHidden())
                 changed = FitButton(button) || changed;
         if (!changed)
             break;
@@ -184,6 +229,10 @@ void utFitFormToWidth(QWidget* form, int width)
     for (QLineEdit* edit : form->findChildren<QLineEdit*>())
         if (!edit->hasFocus())
             edit->setCursorPosition(0);
+    if (!form->property(kRebreaking).toBool()) {
+        form->setProperty(kRebreaking, true);
+        new ChoiceRebreaker(form);
+    }
 }
 
 void utFitFormToParent(QWidget* form)

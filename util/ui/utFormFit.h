@@ -12,8 +12,8 @@ class QWidget;
 void utWrapFormLabels(QWidget* form);
 
 // Wraps the labels, lays the form out at the width, breaks the button texts that do not fit their cells and
-// resizes the form to the width and the height its layout asks for it; edits show the start of their texts. A
-// width of 0 or less does nothing.
+// resizes the form to the width and the height its layout asks for it; edits show the start of their texts. From
+// then on the button texts are broken anew whenever the form's width changes. A width of 0 or less does nothing.
 void utFitFormToWidth(QWidget* form, int width);
 
 // utFitFormToWidth at the parent's width (the tool box group the form is shown in); nothing without a parent.
