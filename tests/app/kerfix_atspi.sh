@@ -13,7 +13,7 @@ if [ -z "${KFX_ATSPI_INNER:-}" ]; then
     # never race for one number, as xvfb-run's search for a free display can.
     fifo=$(mktemp -u)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${KFX_SCREEN:-1280x900x24}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xserver=$!
     display=
     read -r -t 30 display <"$fifo"
