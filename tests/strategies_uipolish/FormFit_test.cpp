@@ -3,6 +3,7 @@
 // lines need), every control lies inside the form, and every edit and combo box that is shown has an accessible
 // name. With KFX_FORM_PICTURES set, a picture of each form is written to that folder.
 
+#include "forms/ui/uiPolylineForm.h"
 #include "forms/ui/uiShapeForms.h"
 #include "strategies/ui/CSimulationForm.h"
 #include "strategies/ui/ToolpathListDialog.h"
@@ -142,6 +143,7 @@ const FormCase kForms[] = {
     {"circle", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiCircleForm(doc); }, 236},
     {"polygon", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiPolygonForm(doc); }, 0},
     {"star", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiStarForm(doc); }, 0},
+    {"polyline", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiPolylineForm(doc); }, 457},
 };
 
 class FormFit : public fmViewFixture
