@@ -106,10 +106,11 @@ void KorvaneTaskPanelPaintManager::DrawSpecialCaption(QPainter& painter, const Q
     const QRect textRect(QPoint(textLeft, caption.top() + 3), QPoint(caption.right() - 13, caption.bottom() - 1));
     const QColor text = SetCaptionPen(
         painter, group, c.specialCaptionHotText.isValid() ? c.specialCaptionHotText : c.specialCaptionText);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, group.GetCaption());
+    // One line; a caption longer than the header ends in an ellipsis rather than in a cut letter.
+    const QString shown = painter.fontMetrics().elidedText(group.GetCaption(), Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     if (group.hasFocus()) {
-        QRect bound =
-            painter.fontMetrics().boundingRect(textRect, Qt::AlignLeft | Qt::AlignVCenter, group.GetCaption());
+        QRect bound = painter.fontMetrics().boundingRect(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
         painter.setPen(QPen(text, 1, Qt::DotLine));
         painter.drawRect(bound.adjusted(-1, -1, 1, 1));
     }
