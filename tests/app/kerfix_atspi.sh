@@ -8,18 +8,30 @@ if [ -z "${KFX_ATSPI_INNER:-}" ]; then
     command -v xvfb-run >/dev/null && command -v dbus-run-session >/dev/null || exit 77
     [ -x /usr/libexec/at-spi-bus-launcher ] || exit 77
     /usr/bin/python3 -c "import gi; gi.require_version('Atspi', '2.0')" 2>/dev/null || exit 77
-    command -v Xvfb >/dev/null || exit 77
-    # An X server of its own, on a display the server picks itself (-displayfd): checks that run side by side
-    # never race for one number, as xvfb-run's search for a free display can.
-    fifo=$(mktemp -u)
-    mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 "${KFX_SCREEN:-1280x900x24}" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    xserver=$!
+    command -v Xvfb >/dev/null && command -v xdpyinfo >/dev/null || exit 77
+    # An X server of its own on a display number drawn at random from a wide range, so that checks running side
+    # by side, or one after the other, never share or reuse a number (a server leaving a number removes its
+    # socket, which a new server on the same number may have made already). The server must answer before the
+    # program starts; a number that does not come up is given up for another.
     display=
-    read -r -t 30 display <"$fifo"
-    rm -f "$fifo"
-    if [ -z "$display" ]; then
+    for _ in 1 2 3 4 5; do
+        n=$((1000 + RANDOM % 30000))
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 "${KFX_SCREEN:-1280x900x24}" -nolisten tcp >/dev/null 2>&1 &
+        xserver=$!
+        for _ in $(seq 1 100); do
+            if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+                display=$n
+                break
+            fi
+            kill -0 "$xserver" 2>/dev/null || break
+            sleep 0.1
+        done
+        [ -n "$display" ] && break
         kill "$xserver" 2>/dev/null
+        wait "$xserver" 2>/dev/null
+    done
+    if [ -z "$display" ]; then
         echo "no X server"
         exit 1
     fi
