@@ -397,14 +397,14 @@ bool fwDockingPaneManager::RestoreState(const QByteArray& bytes)
         for (const Saved& other : saved)
             if (other.pane == pane)
                 return false;
-        if (floating) {
-            // A pane can never come back floating when its options forbid it, nor at a nonsensical place.
-            if (!pane->m_options.floatable || w <= 0 || h <= 0 || w > kLimit || h > kLimit || x < -kLimit ||
-                x > kLimit || y < -kLimit || y > kLimit)
-                return false;
-        }
+        const bool placeable = w > 0 && h > 0 && w <= kLimit && h <= kLimit && x >= -kLimit && x <= kLimit &&
+                               y >= -kLimit && y <= kLimit;
+        // A pane can never come back floating when its options forbid it, nor at a nonsensical place; a docked
+        // pane's place is kept only when it is one.
+        if (floating && (!pane->m_options.floatable || !placeable))
+            return false;
         saved.push_back({pane, fwPaneState(state), side == 2 ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea,
-                         floating != 0, QRect(x, y, w, h)});
+                         floating != 0, placeable ? QRect(x, y, w, h) : QRect()});
     }
     if (!in.atEnd())
         return false;
