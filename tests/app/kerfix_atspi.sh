@@ -17,7 +17,9 @@ if [ -z "${KFX_ATSPI_INNER:-}" ]; then
     for _ in 1 2 3 4 5; do
         n=$((1000 + RANDOM % 30000))
         [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 "${KFX_SCREEN:-1280x900x24}" -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: the server must not reset when its last client leaves (the probe below, the accessibility
+        # bus launcher), or the program connecting at that moment finds no display.
+        Xvfb ":$n" -screen 0 "${KFX_SCREEN:-1280x900x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
         xserver=$!
         for _ in $(seq 1 100); do
             if xdpyinfo -display ":$n" >/dev/null 2>&1; then
