@@ -2,6 +2,8 @@
 // read a toolpath of an opened job: its name (suffixes and the base name), both records (own keys or the plain
 // keys of older files in either units), association, part types and tools. What was read is stored into a new
 // toolpath and read back. Anything but a clean exception or a refusal is a fault.
+#include "fuzz/FuzzToolpathReadSupport.h"
+
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
 #include "machining/mcKerfixParameterData.h"
@@ -22,41 +24,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace {
-
-// A job without vectors that takes any selection.
-class FuzzDocument : public CalculatorDocument
-{
-public:
-    std::unique_ptr<veEntityGroup> GetSelectionGroup() override { return std::make_unique<veEntityGroup>(); }
-    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool*, bool) override { return nullptr; }
-    bool SelectEntityGroup(veEntityGroup*) override { return true; }
-};
-
-class FuzzHost : public StrategyHost
-{
-public:
-    CalculatorDocument* GetDocument() override { return &document; }
-    FuzzDocument document;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzHost host;
-    static utRecordingMessageSink sink;
-    SetStrategyHost(&host);
-    utSetMessageSink(&sink);
-    sink.messages.clear();
-    fwMemFile file(data, size);
-    fwArchive ar(&file, fwArchive::load);
-    std::unique_ptr<mcToolpath> toolpath;
-    try {
-        toolpath.reset(ar.ReadObjectOf<mcToolpath>());
-    } catch (const fwException&) {
-        return 0;
-    }
+    const std::unique_ptr<mcToolpath> toolpath = FuzzReadToolpath(data, size);
     if (!toolpath)
         return 0;
 

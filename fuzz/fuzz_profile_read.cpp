@@ -2,6 +2,8 @@
 // the recalculation read a toolpath of an opened job: its name, tool and the profile, tab, ramping and lead sets
 // (or the plain keys of older files in either units). What was read is stored into a new toolpath and read back
 // equal. Anything but a clean exception or a refusal is a fault.
+#include "fuzz/FuzzToolpathReadSupport.h"
+
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
 #include "machining/mcLeadInOutData.h"
@@ -27,22 +29,6 @@
 
 namespace {
 
-// A job without vectors that takes any selection.
-class ProfileFuzzDocument : public CalculatorDocument
-{
-public:
-    std::unique_ptr<veEntityGroup> GetSelectionGroup() override { return std::make_unique<veEntityGroup>(); }
-    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool*, bool) override { return nullptr; }
-    bool SelectEntityGroup(veEntityGroup*) override { return true; }
-};
-
-class ProfileFuzzHost : public StrategyHost
-{
-public:
-    CalculatorDocument* GetDocument() override { return &document; }
-    ProfileFuzzDocument document;
-};
-
 bool Same(double a, double b)
 {
     return a == b || (std::isnan(a) && std::isnan(b));
@@ -52,19 +38,7 @@ bool Same(double a, double b)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static ProfileFuzzHost host;
-    static utRecordingMessageSink sink;
-    SetStrategyHost(&host);
-    utSetMessageSink(&sink);
-    sink.messages.clear();
-    fwMemFile file(data, size);
-    fwArchive ar(&file, fwArchive::load);
-    std::unique_ptr<mcToolpath> toolpath;
-    try {
-        toolpath.reset(ar.ReadObjectOf<mcToolpath>());
-    } catch (const fwException&) {
-        return 0;
-    }
+    const std::unique_ptr<mcToolpath> toolpath = FuzzReadToolpath(data, size);
     if (!toolpath)
         return 0;
 

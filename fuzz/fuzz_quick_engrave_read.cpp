@@ -3,6 +3,8 @@
 // the list text of the save form, and the quick-engrave reader (name, record, "DoOutline", tool) with the
 // simulation floor from the tool's profile. What was read is stored into a new toolpath and read back. Anything but
 // a clean exception or a refusal is a fault.
+#include "fuzz/FuzzToolpathReadSupport.h"
+
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
 #include "machining/mcPocketParameterData.h"
@@ -24,42 +26,10 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
-// A job without vectors that takes any selection.
-class FuzzDocument : public CalculatorDocument
-{
-public:
-    std::unique_ptr<veEntityGroup> GetSelectionGroup() override { return std::make_unique<veEntityGroup>(); }
-    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool*, bool) override { return nullptr; }
-    bool SelectEntityGroup(veEntityGroup*) override { return true; }
-};
-
-class FuzzHost : public StrategyHost
-{
-public:
-    CalculatorDocument* GetDocument() override { return &document; }
-    FuzzDocument document;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static FuzzHost host;
-    static utRecordingMessageSink sink;
-    SetStrategyHost(&host);
-    utSetMessageSink(&sink);
-    sink.messages.clear();
+    const std::unique_ptr<mcToolpath> toolpath = FuzzReadToolpath(data, size);
     SetTimeSummarySettingsLoaded(true);
-    fwMemFile file(data, size);
-    fwArchive ar(&file, fwArchive::load);
-    std::unique_ptr<mcToolpath> toolpath;
-    try {
-        toolpath.reset(ar.ReadObjectOf<mcToolpath>());
-    } catch (const fwException&) {
-        return 0;
-    }
     if (!toolpath)
         return 0;
 

@@ -52,8 +52,6 @@ constexpr double kAboveSurface = 1e-6;
 // A span whose cut radius at its middle is off the mean of its ends by more than this share is split.
 constexpr double kWidthSplitShare = 0.01;
 constexpr int kMaxWidthSplits = 5;
-// The share of an end mill's radius at the flat depth that the clearance limit counts.
-constexpr double kEndMillCarvingShare = 0.1;
 
 // The string ids of the strategy.
 constexpr unsigned kUnitMM = 125;
