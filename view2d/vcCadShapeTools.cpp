@@ -15,8 +15,12 @@
 #include "view2d/vcCadPolylineTool.h"
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcDrawingForm.h"
+#include "view2d/vcFilletTool.h"
+#include "view2d/vcMeasureTool.h"
+#include "view2d/vcPanTool.h"
 #include "view2d/vcSnap.h"
 #include "view2d/vcToolpathTabTool.h"
+#include "view2d/vcTrimTool.h"
 #include "view2d/vcViewDocument.h"
 #include "view2d/vcZoomTool.h"
 
@@ -171,10 +175,7 @@ void vcDrawTool::OnKeyDown(vcCadViewFrame* view, unsigned key, unsigned, unsigne
 
 void vcDrawTool::CancelTool(vcCadViewFrame*)
 {
-    if (vcDrawingForm* form = vcDrawingForm::Shown())
-        form->RemoveFromToolbox();
-    if (vcViewDocument* doc = GetDocument())
-        doc->ActivateSelectTool(0, false);
+    vcCloseDrawingForm(GetDocument());
 }
 
 void vcDrawTool::CreateShape(vcCadViewFrame*, unsigned, QPoint, gePoint2) {}
@@ -565,5 +566,13 @@ vcCadTool* vcCreateDrawingTool(const QString& name, vcViewDocument* doc)
         return new vcDrawPolylineTool(QStringLiteral("vcDrawPolylineTool"), doc, 257, 327, 0);
     if (is("vcDrawSmoothPolylineTool"))
         return new vcDrawPolylineTool(QStringLiteral("vcDrawSmoothPolylineTool"), doc, 256, 328, 1);
+    if (is("vcPanTool"))
+        return new vcPanTool(doc);
+    if (is("vcFilletTool"))
+        return new vcFilletTool(doc);
+    if (is("vcMeasureTool"))
+        return new vcMeasureTool(doc);
+    if (is("vcTrimTool"))
+        return new vcTrimTool(doc);
     return nullptr;
 }

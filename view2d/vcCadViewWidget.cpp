@@ -32,6 +32,12 @@ Qt::CursorShape ShapeOf(int cursor)
     case vcSelectTool::kRotateCursor: return Qt::PointingHandCursor;
     case vcSelectTool::kTransformCursor: return Qt::SizeAllCursor;
     case kCursorArrow: return Qt::ArrowCursor;
+    case 326: return Qt::OpenHandCursor;                          // pan
+    case 479: case 605: case 322: return Qt::ArrowCursor;         // fillet, trim, tabs: nothing under the cursor
+    case 480: case 606: case 607: return Qt::PointingHandCursor;  // fillet: a corner, a T-bone side, a fillet arc
+    case 604: case 324: case 313: case 314: return Qt::PointingHandCursor; // a vector under the cursor
+    case 323: return Qt::SizeAllCursor;                           // a tab to drag
+    case 306: case 347: case 348: return Qt::CrossCursor;         // measuring
     default: return Qt::CrossCursor; // the snap cursors
     }
 }

@@ -1,5 +1,7 @@
 #include "view2d/vcDrawingForm.h"
 
+#include "view2d/vcViewDocument.h"
+
 namespace {
 vcDrawingForm* s_shown = nullptr;
 } // namespace
@@ -21,3 +23,11 @@ void vcDrawingForm::SetShown(vcDrawingForm* form)
 }
 
 void vcDrawingForm::SetCursorPosition(const gePoint2&, fmPolylineBuilder*) {}
+
+void vcCloseDrawingForm(vcViewDocument* doc)
+{
+    if (vcDrawingForm* form = vcDrawingForm::Shown())
+        form->RemoveFromToolbox();
+    if (doc)
+        doc->ActivateSelectTool(0, false);
+}

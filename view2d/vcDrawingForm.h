@@ -10,6 +10,16 @@ class PolygonModel;
 class RectangleEllipseModel;
 class StarModel;
 class fmPolylineBuilder;
+class vcViewDocument;
+
+// The fillet form's values as the fillet tool reads them at every mouse event: the radius the tool works with
+// (the form's radius, times the square root of 2 for the dog-bone) and the fillet type (0 normal, 1 dog-bone,
+// 2 T-bone).
+struct vcFilletChoice
+{
+    double radius = 0.0;
+    int type = 0;
+};
 
 class vcDrawingForm
 {
@@ -28,6 +38,8 @@ public:
     // The polyline form follows the cursor of the polyline tool.
     virtual bool IsPolylineForm() const { return false; }
     virtual void SetCursorPosition(const gePoint2& p, fmPolylineBuilder* tool);
+    // The fillet form gives its values; false for a form of another kind.
+    virtual bool GetFilletChoice(vcFilletChoice*) const { return false; }
 
     // The controls read into the values, and the values written back to the controls (with the enabling).
     virtual void ReadControls() {}
@@ -37,3 +49,7 @@ public:
     // Takes the form out of the tool box (rebuilding the drawing tab when it asks for it); it stops being shown.
     virtual void RemoveFromToolbox() = 0;
 };
+
+// What Escape and the right button do in the tools that work with a form: the form shown in the drawing tool box
+// is taken out of it (the drawing tab rebuilt when it asks for it) and the selection tool becomes current.
+void vcCloseDrawingForm(vcViewDocument* doc);

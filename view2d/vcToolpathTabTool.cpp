@@ -1,39 +1,35 @@
 #include "view2d/vcToolpathTabTool.h"
 
-#include "drawing/vCursorHitInfo.h"
+#include "drawing/txtBlock.h"
 #include "drawing/vCursorHitQuery.h"
 #include "drawing/vcCadContour.h"
-#include "drawing/vcCadLayerManager.h"
+#include "drawing/vcCadContourHitInfo.h"
 #include "drawing/vcSelectionList.h"
-#include "geometry/geVector2.h"
+#include "util/utMessageBox.h"
+#include "view2d/vcCadShapeTools.h"
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcViewDocument.h"
 
+#include <cstdlib>
+
 namespace {
+
 vcToolpathTabTool::Form* gOpenForm = nullptr;
+
+constexpr unsigned kYesNoQuestion = 132; // yes and no buttons with the question icon
+constexpr int kYes = 6;
+
 } // namespace
 
 vcToolpathTabTool::Form::~Form() = default;
 
-vcToolpathTabTool::vcToolpathTabTool(vcViewDocument* doc) : vcCadTool(QStringLiteral("vcToolpathTabTool"), doc) {}
+vcToolpathTabTool::vcToolpathTabTool(vcViewDocument* doc)
+    : vcSelectTool(QStringLiteral("vcToolpathTabTool"), doc, /*clickOnly=*/false, /*transformAllowed=*/false)
+{
+    SetClickSwitches(/*clickOnNothingClears=*/false, /*clickNeedsShift=*/true, /*marqueeShown=*/false);
+}
 
 vcToolpathTabTool::~vcToolpathTabTool() = default;
-
-bool vcToolpathTabTool::Activate(vcCadViewFrame* view)
-{
-    const bool ok = vcCadTool::Activate(view);
-    vcCadContour::SetTabDisplay(true);
-    return ok;
-}
-
-void vcToolpathTabTool::Deactivate(vcCadViewFrame* view)
-{
-    EndDrag();
-    vcCadContour::SetTabDisplay(false);
-    vcCadTool::Deactivate(view);
-    if (gOpenForm && !gOpenForm->IsClosing())
-        gOpenForm->CloseForToolSwitch();
-}
 
 void vcToolpathTabTool::SetOpenForm(Form* form)
 {
@@ -45,129 +41,157 @@ vcToolpathTabTool::Form* vcToolpathTabTool::GetOpenForm()
     return gOpenForm;
 }
 
-namespace {
-
-double PickDistance(const vcCadViewFrame* view)
+bool vcToolpathTabTool::Activate(vcCadViewFrame* view)
 {
-    return view && view->GetScale() > 0.0 ? view->GetPickRadius() / view->GetScale() : 0.0;
-}
-
-template <class Fn> void ForSelectedContours(vcViewDocument* doc, Fn fn)
-{
-    vcSelectionList* sel = doc ? doc->GetSelection() : nullptr;
-    if (!sel)
-        return;
-    for (POSITION pos = sel->GetHeadPosition(); pos;) {
-        auto* contour = fwDynamicCast<vcCadContour>(vcCadObjectList::GetNext(pos));
-        if (contour && !contour->IsEmpty() && fn(contour))
-            return;
-    }
-}
-
-} // namespace
-
-vcToolpathTab* vcToolpathTabTool::FindSelectedTab(const gePoint2& p, double tol, vcCadContour** contour) const
-{
-    vcToolpathTab* found = nullptr;
-    ForSelectedContours(GetDocument(), [&](vcCadContour* c) {
-        found = c->FindTabNear(p, tol);
-        if (found && contour)
-            *contour = c;
-        return found != nullptr;
-    });
-    return found;
-}
-
-vcToolpathTab* vcToolpathTabTool::AddTabToSelected(const gePoint2& p, double tol)
-{
-    vcToolpathTab* added = nullptr;
-    ForSelectedContours(GetDocument(), [&](vcCadContour* c) {
-        vcToolpathTab* tab = c->AddTabAt(p);
-        if (!tab)
-            return false;
-        if ((tab->Position(c->GetContourConst()) - p).Length() <= tol) {
-            added = tab;
-            return true;
-        }
-        c->DeleteTab(tab);
-        return false;
-    });
-    return added;
-}
-
-bool vcToolpathTabTool::ToggleSelectionAt(vcCadViewFrame* view, const gePoint2& p, double tol)
-{
-    vcCadLayerManager* layers = GetLayerManager();
-    vcSelectionList* sel = GetDocument() ? GetDocument()->GetSelection() : nullptr;
-    if (!layers || !sel)
-        return false;
-    vCursorHitQuery query(view, p, tol, vCursorHitQuery::kTestNodes | vCursorHitQuery::kTestSpans);
-    if (!layers->HitTest(&query) || !query.result || !query.result->m_object)
-        return false;
-    vcCadObject* obj = query.result->m_object;
-    if (obj->GetFlag(vcCadObject::kStateSelected))
-        sel->Remove(obj, false);
-    else if (sel->CanSelect(obj))
-        sel->Add(obj, true, false);
+    vcSelectTool::Activate(view);
+    m_drag = {};
+    vcCadContour::SetTabDisplay(true);
+    if (view)
+        view->Invalidate();
     return true;
 }
 
-void vcToolpathTabTool::OnLButtonDown(vcCadViewFrame* view, unsigned flags, QPoint, gePoint2 world)
+void vcToolpathTabTool::Deactivate(vcCadViewFrame* view)
 {
-    EndDrag();
-    const double tol = PickDistance(view);
-    if (!view || !(tol > 0.0))
+    m_drag = {};
+    vcCadContour::SetTabDisplay(false);
+    if (view)
+        view->Invalidate();
+    vcSelectTool::Deactivate(view);
+    if (gOpenForm && !gOpenForm->IsClosing())
+        gOpenForm->CloseForToolSwitch();
+}
+
+vcCadContour* vcToolpathTabTool::SelectedContourAt(vcCadViewFrame* view, const gePoint2& p, double tol,
+                                                   gePoint2* hit, vcCadObject** object) const
+{
+    vcSelectionList* sel = Selection();
+    if (object)
+        *object = nullptr;
+    if (!sel || sel->IsEmpty())
+        return nullptr;
+    vCursorHitQuery query(view, p, tol, vCursorHitQuery::kTestSpans);
+    if (!sel->HitTest(&query) || !query.result || !query.result->m_object)
+        return nullptr;
+    vcCadObject* obj = query.result->m_object;
+    if (m_selectedOnly && !obj->GetFlag(vcCadObject::kStateSelected))
+        return nullptr;
+    if (object)
+        *object = obj;
+    if (hit)
+        *hit = query.result->m_point;
+    if (auto* contourHit = fwDynamicCast<vcCadContourHitInfo>(query.result))
+        return contourHit->m_contour;
+    return fwDynamicCast<vcCadContour>(obj);
+}
+
+int vcToolpathTabTool::HitTestHandles(vcCadViewFrame* view, const gePoint2& p, double tol, gePoint2* hit)
+{
+    vcCadObject* obj = nullptr;
+    gePoint2 at;
+    vcCadContour* contour = SelectedContourAt(view, p, tol, &at, &obj);
+    if (!obj)
+        return 0;
+    if (contour && contour->GetContourConst())
+        if (vcToolpathTab* tab = contour->FindTabNear(p, tol)) {
+            if (hit)
+                *hit = tab->Position(contour->GetContourConst());
+            return kTabCode;
+        }
+    if (hit)
+        *hit = at;
+    return kContourCode;
+}
+
+void vcToolpathTabTool::SetHandleCursor(vcCadViewFrame* view, int code)
+{
+    if (!view || !view->GetHost())
         return;
-    if (flags & kMkShift) {
-        if (ToggleSelectionAt(view, world, tol))
+    view->GetHost()->SetCursor(code == kContourCode ? kContourCursor : code == kTabCode ? kTabCursor : kDefaultCursor);
+}
+
+bool vcToolpathTabTool::IsClick(QPoint pixel) const
+{
+    return std::abs(pixel.x() - m_pressPixel.x()) <= kClickPixels &&
+           std::abs(pixel.y() - m_pressPixel.y()) <= kClickPixels;
+}
+
+void vcToolpathTabTool::DrawDragBox(vcCadViewFrame* view) const
+{
+    if (!view || !m_drag.tab || !m_drag.contour)
+        return;
+    vcViewDrawingScope scope(view);
+    m_drag.tab->Draw(m_drag.contour->GetContourConst(), view, /*dragging=*/true, /*contourSelected=*/true);
+}
+
+void vcToolpathTabTool::OnLButtonDown(vcCadViewFrame* view, unsigned flags, QPoint pixel, gePoint2 world)
+{
+    m_drag = {};
+    vcViewDocument* doc = GetDocument();
+    if (!doc || !view)
+        return;
+    CaptureMouse(view);
+    m_pressPixel = pixel;
+    m_pressPoint = world;
+    const double tol = vcDrawTool::PickDistance(view);
+    vcCadObject* obj = nullptr;
+    vcCadContour* contour = SelectedContourAt(view, world, tol, nullptr, &obj);
+    if (contour && contour->GetContourConst()) {
+        if (vcToolpathTab* tab = contour->FindTabNear(world, tol)) {
+            m_drag = DragState{tab, contour, false};
+            return;
+        }
+    } else if (fwDynamicCast<txtBlock>(obj)) {
+        ReleaseMouse(view);
+        if (utMessageBoxId(kConvertTextQuestion, kYesNoQuestion) == kYes && doc->ConvertSelectedTextToCurves())
             view->Invalidate();
         return;
     }
-    vcCadContour* contour = nullptr;
-    if (vcToolpathTab* tab = FindSelectedTab(world, tol, &contour)) {
-        // A click deletes the tab, a drag moves it: decided when the button comes up.
-        m_dragContour = contour;
-        m_dragTab = tab;
-        m_pressPoint = world;
-        m_moved = false;
-        CaptureMouse(view);
-        return;
-    }
-    if (AddTabToSelected(world, tol))
-        view->Invalidate();
+    vcSelectTool::OnLButtonDown(view, flags, pixel, world);
 }
 
-void vcToolpathTabTool::OnMouseMove(vcCadViewFrame* view, unsigned, QPoint, gePoint2 world)
+void vcToolpathTabTool::OnMouseMove(vcCadViewFrame* view, unsigned flags, QPoint pixel, gePoint2 world)
 {
-    if (!m_dragTab || !m_dragContour)
+    if (IsCaptured() && m_drag.tab && m_drag.contour && m_drag.contour->GetContourConst()) {
+        if (m_drag.moved)
+            DrawDragBox(view); // the old box goes
+        m_drag.tab->UpdatePosition(m_drag.contour->GetContourConst(), world);
+        DrawDragBox(view);
+        m_drag.moved = true;
         return;
-    if (!m_moved && (world - m_pressPoint).Length() > PickDistance(view))
-        m_moved = true;
-    if (m_moved) {
-        m_dragTab->UpdatePosition(m_dragContour->GetContourConst(), world);
+    }
+    m_drag = {};
+    vcSelectTool::OnMouseMove(view, flags, pixel, world);
+}
+
+void vcToolpathTabTool::OnLButtonUp(vcCadViewFrame* view, unsigned flags, QPoint pixel, gePoint2 world)
+{
+    if (IsCaptured() && m_drag.tab && m_drag.contour && m_drag.contour->GetContourConst()) {
+        if (m_drag.moved)
+            DrawDragBox(view);
+        m_drag.tab->UpdatePosition(m_drag.contour->GetContourConst(), world);
+        if (IsClick(pixel))
+            m_drag.contour->DeleteTab(m_drag.tab);
+        m_drag = {};
         if (view)
             view->Invalidate();
-    }
-}
-
-void vcToolpathTabTool::OnLButtonUp(vcCadViewFrame* view, unsigned, QPoint, gePoint2 world)
-{
-    if (!m_dragTab || !m_dragContour)
-        return;
-    if (m_moved)
-        m_dragTab->UpdatePosition(m_dragContour->GetContourConst(), world);
-    else
-        m_dragContour->DeleteTab(m_dragTab);
-    EndDrag();
-    if (view) {
         ReleaseMouse(view);
-        view->Invalidate();
+        if (GetDocument())
+            GetDocument()->SetModified();
+        return;
     }
-}
-
-void vcToolpathTabTool::EndDrag()
-{
-    m_dragContour = nullptr;
-    m_dragTab = nullptr;
-    m_moved = false;
+    if (IsCaptured() && GetDocument() && view && !(flags & kMkShift) && IsClick(pixel)) {
+        const double tol = vcDrawTool::PickDistance(view);
+        gePoint2 at;
+        vcCadContour* contour = SelectedContourAt(view, world, tol, &at, nullptr);
+        if (contour && contour->GetContourConst()) {
+            if (vcToolpathTab* tab = contour->FindTabNear(world, tol))
+                contour->DeleteTab(tab);
+            else
+                contour->AddTabAt(at);
+            GetDocument()->SetModified();
+            view->Invalidate();
+        }
+    }
+    vcSelectTool::OnLButtonUp(view, flags, pixel, world);
 }

@@ -6,7 +6,10 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
+#include "forms/ui/uiFilletForm.h"
+#include "forms/ui/uiMeasureForm.h"
 #include "forms/ui/uiPolylineForm.h"
+#include "forms/ui/uiTrimForm.h"
 #include "forms/ui/uiShapeForms.h"
 #include "view2d/vcGuideLine.h"
 #include "view2d/vcTransformFormWidgets.h"
@@ -37,6 +40,9 @@ constexpr FormCommand kFormCommands[] = {
     {32848, 457, 507, 457, false},  // Desenhar Polilinha Recta
     {32828, 478, 516, 478, false},  // Desenhar Polígono
     {33155, 479, 517, 479, false},  // Desenhar Estrela
+    {33161, 480, 519, 480, false},  // Arredondar
+    {33127, 348, 427, 348, false},  // Medir/Inspeccionar
+    {33252, 607, 727, 607, false},  // Trim Vectors
 };
 
 constexpr unsigned kSmoothPolylineCommand = 32826;
@@ -61,6 +67,9 @@ utTaskPanelDlg* MakeForm(unsigned id, KorvaneCadDoc* doc, std::function<void()> 
     case 32848: return withClose(new uiPolylineForm(doc));
     case 32828: return withClose(new uiPolygonForm(doc));
     case 33155: return withClose(new uiStarForm(doc));
+    case 33161: return withClose(new uiFilletForm(doc));
+    case 33127: return withClose(new uiMeasureForm(doc));
+    case 33252: return withClose(new uiTrimForm(doc));
     default: return nullptr;
     }
 }

@@ -7,10 +7,13 @@
 #include "drawing/vcSelectionList.h"
 #include "forms/PolygonForm.h"
 #include "forms/ui/CFontCtrl.h"
+#include "forms/ui/uiFilletForm.h"
 #include "forms/ui/uiFontPreviewCombo.h"
 #include "forms/ui/uiLargeEditDialog.h"
+#include "forms/ui/uiMeasureForm.h"
 #include "forms/ui/uiPolylineForm.h"
 #include "forms/ui/uiShapeForms.h"
+#include "forms/ui/uiTrimForm.h"
 #include "geometry/vdContour.h"
 #include "util/ui/utBitmapResource.h"
 #include "util/utProfile.h"
@@ -20,8 +23,10 @@
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcSnap.h"
 #include "view2d/vcStandInDocument.h"
+#include "view2d/vcTrimTool.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -303,6 +308,129 @@ TEST_F(DrawingForms, PolylineFormRulesAndReadouts)
     ASSERT_EQ(Layer()->GetObjects().GetCount(), 1);
     EXPECT_EQ(Last()->GetContourConst()->Count(), 1);
     EXPECT_TRUE(Current()->IsNamed("vcSelectTool"));
+}
+
+// Every control a user reaches carries a name a screen reader can say.
+void ExpectNamedControls(const QWidget& form)
+{
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (qobject_cast<QLabel*>(w) || !w->isVisibleTo(&form))
+            continue;
+        QString name = w->accessibleName();
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && name.isEmpty())
+            name = b->text();
+        EXPECT_FALSE(name.isEmpty()) << w->metaObject()->className();
+    }
+}
+
+TEST_F(DrawingForms, FilletFormRadiusDefaultsTypesAndItsRegistry)
+{
+    uiFilletForm::SetSharedRadius(0.0);
+    utWriteProfileDouble("uiFilletForm", "FilletRadius", 0.0);
+    vcCadContour* square = new vcCadContour(new vdContour(-1, 0.001));
+    square->GetContour()->MoveTo(gePoint3(0, 0, 0));
+    for (const gePoint2 p : {gePoint2(10, 0), gePoint2(10, 10), gePoint2(0, 10), gePoint2(0, 0)})
+        square->GetContour()->LineTo(gePoint3(p, 0));
+    Layer()->AddObject(square, false);
+    {
+        uiFilletForm form(&doc);
+        ASSERT_TRUE(form.Create(480, nullptr));
+        EXPECT_TRUE(Current()->IsNamed("vcFilletTool"));
+        EXPECT_EQ(form.Edit(uiFilletForm::kRadiusEdit)->text(), QStringLiteral("5.0"));
+        EXPECT_EQ(form.Edit(uiFilletForm::kRadiusEdit)->accessibleName(), QStringLiteral("Arredondar/Raio da Ferramenta:"));
+        ExpectNamedControls(form);
+        EXPECT_TRUE(form.Radio(1883)->isChecked());
+        // Typing 0 leaves every corner refused until a positive radius is typed.
+        form.Edit(uiFilletForm::kRadiusEdit)->setText(QStringLiteral("0"));
+        Click(gePoint2(10, 0));
+        EXPECT_EQ(square->GetSpanCount(), 4);
+        form.Edit(uiFilletForm::kRadiusEdit)->setText(QStringLiteral("abc"));
+        Click(gePoint2(10, 0));
+        EXPECT_EQ(square->GetSpanCount(), 4);
+        form.Edit(uiFilletForm::kRadiusEdit)->setText(QStringLiteral("2"));
+        QTest::mouseClick(form.Radio(1884), Qt::LeftButton, {}, QPoint(8, form.Radio(1884)->height() / 2));
+        EXPECT_EQ(form.GetFilletType(), 1);
+        EXPECT_NEAR(form.GetFilletRadius(), 2.0 * std::sqrt(2.0), 1e-12);
+        Click(gePoint2(10, 0));
+        EXPECT_EQ(square->GetSpanCount(), 5);
+        QTest::mouseClick(form.Radio(1885), Qt::LeftButton, {}, QPoint(8, form.Radio(1885)->height() / 2));
+        QTest::mouseClick(form.Button(2), Qt::LeftButton);
+        EXPECT_TRUE(Current()->IsNamed("vcSelectTool"));
+        EXPECT_EQ(utGetProfileInt("uiFilletForm", "FilletType", -1), 2);
+        EXPECT_DOUBLE_EQ(utGetProfileDouble("uiFilletForm", "FilletRadius", 0), 2.0);
+    }
+    // A new form starts with a normal fillet and the radius typed before; an inch job's first use is 0.2.
+    uiFilletForm again(&doc);
+    ASSERT_TRUE(again.Create(480, nullptr));
+    EXPECT_EQ(again.GetFilletType(), 0);
+    EXPECT_TRUE(again.Radio(1883)->isChecked());
+    EXPECT_EQ(again.Edit(uiFilletForm::kRadiusEdit)->text(), QStringLiteral("2.0"));
+    uiFilletForm::SetSharedRadius(0.0);
+    utWriteProfileDouble("uiFilletForm", "FilletRadius", 0.0);
+    doc.SetInMM(false);
+    uiFilletForm inch(&doc);
+    EXPECT_DOUBLE_EQ(uiFilletForm::GetSharedRadius(), 0.2);
+    doc.SetInMM(true);
+}
+
+TEST_F(DrawingForms, TrimFormOptionFollowsTheBoxItsSentenceAndTheRegistry)
+{
+    vcTrimTool::SetAutoJoin(true);
+    utWriteProfileBool("uiTrimForm", "AutoJoinVectors", true);
+    {
+        uiTrimForm form(&doc);
+        ASSERT_TRUE(form.Create(607, nullptr));
+        EXPECT_TRUE(Current()->IsNamed("vcTrimTool"));
+        ExpectNamedControls(form);
+        QCheckBox* box = form.AutoJoinBox();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(box->accessibleName(), QStringLiteral("Rejoin trimmed sections automatically when form is closed."));
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_FALSE(vcTrimTool::GetAutoJoin());
+        QTest::mouseClick(form.GetDlgItem(uiTrimForm::kAutoJoinText), Qt::LeftButton);
+        EXPECT_TRUE(vcTrimTool::GetAutoJoin());
+        EXPECT_TRUE(box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::mouseClick(form.Button(2), Qt::LeftButton);
+        EXPECT_TRUE(Current()->IsNamed("vcSelectTool"));
+    }
+    EXPECT_FALSE(utGetProfileBool("uiTrimForm", "AutoJoinVectors", true));
+    vcTrimTool::SetAutoJoin(true);
+    uiTrimForm next(&doc);
+    ASSERT_TRUE(next.Create(607, nullptr));
+    EXPECT_FALSE(next.AutoJoinBox()->isChecked());
+    utWriteProfileBool("uiTrimForm", "AutoJoinVectors", true);
+    vcTrimTool::SetAutoJoin(true);
+}
+
+TEST_F(DrawingForms, MeasureFormShowsTheToolsMeasurementsInNamedReadOnlyFields)
+{
+    uiMeasureForm form(&doc);
+    int closes = 0;
+    form.closeRequested = [&closes] { ++closes; };
+    ASSERT_TRUE(form.Create(348, nullptr));
+    ASSERT_TRUE(Current()->IsNamed("vcMeasureTool"));
+    ExpectNamedControls(form);
+    EXPECT_TRUE(form.Radio(uiMeasureForm::kPointRadio)->isChecked());
+    QLineEdit* distance = form.Field(QString::fromUtf8("Distância"));
+    ASSERT_TRUE(distance);
+    EXPECT_TRUE(distance->isReadOnly());
+    EXPECT_FALSE(form.Field(QStringLiteral("Tipo"))->isVisibleTo(&form));
+    Click(gePoint2(0, 0));
+    Current()->OnMouseMove(&view, 0, Px(3, 4), gePoint2(3, 4));
+    Click(gePoint2(3, 4));
+    EXPECT_EQ(distance->text(), QStringLiteral("5.0 mm"));
+    EXPECT_EQ(form.Field(QString::fromUtf8("Ângulo"))->text(), QStringLiteral("53.1 graus"));
+    EXPECT_EQ(form.Field(QStringLiteral("Primeiro Ponto Y"))->text(), QStringLiteral("0.0"));
+    QTest::mouseClick(form.Radio(uiMeasureForm::kContourRadio), Qt::LeftButton);
+    auto* tool = dynamic_cast<vcMeasureTool*>(Current());
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->GetState(), vcMeasureTool::kContour);
+    EXPECT_EQ(distance->text(), QString());
+    EXPECT_FALSE(distance->isEnabled());
+    tool->OnKeyDown(&view, kVkEscape, 1, 0, QPoint(), gePoint2());
+    EXPECT_EQ(closes, 1);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The drawing tools and forms through the 2D view's window: real mouse and key events offscreen.
 
+#include "drawing/vcCadContour.h"
+#include "geometry/vdContour.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcSelectionList.h"
 #include "forms/ui/uiShapeForms.h"
@@ -8,6 +10,7 @@
 #include "view2d/vcCadViewWidget.h"
 #include "view2d/vcSnap.h"
 #include "view2d/vcStandInDocument.h"
+#include "view2d/vcToolpathTabTool.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -111,6 +114,76 @@ TEST_F(ToolsOnTheView, SpaceInTheWindowFinishesThePolyline)
     QTest::keyClick(view.get(), Qt::Key_Space);
     ASSERT_EQ(Layer()->GetObjects().GetCount(), 1);
     EXPECT_TRUE(Current()->IsNamed("vcDrawPolylineTool"));
+}
+
+// The tab-editing form as the tab tool sees it.
+class TabFormStandIn : public vcToolpathTabTool::Form
+{
+public:
+    TabFormStandIn() { vcToolpathTabTool::SetOpenForm(this); }
+    ~TabFormStandIn() override { vcToolpathTabTool::SetOpenForm(nullptr); }
+    bool IsClosing() const override { return false; }
+    void CloseForToolSwitch() override { ++closes; }
+    int closes = 0;
+};
+
+TEST_F(ToolsOnTheView, TabToolClicksDragsAndShift)
+{
+    auto* rect = new vcCadContour(new vdContour(-1, 0.001));
+    rect->GetContour()->MoveTo(gePoint3(0, 0, 0));
+    for (const gePoint2 p : {gePoint2(40, 0), gePoint2(40, 20), gePoint2(0, 20), gePoint2(0, 0)})
+        rect->GetContour()->LineTo(gePoint3(p, 0));
+    auto* other = new vcCadContour(new vdContour(-1, 0.001));
+    other->GetContour()->MoveTo(gePoint3(60, 0, 0));
+    other->GetContour()->LineTo(gePoint3(80, 0, 0));
+    Layer()->AddObject(rect, false);
+    Layer()->AddObject(other, false);
+    doc.GetSelection()->Add(rect, true, false);
+    TabFormStandIn form;
+    ASSERT_TRUE(doc.GetToolManager()->SetCurrentTool(QStringLiteral("vcToolpathTabTool"), &view->Frame()));
+    EXPECT_TRUE(vcCadContour::GetTabDisplay());
+
+    // A click on the selected rectangle adds a tab there; a click on the tab deletes it.
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, Px(20, 0));
+    ASSERT_EQ(rect->GetTabCount(), 1);
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, Px(20, 0));
+    EXPECT_EQ(rect->GetTabCount(), 0);
+    // A drag slides it along the rectangle to the point nearest the cursor.
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, Px(20, 0));
+    ASSERT_EQ(rect->GetTabCount(), 1);
+    QTest::mousePress(vp(), Qt::LeftButton, {}, Px(20, 0));
+    Move(Px(28, 2));
+    Move(Px(44, 6));
+    auto* tool = dynamic_cast<vcToolpathTabTool*>(Current());
+    ASSERT_TRUE(tool);
+    EXPECT_TRUE(tool->IsDragging());
+    QTest::mouseRelease(vp(), Qt::LeftButton, {}, Px(44, 6));
+    ASSERT_EQ(rect->GetTabCount(), 1);
+    const gePoint2 at = rect->GetTabs()[0]->Position(rect->GetContourConst());
+    EXPECT_NEAR(at.x, 40.0, 0.01);
+    EXPECT_NEAR(at.y, 6.0, 0.3);
+    EXPECT_FALSE(tool->IsDragging());
+    EXPECT_EQ(doc.Undo().GetUndoCount(), 0) << "tab edits are not undoable";
+
+    // Shift-click takes the rectangle out of the selection and adds no tab; a plain click on a vector that is
+    // not selected changes nothing; Shift-click selects it, again without a tab.
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::ShiftModifier, Px(0, 10));
+    EXPECT_FALSE(rect->IsSelected());
+    EXPECT_EQ(rect->GetTabCount(), 1);
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, Px(70, 0));
+    EXPECT_FALSE(other->IsSelected());
+    EXPECT_EQ(other->GetTabCount(), 0);
+    QTest::mouseClick(vp(), Qt::LeftButton, Qt::ShiftModifier, Px(70, 0));
+    EXPECT_TRUE(other->IsSelected());
+    EXPECT_EQ(other->GetTabCount(), 0);
+    // A click on empty space keeps the selection.
+    QTest::mouseClick(vp(), Qt::LeftButton, {}, Px(20, 40));
+    EXPECT_TRUE(other->IsSelected());
+
+    // Leaving the tool hides the tabs and closes the tab form.
+    doc.ActivateSelectTool(0, false);
+    EXPECT_FALSE(vcCadContour::GetTabDisplay());
+    EXPECT_EQ(form.closes, 1);
 }
 
 } // namespace
