@@ -71,20 +71,32 @@ TEST(KorvaneHelpWindow, AMissingPageShowsNothing)
               KorvaneHelpWindow::Shown::NotFound);
 }
 
-TEST(KorvaneQtTranslations, QtsDialogsAndButtonsSpeakPortuguese)
+TEST(KorvaneQtTranslations, QtsDialogsAndButtonsSpeakEuropeanPortuguese)
 {
-    ASSERT_EQ(KorvaneInstallQtTranslations(*QCoreApplication::instance()), 2);
-    // Message-box buttons, the file dialogs' titles and fields.
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes").remove(u'&'), QStringLiteral("Sim"));
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&No").remove(u'&'), QStringLiteral("Não"));
-    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
-    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("File &name:"));
-    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>())
+    QCoreApplication& app = *QCoreApplication::instance();
+    ASSERT_EQ(KorvaneInstallQtTranslations(app, {}, QStringLiteral(KFX_INSTALL_TREE "/Exec/translations")), 3);
+    // Message-box buttons, the file dialogs' titles and fields, in the program's words where Qt's European
+    // catalogue has none.
+    const struct
+    {
+        const char* context;
+        const char* source;
+        const char* text;
+    } cases[] = {
+        {"QPlatformTheme", "Cancel", "Cancelar"},          {"QPlatformTheme", "&Yes", "&Sim"},
+        {"QPlatformTheme", "&No", "&Não"},                 {"QPlatformTheme", "Save", "Guardar"},
+        {"QPlatformTheme", "Don't Save", "Não Guardar"},   {"QFileDialog", "Save As", "Guardar Como"},
+        {"QFileDialog", "&Save", "&Guardar"},              {"QFileDialog", "File &name:", "&Nome do Ficheiro:"},
+        {"QFileDialog", "&Open", "&Abrir"},                {"QFileDialog", "All files (*)", "Todos os ficheiros (*)"},
+        {"QLineEdit", "Select All", "Seleccionar Tudo"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source), QString::fromUtf8(c.text)) << c.source;
+    for (QTranslator* translator : app.findChildren<QTranslator*>())
         QCoreApplication::removeTranslator(translator);
-    // A folder without them installs nothing.
+    // Folders without them install nothing.
     QTemporaryDir empty;
-    EXPECT_EQ(KorvaneInstallQtTranslations(*QCoreApplication::instance(), empty.path().toUtf8().constData()), 0);
+    EXPECT_EQ(KorvaneInstallQtTranslations(app, empty.path(), empty.path()), 0);
 }
 
 } // namespace
