@@ -1,6 +1,7 @@
 // The program's entry point.
 #include "app/KorvaneProcessObjects.h"
 #include "app/ui/KorvaneApp.h"
+#include "app/ui/KorvaneQtTranslations.h"
 #include "app/ui/MainFrame.h"
 #include "util/utInstallCrashHandler.h"
 
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // Numbers in files never follow the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");
+    // Qt's own dialogs and buttons speak the program's language.
+    KorvaneInstallQtTranslations(app);
     QApplication::setQuitOnLastWindowClosed(true);
 
     KorvaneAppHooks hooks;

@@ -6,6 +6,7 @@
 #include "app/KorvaneAppDefaults.h"
 #include "app/KorvaneCadDoc.h"
 #include "app/ui/KorvaneAppToolbox.h"
+#include "app/ui/KorvaneHelpWindow.h"
 #include "app/ui/MainFrame.h"
 #include "machining/mcMachineData.h"
 #include "machining/mcMachineList.h"
@@ -350,11 +351,11 @@ bool KorvaneApp::OnMachiningCommand(unsigned commandId)
     case kHelpTopics:
     case kHelpIndex:
     case kHelpFinder:
-        utHyperLink::GotoURL(GetInstallFolder() + QStringLiteral("Help/index.htm"), utHyperLink::kShowNormal);
+        KorvaneHelpWindow::ShowPage(GetInstallFolder() + QStringLiteral("Help/index.htm"), m_mainFrame.get());
         return true;
     case kWhatsNew:
-        utHyperLink::GotoURL(GetInstallFolder() + QStringLiteral("Help/WhatsNew/WhatsNew.htm"),
-                             utHyperLink::kShowNormal);
+        KorvaneHelpWindow::ShowPage(GetInstallFolder() + QStringLiteral("Help/WhatsNew/WhatsNew.htm"),
+                                    m_mainFrame.get());
         return true;
     case kFaqPage:
     case kForumPage:

@@ -13,6 +13,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 bool g_noNewJobSetupForm = true;
@@ -46,6 +47,36 @@ QColor SetCaptionPen(QPainter& painter, const fwTaskPanelGroup& group, const QCo
     return text;
 }
 } // namespace
+
+double KorvaneContrastRatio(const QColor& a, const QColor& b)
+{
+    // Relative luminance of sRGB colours, as the web's accessibility guidelines define it.
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](int value) {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.red()) + 0.7152 * channel(colour.green()) + 0.0722 * channel(colour.blue());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor KorvaneLegibleTextColour(const QColor& wanted, const std::vector<QColor>& backgrounds)
+{
+    const auto worst = [&](const QColor& text) {
+        double ratio = 21.0;
+        for (const QColor& background : backgrounds)
+            ratio = std::min(ratio, KorvaneContrastRatio(text, background));
+        return ratio;
+    };
+    if (worst(wanted) >= kLegibleContrast)
+        return wanted;
+    const QColor dark(0, 0, 0);
+    const QColor light(255, 255, 255);
+    return worst(dark) >= worst(light) ? dark : light;
+}
 
 QColor KorvaneScaleColour(const QColor& colour, double factor, bool keepHue)
 {
@@ -104,8 +135,16 @@ void KorvaneTaskPanelPaintManager::DrawSpecialCaption(QPainter& painter, const Q
         textLeft += 20;
     }
     const QRect textRect(QPoint(textLeft, caption.top() + 3), QPoint(caption.right() - 13, caption.bottom() - 1));
-    const QColor text = SetCaptionPen(
-        painter, group, c.specialCaptionHotText.isValid() ? c.specialCaptionHotText : c.specialCaptionText);
+    // The caption stays readable on what lies under it: the header's colours under the text, or, without a header
+    // of its own, the panel's.
+    QColor wanted = c.specialCaptionHotText.isValid() ? c.specialCaptionHotText : c.specialCaptionText;
+    if (group.isEnabled()) {
+        const std::vector<QColor> under =
+            fillBackground ? std::vector<QColor>{c.specialCaptionLight, c.specialCaptionDark}
+                           : std::vector<QColor>{c.backgroundLight, c.backgroundDark};
+        wanted = KorvaneLegibleTextColour(wanted, under);
+    }
+    const QColor text = SetCaptionPen(painter, group, wanted);
     // One line; a caption longer than the header ends in an ellipsis rather than in a cut letter.
     const QString shown = painter.fontMetrics().elidedText(group.GetCaption(), Qt::ElideRight, textRect.width());
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);

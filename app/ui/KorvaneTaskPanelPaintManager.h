@@ -9,6 +9,19 @@
 
 #include <QColor>
 
+#include <vector>
+
+// The least contrast ratio of a header's caption against what lies under it (the web's accessibility guidelines
+// for normal text).
+inline constexpr double kLegibleContrast = 4.5;
+
+// The contrast ratio (1 to 21) of two colours, from their relative luminances.
+double KorvaneContrastRatio(const QColor& a, const QColor& b);
+
+// `wanted` when it keeps kLegibleContrast against every colour of `backgrounds`, else black or white, whichever
+// stands out more against the worst of them.
+QColor KorvaneLegibleTextColour(const QColor& wanted, const std::vector<QColor>& backgrounds);
+
 // A colour scaled by `factor` (utScaleColour: with keepHue a channel above 255 rescales all three).
 QColor KorvaneScaleColour(const QColor& colour, double factor, bool keepHue);
 

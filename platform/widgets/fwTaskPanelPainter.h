@@ -24,7 +24,7 @@ struct fwTaskPanelColours
     QColor captionDark{198, 211, 247};
     QColor captionText{33, 93, 198};
     QColor specialCaptionLight{28, 90, 184};
-    QColor specialCaptionDark{90, 140, 216};
+    QColor specialCaptionDark{52, 101, 181}; // white text stays readable across the gradient
     QColor specialCaptionText{255, 255, 255};
     QColor specialCaptionHotText; // invalid: the text colour
     QColor hotBorder{49, 106, 197};

@@ -40,18 +40,18 @@ check(len(entries) == 1, 'the Import entry of the file menu')
 if entries:
     check(entries[0].get_state_set().contains(gi.repository.Atspi.StateType.ENABLED), 'Import is enabled with a job')
     press(entries[0])
-dialogs = wait_for(app, 'dialog', 'Open')
+dialogs = wait_for(app, 'dialog', 'Abrir')
 check(len(dialogs) == 1, 'the open-file dialog')
 if dialogs:
     combos = [n.get_name() for n in nodes(dialogs[0], 'combo box')]
     check(any('Todos os ficheiros (*.dxf *.dwg *.eps *.ai *.pdf *.mgx *.y3d *.y3m)' in (c or '') for c in combos),
           'the filters of the import: %s' % combos)
-    names = [n for n in nodes(dialogs[0], 'text') if n.get_name() == 'File name:']
+    names = [n for n in nodes(dialogs[0], 'text') if n.get_name() == 'Nome do Ficheiro:']
     check(len(names) == 1, 'the file name box')
     if names:
         names[0].get_editable_text_iface().set_text_contents(os.environ['KFX_IMPORT_FIXTURE'])
         time.sleep(0.3)
-        opens = nodes(dialogs[0], 'push button', 'Open')
+        opens = nodes(dialogs[0], 'push button', 'Abrir')
         check(len(opens) == 1, 'the Open button')
         if opens:
             press(opens[0])

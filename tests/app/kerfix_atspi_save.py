@@ -40,17 +40,17 @@ save_as = [n for n in nodes(app, 'menu item') if (n.get_name() or '').startswith
 check(len(save_as) >= 1, 'the Save As entry of the file menu')
 if save_as:
     press(save_as[0])
-dialogs = wait_for(app, 'dialog', 'Save As')
+dialogs = wait_for(app, 'dialog', 'Guardar Como')
 check(len(dialogs) == 1, 'the save-file dialog')
 if dialogs:
     combos = [n.get_name() for n in nodes(dialogs[0], 'combo box')]
     check(any('Ficheiros Kerfix (*.krf)' in (c or '') for c in combos), 'the job files filter: %s' % combos)
-    names = [n for n in nodes(dialogs[0], 'text') if n.get_name() == 'File name:']
+    names = [n for n in nodes(dialogs[0], 'text') if n.get_name() == 'Nome do Ficheiro:']
     check(len(names) == 1, 'the file name box')
     if names:
         names[0].get_editable_text_iface().set_text_contents(path)
         time.sleep(0.3)
-        saves = nodes(dialogs[0], 'push button', 'Save')
+        saves = nodes(dialogs[0], 'push button', 'Guardar')
         check(len(saves) == 1, 'the Save button')
         if saves:
             press(saves[0])

@@ -149,3 +149,30 @@ def choose_in_tool_database(app, check, select_button, name):
         press(ok)
     time.sleep(1.0)
     return name in names
+
+
+def fill_labelled(panel, values):
+    """Types values into the edits that follow the labels named in `values`, in the panel's reading order."""
+    order = [n for n in nodes(panel) if n.get_role_name() in ('text', 'entry', 'label')]
+    for i, n in enumerate(order[:-1]):
+        if n.get_role_name() == 'label' and n.get_name() in values and order[i + 1].get_role_name() != 'label':
+            Atspi.EditableText.set_text_contents(order[i + 1], values[n.get_name()])
+
+
+def click_in_2d_view(app, check, x, y):
+    """A left click `x`, `y` pixels into the 2D view."""
+    views = [n for n in nodes(app, None, None) if n.get_role_name() in ('canvas', 'drawing area') or
+             (n.get_name() or '') == 'Vista 2D']
+    check(len(views) >= 1, 'the 2D view')
+    if views:
+        box = Atspi.Component.get_extents(views[0], Atspi.CoordType.SCREEN)
+        Atspi.generate_mouse_event(box.x + x, box.y + y, 'b1c')
+        time.sleep(1.0)
+
+
+def show_toolpath_tab(app):
+    """The toolpath pane by its edge button."""
+    tab = wait_for(app, 'push button', 'Percursos', seconds=5)
+    if tab:
+        press(tab[0])
+        time.sleep(0.5)

@@ -9,8 +9,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'app'))
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press,  # noqa: E402
-                                  take_screenshot, wait_for, walk)
+from kerfix_atspi_support import (accept_new_job_setup, click_in_2d_view, exit_answering_no,  # noqa: E402
+                                  fill_labelled, find_app, nodes, press, show_toolpath_tab, take_screenshot,
+                                  wait_for, walk)
 
 import gi  # noqa: E402
 gi.require_version('Atspi', '2.0')
@@ -62,11 +63,7 @@ if rectangle:
     shape_forms = wait_for(app, 'panel', 'Desenhar Rectângulo')
     check(len(shape_forms) >= 1, 'the rectangle form')
     if shape_forms:
-        order = [n for n in nodes(shape_forms[0]) if n.get_role_name() in ('text', 'entry', 'label')]
-        values = {'X:': '150', 'Y:': '100', 'Largura (X)': '120', 'Altura (Y)': '60'}
-        for i, n in enumerate(order[:-1]):
-            if n.get_role_name() == 'label' and n.get_name() in values and order[i + 1].get_role_name() != 'label':
-                Atspi.EditableText.set_text_contents(order[i + 1], values[n.get_name()])
+        fill_labelled(shape_forms[0], {'X:': '150', 'Y:': '100', 'Largura (X)': '120', 'Altura (Y)': '60'})
         time.sleep(0.5)
         create = nodes(shape_forms[0], 'push button', 'Criar')
         check(len(create) == 1, 'the rectangle form has "Criar"')
@@ -77,20 +74,10 @@ if rectangle:
             press(close)
             time.sleep(1.0)
 # The rectangle selected by a click on its left edge with the selection tool (the view's middle is its centre).
-views = [n for n in nodes(app, None, None) if n.get_role_name() in ('canvas', 'drawing area') or
-         (n.get_name() or '') == 'Vista 2D']
-select_all = views[:1]
-check(len(select_all) == 1, 'the 2D view')
-if views:
-    # The new job's view shows the 300 x 200 block whole: the rectangle's left edge (X 90) at mid height (Y 100)
-    # lies 243 and 355 pixels into the view on the test's screen.
-    box = Atspi.Component.get_extents(views[0], Atspi.CoordType.SCREEN)
-    Atspi.generate_mouse_event(box.x + 243, box.y + 355, 'b1c')
-    time.sleep(1.0)
-tab = wait_for(app, 'push button', 'Percursos', seconds=5)
-if tab:
-    press(tab[0])
-    time.sleep(0.5)
+# The new job's view shows the 300 x 200 block whole: the rectangle's left edge (X 90) at mid height (Y 100)
+# lies 243 and 355 pixels into the view on the test's screen.
+click_in_2d_view(app, check, 243, 355)
+show_toolpath_tab(app)
 
 drill = icon('Criar um Percurso de Furação')
 check(len(drill) == 1, 'the toolpath tab has the drilling icon')

@@ -1,0 +1,90 @@
+#include "app/ui/KorvaneHelpWindow.h"
+
+#include "util/ui/utHyperLink.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace {
+
+constexpr int kWindowWidth = 900;
+constexpr int kWindowHeight = 700;
+constexpr int kQueryTimeoutMs = 3000;
+
+KorvaneHelpWindow::BrowserQuery& Query()
+{
+    static KorvaneHelpWindow::BrowserQuery query;
+    return query;
+}
+
+QPointer<QTextBrowser>& Window()
+{
+    static QPointer<QTextBrowser> window;
+    return window;
+}
+
+bool AskXdgMime()
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.start(program, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("text/html")});
+    if (!process.waitForFinished(kQueryTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return false;
+    }
+    return process.exitCode() == 0 && !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
+} // namespace
+
+namespace KorvaneHelpWindow {
+
+void SetBrowserQuery(BrowserQuery query)
+{
+    Query() = std::move(query);
+}
+
+bool HasDesktopBrowser()
+{
+    return Query() ? Query()() : AskXdgMime();
+}
+
+QTextBrowser* GuideWindow()
+{
+    return Window().data();
+}
+
+Shown ShowPage(const QString& page, QWidget* parent)
+{
+    const QFileInfo info(page);
+    if (!info.isFile())
+        return Shown::NotFound;
+    if (HasDesktopBrowser() && utHyperLink::GotoURL(info.absoluteFilePath(), utHyperLink::kShowNormal) > 32)
+        return Shown::Browser;
+    QPointer<QTextBrowser>& window = Window();
+    if (!window) {
+        window = new QTextBrowser(parent);
+        window->setWindowFlag(Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setOpenLinks(true);
+        // Pages of the guide open here; addresses outside it go to the desktop.
+        window->setOpenExternalLinks(true);
+        window->setWindowTitle(QStringLiteral("Ajuda"));
+        window->setAccessibleName(QStringLiteral("Ajuda"));
+        window->resize(kWindowWidth, kWindowHeight);
+    }
+    window->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return Shown::Window;
+}
+
+} // namespace KorvaneHelpWindow
