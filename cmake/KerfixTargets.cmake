@@ -18,6 +18,9 @@ endif()
 if(KFX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    # Some 250 test programs link the libraries whole: compressed debug information keeps the build's disk use
+    # to about two thirds.
+    add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
 if(KFX_FUZZ)
