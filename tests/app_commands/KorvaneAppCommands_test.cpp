@@ -11,6 +11,7 @@
 #include "app/KorvaneStrategyHost.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneAppToolbox.h"
+#include "app/ui/KorvaneHelpWindow.h"
 #include "app/ui/MainFrame.h"
 #include "machining/mcMachineList.h"
 #include "machining/mcMaterialBlock.h"
@@ -609,6 +610,12 @@ TEST_F(AppCommands, HelpWebAndDemoCommandsOpenTheirAddresses)
         opened.push_back(url.toString());
         return true;
     });
+    // A desktop with a web browser takes the help pages.
+    struct DesktopBrowser
+    {
+        DesktopBrowser() { KorvaneHelpWindow::SetBrowserQuery([] { return true; }); }
+        ~DesktopBrowser() { KorvaneHelpWindow::SetBrowserQuery({}); }
+    } browser;
     const QString install = dir.path() + u'/';
     WriteFile(install + "Help/index.htm", "<html></html>");
     WriteFile(install + "Help/WhatsNew/WhatsNew.htm", "<html></html>");
