@@ -3,6 +3,7 @@
 // of a new job; the C++ floor does the same through vdContour, vcCadContour and vcCadLayer.
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneDocFrame.h"
+#include "app/KorvaneDocScript.h"
 #include "drawing/vcCadContour.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
