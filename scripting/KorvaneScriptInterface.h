@@ -12,6 +12,8 @@ class fwObject;
 struct luaListPosition
 {
     const void* node = nullptr;
+    const void* list = nullptr;       // the list the node belongs to
+    unsigned long long checked = 0;   // the change count at which the node was last known to be in the list
 };
 
 class KorvaneScriptInterface : public luaApplicationInterface

@@ -17,6 +17,7 @@
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadObject.h"
 #include "drawing/vcSelectionList.h"
+#include "luabindings/luaBindingSupport.h"
 #include "machining/mcMachineList.h"
 #include "machining/mcMachineProperties.h"
 #include "machining/mcMaterialBlock.h"
@@ -189,8 +190,12 @@ bool KorvaneApp::InitInstance()
     hooks.Set3dViewStartupValues(2, false);
     // 10. The machines of the tool databases.
     mcGetMachineList().Load(QStringLiteral("tools.tool_db"), 0, installFolder, QString(), QString());
-    // 11. The gadgets.
+    // 11. The gadgets; scripts reach the open job through the application.
     hooks.ScanGadgets(installFolder + QStringLiteral("Gadgets"));
+    luaSetDocumentSource([]() -> KorvaneCadDoc* {
+        KorvaneApp* app = KorvaneApp::Get();
+        return app ? app->GetCadDoc() : nullptr;
+    });
     // 12. The PostScript fonts: most of them still to convert shows the other splash picture.
     const bool convertFonts = utGetProfileInt(QStringLiteral("Settings"), QStringLiteral("SkipFontInit"), 0) == 0 &&
                               hooks.UnconvertedPostScriptFontShare() > 50;

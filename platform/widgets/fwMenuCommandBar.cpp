@@ -33,6 +33,7 @@ utCommandBar* fwMenuCommandBar::InsertPopup(int position, const QString& caption
     QAction* before = position < actions.size() ? actions[position] : nullptr;
 
     auto* popup = new QMenu(caption, widget);
+    popup->setAccessibleName(caption);
     if (auto* menu = qobject_cast<QMenu*>(widget))
         menu->insertMenu(before, popup);
     else if (auto* bar = qobject_cast<QMenuBar*>(widget))

@@ -38,6 +38,7 @@
 #include "strategies/ToolpathPosSetup.h"
 #include "tools/kfxtool/kfxCalcKinds.h"
 #include "tools/kfxtool/kfxCommands.h"
+#include "tools/kfxtool/kfxJobRun.h"
 #include "tools/kfxtool/kfxJobSession.h"
 #include "tools/kfxtool/kfxToolKeySpec.h"
 #include "util/utMessageSink.h"
@@ -81,31 +82,6 @@ bool ParseDouble(const QString& text, double& value)
     return true;
 }
 
-// Answers every message from the queue, and with its default button once the queue is empty.
-class kfxAnsweringSink : public utRecordingMessageSink
-{
-public:
-    int Show(const QString& text, unsigned flags, const QString& caption) override
-    {
-        if (answers.empty())
-            answers.push_back(DefaultButton(flags));
-        return utRecordingMessageSink::Show(text, flags, caption);
-    }
-
-private:
-    static int DefaultButton(unsigned flags)
-    {
-        static const int buttons[][3] = {{IDOK, IDOK, IDOK},          {IDOK, IDCANCEL, IDCANCEL},
-                                         {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
-                                         {IDYES, IDNO, IDNO},          {IDRETRY, IDCANCEL, IDCANCEL}};
-        const unsigned type = flags & MB_TYPEMASK;
-        const unsigned button = (flags & MB_DEFMASK) >> 8;
-        if (type > 5 || button > 2)
-            return IDOK;
-        return buttons[type][button];
-    }
-};
-
 // The host of the calculation: the program's, over the headless job, answering "make the previews".
 class kfxCalcHost : public KorvaneStrategyHost
 {
@@ -113,38 +89,6 @@ public:
     bool GetCreate2dToolpathPreviews() override { return true; }
     bool GetSwapTo3dWhenCalcToolpath() override { return false; }
 };
-
-QJsonValue UuidValue(const UUID& id)
-{
-    if (utUuidIsNil(&id))
-        return QJsonValue::Null;
-    return utUuidToString(&id);
-}
-
-QJsonValue ToolpathParameterText(mcToolpath* toolpath, const char* key)
-{
-    const utParameter* p = toolpath->GetParameterList().FindParameter(QString::fromLatin1(key), UTP_STRING);
-    if (!p)
-        return QJsonValue::Null;
-    return p->GetStringValue();
-}
-
-QJsonArray ToolpathList()
-{
-    QJsonArray list;
-    const mcToolpathManager& manager = mcGetToolpathManager();
-    for (int i = 0; i < manager.GetCount(); ++i) {
-        mcToolpath* toolpath = manager.GetToolpath(i);
-        QJsonObject item;
-        item[QStringLiteral("name")] = toolpath->GetName();
-        item[QStringLiteral("uuid")] = UuidValue(toolpath->GetUUID());
-        item[QStringLiteral("association")] = UuidValue(toolpath->GetAssociationUUID());
-        item[QStringLiteral("type")] = ToolpathParameterText(toolpath, "ToolpathType");
-        item[QStringLiteral("editingDialog")] = ToolpathParameterText(toolpath, "EditingDialog");
-        list.append(item);
-    }
-    return list;
-}
 
 QJsonValue PreviewOf(KorvaneCadDoc& doc, const mcToolpath* result)
 {
@@ -169,49 +113,6 @@ QJsonValue PreviewOf(KorvaneCadDoc& doc, const mcToolpath* result)
     }
     item[QStringLiteral("contours")] = contours;
     return item;
-}
-
-// Writes what `fill` stores into the archive to `path`, through a temporary file renamed over it once complete.
-template <class Fill> bool WriteArchiveFile(const QString& path, Fill fill, QString& error)
-{
-    std::vector<uint8_t> bytes;
-    try {
-        fwMemFile memory;
-        {
-            fwArchive ar(&memory, fwArchive::store);
-            fill(ar);
-            ar.Close();
-        }
-        bytes = memory.TakeData();
-    } catch (const fwException& e) {
-        error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what()));
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !file.commit()) {
-        error = QStringLiteral("\"%1\" cannot be written").arg(path);
-        return false;
-    }
-    return true;
-}
-
-bool SelectEveryVector(KorvaneCadDoc& doc)
-{
-    vcSelectionList* selection = doc.GetSelection();
-    selection->Clear();
-    vcCadLayerManager* layers = doc.GetLayerManager();
-    for (POSITION pos = layers->GetHeadPosition(); pos;) {
-        vcCadLayer* layer = vcCadLayerManager::GetNext(pos);
-        vcCadObjectList& objects = layer->GetObjects();
-        for (POSITION o = objects.GetHeadPosition(); o;) {
-            vcCadObject* object = objects.GetNext(o);
-            if (selection->CanSelect(object))
-                selection->Add(object, true, true);
-        }
-    }
-    return true;
 }
 
 struct CalcOptions
@@ -283,14 +184,10 @@ bool ParseOptions(const QStringList& args, CalcOptions& o, int& status)
             }
             o.params.emplace_back(p.left(eq), p.mid(eq + 1));
         } else if (a == QLatin1String("--answers")) {
-            for (const QString& word : args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                bool ok = false;
-                const int answer = word.trimmed().toInt(&ok);
-                if (!ok || answer < IDOK || answer > IDNO) {
-                    status = kfxFail(QStringLiteral("not a button id 1-7: %1").arg(word));
-                    return false;
-                }
-                o.answers.push_back(answer);
+            QString error;
+            if (!kfxParseAnswers(args[++i], o.answers, error)) {
+                status = kfxFail(error);
+                return false;
             }
         } else if (a == QLatin1String("--out")) {
             o.out = args[++i];
@@ -342,17 +239,8 @@ int RunCalc(const QStringList& args)
     messages.answers = o.answers;
     utScopedMessageSink sink(&messages);
     KorvaneCadDoc& doc = session.Doc();
-    if (!o.jobPath.isEmpty()) {
-        if (!KorvaneOpenDocumentFile(session.Job(), doc, o.jobPath))
-            return kfxFail(QStringLiteral("the job %1 cannot be read").arg(o.jobPath));
-    } else {
-        auto* block = new mcMaterialBlock;
-        block->SetBlock(o.inMM, o.size[0], o.size[1], o.size[2], mcMBXYOrigin(0), gePoint2(0.0, 0.0),
-                        mcMBZOrigin(o.zOrigin));
-        KorvaneNewDocumentRequest request(GetNewDocumentTitle(), block);
-        doc.OnNewDocument();
-        ToolpathPosDataRecord().ReadFromRegistry(QString::fromLatin1(kToolpathPosSection));
-    }
+    if (!kfxOpenOrMakeJob(session, o.jobPath, o.inMM, o.size, o.zOrigin))
+        return kfxFail(QStringLiteral("the job %1 cannot be read").arg(o.jobPath));
     if (!contours.empty()) {
         auto* group = new vdContourGroup(true);
         for (auto& contour : contours)
@@ -360,7 +248,7 @@ int RunCalc(const QStringList& args)
                 group->AddTail(contour.release());
         doc.AddContours(group, false, false, 0, false, nullptr, -1);
     }
-    SelectEveryVector(doc);
+    kfxSelectEveryVector(doc);
 
     kfxCalcContext context;
     context.doc = &doc;
@@ -393,26 +281,21 @@ int RunCalc(const QStringList& args)
         return kfxFail(context.error);
 
     if (!o.out.isEmpty() && result &&
-        !WriteArchiveFile(o.out, [result](fwArchive& ar) { ar.WriteObject(result); }, error))
+        !kfxWriteArchiveFile(
+            o.out, [result](fwArchive& ar) { ar.WriteObject(result); }, error))
         return kfxFail(error);
     if (!o.outManager.isEmpty() &&
-        !WriteArchiveFile(o.outManager, [](fwArchive& ar) { mcGetToolpathManager().Serialize(ar); }, error))
+        !kfxWriteArchiveFile(
+            o.outManager, [](fwArchive& ar) { mcGetToolpathManager().Serialize(ar); }, error))
         return kfxFail(error);
     if (!o.outJob.isEmpty() && !session.Job().WriteDocumentFile(o.outJob))
         return kfxFail(QStringLiteral("the job %1 cannot be written").arg(o.outJob));
 
     QJsonObject root;
-    root[QStringLiteral("result")] = result ? UuidValue(result->GetUUID()) : QJsonValue(QJsonValue::Null);
-    root[QStringLiteral("toolpaths")] = ToolpathList();
+    root[QStringLiteral("result")] = result ? kfxUuidValue(result->GetUUID()) : QJsonValue(QJsonValue::Null);
+    root[QStringLiteral("toolpaths")] = kfxToolpathList(true);
     root[QStringLiteral("preview")] = PreviewOf(doc, result);
-    QJsonArray list;
-    for (const utRecordingMessageSink::Message& m : messages.messages) {
-        QJsonObject item;
-        item[QStringLiteral("text")] = m.text;
-        item[QStringLiteral("flags")] = int(m.flags);
-        list.append(item);
-    }
-    root[QStringLiteral("messages")] = list;
+    root[QStringLiteral("messages")] = kfxMessageList(messages, false);
     return kfxPrintJson(QJsonDocument(root));
 }
 

@@ -1,0 +1,130 @@
+// kfxtool lua: a script run as a gadget runs against a new, a read or no job, with its printed lines, messages
+// and the job it leaves; and the gadget Moldura of the installation.
+
+#include "tests/support/kfxToolRun.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    return path;
+}
+
+QJsonObject Json(const kfxToolRun& run)
+{
+    return QJsonDocument::fromJson(run.out).object();
+}
+
+const QByteArray kSquares = "contour closed\n  p 10 10 0\n  l 30 10 0\n  l 30 20 0\n  l 10 20 0\nend\n"
+                            "contour closed\n  p 40 40 0\n  l 50 40 0\n  l 50 45 0\n  l 40 45 0\nend\n";
+
+const QString kMoldura = QStringLiteral(KFX_SOURCE_DIR "/data/Gadgets/01_Exemplos/Moldura.lua");
+
+TEST(kfxLuaTool, RunsAScriptAgainstANewJobWithItsPrintsAndMessages)
+{
+    QTemporaryDir dir;
+    const QString script = Write(dir, "run.lua",
+                                 "function main(folder)\n"
+                                 "  print('folder', folder)\n"
+                                 "  local d = CadDocument()\n"
+                                 "  print(d.InMM, d:GetBounds().XLength)\n"
+                                 "  d.LayerManager:GetLayerWithName('Extra').Locked = true\n"
+                                 "  MessageBox('hello')\n"
+                                 "  return true\n"
+                                 "end\n");
+    const kfxToolRun run = kfxRunTool({"lua", script, "--inch", "--size", "40,30,1"});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    const QJsonObject out = Json(run);
+    EXPECT_EQ(out["status"].toString(), "Script Call Suceeded");
+    EXPECT_EQ(out["printed"].toArray(), QJsonArray({"folder\t" + QFileInfo(script).absolutePath(), "false\t40"}));
+    ASSERT_EQ(out["messages"].toArray().size(), 1);
+    EXPECT_EQ(out["messages"].toArray()[0].toObject()["text"].toString(), "hello");
+    EXPECT_EQ(out["messages"].toArray()[0].toObject()["flags"].toInt(), 0x80);
+    const QJsonArray layers = out["layers"].toArray();
+    ASSERT_FALSE(layers.isEmpty());
+    EXPECT_EQ(layers.last().toObject()["name"].toString(), "Extra");
+    EXPECT_TRUE(layers.last().toObject()["locked"].toBool());
+    EXPECT_EQ(out["selected"].toInt(), 0);
+}
+
+TEST(kfxLuaTool, AFailingScriptStillExitsWithZeroAndBadArgumentsWithTwo)
+{
+    QTemporaryDir dir;
+    const QString script = Write(dir, "bad.lua", "function main(folder)\n  return Contour(0):LineTo()\nend\n");
+    const kfxToolRun run = kfxRunTool({"lua", script, "--no-job"});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    const QJsonObject out = Json(run);
+    EXPECT_EQ(out["status"].toString(), "Script Call Failed!");
+    EXPECT_EQ(out["messages"].toArray().size(), 1);
+    EXPECT_TRUE(out["layers"].toArray().isEmpty());
+    for (const QStringList& args :
+         {QStringList{"lua"}, QStringList{"lua", script, "--size", "1,x,1"},
+          QStringList{"lua", script, "--z-origin", "3"}, QStringList{"lua", script, "--answers", "9"},
+          QStringList{"lua", script, "--no-job", "--select"}})
+        EXPECT_EQ(kfxRunTool(args).status, 2) << args.join(' ').toStdString();
+}
+
+// The example gadget frames the selected vectors 5 mm (0.2 in) outside their box on the layer "Moldura", which
+// it makes once, and leaves only the frame selected; without a selection it says so and returns false.
+TEST(kfxLuaTool, TheFrameGadgetFramesTheSelectedVectors)
+{
+    QTemporaryDir dir;
+    const QString fixture = Write(dir, "squares.txt", kSquares);
+    const QString frameCheck = Write(dir, "check.lua",
+                                     "function main(folder)\n"
+                                     "  local l = CadDocument().LayerManager:FindLayerWithName('Moldura')\n"
+                                     "  local o = l:GetAt(l:GetHeadPosition())\n"
+                                     "  local b = o:GetBoundingBox()\n"
+                                     "  local c = o:GetContour()\n"
+                                     "  print(b.MinX, b.MinY, b.MaxX, b.MaxY, c.IsClosed, c.Area)\n"
+                                     "  return true\n"
+                                     "end\n");
+    struct Units
+    {
+        QStringList args;
+        QString box;
+    };
+    for (const Units& u :
+         {Units{{}, "5\t5\t55\t50\ttrue\t2250"}, Units{{"--inch"}, "9.8\t9.8\t50.2\t45.2\ttrue\t1430.16"}}) {
+        const QString job = dir.filePath("framed.krf");
+        QStringList args = {"lua", kMoldura, "--fixture", fixture, "--select", "--out-job", job};
+        args << u.args;
+        const kfxToolRun run = kfxRunTool(args);
+        ASSERT_EQ(run.status, 0) << run.err.constData();
+        const QJsonObject out = Json(run);
+        EXPECT_EQ(out["status"].toString(), "Script Call Suceeded");
+        EXPECT_EQ(out["selected"].toInt(), 1);
+        int frames = 0;
+        for (const QJsonValue& layer : out["layers"].toArray())
+            if (layer.toObject()["name"].toString() == "Moldura")
+                frames += layer.toObject()["objects"].toInt();
+        EXPECT_EQ(frames, 1);
+        const kfxToolRun check = kfxRunTool({"lua", frameCheck, "--job", job});
+        ASSERT_EQ(check.status, 0) << check.err.constData();
+        const QJsonObject checked = Json(check);
+        const QString printed = checked["printed"].toArray().first().toString();
+        EXPECT_TRUE(printed.startsWith(u.box)) << printed.toStdString();
+    }
+    const kfxToolRun none = kfxRunTool({"lua", kMoldura, "--fixture", fixture});
+    ASSERT_EQ(none.status, 0);
+    const QJsonObject out = Json(none);
+    EXPECT_EQ(out["status"].toString(), "Script Call Failed!");
+    ASSERT_EQ(out["messages"].toArray().size(), 1);
+    EXPECT_EQ(out["messages"].toArray()[0].toObject()["text"].toString(),
+              QString::fromUtf8("Seleccione primeiro os vectores a emoldurar"));
+}
+
+} // namespace

@@ -1,0 +1,398 @@
+// The script modules run through the engine against a real job: every case is a Lua chunk whose asserts must
+// hold. The ownership cases delete and keep objects as the script hands them around; under the sanitizers a
+// double delete or a use after free fails the test.
+
+#include "app/KorvaneCadDoc.h"
+#include "app/KorvaneDocFrame.h"
+#include "app/KorvaneDocScript.h"
+#include "app/KorvaneNewDocumentRequest.h"
+#include "drawing/vcCadContour.h"
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadLayerManager.h"
+#include "drawing/vcSelectionList.h"
+#include "geometry/vdContour.h"
+#include "luabindings/luaBindingSupport.h"
+#include "machining/mcMaterialBlock.h"
+#include "scripting/KorvaneScriptInterface.h"
+#include "scripting/luaModuleRegistrar.h"
+#include "scripting/luaScriptEngine.h"
+#include "util/utMessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+KorvaneCadDoc* g_open = nullptr;
+KorvaneCadDoc* OpenJob()
+{
+    return g_open;
+}
+
+// Helpers every chunk may use.
+const char* const kPrelude = R"(
+function near(a, b, tol) return math.abs(a - b) <= (tol or 1e-9) end
+function fails(f, ...) local ok = pcall(f, ...) return not ok end
+function square(x, y, size)
+  local c = Contour(0.001)
+  c:AppendPoint(x, y) c:LineTo(x + size, y) c:LineTo(x + size, y + size) c:LineTo(x, y + size) c:LineTo(x, y)
+  return c
+end
+)";
+
+struct Case
+{
+    const char* name;
+    const char* lua;
+};
+
+class LuaModules : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        luaSetDocumentSource(&OpenJob);
+        engine.BindApplication(&application);
+    }
+    void TearDown() override
+    {
+        g_open = nullptr;
+        luaSetDocumentSource(nullptr);
+    }
+
+    void OpenNewJob(bool inMM)
+    {
+        mcGetMaterialBlock().SetBlock(inMM, 100.0, 80.0, 10.0, BLC, gePoint2(0.0, 0.0), Z_TOP);
+        doc = std::make_unique<KorvaneCadDoc>(&frame);
+        KorvaneNewDocumentRequest request(QString(), new mcMaterialBlock(mcGetMaterialBlock()));
+        doc->AddView(&view);
+        doc->OnNewDocument();
+        g_open = doc.get();
+    }
+    void CloseJob()
+    {
+        g_open = nullptr;
+        doc->RemoveView(&view);
+        doc.reset();
+    }
+
+    // Runs the chunk; the text of what went wrong, or empty.
+    QString Run(const char* chunk)
+    {
+        messages.messages.clear();
+        QString status;
+        const QByteArray text = QByteArray(kPrelude) + chunk;
+        engine.RunScriptText(status, text.constData(), false);
+        QString report;
+        for (const auto& m : messages.messages)
+            report += m.text + QLatin1Char('\n');
+        if (status != QLatin1String(kLuaStatusSucceeded))
+            report += status;
+        return report;
+    }
+
+    void RunCases(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases) {
+            const QString report = Run(c.lua);
+            EXPECT_TRUE(report.isEmpty()) << c.name << ": " << report.toStdString();
+        }
+    }
+
+    utRecordingMessageSink messages;
+    utScopedMessageSink scopedSink{&messages};
+    KorvaneRecordingDocFrame frame;
+    KorvaneDocStandInView view;
+    std::unique_ptr<KorvaneCadDoc> doc;
+    KorvaneScriptInterface application;
+    luaScriptEngine engine;
+};
+
+TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
+{
+    QStringList names;
+    for (const luaModuleRegistrar* entry = luaModuleRegistrar::Head(); entry; entry = entry->m_next)
+        names << QString::fromWCharArray(entry->m_name);
+    EXPECT_EQ(names,
+              QStringList({"luaKorvaneCadDoc", "luaVectorSelection", "luaSpan", "luaParameterList", "luaGeometry",
+                           "luaContourGroup", "luaContour", "luaCadObject", "luaCadLayerManager", "luaCadLayer"}));
+    EXPECT_TRUE(engine.IsApplicationBound());
+}
+
+TEST_F(LuaModules, GeometryValuesAreCopiesWithTheirOperators)
+{
+    RunCases(
+        {{"unset point", "local p = Point2D() assert(p:IsInvalid()) assert(Point2D(1, 2).x == 1)"},
+         {"difference", "local v = Point2D(1, 2) - Point2D(0, 0) assert(v.X == 1 and v.Y == 2 and v.Length > 2)"},
+         {"upper and lower case", "local p = Point3D(1, 2, 3) p.x = 5 assert(p.X == 5) p.Z = 7 assert(p.z == 7)"},
+         {"copies", "local b = Box2D(Point2D(0, 0), Point2D(2, 2)) local c = b.Centre c.x = 9 "
+                    "assert(b.Center.x == 1)"},
+         {"vector3 invalid only x", "local v = Vector3D(1, 2, 3) v:SetInvalid() assert(v:IsInvalid()) "
+                                    "assert(v.y == 2 and v.z == 3)"},
+         {"scaling", "local v = 2 * Vector2D(1, 1) assert(v.x == 2 and v.y == 2) "
+                     "assert(fails(function() return Vector2D(1, 1) * 2 end))"},
+         {"negation", "local v = -Vector3D(1, -2, 3) assert(v.x == -1 and v.y == 2 and v.z == -3)"},
+         {"merge of empty box", "local b = Box2D() b:Merge(Point2D(1, 1)) assert(not b.IsInvalid) "
+                                "assert(b.XLength == 0 and b.MinX == 1) local e = Box2D() b:Merge(e) "
+                                "assert(b.MaxX == 1) b:Merge(3, 4) assert(b.XLength == 2 and b.YLength == 3)"},
+         {"box3 corners", "local b = Box3D(Point3D(0, 0, 0), Point3D(1, 2, 3)) assert(b.TLC.z == 3) "
+                          "assert(b.BRC.z == 0 and b.BRC.x == 1) assert(b.MaxLength == 3 and b.MinLength == 1)"},
+         {"segment through box", "local b = Box3D(Point3D(0, 0, 0), Point3D(10, 10, 10)) "
+                                 "local a, z = Point3D(), Point3D() "
+                                 "assert(b:Intersects(Point3D(-5, 5, 5), Vector3D(20, 0, 0), a, z)) "
+                                 "assert(near(a.x, 0) and near(z.x, 10))"},
+         {"unset matrix", "local p = Matrix2D() * Point2D(1, 1) assert(p.x == math.huge)"},
+         {"homogeneous products", "local p = IdentityMatrix2D() * Point3D(1, 2, 5) "
+                                  "assert(p.x == 1 and p.y == 2 and p.z == 1) "
+                                  "local v = TranslationMatrix2D(Vector2D(3, 4)) * Vector2D(1, 1) "
+                                  "assert(v.x == 4 and v.y == 5)"},
+         {"rotation", "local p = RotationMatrix2D(Point2D(0, 0), 90) * Point2D(1, 0) "
+                      "assert(near(p.x, 0) and near(p.y, 1))"},
+         {"scaling about a centre", "local p = ScalingMatrix2D(Point2D(1, 1), Vector2D(2, 2)) * Point2D(2, 2) "
+                                    "assert(near(p.x, 3) and near(p.y, 3))"},
+         {"angle from the reverse", "assert(near(AngleCCWBetween(Vector2D(1, 0), Vector2D(-1, 0)), 0)) "
+                                    "assert(near(AngleCCWBetween(Vector2D(1, 0), Vector2D(0, 1)), 3 * math.pi / 2)) "
+                                    "assert(AngleCCWBetween(Vector2D(0, 0), Vector2D(0, 0)) == 0)"},
+         {"line functions", "assert(SideOfPointOnLine(Point2D(0, 1), Point2D(0, 0), Point2D(1, 0)) == 1) "
+                            "assert(PointIsRightOfLine(Point2D(0, -1), Point2D(0, 0), Point2D(1, 0))) "
+                            "assert(ClosestParameterOnLine(Point2D(5, 1), Point2D(0, 0), Point2D(1, 0)) == 1) "
+                            "local v = PointOntoLineVector(Point2D(5, 1), Point2D(0, 0), Point2D(1, 0), true, nil) "
+                            "assert(v.x == 0 and v.y == -1) "
+                            "assert(fails(PointOntoLineVector, Point2D(5, 1), Point2D(0, 0), Point2D(1, 0), "
+                            "true, 0))"},
+         {"overloads by type", "assert(DistBetweenPointsSq(Point2D(0, 0), Point2D(3, 4)) == 25) "
+                               "assert(DistBetweenPointsSq(Point3D(0, 0, 0), Point3D(1, 2, 2)) == 9) "
+                               "assert(MidPoint(Point3D(0, 0, 0), Point3D(2, 2, 2)).z == 1) "
+                               "assert(fails(MidPoint, Point2D(0, 0), Point3D(1, 1, 1))) "
+                               "assert(fails(Point2D, 'a', 'b'))"},
+         {"products",
+          "assert(DotProduct(Vector3D(1, 2, 3), Vector3D(1, 1, 1)) == 6) "
+          "local c = CrossProduct(Vector3D(1, 0, 0), Vector3D(0, 1, 0)) assert(c.z == 1) "
+          "assert(Vector2D(1, 0):Cross(Vector2D(0, 1)).z == 1) assert(Vector3D(1, 1, 1):Dot(Point3D(1, 2, 3)) == 6)"}});
+}
+
+TEST_F(LuaModules, SpansAndContours)
+{
+    OpenNewJob(false);
+    RunCases(
+        {{"constants", "assert(Span.LeadInArc == 11 and Span.Point == 5 and Span.Undefined == -1)"},
+         {"lead-out arc", "local a = ArcSpan(Point3D(0, 0, 0), Point3D(1, 0, 0), 0.5) "
+                          "local c = Contour(0) c:AppendPoint(0, 0) c:ArcTo(Point2D(1, 0), 0.5) "
+                          "assert(c:GetLastSpan().Type == Span.Arc) assert(a.IsArcType and not a.IsLeadOutType)"},
+         {"casts", "local t = TabLineSpan(Point3D(0, 0, 0), Point3D(1, 0, 0), 2) "
+                   "assert(rawequal(CastSpanToLineSpan(t), t)) assert(CastSpanToTabLineSpan(t).Thickness == 2) "
+                   "assert(CastSpanToArcSpan(LineSpan(Point3D(0, 0, 0), Point3D(1, 0, 0))) == nil)"},
+         {"bulge clamp", "assert(ArcSpan(Point3D(0, 0, 0), Point3D(1, 0, 0), 2).Bulge == 1) "
+                         "assert(ArcBulgeFromMidPoint(Point2D(0, 0), Point2D(2, 0), Point2D(1, 5)) == -1) "
+                         "assert(near(ArcBulgeFromMidPoint(Point2D(0, 0), Point2D(2, 0), Point2D(1, -1)), 1))"},
+         {"arc length at the default tolerance", "local a = ArcSpan(Point3D(0, 0, 0), Point3D(2, 0, 0), 1) "
+                                                 "assert(near(a:GetLength(0), a:GetLength(0.01))) "
+                                                 "assert(near(a:GetLength(0), math.pi, 0.01))"},
+         {"out parameters", "local a = ArcSpan(Point3D(0, 0, 0), Point3D(2, 0, 0), 1) local c = Point3D() "
+                            "assert(near(a:RadiusAndCentre(c), 1)) assert(near(c.x, 1)) "
+                            "assert(near(a:CalculateArcAngleInRadians(nil, c), math.pi)) "
+                            "assert(fails(a.CalculateArcAngleInRadians, a, 1, c)) "
+                            "local q = Point2D() local d = LineSpan(Point3D(0, 0, 0), Point3D(4, 0, 0)):"
+                            "ClosestDistSq(Point2D(1, 2), nil, q, 0.01) assert(d == 4 and q.x == 1)"},
+         {"line on a new contour", "local c = Contour(0) assert(not c:LineTo(1, 1)) assert(c:AppendPoint(0, 0)) "
+                                   "assert(c.Count == 1 and c.IsSinglePoint) assert(c:LineTo(1, 1)) "
+                                   "assert(c.Count == 1 and c:GetFirstSpan().Type == Span.NormalLine) "
+                                   "assert(not c:AppendPoint(5, 5))"},
+         {"inch tolerance", "assert(Contour(0).Tolerance == 0.00004) assert(Contour(0.5).Tolerance == 0.5)"},
+         {"circle", "assert(CreateCircle(0, 0, 0, 0.01, 0) == nil) local c = CreateCircle(1, 2, 3, 0.01, 0) "
+                    "assert(c.Count == 4 and c.IsClosed and c.IsCCW) local s = c:GetFirstSpan() "
+                    "assert(s.StartPoint2D.x == 1 and s.StartPoint2D.y == 5) "
+                    "assert(near(CastSpanToArcSpan(s).Bulge, 0.41421356237309515)) "
+                    "assert(near(c.Area, math.pi * 9, 0.2)) assert(CreateCircle(0, 0, -1, 0.01, 0).IsCW)"},
+         {"walk", "local c = square(0, 0, 2) local n, pos = 0, c:GetHeadPosition() "
+                  "while pos do local s s, pos = c:GetNext(pos) n = n + s:GetLength(0.01) end assert(near(n, 8)) "
+                  "local back, p = 0, c:GetTailPosition() while p do local s s, p = c:GetPrev(p) back = back + 1 end "
+                  "assert(back == 4) assert(rawequal(c:GetAt(c:GetHeadPosition()), c:GetFirstSpan()))"},
+         {"closest point", "local c = square(0, 0, 2) local p, i = c:FindClosestPoint(Point2D(3, 1), 0, nil, 0.01) "
+                           "assert(near(p.x, 2) and near(p.y, 1) and i == 1) "
+                           "assert(fails(c.FindClosestPoint, c, Point2D(3, 1), 0, 0, 0.01))"},
+         {"measures", "local c = square(0, 0, 2) assert(near(c.Area, 4) and near(c.Length, 8)) "
+                      "assert(c.BoundingBox2D.MaxX == 2 and c:IsPointInside(Point2D(1, 1))) "
+                      "assert(c.CentreOfGravity.x == 1) assert(c:Transform(TranslationMatrix2D(Vector2D(1, 0)))) "
+                      "assert(c.BoundingBox2D.MinX == 1) assert(c:Reverse() and c.IsCW)"},
+         {"copies",
+          "local c = square(0, 0, 2) local k = c:Clone() k:OffsetInZ(1) assert(c.StartPoint3D.z == 0) "
+          "assert(k.StartPoint3D.z == 1) assert(c:CreateTolerancedCopy(0) == nil) "
+          "local b = Contour(0) b:AppendPoint(0, 0) b:BezierTo(Point2D(4, 0), Point2D(1, 2), Point2D(3, 2)) "
+          "assert(b.ContainsBeziers) local poly = b:CreatePolygonizedCopy(0.01, 0) "
+          "assert(not poly.ContainsBeziers and poly.Count > 1) assert(b:Smash(0.01, true) and not b.ContainsBeziers)"},
+         {"span to another contour", "local a = square(0, 0, 1) local s = a:RemoveHead() assert(a.Count == 3) "
+                                     "local b = Contour(0) assert(b:AppendSpan(s)) assert(b.Count == 1) "
+                                     "assert(rawequal(b:GetFirstSpan(), s))"},
+         {"carriage", "local c = square(0, 0, 2) local k = ContourCarriage(c, Point2D(1, -1)) "
+                      "assert(k.SpanIndex == 0 and near(k.SpanParameter, 0.5)) assert(k:Move(c, 2)) "
+                      "local p = k:Position(c) assert(near(p.x, 2) and near(p.y, 1)) "
+                      "assert(ContourCarriage(0, 2).IsInvalid)"},
+         {"groups",
+          "local g = ContourGroup(true) g:AddTail(Contour(0)) assert(g.Count == 0 and g:GetHead() == nil) "
+          "g:AddTail(square(0, 0, 1)) g:AddHead(square(5, 0, 1)) assert(g.Count == 2 and g.ClosedCount == 2) "
+          "assert(g.BoundingBox2D.MaxX == 6 and g:GetHead().BoundingBox2D.MinX == 5) "
+          "local o = g:Offset(0.5, 0, 1, false) assert(o.Count == 2 and near(o:GetLength(), 2 * (4 + math.pi), 0.01)) "
+          "local n, pos = 0, g:GetHeadPosition() while pos do local c c, pos = g:GetNext(pos) n = n + 1 end "
+          "assert(n == 2) local t = g:RemoveTail() assert(t.BoundingBox2D.MinX == 0 and g.Count == 1) "
+          "local open = Contour(0) open:AppendPoint(0, 0) open:LineTo(1, 0) g:AddTail(open) "
+          "assert(g:DeleteOpenVectors() == 1 and g.Count == 1) assert(g:Clone().Count == 1)"},
+         {"group of another group's contours", "local a = ContourGroup(false) a:AddTail(square(0, 0, 1)) "
+                                               "a:AddTail(square(2, 0, 1)) local b = ContourGroup(true) "
+                                               "assert(b:AppendGroup(a)) assert(b.Count == 2) "
+                                               "assert(fails(function() return a.Count end))"}});
+}
+
+TEST_F(LuaModules, ParameterListsMadeOnFirstWriteAndNamesWithoutCase)
+{
+    OpenNewJob(true);
+    RunCases(
+        {{"read without a list", "local o = CreateCadContour(square(0, 0, 1)) "
+                                 "assert(o:GetDouble('Depth', 1.5, false) == 1.5) "
+                                 "assert(not o:ParameterExists('Depth', ParameterList.UTP_DOUBLE)) "
+                                 "assert(o:GetDouble('Depth', 1.5, true) == 1.5) "
+                                 "assert(o:ParameterExists('depth', ParameterList.UTP_DOUBLE)) "
+                                 "assert(not o:ParameterExists('', ParameterList.UTP_INT))"},
+         {"typed values",
+          "local o = CreateCadContour(square(0, 0, 1)) o:SetInt('Count', 3) o:SetBool('On', true) "
+          "o:SetString('Name', 'Moldura ç') assert(o:GetInt('COUNT', 0, false) == 3) "
+          "assert(o:GetBool('on', false, false)) assert(o:GetString('name', nil, false) == 'Moldura ç') "
+          "assert(o:GetString('Other', nil, false) == '') "
+          "assert(not o:ParameterExists('Count', ParameterList.UTP_DOUBLE)) "
+          "assert(o:DeleteParameter('count', ParameterList.UTP_INT)) "
+          "assert(not o:ParameterExists('Count', ParameterList.UTP_INT))"},
+         {"long texts on their own", "local o = CreateCadContour(square(0, 0, 1)) local long = string.rep('x', 70000) "
+                                     "o:SetString('Key', long) assert(o:GetString('Key', '', false) == long) "
+                                     "assert(not o:ParameterExists(long, ParameterList.UTP_STRING))"},
+         {"constants", "assert(utParameterList.UTP_UUID == 4 and ParameterList.UTP_STRING == 3)"}});
+}
+
+TEST_F(LuaModules, LayersObjectsAndTheSelectionOfTheJob)
+{
+    OpenNewJob(true);
+    RunCases(
+        {{"document", "local d = CadDocument() assert(d.Exists and d.InMM and not d.InInches) "
+                      "local b = d:GetBounds() assert(b.XLength == 100 and b.YLength == 80) "
+                      "assert(d:Refresh2DView())"},
+         {"layers by name", "local m = CadDocument().LayerManager local n = m.Count "
+                            "local e = m:GetLayerWithName('Engrave') assert(m.Count == n + 1) "
+                            "assert(rawequal(m:GetLayerWithName('Engrave'), e)) assert(m.Count == n + 1) "
+                            "assert(m:FindLayerWithName('') == nil and m:GetLayerWithName('') == nil) "
+                            "assert(m.Count == n + 1) e.Name = '' assert(e.Name == 'Engrave') "
+                            "e:SetColour(0, 0, 1) assert(e.Colour == 0xFF0000) e.Color = 255 assert(e.Colour == 255)"},
+         {"objects on layers", "local m = CadDocument().LayerManager local l = m:GetActiveLayer() local n = l.Count "
+                               "local o = CreateCadContour(square(1, 1, 2)) assert(o.ClassName == 'vcCadContour') "
+                               "assert(l:AddObject(o, false)) assert(l.Count == n + 1) "
+                               "assert(rawequal(l:GetAt(l:GetTailPosition()), o)) "
+                               "local other = m:GetLayerWithName('Other') local before = o.LayerId o:SetLayer(other) "
+                               "assert(o.LayerId ~= before and other.Count == 0 and l.Count == n + 1)"},
+         {"identifiers", "local o = CreateCadContour(square(0, 0, 1)) local id = o.Id o.Id = '' assert(o.Id == id) "
+                         "o.Id = '00000000-0000-0000-0000-000000000001' "
+                         "assert(o.Id == '00000000-0000-0000-0000-000000000001')"},
+         {"markers", "local k = CadMarker(nil, Point2D(1, 2), 0) assert(k.Text == nil) k.Text = 'A' "
+                     "assert(k.Text == 'A') k:SetColour(2, 0.2, -1) assert(k.Position.y == 2)"},
+         {"empty contours",
+          "assert(CreateCadContour(Contour(0)) == nil) assert(CreateCadGroup(ContourGroup(true)) == nil) "
+          "local g = ContourGroup(true) g:AddTail(square(0, 0, 1)) g:AddTail(square(2, 0, 1)) "
+          "local o = CreateCadGroup(g) assert(o.ClassName == 'vcCadObjectGroup') "
+          "assert(CastCadObjectToCadContour(o) == nil) assert(g.Count == 2)"},
+         {"visibility flags", "local o = CreateCadContour(square(0, 0, 1)) local n = o:GetModificationCount() "
+                              "o.IsVisible = false assert(not o.IsVisible and o:GetModificationCount() == n) "
+                              "o.IsLocked = true assert(o.IsLocked) o:Transform(TranslationMatrix2D(Vector2D(1, 0))) "
+                              "assert(o:GetModificationCount() == n + 1 and o:GetBoundingBox().MinX == 1)"},
+         {"selection and copies",
+          "local d = CadDocument() local s = d.Selection s:Clear() "
+          "assert(CreateCopyOfSelectedContours(false, false, 0) == nil) "
+          "local l = d.LayerManager:GetActiveLayer() local c = Contour(0) c:AppendPoint(0, 0) "
+          "c:BezierTo(Point2D(4, 0), Point2D(1, 2), Point2D(3, 2)) c:ArcTo(Point2D(0, 0), 0.5) "
+          "local o = CreateCadContour(c) l:AddObject(o, false) assert(s:Add(o, true, false)) "
+          "assert(o.IsSelected and s.Count == 1) local g = CreateCopyOfSelectedContours(false, false, 0) "
+          "assert(g:GetHead().ContainsBeziers and g:GetHead().ContainsArcs) "
+          "g = CreateCopyOfSelectedContours(true, false, 0.1) "
+          "assert(not g:GetHead().ContainsBeziers and g:GetHead().ContainsArcs) "
+          "g = CreateCopyOfSelectedContours(true, true, 0.1) assert(not g:GetHead().ContainsArcs) "
+          "assert(s:GetBoundingBox().MaxX >= 4) "
+          "assert(fails(s.Add, s, CreateCadContour(square(0, 0, 1)), true, false))"},
+         {"layer flags notify even when equal",
+          "local l = CadDocument().LayerManager:GetActiveLayer() "
+          "l.Visible = true l.Locked = false assert(l.Visible and not l.Locked)"}});
+    EXPECT_TRUE(doc->GetLayerManager()->FindLayerWithName(QStringLiteral("Engrave")));
+}
+
+// The faults of handing objects around: a second owner, objects collected while the job holds them, parts whose
+// owner is gone and objects taken out of the job while selected.
+TEST_F(LuaModules, OwnershipFaultsEndInLuaErrorsNotInFreedMemory)
+{
+    OpenNewJob(true);
+    RunCases(
+        {{"a part keeps its owner", "local g = ContourGroup(true) g:AddTail(square(0, 0, 1)) local c = g:GetHead() "
+                                    "g = nil collectgarbage() collectgarbage() assert(c.Count == 4)"},
+         {"a drawing object's contour is not given away",
+          "local o = CreateCadContour(square(0, 0, 1)) local inner = o:GetContour() local c = square(0, 0, 1) "
+          "assert(fails(c.AppendContour, c, inner)) local g = ContourGroup(true) assert(fails(g.AddTail, g, inner)) "
+          "assert(inner.Count == 4)"},
+         {"a group's member is not given away",
+          "local a = ContourGroup(true) a:AddTail(square(0, 0, 1)) local b = ContourGroup(true) "
+          "assert(fails(b.AddTail, b, a:GetHead())) local s = a:GetHead():GetFirstSpan() local c = Contour(0) "
+          "assert(fails(c.AppendSpan, c, s)) local k = a:RemoveHead() assert(b:AddTail(k)) "
+          "assert(rawequal(b:GetHead(), k))"},
+         {"parts of deleted objects", "local g = ContourGroup(true) local open = Contour(0) open:AppendPoint(0, 0) "
+                                      "open:LineTo(1, 0) g:AddTail(open) local s = open:GetFirstSpan() "
+                                      "g:DeleteOpenVectors() assert(fails(function() return open.Count end)) "
+                                      "assert(fails(function() return s.Type end)) "
+                                      "local a, b = square(0, 0, 1), square(1, 0, 1) local t = b:GetFirstSpan() "
+                                      "assert(a:AppendContour(b)) assert(fails(function() return b.Count end)) "
+                                      "assert(a.Count == 8) local e = Contour(0) g:AddTail(e) "
+                                      "assert(fails(function() return e.Count end)) collectgarbage()"},
+         {"stale positions", "local c = square(0, 0, 1) local pos = c:GetHeadPosition() c:RemoveHead() "
+                             "assert(fails(c.GetNext, c, pos)) local d = square(0, 0, 1) "
+                             "assert(fails(d.GetAt, d, c:GetHeadPosition()))"},
+         {"objects the layer owns survive the collection",
+          "local l = CadDocument().LayerManager:GetActiveLayer() local n = l.Count "
+          "do local o = CreateCadContour(square(0, 0, 1)) l:AddObject(o, false) end collectgarbage() collectgarbage() "
+          "assert(l.Count == n + 1) local pos = l:GetTailPosition() assert(l:GetAt(pos):GetContour().Count == 4) "
+          "assert(fails(l.AddObject, l, l:GetAt(pos), false))"},
+         {"the selection lends, never gives",
+          "local d = CadDocument() local l = d.LayerManager:GetActiveLayer() "
+          "local o = CreateCadContour(square(0, 0, 1)) l:AddObject(o, false) "
+          "d.Selection:Add(o, true, false) local n = l.Count local r = d.Selection:RemoveHead() "
+          "assert(rawequal(r, o) and not o.IsSelected) r = nil o = nil "
+          "collectgarbage() collectgarbage() assert(l.Count == n) "
+          "local k = l:GetAt(l:GetTailPosition()) assert(d.Selection:AddTail(k)) "
+          "assert(k.IsSelected and d.Selection.Count == 1)"},
+         {"removed objects are deselected first",
+          "local d = CadDocument() local l = d.LayerManager:GetActiveLayer() local o = CreateCadContour(square(0, 0, "
+          "1)) "
+          "l:AddObject(o, false) d.Selection:Clear() d.Selection:Add(o, true, false) local r = l:RemoveObject(o) "
+          "assert(rawequal(r, o) and d.Selection.Count == 0 and not o.IsSelected) r = nil o = nil collectgarbage() "
+          "local layer = d.LayerManager:GetLayerWithName('Doomed') local p = CreateCadContour(square(0, 0, 1)) "
+          "layer:AddObject(p, false) d.Selection:Add(p, true, false) local removed = d.LayerManager:RemoveLayer(layer) "
+          "assert(d.Selection.Count == 0 and removed.Count == 1 and d.LayerManager:FindLayerWithName('Doomed') == nil) "
+          "removed = nil layer = nil p = nil collectgarbage() collectgarbage()"},
+         {"lists that do not own their objects",
+          "local list = CadObjectList(false) local o = CreateCadContour(square(0, 0, 1)) "
+          "list:AddTail(o) o = nil collectgarbage() assert(list.Count == 1) "
+          "local owned = CadObjectList(true) assert(fails(owned.AddTail, owned, list:GetAt(list:GetHeadPosition()))) "
+          "local k = list:RemoveHead() assert(owned:AddTail(k)) list = nil owned = nil collectgarbage()"},
+         {"wrong arguments", "assert(fails(Contour, 'x')) assert(fails(function() return Contour(0):LineTo() end)) "
+                             "assert(fails(function() local c = Contour(0) c:AppendSpan(nil) end)) "
+                             "assert(fails(ContourGroup(true).AddTail, ContourGroup(true), Point2D(1, 1)))"}});
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 0);
+}
+
+TEST_F(LuaModules, ObjectsOfAClosedJobGiveLuaErrors)
+{
+    OpenNewJob(true);
+    ASSERT_EQ(Run("keep = CadDocument().LayerManager:GetActiveLayer() keepManager = CadDocument().LayerManager "
+                  "local o = CreateCadContour(square(0, 0, 1)) keep:AddObject(o, false) keepObject = o"),
+              QString());
+    CloseJob();
+    EXPECT_EQ(Run("assert(fails(function() return keep.Count end)) assert(fails(function() return keepObject.Id end)) "
+                  "assert(fails(keepManager.GetActiveLayer, keepManager)) local d = CadDocument() "
+                  "assert(not d.Exists and d.LayerManager == nil and d.Selection == nil and d:GetBounds().IsInvalid) "
+                  "assert(not d:Refresh2DView()) assert(CreateCopyOfSelectedContours(false, false, 0) == nil)"),
+              QString());
+}
+
+} // namespace
