@@ -243,7 +243,6 @@ bool uiToolpathForm::OnInitDialog()
     UpdateData(true);
     WriteUnitLabels();
     UpdateControls();
-    PutButtonsLastInTabOrder();
     return ok;
 }
 

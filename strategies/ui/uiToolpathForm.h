@@ -258,7 +258,8 @@ protected:
     QLineEdit* AddNameEdit();
     // "Calcular" (default button, OnCalculate) and "Fechar" (OnClose).
     void AddCalculateButtons();
-    // "Calcular" and "Fechar" come last with Tab, after controls made after them (the option pages).
+    // "Calcular" and "Fechar" come last with Tab, after controls made after them: for a form whose buttons are
+    // its last row but not its last controls made (the profile form's option pages).
     void PutButtonsLastInTabOrder();
 
     // Lengths in the job's units through the window helpers.
