@@ -113,6 +113,8 @@ void ReadMachiningModelVersion(fwArchive& ar, MachiningModelVersion& out)
     out.legacy = format == 0;
     out.inMM = units <= 0;
     // A grid the file's relief stream could not even describe is no relief (the stream's bytes bound the cells).
+    if (int64_t(cellsX) * int64_t(cellsY) > cmMeshModel::kMaxCells)
+        throw fwTextException("PemmardDoc::SerializeVersionInfo - the relief has more cells than a model holds");
     if (cellsX < 1 || cellsY < 1 || !std::isfinite(sizeX) || !std::isfinite(sizeY) || !std::isfinite(originX) ||
         !std::isfinite(originY) || !std::isfinite(originZ))
         return;

@@ -369,25 +369,27 @@ bool KorvaneJobFile::WriteDocumentFile(const QString& path)
 
 // --- reading ----------------------------------------------------------------------------------------------------
 
-bool KorvaneJobFile::ReadVersionData(utSSFile& file, const QString& path, DocVersionInfo& info)
+int KorvaneJobFile::ReadVersionRecord(utSSFile& file, DocVersionInfo& info)
 {
     if (!HasChild(file, QStringLiteral("VersionData"), true))
-        return true;
-    if (!file.OpenStorage(QStringLiteral("VersionData"), kReadMode)) {
-        Report(nullptr, path, kReadFailedString, 2002);
-        return false;
-    }
+        return 0;
+    if (!file.OpenStorage(QStringLiteral("VersionData"), kReadMode))
+        return 2002;
     utOleStreamFile stream;
-    if (!file.OpenStream(QStringLiteral("Version"), stream, kReadMode)) {
-        Report(nullptr, path, kReadFailedString, 2002);
-        return false;
-    }
-    if (!RunArchive(stream, fwArchive::load, [&](fwArchive& ar) { SerializeVersionInfo(ar, info); })) {
-        Report(&info, path, kReadFailedString, 2003);
-        return false;
-    }
+    if (!file.OpenStream(QStringLiteral("Version"), stream, kReadMode))
+        return 2002;
+    if (!RunArchive(stream, fwArchive::load, [&](fwArchive& ar) { SerializeVersionInfo(ar, info); }))
+        return 2003;
     file.CloseStorage();
-    return true;
+    return 0;
+}
+
+bool KorvaneJobFile::ReadVersionData(utSSFile& file, const QString& path, DocVersionInfo& info)
+{
+    const int code = ReadVersionRecord(file, info);
+    if (code != 0)
+        Report(code == 2003 ? &info : nullptr, path, kReadFailedString, code);
+    return code == 0;
 }
 
 bool KorvaneJobFile::ReadVectorData(utSSFile& file, int32_t& version, const QString& path, const DocVersionInfo& info,
@@ -569,7 +571,7 @@ bool KorvaneJobFile::OnOpenDocument(const QString& path)
         return false;
     geBox2 extents;
     bool imported = false;
-    if (m_importsAllowed && !utSSFile::IsStorageFile(path)) {
+    if (m_importsAllowed && !utSSFile::IsStorageFile(path) && !HasJobExtension(path)) {
         // A vector file becomes a new job through an import: the PostScript one for a path holding one of its
         // extensions anywhere (the test is case-sensitive), the drawing import for any other.
         for (const char* extension : {".eps", ".EPS", ".ai", ".AI", ".pdf", ".PDF"})
@@ -606,6 +608,33 @@ bool KorvaneJobFile::OnOpenDocument(const QString& path)
     else
         m_doc.GetLayerManager()->SetSheetArea(gePoint2(box.MinX(), box.MinY()), box.XLength(), box.YLength());
     m_doc.PostCommand(int(KorvaneCadDoc::kZoomToWorkAreaCommand));
+    return true;
+}
+
+bool KorvaneJobFile::HasJobExtension(const QString& path)
+{
+    return path.endsWith(QLatin1String(".krf"), Qt::CaseInsensitive);
+}
+
+bool KorvaneJobFile::CheckJobFileOpens(const QString& path)
+{
+    if (!QFileInfo::exists(path) || (!HasJobExtension(path) && !utSSFile::IsStorageFile(path)))
+        return true;
+    utSSFile file;
+    if (!file.Open(path, kReadMode)) {
+        ReportFileError(nullptr, path, kReadFailedString, 1);
+        return false;
+    }
+    DocVersionInfo info;
+    if (const int code = ReadVersionRecord(file, info)) {
+        ReportFileError(code == 2003 ? &info : nullptr, path, kReadFailedString, code);
+        return false;
+    }
+    if (!HasChild(file, QStringLiteral("VectorData"), true)) {
+        ReportFileError(&info, path, kReadFailedString, 2);
+        return false;
+    }
+    file.Close();
     return true;
 }
 

@@ -80,10 +80,20 @@ public:
     // KorvaneCadDoc::OnOpenDocument for a job file or an imported vector file. With imports off (tools without a
     // window, whose drawing import needs the keyboard state of a GUI application) every file is read as a job.
     bool OnOpenDocument(const QString& path);
+    // A path whose name ends in ".krf" (any case) is a job's, whatever its bytes: it is never imported.
+    static bool HasJobExtension(const QString& path);
+    // Whether the file at `path`, a job's by its name or its bytes, can be opened as a job before the open job
+    // is closed: the compound file opens, its version record (when it has one) reads and it holds "VectorData".
+    // Otherwise the file error is shown (string 151 with code 1, 2002, 2003 or 2) and the answer is false. A file
+    // that is neither (a drawing to import) passes.
+    static bool CheckJobFileOpens(const QString& path);
     void SetImportsAllowed(bool allowed) { m_importsAllowed = allowed; }
 
     bool WriteVersionData(utSSFile& file, const QString& path);
     bool ReadVersionData(utSSFile& file, const QString& path, DocVersionInfo& info);
+    // The version record of "VersionData/Version" into `info`: 0 when it was read or the file has none, else the
+    // file error code (2002 the storage or stream does not open, 2003 the record does not read).
+    static int ReadVersionRecord(utSSFile& file, DocVersionInfo& info);
     bool WriteVectorData(utSSFile& file, const QString& path);
     bool ReadVectorData(utSSFile& file, int32_t& version, const QString& path, const DocVersionInfo& info,
                         mcMaterialBlock& block, bool component);

@@ -3,6 +3,9 @@
 #include <QFile>
 
 #include <cstdint>
+#include <utility>
+
+#include <zstd.h>
 
 namespace {
 
@@ -102,9 +105,19 @@ bool KorvaneResourcePack::LoadFromBytes(const QByteArray& bytes, QString* error)
         if (!r.Has(dataAt + 4, length))
             return Fail(error, "a file lies outside the resource file");
         QByteArray content(bytes.constData() + dataAt + 4, length);
-        if (flags & kFlagCompressedZstd)
-            return Fail(error, "a file is compressed in a form this program does not read");
-        if (flags & kFlagCompressed) {
+        if (flags & kFlagCompressedZstd) {
+            // One zstd frame, its unpacked size in its header: checked before anything is allocated.
+            const unsigned long long size = ZSTD_getFrameContentSize(content.constData(), size_t(content.size()));
+            if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR || size > uint64_t(kMaxPackSize) ||
+                ZSTD_findFrameCompressedSize(content.constData(), size_t(content.size())) != size_t(content.size()))
+                return Fail(error, "a compressed file is damaged");
+            QByteArray plain(qsizetype(size), Qt::Uninitialized);
+            const size_t got =
+                ZSTD_decompress(plain.data(), size_t(plain.size()), content.constData(), size_t(content.size()));
+            if (ZSTD_isError(got) || got != size)
+                return Fail(error, "a compressed file is damaged");
+            content = std::move(plain);
+        } else if (flags & kFlagCompressed) {
             // qCompress form: the unpacked size (big-endian) and the zlib stream.
             if (content.size() < 4 ||
                 Reader{reinterpret_cast<const uchar*>(content.constData()), 4}.U32(0) > uint32_t(kMaxPackSize))

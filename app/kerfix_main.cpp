@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <clocale>
 #include <csignal>
@@ -15,27 +16,24 @@
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
+// Set by a termination request; read once the program is up.
+volatile std::sig_atomic_t g_terminationRequested = 0;
+// The main loop runs (set by its first event): before it, a request waits for the program to be up.
+bool g_mainLoopRunning = false;
 
 void OnTerminate(int)
 {
+    g_terminationRequested = 1;
     const char c = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
 
-// A termination request from the desktop session closes the main window as the user would.
-void CloseOnTermination(QApplication& app, KorvaneApp& korvane)
+// SIGTERM and SIGINT are caught from the first moment: a request made while the program starts is kept and
+// answered once the main loop runs, not lost on a quit that comes before the loop.
+void CatchTerminationRequests()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&korvane] {
-        char c;
-        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &c, 1);
-        if (MainFrame* frame = korvane.GetMainFrame())
-            frame->close();
-        else
-            QCoreApplication::quit();
-    });
     struct sigaction sa = {};
     sa.sa_handler = OnTerminate;
     sigemptyset(&sa.sa_mask);
@@ -43,12 +41,53 @@ void CloseOnTermination(QApplication& app, KorvaneApp& korvane)
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 }
+
+// The program ends as the user would end it: the main window closed (its own questions asked); when there is no
+// window to close, or it stays open under a modal window, the main loop and every loop inside it end.
+void EndOnTermination(KorvaneApp& korvane)
+{
+    MainFrame* frame = korvane.GetMainFrame();
+    if (frame && frame->isVisible() && !QApplication::activeModalWidget() && frame->close())
+        return;
+    QCoreApplication::exit(0);
+}
+
+// The requests reach the main loop through the pipe; one that came before the loop ran is answered as the loop
+// starts.
+void CloseOnTermination(QApplication& app, KorvaneApp& korvane)
+{
+    if (g_signalPipe[0] < 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&korvane] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &c, 1);
+        if (g_mainLoopRunning) {
+            EndOnTermination(korvane);
+            return;
+        }
+        // A loop of the start-up runs this too early: the request waits for the main loop, and a question the
+        // start-up is waiting on is closed unanswered, so that the start-up goes on to it.
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+}
+
+void StartMainLoop(KorvaneApp& korvane)
+{
+    QTimer::singleShot(0, QCoreApplication::instance(), [&korvane] {
+        g_mainLoopRunning = true;
+        if (g_terminationRequested)
+            EndOnTermination(korvane);
+    });
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     // The application object, then the process-wide objects (the crash handler first among them, with the
     // built-in name), all before the framework starts.
+    CatchTerminationRequests();
     KorvaneApp korvane;
     KorvaneProcessObjects processObjects;
     QApplication app(argc, argv);
@@ -68,7 +107,12 @@ int main(int argc, char** argv)
     }
     // Reports of an earlier crash are offered once the window is there to own the question.
     QMetaObject::invokeMethod(
-        korvane.GetMainFrame(), [] { utOfferCrashReports(); }, Qt::QueuedConnection);
+        korvane.GetMainFrame(), [] {
+            if (!g_terminationRequested)
+                utOfferCrashReports();
+        },
+        Qt::QueuedConnection);
+    StartMainLoop(korvane);
     QApplication::exec();
     return korvane.ExitInstance();
 }

@@ -1,5 +1,7 @@
 #include "strategies/ToolpathPosSetup.h"
 
+#include <algorithm>
+
 #include "geometry/geFunctions.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpathPosData.h"
@@ -212,4 +214,13 @@ geMatrix3 ComputeJobDataTransform(const mcMaterialBlock& initial, const mcMateri
         transform = TranslationMatrix2D(geVector2(m.x - moved.x, m.y - moved.y)) * transform;
     }
     return transform;
+}
+
+utValueLimits GetJobValueLimits()
+{
+    const mcMaterialBlock& block = mcGetMaterialBlock();
+    if (block.IsUnset())
+        return {};
+    return utValueLimits::ForJob(std::max({block.GetWidth(), block.GetHeight(), block.GetThickness()}),
+                                 block.GetThickness());
 }

@@ -9,6 +9,7 @@
 
 #include "geometry/geBox2.h"
 #include "geometry/geMatrix3.h"
+#include "util/utValueCheck.h"
 
 class fwArchive;
 class mcMaterialBlock;
@@ -111,3 +112,7 @@ bool IsMaterialZeroOnSurface();
 // stream of another version throws "ToolpathPosForm::Serialize - wrong version" as a text exception, the record
 // left as it was; so does a short stream (the archive's error).
 void SerializeToolpathPosData(fwArchive& ar);
+
+// The limits of the values the forms and the command line take for the job as it stands (its units): lengths
+// from the material block's largest size, depths from its thickness; the unsized limits while it has no size.
+utValueLimits GetJobValueLimits();

@@ -11,9 +11,11 @@
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -203,6 +205,28 @@ bool utSSFile::Open(const QString& path, uint32_t mode)
     return true;
 }
 
+namespace {
+
+// The time this program started (near enough: when this file's statics were made).
+const QDateTime g_programStart = QDateTime::currentDateTimeUtc();
+
+} // namespace
+
+int utSSFile::RemoveStaleSaveFiles(const QString& folder, const QDateTime& before)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\.gsf-save-[A-Za-z0-9]{6}$"));
+    const QDateTime limit = before.isValid() ? before : g_programStart;
+    QDir dir(folder);
+    int removed = 0;
+    const QFileInfoList entries =
+        dir.entryInfoList({QStringLiteral(".gsf-save-*")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo& entry : entries)
+        if (pattern.match(entry.fileName()).hasMatch() && entry.lastModified() < limit &&
+            QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    return removed;
+}
+
 bool utSSFile::Create(const QString& path, uint32_t mode)
 {
     Close();
@@ -217,6 +241,7 @@ bool utSSFile::Create(const QString& path, uint32_t mode)
             return false;
     }
 
+    RemoveStaleSaveFiles(info.absolutePath());
     // gsf writes to a temporary file in the target's folder and renames it over the target when the
     // output is closed without an error; an output closed with an error removes its temporary file.
     const QByteArray name = QFile::encodeName(path);

@@ -33,6 +33,7 @@
 //
 // Nothing here throws; every operation reports failure by its result.
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -119,6 +120,12 @@ public:
 
     // Whether `name` may name a storage or stream.
     static bool IsValidName(const QString& name);
+
+    // The temporary files that a save killed before its rename leaves in the target's folder: regular files
+    // named as gsf names them (".gsf-save-" and six letters or digits) last written before `before` (the start
+    // of this program, by default). Removes them; the number removed. Create runs it on the target's folder, so
+    // that the next save into a folder tidies it.
+    static int RemoveStaleSaveFiles(const QString& folder, const QDateTime& before = QDateTime());
 
 private:
     struct Node; // a storage or stream of a file being written

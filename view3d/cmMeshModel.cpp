@@ -179,7 +179,7 @@ cmMeshModel::cmMeshModel(int cellsX, int cellsY, double sizeX, double sizeY) : m
     m_sizeY = float(sizeY);
     m_cellSizeX = m_sizeX / float(cellsX);
     m_cellSizeY = m_sizeY / float(cellsY);
-    if (cellsX >= 0 && cellsY >= 0)
+    if (cellsX >= 0 && cellsY >= 0 && int64_t(cellsX) * int64_t(cellsY) <= kMaxCells)
         AllocateTiles((cellsX >> kTileShift) + 1, (cellsY >> kTileShift) + 1);
 }
 

@@ -30,6 +30,9 @@ class cmMeshModel
 public:
     static constexpr int kTileShift = 4;
     static constexpr int kTileMask = 15;
+    // The most cells a model holds (16384 x 16384): a larger grid gets no tiles, and a file that claims one is
+    // damaged.
+    static constexpr int64_t kMaxCells = int64_t(1) << 28;
 
     // Combine modes.
     enum CombineMode
@@ -45,7 +48,8 @@ public:
     // No tiles, every field 0 but the range (unset): only for reading a block into.
     cmMeshModel();
     // A grid of unset cells. A size <= 0 is replaced by the cell count (one unit a cell). When the tiles cannot be
-    // allocated (or a count is negative) the model has no tiles: HasTiles() is false and callers treat it as absent.
+    // allocated (or a count is negative, or the cells are more than kMaxCells) the model has no tiles: HasTiles()
+    // is false and callers treat it as absent.
     cmMeshModel(int cellsX, int cellsY, double sizeX, double sizeY);
     cmMeshModel(const cmMeshModel&) = delete;
     cmMeshModel& operator=(const cmMeshModel&) = delete;
@@ -155,7 +159,9 @@ public:
     // The compressed heights of the sibling products' machining models: `length` bytes of a zlib stream that must
     // inflate to exactly 8 + 2 x cellsX x cellsY bytes (float base, float range, then the rows of uint16 values,
     // each row from column 0: 0 unset, else base + range x (v - 1) / 65000) written into the cells. False, the
-    // model left as it was, for any other length, a damaged stream or a model without tiles.
+    // model left as it was, for any other length, a damaged stream or a model without tiles; a stream too short
+    // to inflate to that size (zlib packs at most kMaxInflateRatio to 1) is refused before anything is allocated.
+    static constexpr uint64_t kMaxInflateRatio = 1032;
     bool ReadCompressedHeights(const uint8_t* bytes, uint32_t length);
 
     // --- combination and blocks ---

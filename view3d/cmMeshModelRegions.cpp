@@ -79,7 +79,10 @@ bool cmMeshModel::ReadCompressedHeights(const uint8_t* bytes, uint32_t length)
     if (!m_tiles || !bytes || m_cellsX < 1 || m_cellsY < 1)
         return false;
     const uint64_t expected = 8 + 2 * uint64_t(m_cellsX) * uint64_t(m_cellsY);
-    if (expected > uint64_t(uLongf(-1)))
+    // zlib's stream header and check take 6 bytes; the rest inflates by at most its ratio.
+    constexpr uint64_t kStreamOverhead = 6;
+    if (expected > uint64_t(uLongf(-1)) || length <= kStreamOverhead ||
+        expected > (uint64_t(length) - kStreamOverhead) * kMaxInflateRatio + kMaxInflateRatio)
         return false;
     std::vector<uint8_t> plain;
     try {

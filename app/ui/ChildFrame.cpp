@@ -101,3 +101,22 @@ void ChildFrame::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowTitleChange)
         setAccessibleName(windowTitle());
 }
+
+bool ChildFrame::focusNextPrevChild(bool next)
+{
+    QWidget* top = window();
+    if (!top || top == this)
+        return QMdiSubWindow::focusNextPrevChild(next);
+    QWidget* w = this;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == this)
+            break;
+        if (isAncestorOf(w) || !top->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QMdiSubWindow::focusNextPrevChild(next);
+}

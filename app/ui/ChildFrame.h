@@ -44,6 +44,9 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    // Tab and Shift+Tab leave the view for the next control of the main window that takes the focus with Tab (a
+    // sub-window would otherwise keep the focus among its own children: the view alone).
+    bool focusNextPrevChild(bool next) override;
     void changeEvent(QEvent* event) override;
 
 private:

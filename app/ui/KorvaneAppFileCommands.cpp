@@ -90,7 +90,12 @@ void KorvaneApp::OnFileOpen()
 
 KorvaneCadDoc* KorvaneApp::OpenDocumentFile(const QString& path)
 {
-    if (!m_mainFrame || !CloseDocument(true))
+    if (!m_mainFrame)
+        return nullptr;
+    // A damaged job is refused with its error before anything is closed: the open job stays open.
+    if (!KorvaneJobFile::CheckJobFileOpens(path))
+        return nullptr;
+    if (!CloseDocument(true))
         return nullptr;
     if (m_doc) // a job of another kind stayed open
         return nullptr;

@@ -59,6 +59,11 @@ QMdiSubWindow* KorvaneMdiClient::addSubWindow(QWidget* view, Qt::WindowFlags fla
         return nullptr;
     }
     QMdiArea::addSubWindow(frame, flags);
+    // The views' tabs ("2D", "3D", ...) are reached with Tab and named for screen readers.
+    if (QTabBar* tabs = GetTabBar()) {
+        tabs->setFocusPolicy(Qt::StrongFocus);
+        tabs->setAccessibleName(QStringLiteral("Vistas"));
+    }
     // The tab's caption follows the frame's title once the tab has taken it.
     connect(frame, &QWidget::windowTitleChanged, this,
             [this] { QTimer::singleShot(0, this, &KorvaneMdiClient::UpdateTabCaptions); });

@@ -3,6 +3,7 @@
 #include "drawing/vcSelectionList.h"
 #include "forms/ui/CFontCtrl.h"
 #include "util/ui/utFormFit.h"
+#include "util/ui/utNumberField.h"
 #include "util/ui/utWindowHelpers.h"
 #include "view2d/vcCadTool.h"
 #include "view2d/vcCadViewFrame.h"
@@ -207,6 +208,22 @@ double uiDrawingFormBase::ReadLength(int id) const
 {
     const QWidget* w = GetDlgItem(id);
     return w ? utGetWindowDouble(w) : 0.0;
+}
+
+void uiDrawingFormBase::SetFieldRule(int id, const utValueRule& rule)
+{
+    utSetFieldRule(Edit(id), rule);
+}
+
+bool uiDrawingFormBase::CheckValueFields()
+{
+    utValueLimits limits;
+    if (m_doc) {
+        const geBox2 job = m_doc->GetJobBounds();
+        if (!job.IsInvalid())
+            limits = utValueLimits::ForJob(job.MaxLength(), 0.0);
+    }
+    return utCheckNumberFields(this, limits);
 }
 
 void uiDrawingFormBase::Redraw()

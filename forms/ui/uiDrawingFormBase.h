@@ -7,6 +7,7 @@
 #include "drawing/vcSelectionMonitor.h"
 #include "forms/fmShapeForms.h"
 #include "util/ui/utTaskPanelDlg.h"
+#include "util/utValueCheck.h"
 #include "view2d/vcDrawingForm.h"
 
 #include <QString>
@@ -34,6 +35,11 @@ public:
     vcViewDocument* GetDocument() const { return m_doc; }
     const QString& GetToolName() const { return m_toolName; }
     QLineEdit* Edit(int id) const;
+
+    // The value checks of "Criar": every number field holds one finite number its rule takes (utNumberField.h),
+    // coordinates and sizes at most the length limit of the job's extent; the first that fails shows its message
+    // and keeps the focus. True when every field passes.
+    bool CheckValueFields();
     QPushButton* Button(int id) const;
     QRadioButton* Radio(int id) const;
 
@@ -47,6 +53,8 @@ protected:
     // The layout's next row: a bold heading, an edit with its label and unit, a radio.
     QLabel* AddHeading(const QString& text, int id);
     QLineEdit* AddEdit(int id, const QString& label, int labelId, int unitId);
+    // The rule of the edit `id` (default: any finite number within the limit).
+    void SetFieldRule(int id, const utValueRule& rule);
     QRadioButton* AddRadio(int id, const QString& text, int column = 0);
     // Button 1 (the default, "Criar") and button 2 ("Fechar").
     QPushButton* AddButtons();

@@ -85,6 +85,8 @@ bool RectangleEllipseForm::CreateControls(unsigned)
     AddHeading(QStringLiteral("Tamanho"), 1120);
     AddEdit(1096, QStringLiteral("Largura (X)"), 1076, 1069);
     AddEdit(1097, QStringLiteral("Altura (Y)"), 1077, 1070);
+    SetFieldRule(1096, utValueRules::kPositive);
+    SetFieldRule(1097, utValueRules::kPositive);
     for (int id : {1096, 1097})
         connect(Edit(id), &QLineEdit::textEdited, this, [this] {
             Button(1)->setEnabled(ReadLength(1096) > 0.0 && ReadLength(1097) > 0.0);
@@ -102,6 +104,7 @@ bool RectangleEllipseForm::CreateControls(unsigned)
             });
         }
         AddEdit(1453, QStringLiteral("Raio"), 1011, 1061);
+        SetFieldRule(1453, utValueRules::kNotNegative);
         // The three corner pictures share one place; exactly one is shown.
         for (int id : {436, 437, 435})
             AddPictureControl(id, QRect(0, 0, 48, 48));
@@ -192,6 +195,8 @@ void RectangleEllipseForm::SelectionChanged()
 
 void RectangleEllipseForm::OnBnClickedOk()
 {
+    if (!CheckValueFields())
+        return;
     if (!(ReadLength(1096) > 0.0) || !(ReadLength(1097) > 0.0)) {
         Button(1)->setEnabled(false);
         return;
@@ -223,6 +228,7 @@ bool uiCircleForm::CreateControls(unsigned)
             SetUseDiameter(1);
     });
     AddEdit(1008, QStringLiteral("R:"), 1011, 1123);
+    SetFieldRule(1008, utValueRules::kPositive);
     // The radius and diameter pictures in one place.
     for (int id : {172, 173})
         AddPictureControl(id, QRect(0, 0, 48, 48));
@@ -298,6 +304,8 @@ void uiCircleForm::Apply(bool selectNew)
             QApplication::beep();
             return;
         }
+    if (!CheckValueFields())
+        return;
     ReadControls();
     if (!(m_model.radius > 0.0)) {
         QApplication::beep();
@@ -325,6 +333,7 @@ bool uiPolygonForm::CreateControls(unsigned)
     AddEdit(1101, QStringLiteral("Y:"), 1122, 0);
     AddHeading(QStringLiteral("Raio"), 1574);
     AddEdit(1453, QString(), 0, 1069);
+    SetFieldRule(1453, utValueRules::kPositive);
     connect(Edit(1453), &QLineEdit::textEdited, this, [this] { Button(1)->setEnabled(ReadLength(1453) > 0.0); });
     connect(AddButtons(), &QPushButton::clicked, this, [this] { OnOk(); });
     WriteControls();
@@ -372,6 +381,8 @@ void uiPolygonForm::SelectionChanged()
 
 void uiPolygonForm::OnOk()
 {
+    if (!CheckValueFields())
+        return;
     ReadControls();
     m_model.Apply(Host());
     WriteControls();
@@ -391,6 +402,7 @@ bool uiStarForm::CreateControls(unsigned)
     AddEdit(1101, QStringLiteral("Y:"), 1122, 0);
     AddHeading(QStringLiteral("Raio Exterior"), 1574);
     AddEdit(1453, QString(), 0, 1069);
+    SetFieldRule(1453, utValueRules::kPositive);
     connect(Edit(1453), &QLineEdit::textEdited, this, [this] { Button(1)->setEnabled(ReadLength(1453) > 0.0); });
     AddHeading(QStringLiteral("Percentagem do Raio Interior"), 1575);
     AddEdit(1576, QString(), 0, 0);
@@ -446,6 +458,8 @@ void uiStarForm::SelectionChanged()
 
 void uiStarForm::OnOk()
 {
+    if (!CheckValueFields())
+        return;
     ReadControls();
     m_model.Apply(Host());
     WriteControls();

@@ -7,6 +7,7 @@
 #include "strategies/StrategyHost.h"
 #include "strategies/ToolpathPosSetup.h"
 #include "strategies/ui/ToolpathPosFormControls.h"
+#include "util/ui/utNumberField.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utMessageBox.h"
 #include "util/utProfile.h"
@@ -337,8 +338,38 @@ bool SheetForm::UpdateControls()
     }
     Edit(kOffsetXEdit)->setEnabled(useOffset);
     Edit(kOffsetYEdit)->setEnabled(useOffset);
-    Button(kOkButton)->setEnabled(SizesAboveZero());
+    // OK stays enabled: a size it cannot take gets its message when OK is pressed.
+    Button(kOkButton)->setEnabled(true);
     m_updatingControls = false;
+    return true;
+}
+
+bool SheetForm::FieldsValid(bool report)
+{
+    struct Field
+    {
+        int id;
+        utValueRule rule;
+    };
+    // A thickness not above 0 has the form's own message (string 160), given by OK.
+    const Field fields[] = {
+        {kWidthEdit, utValueRules::kJobSize}, {kHeightEdit, utValueRules::kJobSize}, {kThicknessEdit, utValueRule{}},
+        {kOffsetXEdit, utValueRule{}},        {kOffsetYEdit, utValueRule{}},
+    };
+    const utValueLimits limits; // the job's own sizes have only the unsized limits
+    for (const Field& f : fields) {
+        QLineEdit* edit = Edit(f.id);
+        if (!edit || !edit->isEnabled())
+            continue;
+        if (report) {
+            if (!utCheckNumberField(edit, f.rule, limits))
+                return false;
+            continue;
+        }
+        const std::optional<double> value = utParseFiniteNumber(edit->text());
+        if (!value || utCheckValue(*value, f.rule, limits) != utValueFault::None)
+            return false;
+    }
     return true;
 }
 
@@ -492,7 +523,9 @@ void SheetForm::OnTimer()
 
 void SheetForm::LiveUpdate()
 {
-    if (!SizesAboveZero())
+    // A value the block cannot take (0, "1e308", "abc", a negative thickness) is not followed: the job keeps its
+    // size until the field holds one it can.
+    if (!SizesAboveZero() || !FieldsValid(false))
         return;
     UpdateData(true);
     if (m_target)
@@ -589,6 +622,17 @@ void SheetForm::OnBnClickedOk()
     m_timer->Stop();
     if (m_busy || !m_target)
         return;
+    if (!FieldsValid(true))
+        return;
+    // A thickness the block refuses would be dropped without a word (a job with a size keeps its own).
+    if (!(utGetWindowDouble(Edit(kThicknessEdit)) > 0.0)) {
+        utMessageBoxId(kThicknessNotAboveZero, MB_USERICON);
+        if (QLineEdit* thickness = Edit(kThicknessEdit)) {
+            thickness->setFocus(Qt::OtherFocusReason);
+            thickness->selectAll();
+        }
+        return;
+    }
     if (updatePending)
         LiveUpdate();
     // A block that refused every entry (a thickness not above 0 on a job without a size) would leave the job

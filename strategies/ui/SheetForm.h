@@ -146,6 +146,9 @@ private:
     void LiveUpdate();
     void ApplySettings();
     bool SizesAboveZero() const;
+    // The size, thickness and (when used) offset fields each hold a finite number their rule takes; with
+    // `report` the first one that does not gets its message and the focus.
+    bool FieldsValid(bool report);
     void LeaveToolbox(StrategyHost& host, bool startupPane);
 
     mcMaterialBlock* m_target;

@@ -7,6 +7,7 @@
 #include "machining/mcToolpathManager.h"
 #include "strategies/CalculatorFlow.h"
 #include "strategies/StrategyHost.h"
+#include "util/ui/utNumberField.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utUnits.h"
 
@@ -233,7 +234,8 @@ void ToolpathPosForm::OnThicknessChange()
     QWidget* edit = GetDlgItem(kThicknessEdit);
     bool trailingSpace = false;
     const double value = utGetWindowDouble(edit, &trailingSpace);
-    if (value <= 0.0)
+    // Only a thickness the block can take is followed live ("1e308", "1e400" and "0" are not).
+    if (!ThicknessTakes(utGetWindowText(edit)))
         return;
     m_thickness = value;
     // White space at either end is taken out as it is typed, the caret staying at the end.
@@ -253,10 +255,36 @@ void ToolpathPosForm::OnThicknessChange()
 void ToolpathPosForm::OnThicknessKillFocus()
 {
     const double value = utGetWindowDouble(GetDlgItem(kThicknessEdit));
-    if (value > 0.0 && std::fabs(value - GetMaterialThickness()) > 0.001) {
+    if (ThicknessTakes(utGetWindowText(GetDlgItem(kThicknessEdit))) &&
+        std::fabs(value - GetMaterialThickness()) > 0.001) {
         m_thickness = value;
         ApplyThickness();
     }
+}
+
+bool ToolpathPosForm::ThicknessTakes(const QString& text)
+{
+    const std::optional<double> value = utParseFiniteNumber(text);
+    return value && utCheckValue(*value, utValueRules::kJobSize, utValueLimits{}) == utValueFault::None;
+}
+
+bool ToolpathPosForm::FieldsValid()
+{
+    struct Field
+    {
+        int id;
+        utValueRule rule;
+    };
+    // A thickness of 0 or below gets the entries' own message (ConfirmToolpathPosEntries); here only what no
+    // entry can be.
+    const Field fields[] = {
+        {kThicknessEdit, utValueRule{}}, {kClearanceEdit, utValueRule{}}, {kPlungeEdit, utValueRule{}},
+        {kHomeXEdit, utValueRule{}},     {kHomeYEdit, utValueRule{}},     {kHomeZEdit, utValueRule{}},
+    };
+    for (const Field& f : fields)
+        if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(f.id)); edit && !utCheckNumberField(edit, f.rule, {}))
+            return false;
+    return true;
 }
 
 void ToolpathPosForm::ApplyThickness()
@@ -283,6 +311,8 @@ void ToolpathPosForm::OnBnClickedOk()
 {
     StrategyHost& host = GetStrategyHost();
     if (host.IsWorking())
+        return;
+    if (!FieldsValid())
         return;
     EnsureToolpathPosData();
     const ToolpathPosSettings now = GetSettings();

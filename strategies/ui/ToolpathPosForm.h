@@ -91,6 +91,10 @@ private:
     void OnThicknessChange();
     void OnThicknessKillFocus();
     void ApplyThickness();
+    // The text is a thickness the block takes (a finite number above 0 within the unsized limit).
+    static bool ThicknessTakes(const QString& text);
+    // Every field holds a number its rule takes; the first that does not gets its message and the focus.
+    bool FieldsValid();
     void ShowZZeroPictures();
     void ShowMaterialAndOrigin();
     void RestoreMaterialAndOrigin();

@@ -66,6 +66,8 @@ bool uiDrillForm::CreateControls(unsigned /*templateId*/)
     AddHeading(kDepthsHeading, QStringLiteral("Profundidades de Corte"));
     AddEdit(kStartDepthEdit, QStringLiteral("Cota Inicial (D)"), 0, kStartDepthUnit);
     AddEdit(kCutDepthEdit, QStringLiteral("Profundidade (C)"), 0, kCutDepthUnit);
+    SetFieldRule(kStartDepthEdit, utValueRules::kDepth);
+    SetFieldRule(kCutDepthEdit, utValueRules::kCutDepth);
     AddToolControls(kMainTool);
     QCheckBox* peck = AddCheck(kPeckCheck, QStringLiteral("Furação Faseada"), true);
     AddEdit(kRetractEdit, QStringLiteral("Folga de Retracção"), kRetractLabel, kRetractUnit);

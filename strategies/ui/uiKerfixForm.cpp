@@ -51,6 +51,7 @@ bool uiKerfixForm::CreateControls(unsigned /*templateId*/)
 {
     AddHeading(kDepthsHeading, QStringLiteral("Profundidades"));
     AddEdit(kStartDepthEdit, QStringLiteral("Cota Inicial (D)"), 0, kStartDepthUnit);
+    SetFieldRule(kStartDepthEdit, utValueRules::kDepth);
 
     // The flat depth is labelled by the check box before it.
     QGridLayout* grid = Grid();
@@ -59,6 +60,7 @@ bool uiKerfixForm::CreateControls(unsigned /*templateId*/)
     SetControlId(flatBottom, kFlatBottomCheck);
     auto* flatDepth = new QLineEdit(this);
     SetControlId(flatDepth, kFlatDepthEdit);
+    SetFieldRule(kFlatDepthEdit, utValueRules::kDepth);
     flatDepth->setAccessibleName(flatBottom->text().trimmed());
     auto* flatUnit = new QLabel(UnitText(), this);
     SetControlId(flatUnit, kFlatDepthUnit);
@@ -324,6 +326,8 @@ void uiKerfixForm::OnNewToolpath()
 
 bool uiKerfixForm::ValidateInput()
 {
+    if (!CheckValueFields())
+        return false;
     if (!UpdateData(true))
         return false;
     if (!ValidateTool(kMainTool))

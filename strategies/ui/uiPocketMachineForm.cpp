@@ -90,6 +90,8 @@ bool uiPocketMachineForm::CreateControls(unsigned /*templateId*/)
     AddHeading(kDepthsHeading, QStringLiteral("Profundidades"));
     AddEdit(kStartDepthEdit, QStringLiteral("Cota Inicial (D)"), 0, kStartDepthUnit);
     AddEdit(kCutDepthEdit, QStringLiteral("Profundidade (C)"), 0, kCutDepthUnit);
+    SetFieldRule(kStartDepthEdit, utValueRules::kDepth);
+    SetFieldRule(kCutDepthEdit, utValueRules::kCutDepth);
     AddToolControls(kMainTool);
     QCheckBox* useClear = AddCheck(kUseAreaClearCheck, QStringLiteral("Usar Ferramenta Maior para Desbaste"), true);
     AddToolControls(kAreaClearTool);

@@ -185,8 +185,11 @@ bool uiProfileMachineForm::CreateControls(unsigned templateId)
     const bool stepped = templateId == 563;
     AddEdit(kStartDepth, QStringLiteral("Cota Inicial (D)"), 0, kStartDepthUnits);
     QLineEdit* cut = AddEdit(kCutDepth, QStringLiteral("Profundidade (C)"), 0, kCutDepthUnits);
+    SetFieldRule(kStartDepth, utValueRules::kDepth);
+    SetFieldRule(kCutDepth, utValueRules::kCutDepth);
     if (stepped) {
         AddEdit(kInlayStepDepth, QStringLiteral("Passagem (d)"));
+        SetFieldRule(kInlayStepDepth, utValueRules::kDepth);
         AddEdit(kInlayStepWidth, QStringLiteral("Avanço (w)"));
     }
     for (int id : {int(kStartDepth), int(kCutDepth), int(kInlayStepDepth), int(kInlayStepWidth)})
@@ -411,6 +414,7 @@ bool uiProfileMachineForm::OnInitDialog()
     m_pages->AddPages(this, this, Grid(), m_pageRow + 1, mode == PROFILE_NORMAL, true,
                       mode != PROFILE_STEPPED_MALE_INLAY, true);
     UpdateControls();
+    PutButtonsLastInTabOrder();
     if (m_profile.KeepStartPoints) {
         vcCadContour::SetStartPointDisplay(true);
         RedrawDrawing();

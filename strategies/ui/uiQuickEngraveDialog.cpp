@@ -130,6 +130,7 @@ bool uiQuickEngraveDialog::CreateControls(unsigned /*templateId*/)
     connect(edit, &QPushButton::clicked, this, [this] { OnEditTool(kMainTool); });
 
     AddEdit(kDepthEdit, QString::fromUtf8("Profundidade / Pressão"), kDepthLabel, kDepthUnit);
+    SetFieldRule(kDepthEdit, utValueRules::kCutDepth);
     auto* outline = new QRadioButton(QStringLiteral("Contorno"), this);
     auto* fill = new QRadioButton(QStringLiteral("Preenchimento"), this);
     for (QRadioButton* r : {outline, fill}) {
@@ -157,6 +158,7 @@ bool uiQuickEngraveDialog::CreateControls(unsigned /*templateId*/)
 
     QCheckBox* nose = AddCheck(kNoseConeCheck, QStringLiteral("Usar Nariz Regulador"), true);
     AddEdit(kNoseDepthEdit, QStringLiteral("Profundidade"), kNoseDepthLabel, kNoseDepthUnit);
+    SetFieldRule(kNoseDepthEdit, utValueRules::kDepth);
     AddEdit(kPassesEdit, QStringLiteral("Nr. de Passagens"), kPassesLabel);
     row = grid->rowCount() - 1;
     auto* spin = new QWidget(this);
@@ -333,6 +335,8 @@ bool uiQuickEngraveDialog::ReadFromToolpath(mcToolpath* toolpath)
 
 bool uiQuickEngraveDialog::ValidateInput()
 {
+    if (!CheckValueFields())
+        return false;
     if (!UpdateData(true))
         return false;
     const mcTool* tool = GetTool(kMainTool);

@@ -11,6 +11,7 @@
 #include "strategies/FormDefaults.h"
 #include "strategies/StrategyHost.h"
 #include "strategies/ToolpathPosSetup.h"
+#include "util/ui/utNumberField.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utMessageBox.h"
 #include "util/utUuid.h"
@@ -323,8 +324,25 @@ void uiToolpathForm::WarnAreaClearAngle() const
                      MB_USERICON);
 }
 
+void uiToolpathForm::SetFieldRule(int id, const utValueRule& rule)
+{
+    utSetFieldRule(Edit(id), rule);
+}
+
+utValueLimits uiToolpathForm::GetValueLimits()
+{
+    return GetJobValueLimits();
+}
+
+bool uiToolpathForm::CheckValueFields()
+{
+    return utCheckNumberFields(this, GetValueLimits());
+}
+
 bool uiToolpathForm::ValidateInput()
 {
+    if (!CheckValueFields())
+        return false;
     if (!UpdateData(true))
         return false;
     if (!ValidateTool(kMainTool))
@@ -530,7 +548,9 @@ void uiToolpathForm::WriteMaterialLabels()
 
 QLineEdit* uiToolpathForm::AddNameEdit()
 {
-    return AddEdit(kNameEdit, QStringLiteral("Nome:"));
+    QLineEdit* name = AddEdit(kNameEdit, QStringLiteral("Nome:"));
+    utMarkTextField(name);
+    return name;
 }
 
 void uiToolpathForm::AddCalculateButtons()
@@ -546,6 +566,22 @@ void uiToolpathForm::AddCalculateButtons()
     grid->addWidget(close, row, 1);
     connect(calculate, &QPushButton::clicked, this, [this] { OnCalculate(); });
     connect(close, &QPushButton::clicked, this, [this] { OnClose(); });
+}
+
+void uiToolpathForm::PutButtonsLastInTabOrder()
+{
+    QWidget* calculate = GetDlgItem(kCalculateButton);
+    QWidget* close = GetDlgItem(kCloseButton);
+    if (!calculate || !close)
+        return;
+    QWidget* last = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && w != calculate && w != close && (w->focusPolicy() & Qt::TabFocus))
+            last = w;
+    if (!last)
+        return;
+    QWidget::setTabOrder(last, calculate);
+    QWidget::setTabOrder(calculate, close);
 }
 
 QLineEdit* uiToolpathForm::Edit(int id) const

@@ -19,6 +19,7 @@
 #include "machining/mcToolDbEditor.h"
 #include "machining/mcToolpathPosData.h"
 #include "platform/fw/fwGuid.h"
+#include "util/utValueCheck.h"
 
 #include <QString>
 
@@ -179,7 +180,19 @@ protected:
     // and into the material labels.
     virtual void WriteUnitLabels();
 
-    // Validation (step 4): the controls read, the used tools checked (ValidateTool), ValidateStrategy, then the
+    // --- value checks (every form of a strategy, the new ones too) ------------------------------------------
+    // Every number field of the form (and of its pages) is checked before the controls are read: a field holds
+    // one finite number within the job's limits and its rule (utValueCheck.h); the name edit holds text. A field
+    // without a rule takes any finite number within the length limit. A failing field shows its message and keeps
+    // the focus, and nothing is read or calculated.
+    //   SetFieldRule(kCutDepthEdit, utValueRules::kCutDepth);   // in CreateControls
+    void SetFieldRule(int id, const utValueRule& rule);
+    // The limits of the job as it stands (its units): the job's largest size and its thickness.
+    static utValueLimits GetValueLimits();
+    // utCheckNumberFields over the form; true when every field passes.
+    bool CheckValueFields();
+
+    // Validation (step 4): the value checks (CheckValueFields), the controls read, the used tools checked (ValidateTool), ValidateStrategy, then the
     // angle warning for two-tool forms (WarnAreaClearAngle). A form whose order differs overrides it.
     virtual bool ValidateInput();
     virtual bool ValidateStrategy() { return true; }
@@ -245,6 +258,9 @@ protected:
     QLineEdit* AddNameEdit();
     // "Calcular" (default button, OnCalculate) and "Fechar" (OnClose).
     void AddCalculateButtons();
+    // "Calcular" and "Fechar" come last with Tab, after controls made after them: for a form whose buttons are
+    // its last row but not its last controls made (the profile form's option pages).
+    void PutButtonsLastInTabOrder();
 
     // Lengths in the job's units through the window helpers.
     bool InMM() const;

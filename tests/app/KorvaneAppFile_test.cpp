@@ -15,6 +15,7 @@
 #include "geometry/vdContourGroup.h"
 #include "machining/mcToolpathPosData.h"
 #include "platform/fw/fwArchive.h"
+#include "resources/kfxStringTable.h"
 #include "strategies/ToolpathPosSetup.h"
 #include "util/utInstallFolder.h"
 #include "util/utMessageBox.h"
@@ -181,14 +182,27 @@ TEST_F(AppFile, RecentFilesOpenTheirJobsNewestFirst)
     EXPECT_EQ(app.openAsked, 0);
 }
 
-// A job file whose version record ends early: its file error with code 2003, nothing opened, the start-up panel
-// stays; an open job was closed first.
-TEST_F(AppFile, ADamagedJobShowsItsErrorAndOpensNothing)
+// A job file that cannot be read as a job, whatever is wrong with it and whatever the case of its ".krf": the job
+// file's own error (string 151 with the code of what failed), nothing imported in its place, the file left as it
+// was, and the open job stays open (it is closed only for a job that can be read).
+TEST_F(AppFile, ADamagedJobShowsItsErrorAndTheOpenJobStays)
 {
-    const QString path = dir.filePath("broken.krf");
+    const QString good = dir.filePath("good.krf");
+    NewJobWithSquare();
+    app.saveAnswer = good;
+    Post(KorvaneApp::kFileSaveAsCommand);
+    ASSERT_TRUE(QFileInfo::exists(good));
+    const QByteArray whole = [&] {
+        QFile f(good);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_GT(whole.size(), 1024);
+
+    // Its version record ends early.
+    const QString earlyEnd = dir.filePath("early.krf");
     {
         utSSFile file;
-        ASSERT_TRUE(file.Create(path, STGM_CREATE | STGM_READWRITE));
+        ASSERT_TRUE(file.Create(earlyEnd, STGM_CREATE | STGM_READWRITE));
         ASSERT_TRUE(file.CreateStorage(QStringLiteral("VersionData"), true, STGM_READWRITE));
         utOleStreamFile stream;
         ASSERT_TRUE(file.CreateStream(QStringLiteral("Version"), stream, STGM_READWRITE));
@@ -199,29 +213,55 @@ TEST_F(AppFile, ADamagedJobShowsItsErrorAndOpensNothing)
         file.CloseStorage();
         ASSERT_TRUE(file.Close());
     }
-    const QByteArray bytes = [&] {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    Post(KorvaneApp::kFileNewCommand);
-    ASSERT_NE(app.GetCadDoc(), nullptr);
-    app.openAnswer = path;
-    Post(KorvaneApp::kFileOpenCommand);
-    EXPECT_EQ(app.GetCadDoc(), nullptr);
-    EXPECT_TRUE(frame->IsStartupMode());
-    EXPECT_TRUE(frame->GetMdiArea()->subWindowList().isEmpty());
-    ASSERT_EQ(ErrorMessages(), 1u);
-    QString text;
-    for (const QString& shown : Shown())
-        if (shown.contains(QStringLiteral("Code")))
-            text = shown;
-    EXPECT_TRUE(text.contains(path)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Code 2003"))) << text.toStdString();
-    EXPECT_TRUE(KorvaneApp::ReadRecentFiles().value(0).isEmpty());
-    // The file itself is left as it was.
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), bytes);
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return dir.filePath(name);
+    };
+    QByteArray scrambled = whole;
+    for (int i = 0; i < scrambled.size(); i += 7)
+        scrambled[i] = char(scrambled[i] ^ 0x5A);
+    struct Case
+    {
+        QString path;
+        const char* code;
+    };
+    const Case cases[] = {
+        {earlyEnd, "Code 2003"},
+        {write("cut.krf", whole.left(whole.size() / 2)), "Code 1"},
+        {write("scrambled.krf", scrambled), "Code 1"},
+        {write("SHOUTED.KRF", whole.left(600)), "Code 1"},
+        {write("text.Krf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"), "Code 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        QFile before(c.path);
+        ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        messages.messages.clear();
+        const bool startup = frame->IsStartupMode();
+        app.openAnswer = c.path;
+        Post(KorvaneApp::kFileOpenCommand);
+        ASSERT_NE(app.GetCadDoc(), nullptr);
+        EXPECT_EQ(app.GetCadDoc()->GetPathName(), good);
+        EXPECT_EQ(ObjectCount(), 1);
+        EXPECT_EQ(frame->IsStartupMode(), startup);
+        ASSERT_EQ(ErrorMessages(), 1u);
+        QString text;
+        for (const QString& shown : Shown())
+            if (shown.contains(QStringLiteral("Code")))
+                text = shown;
+        EXPECT_TRUE(text.contains(kfxLoadString(151))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.path)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.code))) << text.toStdString();
+        for (const QString& shown : Shown())
+            EXPECT_FALSE(shown.contains(QStringLiteral("DXF"))) << shown.toStdString();
+        EXPECT_EQ(KorvaneApp::ReadRecentFiles().value(0), good);
+        QFile after(c.path);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), bytes);
+    }
 }
 
 // The close question: Yes with a cancelled Save As keeps the job; Yes with a path writes it and closes.

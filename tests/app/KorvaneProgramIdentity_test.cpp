@@ -82,13 +82,36 @@ TEST(ResourcePack, TheBuiltPackHoldsTheTableAndThePictures)
 
 TEST(ResourcePack, CompressedFilesAndSubfoldersAsRccWritesThem)
 {
-    QTemporaryDir dir;
     const QByteArray text = QByteArray("128\tPacked Name\n").repeated(200);
-    const QByteArray pack = MakePack(dir, {{"strings.tsv", text}}, {"-compress-algo", "zlib", "-threshold", "0"});
-    ASSERT_FALSE(pack.isEmpty());
-    KorvaneResourcePack r;
-    ASSERT_TRUE(r.LoadFromBytes(pack));
-    EXPECT_EQ(r.File("strings.tsv"), text);
+    // zlib, and zstd: the resource compiler's default.
+    const QStringList options[] = {{"-compress-algo", "zlib", "-threshold", "0"},
+                                   {"-compress-algo", "zstd", "-threshold", "0"},
+                                   {}};
+    for (const QStringList& o : options) {
+        SCOPED_TRACE(o.join(u' ').toStdString());
+        QTemporaryDir dir;
+        const QByteArray pack = MakePack(dir, {{"strings.tsv", text}}, o);
+        ASSERT_FALSE(pack.isEmpty());
+        KorvaneResourcePack r;
+        QString error;
+        ASSERT_TRUE(r.LoadFromBytes(pack, &error)) << error.toStdString();
+        EXPECT_EQ(r.File("strings.tsv"), text);
+        // A zstd frame cut short, or one that claims more than it holds, is a damaged pack.
+        if (o.value(1) == QLatin1String("zstd")) {
+            const qsizetype at = pack.indexOf(QByteArray("\x28\xB5\x2F\xFD", 4));
+            ASSERT_GT(at, 0);
+            QByteArray claims = pack;
+            claims[at + 5] = char(0xFF); // the frame's content size
+            QByteArray scrambled = pack;
+            for (qsizetype i = at + 8; i < scrambled.size() && i < at + 40; ++i)
+                scrambled[i] = char(scrambled[i] ^ 0x33);
+            for (const QByteArray& bad : {claims, scrambled}) {
+                KorvaneResourcePack damaged;
+                EXPECT_FALSE(damaged.LoadFromBytes(bad));
+                EXPECT_FALSE(damaged.IsLoaded());
+            }
+        }
+    }
 }
 
 TEST(ResourcePack, DamagedPacksAreRefusedWhole)

@@ -28,9 +28,13 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QTabBar>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <map>
 #include <set>
@@ -597,6 +601,56 @@ TEST_F(Tabs, ChildFramesStartAtTheCornerLargerThanTheMainWindowAndShowMaximised)
     EXPECT_EQ(tabs->tabText(0).size(), 255);
     childFrame->OnUpdateFrameTitle(std::nullopt);
     EXPECT_EQ(child->windowTitle(), QString(300, u'a'));
+}
+
+// The views area by keyboard: the views' tabs take the focus with Tab and carry a name for screen readers, and
+// Tab leaves a view for the next control of the main window instead of staying in the view's window.
+TEST(MdiClient, TabReachesTheViewsTabsAndLeavesAView)
+{
+    QMainWindow main;
+    auto* centre = new QWidget(&main);
+    auto* layout = new QVBoxLayout(centre);
+    auto* before = new QLineEdit(centre);
+    auto* client = new KorvaneMdiClient(&main);
+    auto* after = new QLineEdit(centre);
+    layout->addWidget(before);
+    layout->addWidget(client);
+    layout->addWidget(after);
+    main.setCentralWidget(centre);
+    auto* view2d = new QLineEdit;
+    auto* view3d = new QLineEdit;
+    for (QWidget* view : {static_cast<QWidget*>(view2d), static_cast<QWidget*>(view3d)}) {
+        auto* child = qobject_cast<ChildFrame*>(client->addSubWindow(view));
+        ASSERT_NE(child, nullptr);
+        child->ActivateFrame();
+    }
+    main.resize(800, 600);
+    main.show();
+    QApplication::processEvents();
+    QTabBar* tabs = client->GetTabBar();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(tabs->focusPolicy() & Qt::TabFocus);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(tabs);
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(face->text(QAccessible::Name).isEmpty());
+    // Tab from the active view: out of its window, to a control outside it.
+    view3d->setFocus();
+    QApplication::processEvents();
+    if (!QApplication::focusWidget())
+        GTEST_SKIP() << "no keyboard focus on this screen";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* reached = QApplication::focusWidget();
+    ASSERT_NE(reached, nullptr);
+    EXPECT_FALSE(reached == view3d || reached == view2d) << reached->metaObject()->className();
+    // Tab goes round the whole window and comes back to a view: every control is reached.
+    QList<QWidget*> visited;
+    for (int i = 0; i < 12 && !visited.contains(QApplication::focusWidget()); ++i) {
+        visited << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_TRUE(visited.contains(before));
+    EXPECT_TRUE(visited.contains(after));
+    EXPECT_TRUE(visited.contains(tabs));
 }
 
 TEST(MdiClient, ThePictureIsCentredAtItsOwnSizeOnlyAfterTheFirstSize)

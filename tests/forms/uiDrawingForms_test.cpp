@@ -16,6 +16,7 @@
 #include "forms/ui/uiTrimForm.h"
 #include "geometry/vdContour.h"
 #include "util/ui/utBitmapResource.h"
+#include "util/utMessageBox.h"
 #include "util/utProfile.h"
 #include "util/utUnits.h"
 #include "view2d/vcCadPolylineTool.h"
@@ -26,6 +27,7 @@
 #include "view2d/vcTrimTool.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -38,6 +40,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -262,6 +266,72 @@ TEST_F(DrawingForms, PolygonAndStarForms)
     // The selected star loads into the form.
     EXPECT_EQ(star.Edit(1576)->text(), QStringLiteral("40"));
     EXPECT_EQ(star.Button(1)->text(), QStringLiteral("Aplicar"));
+}
+
+// "Criar" of the shape forms checks every field as the job setup does: a size that is not a finite number, is
+// beyond 1000 times the job's extent or is not above 0 gets the field's message with the focus on the field, and
+// nothing is drawn; the same form then draws with a good value.
+TEST_F(DrawingForms, ShapeFormsRefuseValuesTheyCannotDraw)
+{
+    struct FormCase
+    {
+        const char* name;
+        std::function<uiDrawingFormBase*()> make;
+        unsigned templateId;
+        int field;
+        const char* label; // the field's name in the message
+        const char* good;
+    };
+    const FormCase forms[] = {
+        {"rectangle", [this] { return new RectangleEllipseForm(&doc, true); }, 234, 1096, "Largura (X)", "10"},
+        {"ellipse", [this] { return new RectangleEllipseForm(&doc, false); }, 425, 1097, "Altura (Y)", "10"},
+        {"circle", [this] { return new uiCircleForm(&doc); }, 236, 1008, "R", "5"},
+        {"polygon", [this] { return new uiPolygonForm(&doc); }, 478, 1453, "Raio", "5"},
+        {"star", [this] { return new uiStarForm(&doc); }, 479, 1453, "Raio Exterior", "5"},
+        {"rectangle's corner", [this] { return new RectangleEllipseForm(&doc, false); }, 425, 1100, "X", "0"},
+    };
+    // The job is 100 wide: sizes up to 100 000.
+    const char* const bad[] = {"1e308", "100001", "nan", "inf", "1e400", "abc", "0", "-3"};
+    for (const FormCase& c : forms) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<uiDrawingFormBase> form(c.make());
+        ASSERT_TRUE(form->Create(c.templateId, nullptr));
+        form->show();
+        if (QRadioButton* radius = form->Radio(1009)) // the circle's size as its radius, "R:"
+            radius->click();
+        // Every size field starts from a value it takes, so that the field under test is the one refused.
+        for (int size : {1096, 1097, 1008, 1453})
+            if (QLineEdit* other = form->Edit(size); other && other->isEnabled())
+                other->setText(QStringLiteral("10"));
+        QLineEdit* edit = form->Edit(c.field);
+        ASSERT_NE(edit, nullptr);
+        const int before = Layer()->GetObjects().GetCount();
+        for (const char* text : bad) {
+            // A coordinate may be 0 or below.
+            const bool coordinate = c.field == 1100;
+            if (coordinate && (QByteArray(text) == "0" || QByteArray(text) == "-3"))
+                continue;
+            SCOPED_TRACE(text);
+            utRecordingMessageSink messages;
+            utScopedMessageSink scoped(&messages);
+            edit->setText(QString::fromLatin1(text));
+            form->Button(1)->setEnabled(true);
+            QTest::mouseClick(form->Button(1), Qt::LeftButton);
+            EXPECT_EQ(Layer()->GetObjects().GetCount(), before);
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_TRUE(messages.messages[0].text.startsWith(QString::fromUtf8(c.label) + u':'))
+                << qPrintable(messages.messages[0].text);
+            EXPECT_TRUE(edit->hasFocus() || !QApplication::focusWindow());
+        }
+        edit->setText(QString::fromLatin1(c.good));
+        form->ReadControls();
+        form->UpdateControls();
+        ASSERT_TRUE(form->Button(1)->isEnabled());
+        QTest::mouseClick(form->Button(1), Qt::LeftButton);
+        EXPECT_EQ(Layer()->GetObjects().GetCount(), before + 1);
+        doc.ClearSelection();
+        form.reset();
+    }
 }
 
 TEST_F(DrawingForms, PolylineFormRulesAndReadouts)

@@ -343,6 +343,35 @@ TEST(SiblingFiles, FileInInchesIsScaledIntoAMillimetreJob)
     EXPECT_NEAR(outline->GetBoundingBox().MinX(), 100.0 * 25.4, 0.5);
 }
 
+// Sizes read from a file are checked against what they can be before anything is allocated: a relief of more cells
+// than a height model holds is the reader's error, and compressed heights too short to inflate to the model's
+// cells (zlib packs at most about 1032 to 1) are refused without the model's buffer being made.
+TEST(SiblingFiles, ClaimedReliefSizesAreCheckedBeforeAllocating)
+{
+    EXPECT_FALSE(cmMeshModel(40000, 40000, 0.0, 0.0).HasTiles());
+    EXPECT_FALSE(cmMeshModel(1 << 30, 2, 0.0, 0.0).HasTiles());
+    EXPECT_TRUE(cmMeshModel(16384, 16, 0.0, 0.0).HasTiles());
+
+    // 16384 x 1024 cells want 32 MB of heights: a stream of a few bytes cannot hold them.
+    cmMeshModel wide(16384, 1024, 0.0, 0.0);
+    ASSERT_TRUE(wide.HasTiles());
+    const QByteArray small = CompressedHeights(0.0f, 1.0f, {1, 2, 3});
+    EXPECT_FALSE(wide.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(small.constData()),
+                                            uint32_t(small.size())));
+    const uint8_t header[2] = {0x78, 0x9C};
+    EXPECT_FALSE(wide.ReadCompressedHeights(header, 2));
+
+    // A file whose relief claims 100 000 x 100 000 cells does not open, and asks for no such memory.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("huge.y3m");
+    Y3m y;
+    y.cellsX = 100000;
+    y.cellsY = 100000;
+    WriteY3m(path, y);
+    Job job;
+    EXPECT_FALSE(job.doc.ReadY3x_file(path, nullptr));
+}
+
 TEST(SiblingFiles, CompressedHeightsAndBorderFill)
 {
     cmMeshModel model(3, 1, 3.0, 1.0);

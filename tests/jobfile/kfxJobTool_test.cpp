@@ -1,5 +1,6 @@
 // kfxtool job-new, job-dump and job-save as a user runs them: a job made from a fixture and a toolpath archive,
-// dumped, saved again and dumped again the same; a file that is no job and a damaged job fail with their codes.
+// dumped, saved again and dumped again the same; a file that is no job and a damaged job fail with their codes;
+// sizes the job setup form refuses are refused, with nothing written.
 
 #include "tests/app/KorvaneDocTestSupport.h"
 #include "tests/support/kfxToolRun.h"
@@ -111,6 +112,31 @@ TEST(KfxJobTool, FilesThatAreNoJobFailWithTheirCodes)
     QFile after(dir.filePath("a.krf"));
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
+}
+
+TEST(KfxJobTool, SizesTheJobSetupRefusesWriteNothing)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* size;
+        const char* field; // named in the message; empty: not a size at all
+    };
+    const Case cases[] = {{"1e308,100,10", "width"}, {"100,100,-5", "thickness"}, {"nan,100,10", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const QString out = dir.filePath("bad.krf");
+        const kfxToolRun r = kfxRunTool({"job-new", out, "--size", c.size});
+        EXPECT_NE(r.status, 0);
+        EXPECT_LT(r.status, 128);
+        EXPECT_FALSE(QFile::exists(out));
+        if (*c.field) {
+            EXPECT_TRUE(QString::fromUtf8(r.err).contains(QString::fromLatin1(c.field))) << r.err.data();
+        }
+    }
+    const kfxToolRun origin = kfxRunTool({"job-new", dir.filePath("o.krf"), "--origin", "1e308,0"});
+    EXPECT_NE(origin.status, 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath("o.krf")));
 }
 
 } // namespace

@@ -467,6 +467,41 @@ TEST_F(FrontEnd, TransitionsNeedMoreThanFourDegrees)
     }
 }
 
+// A closed square fitted with corner transitions: every corner, the one at the curve's start too, gets a
+// transition that stays within the band (tangent length at most (1 + sqrt 2) t), so the
+// seam's pair (last, first) is tested against the band pieces on both sides of the start. t is the band's width.
+TEST_F(FrontEnd, TheCornerAtAClosedCurvesStartGetsATransitionWithinTheBand)
+{
+    const double side = 10.0;
+    for (double t : {0.05, 0.2}) {
+        SCOPED_TRACE(t);
+        apx::CurveList list;
+        std::vector<apx::Point> pts = {{0, 0}, {side, 0}, {side, side}, {0, side}, {0, 0}};
+        apx::Curve* c = AddPreparedCurve(list, true, pts, t / 2, -t / 2);
+        list.m_dl = t / 2;
+        list.m_dr = -t / 2;
+        list.m_elementType = 2;
+        ASSERT_TRUE(list.BuildToleranceBand(true));
+        ASSERT_TRUE(c->Fit(2, true, 1, 1, false));
+        c->m_elementType = 2;
+        c->AddTransitions(true);
+        const apx::Point corners[] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+        int transitions = 0;
+        for (const auto& e : c->Elements()) {
+            if (apx::IsStraightElement(*e))
+                continue;
+            ++transitions;
+            // The tangent length: from the corner to where the transition leaves the side.
+            double tangent = 1e9;
+            for (const apx::Point& k : corners)
+                tangent = std::min(tangent, apx::Norm(e->StartPoint() - k));
+            EXPECT_LE(tangent, (1.0 + std::sqrt(2.0)) * t + 1e-9)
+                << "transition from " << e->StartPoint().x << "," << e->StartPoint().y;
+        }
+        EXPECT_EQ(transitions, 4);
+    }
+}
+
 TEST_F(FrontEnd, SmoothArcsHaveNoWiggleAndZigZagsAreNarrowed)
 {
     apx::CurveList list;

@@ -96,7 +96,8 @@ TEST_F(SheetFormTest, EditsRestartTheTimerAndSizesNotAboveZeroWait)
     EXPECT_TRUE(form->Edit(SheetForm::kWidthEdit)->hasFocus() || !QApplication::focusWindow());
 
     Type(form->Edit(SheetForm::kHeightEdit), QStringLiteral("0"));
-    EXPECT_FALSE(form->Button(SheetForm::kOkButton)->isEnabled());
+    // OK stays live: pressed, it says what is wrong (SizesTheBlockCannotTakeGetTheirMessage).
+    EXPECT_TRUE(form->Button(SheetForm::kOkButton)->isEnabled());
     ASSERT_TRUE(Tick());
     EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetHeight(), 200.0);
     EXPECT_EQ(job.zooms, 1);
@@ -257,7 +258,13 @@ TEST_F(SheetFormTest, ANewJobsSetupOkStoresTheBlockAndCancelClosesTheJob)
     EXPECT_EQ(host.shown, QStringLiteral("setup 208 158 208 1"));
     EXPECT_TRUE(IsNewJobSetupFormOpen());
     EXPECT_FALSE(form->Check(SheetForm::kScaleDataCheck)->isEnabled());
-    EXPECT_FALSE(form->Button(SheetForm::kOkButton)->isEnabled());
+    // A new job has no size yet: OK says so instead of doing nothing.
+    ASSERT_TRUE(form->Button(SheetForm::kOkButton)->isEnabled());
+    Click(form->Button(SheetForm::kOkButton));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].text.startsWith(QStringLiteral("Largura (X):"))) << qPrintable(MessageTexts()[0]);
+    EXPECT_TRUE(IsNewJobSetupFormOpen());
+    messages.messages.clear();
     Type(form->Edit(SheetForm::kWidthEdit), QStringLiteral("600"));
     Type(form->Edit(SheetForm::kHeightEdit), QStringLiteral("400"));
     Type(form->Edit(SheetForm::kThicknessEdit), QStringLiteral("12"));
@@ -451,6 +458,51 @@ TEST(JobSetupRecordTest, XYAndZChanges)
     JobSetupRecord a = offsetUsed, b = offsetUsed;
     b.offsetY = 1;
     EXPECT_TRUE(JobSetupXYChanged(a, b));
+}
+
+// A size the block cannot take: not followed live, and OK names the field in its message and keeps the job's
+// size, with the form open and the field focused for the value to be typed again.
+TEST_F(SheetFormTest, SizesTheBlockCannotTakeGetTheirMessage)
+{
+    struct Case
+    {
+        int field;
+        const char* text;
+        const char* named; // empty: the form's own thickness message, string 160
+    };
+    const Case cases[] = {
+        {SheetForm::kWidthEdit, "1e308", "Largura (X):"},      {SheetForm::kWidthEdit, "0", "Largura (X):"},
+        {SheetForm::kWidthEdit, "abc", "Largura (X):"},        {SheetForm::kHeightEdit, "nan", "Altura (Y):"},
+        {SheetForm::kHeightEdit, "-20", "Altura (Y):"},        {SheetForm::kThicknessEdit, "-5", ""},
+        {SheetForm::kThicknessEdit, "1e400", "Espessura"},     {SheetForm::kThicknessEdit, "0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetJob(true, 300.0, 200.0, 18.0);
+        ASSERT_TRUE(ShowJobSetupForm());
+        SheetForm* form = Form();
+        ASSERT_NE(form, nullptr);
+        messages.messages.clear();
+        Type(form->Edit(c.field), QString::fromLatin1(c.text));
+        Tick();
+        EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetWidth(), 300.0);
+        EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetHeight(), 200.0);
+        EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetThickness(), 18.0);
+        ASSERT_TRUE(form->Button(SheetForm::kOkButton)->isEnabled());
+        Click(form->Button(SheetForm::kOkButton));
+        ASSERT_EQ(messages.messages.size(), 1u);
+        if (*c.named) {
+            EXPECT_TRUE(messages.messages[0].text.startsWith(QString::fromUtf8(c.named))) << qPrintable(MessageTexts()[0]);
+        } else {
+            EXPECT_EQ(messages.messages[0].text, kfxLoadString(160));
+        }
+        EXPECT_TRUE(IsJobSetupFormOpen());
+        EXPECT_EQ(Form(), form);
+        EXPECT_TRUE(form->Edit(c.field)->hasFocus() || !QApplication::focusWindow());
+        EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetWidth(), 300.0);
+        EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetThickness(), 18.0);
+        host.Drop();
+    }
 }
 
 } // namespace

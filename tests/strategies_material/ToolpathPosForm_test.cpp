@@ -330,4 +330,40 @@ TEST(ToolpathPosSettingsTest, DatumPositionAndMaterialChanges)
     EXPECT_TRUE(CompareToolpathPosSettings(onTable, thicker).datumMoved);
 }
 
+// What no entry can be ("1e308", "nan", "abc", ...): the field's message, the form stays open with the focus
+// on the field, and the material keeps its thickness, also while typing.
+TEST_F(ToolpathPosFormTest, ValuesThatAreNoEntryGetTheFieldsMessage)
+{
+    struct Case
+    {
+        int field;
+        const char* text;
+        const char* named;
+    };
+    const Case cases[] = {
+        {ToolpathPosForm::kThicknessEdit, "1e308", "Espessura:"}, {ToolpathPosForm::kThicknessEdit, "1e400", "Espessura:"},
+        {ToolpathPosForm::kThicknessEdit, "abc", "Espessura:"},   {ToolpathPosForm::kClearanceEdit, "nan", "Clearance (Z1):"},
+        {ToolpathPosForm::kPlungeEdit, "inf", "Plunge (Z2):"},    {ToolpathPosForm::kHomeZEdit, "-1e308", "Z:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetJob(true, 100.0, 100.0, 10.0);
+        messages.messages.clear();
+        host.log.clear();
+        ToolpathPosForm* form = Open(0);
+        ASSERT_NE(form, nullptr);
+        // Set at once (an assistive tool, a paste): typed, each number on the way would be followed live.
+        form->Edit(c.field)->setText(QString::fromLatin1(c.text));
+        EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetThickness(), 10.0);
+        Click(form->Button(ToolpathPosForm::kOkButton));
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_TRUE(messages.messages[0].text.startsWith(QString::fromLatin1(c.named))) << qPrintable(MessageTexts()[0]);
+        EXPECT_FALSE(host.removed);
+        EXPECT_DOUBLE_EQ(mcGetMaterialBlock().GetThickness(), 10.0);
+        EXPECT_TRUE(form->Edit(c.field)->hasFocus() || !QApplication::focusWindow());
+        host.Drop();
+    }
+}
+
 } // namespace
+

@@ -204,4 +204,29 @@ TEST_F(KfxCalcProfile, LinuxCncReadsTheMachineFilesOfProfilesAndInlays)
     }
 }
 
+// The form's value checks: a depth that is not finite, deeper than 1000 times the material or 0 where the cut needs
+// one, and any number beyond the job's limits, end the command with the form's message and write nothing.
+TEST_F(KfxCalcProfile, ValuesTheFormRefusesEndTheCommandAndWriteNothing)
+{
+    // Each kind of fault once (the table of every text and rule is the value check's own test).
+    const char* const bad[] = {"CutDepth=1e308", "CutDepth=0", "CutDepth=nan", "Allowance=1e308"};
+    const QString archive = dir.filePath(QStringLiteral("out.tp"));
+    for (const char* param : bad) {
+        SCOPED_TRACE(param);
+        const kfxToolRun r =
+            kfxRunTool({QStringLiteral("calc"), QStringLiteral("profile"), fixture, QStringLiteral("--size"),
+                        QStringLiteral("300,200,20"), QStringLiteral("--tool"), kEndMill, QStringLiteral("--param"),
+                        QString::fromLatin1(param), QStringLiteral("--out"), archive});
+        EXPECT_EQ(r.status, 2) << r.err.constData();
+        const QString name = QString::fromLatin1(param).section(u'=', 0, 0);
+        EXPECT_TRUE(QString::fromUtf8(r.err).contains(name)) << r.err.constData();
+        EXPECT_FALSE(QFile::exists(archive));
+    }
+    // A negative depth is the same depth downwards, as the form takes it.
+    const QJsonObject out = Calc({QStringLiteral("--size"), QStringLiteral("300,200,20"), QStringLiteral("--tool"),
+                                  kEndMill, QStringLiteral("--param"), QStringLiteral("CutDepth=-3")});
+    EXPECT_FALSE(out[QStringLiteral("result")].isNull());
+}
+
 } // namespace
+

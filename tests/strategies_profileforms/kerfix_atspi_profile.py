@@ -1,7 +1,8 @@
 """Drives the profile and inlay forms in the running program through AT-SPI: File New with its job setup, the
 toolpath tab's profile icon shows the profile form (a panel named by its caption) with its option pages as page
 tabs named by their captions, "Editar Pontes ..." hands it to the tab form and that form's close brings it back
-with its tabs on, "Fechar" gives the tab back; the inlay icon shows the launcher with its four buttons
+with its tabs on, a cut depth of 1e308 confirmed with "Calcular" gets the field's message (no calculation, no crash)
+and a depth of 0 too, "Fechar" gives the tab back; the inlay icon shows the launcher with its four buttons
 (the hidden stepped female ones not shown), "Escadeado" replaces it by the stepped inlay form with its two pages;
 a picture of the screen (KFX_SCREENSHOT) with that form shown; then Exit."""
 import sys
@@ -12,8 +13,8 @@ import gi
 gi.require_version('Atspi', '2.0')
 from gi.repository import Atspi  # noqa: E402
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press,
-                                  take_screenshot, wait_for)
+from kerfix_atspi_support import (accept_new_job_setup, choose_in_tool_database, exit_answering_no, find_app,
+                                  nodes, press, take_screenshot, wait_for)
 
 failures = []
 
@@ -97,6 +98,32 @@ if profile:
                             checked = again and again[0].get_state_set().contains(Atspi.StateType.CHECKED)
                             check(len(again) == 1 and checked, 'the profile form comes back with its tabs on')
     if forms:
+        # Values no cut can have: the field's message, nothing calculated, and the program goes on.
+        enabled = Atspi.StateType.ENABLED
+        calculate = nodes(forms[0], 'push button', 'Calcular')
+        if calculate and not calculate[0].get_state_set().contains(enabled):
+            select = nodes(forms[0], 'push button', 'Seleccionar ...')
+            if select:
+                choose_in_tool_database(app, check, select[0], 'Fresa em V (90 graus 12 mm)')
+            forms = wait_for(app, 'panel', 'Percurso 2D de Recorte')
+            calculate = nodes(forms[0], 'push button', 'Calcular') if forms else []
+        depth = [n for n in nodes(forms[0], None, 'Profundidade (C)') if n.get_role_name() in ('text', 'entry')]
+        check(len(calculate) == 1 and calculate[0].get_state_set().contains(enabled), '"Calcular" with a tool')
+        if depth and calculate:
+            for value in ('1e308', '0'):
+                Atspi.EditableText.set_text_contents(depth[0], value)
+                press(calculate[0])
+                time.sleep(1.5)
+                notices = [n for n in nodes(app, 'label') if (n.get_name() or '').startswith('Profundidade (C):')]
+                check(len(notices) >= 1, 'a cut depth of %s gets the field\'s message' % value)
+                boxes = [n for n in nodes(app) if n.get_role_name() in ('dialog', 'alert')]
+                for box in boxes:
+                    for ok in nodes(box, 'push button'):
+                        press(ok)
+                        break
+                time.sleep(0.5)
+            check(find_app('Kerfix Pro', seconds=2) is not None, 'the program runs on after the refused depths')
+            Atspi.EditableText.set_text_contents(depth[0], '3')
         close = [b for b in nodes(forms[0], 'push button', 'Fechar')]
         check(len(close) == 1, "the profile form's close button")
         if close:

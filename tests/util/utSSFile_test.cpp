@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,8 @@
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -844,6 +847,58 @@ TEST_F(SSFileTest, AFailedSaveLeavesTheTargetAsItWas)
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     const OleListing ole = ListWithOlefile(path);
     EXPECT_EQ(ole.md5.at(QStringLiteral("Fresh")), Hex(Pattern(300000, 3)));
+}
+
+// A save killed before its rename leaves gsf's temporary file beside the job; the next save into the folder removes
+// the ones written before this program started, and nothing else.
+TEST_F(SSFileTest, TheNextSaveRemovesTheTemporaryFilesOfKilledSaves)
+{
+    const QString path = Path(QStringLiteral("job.krf"));
+    MakeSmallFile(path, Pattern(30, 1));
+    // A save killed on its way: a child process that starts writing and ends without closing.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        utSSFile file;
+        if (file.Create(path, kCreateMode))
+            WriteStream(file, QStringLiteral("Half"), Pattern(1000, 2));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    QStringList left = QDir(dir.path()).entryList({QStringLiteral(".gsf-save-*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << "the killed save left its temporary file";
+    const QString killed = left.front();
+
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    auto make = [&](const QString& name, const QDateTime& written) {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(written, QFileDevice::FileModificationTime));
+    };
+    {
+        QFile f(Path(killed));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+    make(QStringLiteral(".gsf-save-Q1w2E3"), hourAgo);                                   // stale as well
+    make(QStringLiteral(".gsf-save-N0w9x8"), QDateTime::currentDateTimeUtc().addSecs(5)); // another save now
+    make(QStringLiteral(".gsf-save-short"), hourAgo);                                    // not gsf's pattern
+    make(QStringLiteral("notes.gsf-save-ABCDEF"), hourAgo);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".gsf-save-Dir123")));
+
+    MakeSmallFile(path, Pattern(40, 3));
+    const QStringList after = FilesInDir();
+    EXPECT_FALSE(after.contains(killed));
+    EXPECT_FALSE(after.contains(QStringLiteral(".gsf-save-Q1w2E3")));
+    for (const char* kept : {".gsf-save-N0w9x8", ".gsf-save-short", "notes.gsf-save-ABCDEF", "job.krf"})
+        EXPECT_TRUE(after.contains(QString::fromLatin1(kept))) << kept;
+    EXPECT_TRUE(QFileInfo(Path(QStringLiteral(".gsf-save-Dir123"))).isDir());
+    utSSFile reader;
+    EXPECT_TRUE(reader.Open(path, kReadMode));
 }
 
 TEST_F(SSFileTest, TheDestructorCompletesTheFile)

@@ -159,7 +159,8 @@ bool ParseOptions(const QStringList& args, CalcOptions& o, int& status)
             const QStringList parts = args[++i].split(QLatin1Char(','));
             bool ok = parts.size() == 3;
             for (int k = 0; ok && k < 3; ++k)
-                ok = ParseDouble(parts[k], o.size[k]) && o.size[k] > 0.0;
+                ok = ParseDouble(parts[k], o.size[k]) &&
+                     utCheckValue(o.size[k], utValueRules::kJobSize, utValueLimits{}) == utValueFault::None;
             if (!ok) {
                 status = kfxFail(QStringLiteral("not a size W,H,T: %1").arg(args[i]));
                 return false;
@@ -327,7 +328,12 @@ const kfxCalcKind* kfxFindCalcKind(const QString& name)
 
 kfxCalcParam kfxCalcField(const char* name, double& field)
 {
-    return {QString::fromLatin1(name), [&field](const QString& value) { return ParseDouble(value, field); }};
+    return kfxCalcField(name, field, utValueRule{});
+}
+
+kfxCalcParam kfxCalcField(const char* name, double& field, const utValueRule& rule)
+{
+    return {QString::fromLatin1(name), [&field](const QString& value) { return ParseDouble(value, field); }, rule};
 }
 
 kfxCalcParam kfxCalcField(const char* name, int32_t& field)
@@ -377,6 +383,16 @@ bool kfxApplyCalcParams(kfxCalcContext& context, const std::vector<kfxCalcParam>
             context.Fail(QStringLiteral("unknown parameter %1 of kind %2 (known: %3)")
                              .arg(name, context.kind, known.join(QStringLiteral(", "))));
             return false;
+        }
+        if (found->rule) {
+            const utValueLimits limits = GetJobValueLimits();
+            const std::optional<double> number = utParseFiniteNumber(value);
+            const utValueFault fault =
+                number ? utCheckValue(*number, *found->rule, limits) : utValueFault::NotANumber;
+            if (fault != utValueFault::None) {
+                context.Fail(utValueFaultMessage(fault, name, *found->rule, limits));
+                return false;
+            }
         }
         if (!found->set(value)) {
             context.Fail(QStringLiteral("not a value of %1: %2").arg(name, value));

@@ -24,8 +24,8 @@ mcToolpath* RunDrill(kfxCalcContext& context)
 
     const std::vector<kfxCalcParam> table = {
         kfxCalcField("Name", data.Name),
-        kfxCalcField("StartDepth", data.StartDepth),
-        kfxCalcField("CutDepth", data.CutDepth),
+        kfxCalcField("StartDepth", data.StartDepth, utValueRules::kDepth),
+        kfxCalcField("CutDepth", data.CutDepth, utValueRules::kCutDepth),
         kfxCalcField("PeckDrill", data.DoPeckDrill),
         kfxCalcField("RetractGap", data.PeckRetractGap),
         kfxCalcField("ProjectToolpath", data.ProjectToolpath),

@@ -20,12 +20,14 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include <cstdint>
 
 #include "machining/mcToolpathPosData.h"
+#include "util/utValueCheck.h"
 
 class KorvaneCadDoc;
 class KorvaneStrategyHost;
@@ -57,23 +59,27 @@ struct kfxCalcContext
 };
 
 // One settable record field of a kind: its name as --param gives it and a setter that takes the value's text and
-// answers false when the text is not a value of the field.
+// answers false when the text is not a value of the field; a number field has the value rule of the form's field
+// (utValueCheck.h), which the value must pass within the job's limits before it is set.
 struct kfxCalcParam
 {
     QString name;
     std::function<bool(const QString& value)> set;
+    std::optional<utValueRule> rule = {};
 };
 
 // Setters of the record field types. Numbers are read as C numbers (finite), integers as whole numbers, booleans
 // as 1, 0, true or false, texts as given.
 kfxCalcParam kfxCalcField(const char* name, double& field);
+// A number field with its form field's rule (a depth, a value above 0, ...); the plain one takes the Number rule.
+kfxCalcParam kfxCalcField(const char* name, double& field, const utValueRule& rule);
 kfxCalcParam kfxCalcField(const char* name, int32_t& field);
 kfxCalcParam kfxCalcField(const char* name, bool& field);
 kfxCalcParam kfxCalcField(const char* name, QString& field);
 
 // Applies the context's --param list in order through the table; the names are matched exactly. False, with the
-// context failed, for a name the table does not have ("unknown parameter NAME of kind KIND (known: ...)") or a
-// value its setter refuses.
+// context failed, for a name the table does not have ("unknown parameter NAME of kind KIND (known: ...)"), a value
+// its rule refuses (the form's message, naming the parameter) or one its setter refuses.
 bool kfxApplyCalcParams(kfxCalcContext& context, const std::vector<kfxCalcParam>& table);
 
 struct kfxCalcKind

@@ -39,8 +39,8 @@ mcToolpath* RunPocket(kfxCalcContext& context)
     const std::vector<kfxCalcParam> table = {
         kfxCalcField("Name", data.m_name),
         kfxCalcField("PocketMode", data.PocketMode),
-        kfxCalcField("StartDepth", data.m_startDepth),
-        kfxCalcField("CutDepth", data.m_cutDepth),
+        kfxCalcField("StartDepth", data.m_startDepth, utValueRules::kDepth),
+        kfxCalcField("CutDepth", data.m_cutDepth, utValueRules::kCutDepth),
         kfxCalcField("Allowance", data.m_allowance),
         kfxCalcField("Tolerance", data.m_tolerance),
         kfxCalcField("CutDirection", data.m_cutDirection),

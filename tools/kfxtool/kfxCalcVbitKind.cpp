@@ -34,8 +34,8 @@ mcToolpath* RunVbit(kfxCalcContext& context)
 
     const std::vector<kfxCalcParam> table = {
         kfxCalcField("Name", carving.Name),
-        kfxCalcField("StartDepth", carving.StartDepth),
-        kfxCalcField("FlatDepth", carving.FlatDepth),
+        kfxCalcField("StartDepth", carving.StartDepth, utValueRules::kDepth),
+        kfxCalcField("FlatDepth", carving.FlatDepth, utValueRules::kDepth),
         kfxCalcField("DoFlatBottom", carving.DoFlatBottom),
         kfxCalcField("UseAreaClearTool", carving.UseAreaClearTool),
         kfxCalcField("Tolerance", carving.Tolerance),

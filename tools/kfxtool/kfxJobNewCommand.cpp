@@ -21,6 +21,7 @@
 #include "tools/kfxtool/kfxCommands.h"
 #include "tools/kfxtool/kfxJobSession.h"
 #include "util/utUuid.h"
+#include "util/utValueCheck.h"
 
 #include <QFile>
 
@@ -75,8 +76,15 @@ int RunJobNew(const QStringList& args)
         if (a == QLatin1String("--inch")) {
             inMM = false;
         } else if (a == QLatin1String("--size") && hasValue) {
-            if (!ParseNumbers(args[++i], 3, size) || size[0] <= 0.0 || size[1] <= 0.0 || size[2] <= 0.0)
+            if (!ParseNumbers(args[++i], 3, size))
                 return kfxFail(QStringLiteral("not a size W,H,T: %1").arg(args[i]));
+            // The job setup form's checks of its size fields.
+            static const char* const kSizeNames[3] = {"width", "height", "thickness"};
+            for (int k = 0; k < 3; ++k)
+                if (const utValueFault fault = utCheckValue(size[k], utValueRules::kJobSize, utValueLimits{});
+                    fault != utValueFault::None)
+                    return kfxFail(utValueFaultMessage(fault, QString::fromLatin1(kSizeNames[k]),
+                                                       utValueRules::kJobSize, utValueLimits{}));
         } else if (a == QLatin1String("--xy-origin") && hasValue) {
             if (!ParseChoice(args[++i], 4, xyOrigin))
                 return kfxFail(QStringLiteral("not an XY origin 0-4: %1").arg(args[i]));
@@ -86,6 +94,10 @@ int RunJobNew(const QStringList& args)
         } else if (a == QLatin1String("--origin") && hasValue) {
             if (!ParseNumbers(args[++i], 2, origin))
                 return kfxFail(QStringLiteral("not a point X,Y: %1").arg(args[i]));
+            for (double v : origin)
+                if (const utValueFault fault = utCheckValue(v, utValueRule{}, utValueLimits{});
+                    fault != utValueFault::None)
+                    return kfxFail(utValueFaultMessage(fault, QStringLiteral("origin"), utValueRule{}, utValueLimits{}));
         } else if (a == QLatin1String("--title") && hasValue) {
             title = args[++i];
         } else if (a == QLatin1String("--notes") && hasValue) {

@@ -200,11 +200,14 @@ bool Approximator<E>::CrossesBoundaryRange(const ApxElem& element, const Boundar
     if (!boundary || boundary->IsEmpty() || boundary->First()->type == BoundaryPiece::SinglePoint || !start || !end)
         return false;
     const BoundaryPiece* marker = boundary->Sentinel();
-    for (int k = 0; k < 3 && start != end; ++k) {
+    // Both ends at one place (a closed curve's seam, where the last cut and the first are the same): the pieces
+    // on both sides of it are seen, not none.
+    const bool onePlace = start == end;
+    for (int k = 0; k < 3 && (onePlace || start != end); ++k) {
         const BoundaryPiece* p = start->prev;
         if (p == marker)
             p = p->prev;
-        if (p == end)
+        if (p == end && !onePlace)
             break;
         start = p;
     }
