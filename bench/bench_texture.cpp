@@ -84,6 +84,22 @@ public:
     SignDocument document;
 };
 
+// A 6 mm end mill.
+struct EndMillData : mcToolData
+{
+    EndMillData()
+    {
+        m_inMM = true;
+        m_diameter = 6.0;
+        m_stepdown = 3.0;
+        m_stepover = 2.4;
+        m_feedRate = 3000;
+        m_plungeRate = 1000;
+        m_spindleSpeed = 18000;
+        m_toolNumber = 1;
+    }
+};
+
 struct TextureJob
 {
     TextureJob()
@@ -174,20 +190,7 @@ BENCHMARK(BM_TextureClipping)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_TextureToolpath(benchmark::State& state)
 {
     TextureJob job;
-    mcEndMillTool tool(
-        [] {
-            mcToolData d;
-            d.m_inMM = true;
-            d.m_diameter = 6.0;
-            d.m_stepdown = 3.0;
-            d.m_stepover = 2.4;
-            d.m_feedRate = 3000;
-            d.m_plungeRate = 1000;
-            d.m_spindleSpeed = 18000;
-            d.m_toolNumber = 1;
-            return d;
-        }(),
-        0.0, false);
+    mcEndMillTool tool(EndMillData(), 0.0, false);
     int bytes = 0;
     double feed = 0.0;
     for (auto _ : state) {
