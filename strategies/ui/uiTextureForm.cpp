@@ -332,9 +332,15 @@ bool uiTextureForm::UpdateControls()
         const double v = EditValue(id);
         return std::isfinite(v) && v > 0.0 && v <= kMaxTextureLength;
     };
+    auto within = [this](int id, double limit) {
+        const double v = EditValue(id);
+        return std::isfinite(v) && std::fabs(v) <= limit;
+    };
+    // An overlap edit above 99 is refused here; the 0.99 cap applies where the edits are read otherwise.
     const double overlap = EditValue(kOverlapEdit);
     const bool valid = positive(kLengthEdit) && positive(kDepthEdit) && positive(kStepoverEdit) &&
-                       std::isfinite(overlap) && overlap <= 99.0;
+                       std::isfinite(overlap) && overlap >= 0.0 && overlap <= 99.0 &&
+                       within(kAngleEdit, kMaxTextureAngle) && within(kStartDepthEdit, kMaxTextureLength);
     const bool ready = hasTool && valid;
     for (int id : {int(kCalculateButton), int(kSaveButton)})
         if (QWidget* w = GetDlgItem(id))

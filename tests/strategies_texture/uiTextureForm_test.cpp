@@ -190,6 +190,8 @@ TEST_F(TextureForm, EnableRulesOfPatternModeAndTheSettings)
         {uiTextureForm::kOverlapEdit, "150", false},  {uiTextureForm::kLengthEdit, "0", false},
         {uiTextureForm::kLengthEdit, "abc", false},   {uiTextureForm::kLengthEdit, "1e308", false},
         {uiTextureForm::kDepthEdit, "-2", false},     {uiTextureForm::kStepoverEdit, "nan", false},
+        {uiTextureForm::kOverlapEdit, "-5", false},   {uiTextureForm::kAngleEdit, "1e300", false},
+        {uiTextureForm::kStartDepthEdit, "-3", true},
         {uiTextureForm::kStepoverEdit, "0.5", true},
     };
     for (const Case& c : cases) {
