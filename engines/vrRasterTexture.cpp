@@ -123,8 +123,10 @@ bool vrRasterTexture::AddLineStrokes(const gePoint2& p, const gePoint2& q)
             return false;
         }
         m_strokes->AddTail(stroke);
-        // An overlap of the whole stroke or more (or a stroke that runs backwards) would never reach the end.
-        if (next <= x + 0.05 * lengthValue)
+        // A stroke whose successor would start at or before its own start (an overlap of the whole stroke or more,
+        // a stroke that runs backwards) ends the line; any progress, however small, goes on to the line's end or
+        // to the stroke limit.
+        if (!(next > x))
             break;
         x = next;
     }

@@ -184,15 +184,9 @@ bool ReadDrillingParameters(mcToolpath* toolpath, mcDrillParameterData& data, mc
 {
     if (tool)
         *tool = nullptr;
-    if (!toolpath)
+    std::unique_ptr<mcTool> copy;
+    if (!ReadToolpathNameSourcesAndTool(toolpath, data.Name, data.ToolpathUUID, copy))
         return false;
-    data.Name = toolpath->GetName().trimmed();
-    if (!SelectToolpathSources(toolpath))
-        return false;
-    data.ToolpathUUID = toolpath->GetUUID();
-    if (!toolpath->GetTool())
-        return false;
-    std::unique_ptr<mcTool> copy(toolpath->GetTool()->Clone(toolpath->GetTool()->IsInMM()));
     if (!ReadDrillToolpathParameters(toolpath, data))
         return false;
     if (tool)

@@ -200,30 +200,56 @@ TEST(RasterTexture, LinesShorterThanATwentiethOfTheLengthGetNoStrokes)
     }
 }
 
-TEST(RasterTexture, LinesThatWouldNotAdvanceEnd)
+TEST(RasterTexture, LinesEndOnlyWhenAStrokeMakesNoProgress)
 {
-    // Overlap draws of 1 or more, overlaps that advance by less than a twentieth of the length, and strokes that
-    // run backwards: each line gets one stroke and the texture finishes.
+    // Overlap draws of 1 or more and strokes that run backwards would never reach the line's end: each line gets
+    // one stroke and the texture finishes.
     struct Case
     {
         const char* text;
         utRandomValue length, overlap;
-    } cases[] = {
+    } stuck[] = {
         {"overlap 1", Value(10.0), Value(1.0)},
         {"overlap 1.5", Value(10.0), Value(1.5)},
-        {"overlap 0.99", Value(10.0), Value(0.99)},
         {"negative length ratio", Value(10.0, -1.0, -1.0), Value(0.2)},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : stuck) {
         vrRasterTexture texture(kBox, c.length, Value(5.0), c.overlap, Value(0.0));
         const size_t lines = texture.Lines().size();
         bool hadGroup = false;
         const auto strokes = StrokesOf(texture, hadGroup);
         EXPECT_EQ(strokes.size(), lines) << c.text;
     }
-    // An overlap of 0.9 advances by a tenth of the length: the lines go on to their ends.
-    vrRasterTexture advancing(kBox, Value(10.0), Value(5.0), Value(0.9), Value(0.0));
-    const size_t lines = advancing.Lines().size();
-    bool hadGroup = false;
-    EXPECT_GT(StrokesOf(advancing, hadGroup).size(), 2 * lines);
+    // Any overlap below 1, however close, goes on along the line: every next stroke starts further along than the
+    // one before it, by (1 - overlap) of the length, up to the line's end.
+    const double overlaps[] = {0.9, 0.96, 0.99};
+    for (double overlap : overlaps) {
+        // No sideways jitter, so that each stroke stays on its line.
+        vrRasterTexture texture(kBox, Value(10.0), Value(5.0, 0.0, 0.0), Value(overlap), Value(0.0));
+        const auto lines = texture.Lines();
+        bool hadGroup = false;
+        const auto strokes = StrokesOf(texture, hadGroup);
+        size_t k = 0;
+        for (const auto& line : lines) {
+            const double dir = line.parity ? -1.0 : 1.0;
+            const double from = line.parity ? line.origin.x + line.length : line.origin.x;
+            const double to = line.parity ? line.origin.x : line.origin.x + line.length;
+            size_t count = 0;
+            double previous = 0.0;
+            double lastEnd = from;
+            while (k < strokes.size() && std::abs(strokes[k].start.y - line.origin.y) < 1e-9) {
+                const Stroke& s = strokes[k++];
+                if (count > 0) {
+                    EXPECT_NEAR(dir * (s.start.x - previous), 10.0 * (1.0 - overlap), 1e-6) << overlap;
+                }
+                previous = s.start.x;
+                lastEnd = s.end.x;
+                ++count;
+            }
+            const size_t expected = size_t(std::ceil(line.length / (10.0 * (1.0 - overlap)) - 1e-9));
+            EXPECT_NEAR(double(count), double(expected), 1.0) << overlap;
+            EXPECT_EQ(lastEnd, to) << overlap;
+        }
+        EXPECT_EQ(k, strokes.size()) << overlap;
+    }
 }

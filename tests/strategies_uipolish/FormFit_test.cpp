@@ -12,6 +12,7 @@
 #include "strategies/ui/ToolpathSummaryForm.h"
 #include "strategies/ui/uiKerfixForm.h"
 #include "strategies/ui/uiQuickEngraveDialog.h"
+#include "strategies/ui/uiTextureForm.h"
 #include "tests/forms/fmViewFixture.h"
 #include "tests/strategies_save/SaveFormTestSupport.h"
 #include "util/ui/utFormFit.h"
@@ -125,6 +126,7 @@ const FormCase kForms[] = {
     {"carving", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiKerfixForm(0); }, uiKerfixForm::kTemplate},
     {"quick engrave", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiQuickEngraveDialog(); },
      uiQuickEngraveDialog::IDD},
+    {"texture", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiTextureForm(); }, 274},
     {"save", [](vcViewDocument*) -> utTaskPanelDlg* { return new ToolpathSaveForm(); }, ToolpathSaveForm::IDD},
     {"summary", [](vcViewDocument*) -> utTaskPanelDlg* { return new ToolpathSummaryForm(); },
      ToolpathSummaryForm::IDD},
