@@ -139,7 +139,7 @@ TEST(KorvaneJobOpen, AnEpsBecomesANewJobWithTheMaterialOfItsExtents)
 TEST(KorvaneJobOpen, PagesBecomeLayersAndANewJobsExtentsHoldTheOrigin)
 {
     QTemporaryDir dir;
-    const QString ps = Write(dir, "two.ps", kSquares);
+    const QString ps = Write(dir, "two.eps", kSquares);
     Job job;
     mcGetMaterialBlock().SetUnits(/*inMM=*/true, /*convert=*/false);
     ASSERT_TRUE(job.file.OnOpenDocument(ps));
@@ -156,7 +156,7 @@ TEST(KorvaneJobOpen, PagesBecomeLayersAndANewJobsExtentsHoldTheOrigin)
 TEST(KorvaneJobOpen, AnImportIntoAnOpenJobIsOneUndoStepOverItsPageLayers)
 {
     QTemporaryDir dir;
-    const QString ps = Write(dir, "two.ps", kSquares);
+    const QString ps = Write(dir, "two.eps", kSquares);
     Job job;
     mcGetMaterialBlock().SetUnits(/*inMM=*/true, /*convert=*/false);
     vcCadLayerManager& layers = *job.doc.GetLayerManager();
