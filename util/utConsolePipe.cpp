@@ -79,8 +79,9 @@ int utConsolePipe::Start(const QStringList& command)
     m_startedCondition.wait(lock, [this] { return m_startAnswer >= 0; });
     const int answer = m_startAnswer;
     m_startReturned = true;
-    lock.unlock();
+    // notified under the lock: a self-deleting object may go as soon as the lock is free
     m_startedCondition.notify_all();
+    lock.unlock();
     if (answer != kStarted) {
         m_thread.join();
         m_running = false;

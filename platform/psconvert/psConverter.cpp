@@ -166,13 +166,15 @@ int psRunConverter(const char* command, int length, char* messages, int size)
     // ghostscript takes "%" in the output's name as a page-number field
     QString outputOption = plain;
     outputOption.replace(QLatin1Char('%'), QLatin1String("%%"));
-    // an absolute path never reads as an option
+    // An EPS gets its bounding box as its page (-dEPSCrop): on the default page ps2write would drop every path
+    // outside it. The shift this brings is undone when the contours are moved onto the page box.
+    // An absolute path never reads as an option.
     const QString source = QFileInfo(input).absoluteFilePath();
     {
         ProgramRun gs;
         gs.SetEnvironment(environment("gs"));
         if (!gs.Run({Program("gs"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
-                     QStringLiteral("-q"), QStringLiteral("-sDEVICE=ps2write"),
+                     QStringLiteral("-q"), QStringLiteral("-dEPSCrop"), QStringLiteral("-sDEVICE=ps2write"),
                      QStringLiteral("-sOutputFile=") + outputOption, source},
                     note)) {
             Note(messages, size, note);

@@ -6,8 +6,9 @@
 //     LIBRARY<-v><-2><-t><-P><-w><2000><-h><2000><-o><OUTPUT><INPUT>
 //
 // and runs two programs, each from an argument vector (no shell) with a time limit after which it is killed:
-//   1. gs -dSAFER -dBATCH -dNOPAUSE -q -sDEVICE=ps2write -sOutputFile=TMP1 INPUT: ghostscript reads every kind of
-//      input (PostScript, EPS, DOS EPS, AI, PDF) under -dSAFER and writes plain PostScript of its own;
+//   1. gs -dSAFER -dBATCH -dNOPAUSE -q -dEPSCrop -sDEVICE=ps2write -sOutputFile=TMP1 INPUT: ghostscript reads every
+//      kind of input (PostScript, EPS, DOS EPS, AI, PDF) under -dSAFER and writes plain PostScript of its own (an
+//      EPS on a page of its bounding box, so that nothing outside the default page is dropped);
 //   2. pstoedit -f ps -dt TMP1 TMP2: only ever on ghostscript's own output, because pstoedit runs ghostscript
 //      without -dSAFER; text becomes outlines;
 // then TMP2's flat PostScript becomes the description in OUTPUT (psWriteDescription).

@@ -353,6 +353,27 @@ TEST_F(PScriptTest, AnEpsComesInOnItsBoundingBoxCornerAndADosEpsAlike)
     }
 }
 
+TEST_F(PScriptTest, AnEpsBeyondTheDefaultPageKeepsEveryPath)
+{
+    // paths below, left of and far beyond an A4 or letter page, all inside the bounding box
+    QByteArray eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: -100 -50 1500 2000\n%%EndComments\n";
+    const int corners[4][2] = {{-100, -50}, {1400, 1900}, {700, 10}, {-90, 1500}};
+    for (const auto& c : corners)
+        eps += QByteArray::number(c[0]) + " " + QByteArray::number(c[1]) + " moveto 100 0 rlineto 0 100 rlineto fill\n";
+    Messages messages;
+    PScriptConverter conv;
+    conv.Convert(File("wide.eps", eps + "showpage\n"), Install());
+    ASSERT_EQ(conv.GetStatus(), 0) << conv.GetConverterNote().toStdString();
+    const auto group = Take(conv);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->Count(), 4);
+    const geBox2 box = group->BoundingBox2D();
+    EXPECT_NEAR(box.MinX(), -100 * kMM, kTol);
+    EXPECT_NEAR(box.MinY(), -50 * kMM, kTol);
+    EXPECT_NEAR(box.MaxX(), 1500 * kMM, kTol);
+    EXPECT_NEAR(box.MaxY(), 2000 * kMM, kTol);
+}
+
 TEST_F(PScriptTest, PagesOfPostScriptAndOfItsPdfComeInTaggedAtTheOrigin)
 {
     const QString ps = File("pages.ps", kThreePages);
