@@ -477,6 +477,7 @@ TEST_F(PScriptTest, BadUnsafeAndEndlessInputsFailWithoutLeavingFiles)
         QByteArray bytes;
         int status;
         bool contours;
+        int limit = psConverter::kDefaultTimeLimitSeconds;
     };
     const std::vector<Case> cases = {
         {"not PostScript", "  0\nSECTION\n  2\nENTITIES\n  0\nENDSEC\n  0\nEOF\n", 3, false},
@@ -484,11 +485,10 @@ TEST_F(PScriptTest, BadUnsafeAndEndlessInputsFailWithoutLeavingFiles)
         {"a file that writes a file", "%!PS\n(" + written.toLocal8Bit() + ") (w) file closefile\n", 3, false},
         {"a file that runs a program", "%!PS\n(%pipe%touch " + written.toLocal8Bit() + ") (w) file closefile\n", 3,
          false},
-        {"an endless loop, stopped at the limit", "%!PS\n{ } loop\n", 3, false},
+        {"an endless loop, stopped at the limit", "%!PS\n{ } loop\n", 3, false, 1},
         {"only an image", "%!PS\n10 10 translate 50 50 scale 2 2 8 [2 0 0 2 0 0] {<00ff00ff>} image showpage\n", 0,
          false},
     };
-    psConverter::SetTimeLimit(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Messages messages;
@@ -496,6 +496,7 @@ TEST_F(PScriptTest, BadUnsafeAndEndlessInputsFailWithoutLeavingFiles)
         QElapsedTimer timer;
         timer.start();
         QFile::remove(written);
+        psConverter::SetTimeLimit(c.limit);
         conv.Convert(File("bad.ps", c.bytes), Install());
         EXPECT_LT(timer.elapsed(), 20000);
         EXPECT_EQ(conv.GetStatus(), c.status) << conv.GetConverterNote().toStdString();
