@@ -227,6 +227,12 @@ public:
                              bool asToolpathOutline, vcCadObjectList* collector, int sheet);
     bool SelectEntityGroup(veEntityGroup* group);
     bool ImportDxfDwg(const QString& path, const QString& title, geBox2* bounds, bool recordUndo);
+    // A PostScript, EPS, AI or PDF file through the PostScript converter. With `layerName` (not null) an import
+    // into the open job, one undo step: a new layer "Importar - " + layerName, or for 2 to 199 pages one layer
+    // "Página %d" per page. Without it the objects of a new job: the active layer, or the page layers (and
+    // `bounds` then holds the origin too). `bounds` gets the bounds of what came in, `ids` the objects'
+    // identifiers. Messages 162 (converter failure, with its status) and 163 (no vectors) end it with false.
+    bool AddImportedObjects(const QString& path, const QString& layerName, geBox2* bounds, veEntityGroup* ids);
 
     // --- the job's wrap round a rotary axis ------------------------------------------------------------------
     // "WrapAxis" 1 (along X) or 2 (along Y); a rotary machine selected counts as wrapped too.

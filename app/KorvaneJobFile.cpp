@@ -573,14 +573,13 @@ bool KorvaneJobFile::OnOpenDocument(const QString& path)
     bool imported = false;
     if (m_importsAllowed && !utSSFile::IsStorageFile(path) && !HasJobExtension(path)) {
         // A vector file becomes a new job through an import: the PostScript one for a path holding one of its
-        // extensions anywhere (the test is case-sensitive), the drawing import for any other.
+        // extensions anywhere (the test is case-sensitive, so ".Eps" goes to the drawing import), the drawing
+        // import for any other.
+        bool postScript = false;
         for (const char* extension : {".eps", ".EPS", ".ai", ".AI", ".pdf", ".PDF"})
-            if (path.contains(QLatin1String(extension))) {
-                // The PostScript converter is not part of the program: such a file does not open.
-                Report(nullptr, path, kReadFailedString, 1);
-                return false;
-            }
-        if (!m_doc.ImportDxfDwg(path, QString(), &extents, false))
+            postScript = postScript || path.contains(QLatin1String(extension));
+        if (postScript ? !m_doc.AddImportedObjects(path, QString(), &extents, nullptr)
+                       : !m_doc.ImportDxfDwg(path, QString(), &extents, false))
             return false;
         imported = true;
     } else if (!ReadDocumentFile(path)) {

@@ -352,4 +352,8 @@ public:
     // The gadget list from the folder (its last name is the gadgets' folder name, the rest the base folder),
     // programs included.
     void ScanGadgets(const QString& folder) override;
+    // The share of the thirteen base fonts missing from ghostscript's URW base-35 set.
+    int UnconvertedPostScriptFontShare() const override;
+    // Nothing can make the fonts here: the missing ones and their package are named in the log.
+    void ConvertPostScriptFonts() override;
 };

@@ -4,6 +4,7 @@
 
 #include "app/KorvaneCadDoc.h"
 #include "app/ui/MainFrame.h"
+#include "drawing/veEntityGroup.h"
 #include "geometry/geBox2.h"
 #include "machining/mcToolDbEditor.h"
 #include "machining/ui/mcToolDatabaseDialog.h"
@@ -120,10 +121,16 @@ void KorvaneApp::OnFileImport()
         m_doc->RedrawView(true);
         break;
     }
-    case ImportKind::PostScript:
-        // The PostScript converter is not part of the program: nothing comes in.
+    case ImportKind::PostScript: {
+        // the objects that came in are selected
+        geBox2 bounds;
+        veEntityGroup imported;
+        if (m_doc->AddImportedObjects(path, QFileInfo(path).completeBaseName(), &bounds, &imported) &&
+            imported.GetCount() > 0)
+            m_doc->SelectEntityGroup(&imported);
         m_doc->RedrawView(true);
         break;
+    }
     case ImportKind::Mgx:
         m_doc->ReadMgxFile(path);
         break;

@@ -200,15 +200,15 @@ TEST_F(AppImport, TheExtensionFoundFirstPicksTheReader)
         QString name;
         bool notImplemented; // "Format Not Implemented" shown
         bool failedImport;   // string 376 with the path: the 3D model and machining readers found no toolpaths
+        bool postScript = false; // string 162: the PostScript converter could not read the drawing behind the name
     };
-    // The PostScript reader is not in the program: its paths change nothing and say nothing. The kinds are
-    // searched anywhere in the path, PostScript first.
+    // The kinds are searched anywhere in the path, PostScript first.
     const std::vector<Case> cases = {
         {QStringLiteral("drawing.txt"), true, false},  {QStringLiteral("drawing"), true, false},
-        {QStringLiteral("drawing.svg"), true, false},  {QStringLiteral("logo.eps"), false, false},
-        {QStringLiteral("logo.AI"), false, false},     {QStringLiteral("plan.pdf"), false, false},
+        {QStringLiteral("drawing.svg"), true, false},  {QStringLiteral("logo.eps"), false, false, true},
+        {QStringLiteral("logo.AI"), false, false, true}, {QStringLiteral("plan.pdf"), false, false, true},
         {QStringLiteral("job.mgx"), false, false},     {QStringLiteral("model.y3d"), false, true},
-        {QStringLiteral("relief.Y3M"), false, true},   {QStringLiteral("plan.dxf.pdf"), false, false},
+        {QStringLiteral("relief.Y3M"), false, true},   {QStringLiteral("plan.dxf.pdf"), false, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -225,6 +225,10 @@ TEST_F(AppImport, TheExtensionFoundFirstPicksTheReader)
             ASSERT_EQ(messages.messages.size(), 1u);
             EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("Falhou ao importar os percursos")));
             EXPECT_TRUE(messages.messages[0].text.contains(app.answer));
+        } else if (c.postScript) {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text,
+                      QStringLiteral("Falhou a abertura do ficheiro EPS/AI/PDF\nCódigo do Erro 3"));
         } else {
             EXPECT_TRUE(messages.messages.empty());
         }
@@ -252,6 +256,55 @@ TEST_F(AppImport, TheExtensionFoundFirstPicksTheReader)
     Post(KorvaneApp::kImportCommand);
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(Layers().GetObjectCount(), 0);
+}
+
+TEST_F(AppImport, AnEpsComesInOnALayerOfItsTitleSelectedAsOneUndoStep)
+{
+    NewJob();
+    KorvaneCadDoc* doc = app.GetCadDoc();
+    const int layers = Layers().GetLayerCount();
+    const int undoBefore = doc->GetUndoManager().GetUndoCount();
+    // a filled square and a stroked line, the name's extension in capitals
+    app.answer = dir.filePath(QStringLiteral("Shop Sign.v2.EPS"));
+    QFile eps(app.answer);
+    ASSERT_TRUE(eps.open(QIODevice::WriteOnly));
+    eps.write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 144 72\n%%EndComments\n"
+              "newpath 0 0 moveto 72 0 lineto 72 72 lineto 0 72 lineto closepath fill\n"
+              "newpath 80 10 moveto 144 10 lineto stroke showpage\n");
+    eps.close();
+    Post(KorvaneApp::kImportCommand);
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages.front().text.toStdString();
+    // the file's title: its name without folder and last extension
+    EXPECT_EQ(LayerObjects("Importar - Shop Sign.v2"), 2);
+    EXPECT_EQ(Layers().GetLayerCount(), layers + 1);
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 2);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), undoBefore + 1);
+    geBox2 drawing;
+    doc->GetDrawingBounds(drawing);
+    EXPECT_NEAR(drawing.MaxX(), 50.8, 0.001); // 144 points
+    EXPECT_NEAR(drawing.MaxY(), 25.4, 0.001);
+
+    Post(KorvaneApp::kUndoCommand);
+    EXPECT_EQ(Layers().GetLayerCount(), layers);
+    EXPECT_EQ(Layers().GetObjectCount(), 0);
+    Post(KorvaneApp::kRedoCommand);
+    EXPECT_EQ(LayerObjects("Importar - Shop Sign.v2"), 2);
+
+    // A file with nothing but an image: string 163, the job as it was.
+    messages.messages.clear();
+    app.answer = dir.filePath(QStringLiteral("photo.eps"));
+    QFile image(app.answer);
+    ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+    image.write("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 50 50\n"
+                "50 50 scale 2 2 8 [2 0 0 2 0 0] {<00ff00ff>} image showpage\n");
+    image.close();
+    const int undoAfter = doc->GetUndoManager().GetUndoCount();
+    Post(KorvaneApp::kImportCommand);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("apenas imagens")));
+    EXPECT_EQ(Layers().GetLayerCount(), layers + 1);
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), undoAfter);
 }
 
 TEST_F(AppImport, ADamagedDrawingLeavesTheJobAsItWas)

@@ -55,9 +55,14 @@ if dialogs:
         check(len(opens) == 1, 'the Open button')
         if opens:
             press(opens[0])
-time.sleep(2.0)
-# One undo step named by the import, and the three objects of the drawing selected in the status bar.
-undo = [n.get_name() for n in nodes(app, 'menu item') if (n.get_name() or '').endswith('\tCtrl+Z')]
+# One undo step named by the import, and the three objects of the drawing selected in the status bar; a PostScript
+# file takes the converter's time first, longer on a loaded machine.
+undo = []
+for _ in range(60):
+    time.sleep(0.5)
+    undo = [n.get_name() for n in nodes(app, 'menu item') if (n.get_name() or '').endswith('\tCtrl+Z')]
+    if any('Importar Ficheiro' in u for u in undo):
+        break
 check(any('Importar Ficheiro' in u for u in undo), 'the undo entry names the import: %s' % undo)
 check(any('S:3' in (n.get_name() or '') for n in walk(app, [])), 'the status bar shows three selected objects')
 

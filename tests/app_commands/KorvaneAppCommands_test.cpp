@@ -443,7 +443,7 @@ TEST_F(AppCommands, ImportSearchesTheUpperCasedPathInTheListsOrder)
     const Case cases[] = {
         {"a.y3d", "<h2><font color='maroon'>Falhou ao importar os percursos"},
         {"b.Y3M", "<h2><font color='maroon'>Falhou ao importar os percursos"},
-        {"x.eps/c.y3d", nullptr},
+        {"x.eps/c.y3d", "Falhou a abertura do ficheiro EPS/AI/PDF\nCódigo do Erro 3"}, // the converter cannot read it
         {"x.y3d/d.mgx", nullptr},
         {"x.mgx/e.y3d", nullptr},
         {"f.TXT", "Format Not Implemented"},
@@ -465,7 +465,7 @@ TEST_F(AppCommands, ImportSearchesTheUpperCasedPathInTheListsOrder)
         }
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_TRUE(texts[0].startsWith(QString::fromUtf8(c.message))) << texts[0].toStdString();
-        if (texts[0].contains(QStringLiteral("Falhou"))) {
+        if (texts[0].contains(QStringLiteral("Falhou ao importar os percursos"))) {
             EXPECT_TRUE(texts[0].contains(path)) << texts[0].toStdString();
         }
     }
