@@ -88,16 +88,19 @@ uiNodePropertiesDialog::uiNodePropertiesDialog(bool inMM, QWidget* parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    connect(m_x, &QLineEdit::textEdited, this, [this] { FieldEdited(); });
-    connect(m_y, &QLineEdit::textEdited, this, [this] { FieldEdited(); });
+    // Any change of the text but the dialog's own writing: typing, pasting, or an assistive tool setting it.
+    connect(m_x, &QLineEdit::textChanged, this, [this] { FieldEdited(); });
+    connect(m_y, &QLineEdit::textChanged, this, [this] { FieldEdited(); });
     connect(m_apply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void uiNodePropertiesDialog::WriteControls()
 {
+    m_writing = true;
     utSetWindowDouble(m_x, X, m_inMM, -1);
     utSetWindowDouble(m_y, Y, m_inMM, -1);
+    m_writing = false;
 }
 
 bool uiNodePropertiesDialog::ReadControls()
@@ -119,6 +122,8 @@ int uiNodePropertiesDialog::exec()
 
 void uiNodePropertiesDialog::FieldEdited()
 {
+    if (m_writing)
+        return;
     m_changed = true;
     if (!m_apply->isEnabled()) {
         m_apply->setEnabled(true);

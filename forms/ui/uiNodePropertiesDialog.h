@@ -43,6 +43,7 @@ private:
 
     bool m_inMM;
     bool m_changed = false;
+    bool m_writing = false; // WriteControls fills the fields: no change of the user's
     QLineEdit* m_x;
     QLineEdit* m_y;
     QLabel* m_xUnit;

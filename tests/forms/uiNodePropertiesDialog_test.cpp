@@ -42,6 +42,12 @@ TEST(NodePropertiesDialog, ApplyWaitsForAnEditAndThenBecomesTheDefault)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(dialog.X, 12.5);
     EXPECT_DOUBLE_EQ(dialog.Y, -3.0);
+    // A text set from outside (an assistive tool) counts as an edit too; the dialog's own writing does not.
+    uiNodePropertiesDialog other(true);
+    other.WriteControls();
+    EXPECT_FALSE(other.IsChanged());
+    other.YEdit()->setText(QStringLiteral("4"));
+    EXPECT_TRUE(other.IsChanged() && other.ApplyButton()->isEnabled());
 }
 
 TEST(NodePropertiesDialog, FieldsUnitsAndAccessibleNames)
