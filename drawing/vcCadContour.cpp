@@ -5,6 +5,7 @@
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcCadView.h"
+#include "drawing/vcContourHandle.h"
 #include "drawing/vcReadOwned.h"
 #include "geometry/vdBezierSpan.h"
 #include "geometry/vdContour.h"
@@ -297,6 +298,38 @@ bool vcCadContour::HitTestBox(const geBox2& box, bool precise, vcCadView* view)
 bool vcCadContour::CanEditNodes() const
 {
     return !GetFlag(kStateLocked);
+}
+
+vcHandleList* vcCadContour::CreateHandleList()
+{
+    if (!m_contour)
+        return nullptr;
+    return new (std::nothrow) vcContourHandleList(this, m_contour);
+}
+
+void vcCadContour::DrawHandles(vcCadView* view, vcHandleList* handles, COLORREF colour)
+{
+    auto* list = fwDynamicCast<vcContourHandleList>(handles);
+    if (!view || !list || list->GetObject() != this || !list->ApplyHandles(true))
+        return;
+    const double tol = view->GetPickRadius() / view->GetScale() / 10.0;
+    std::vector<gePoint2>& points = view->GetPointBuffer();
+    const int n = list->GetWorkingCopy()->GetPolygonPoints(points, tol);
+    if (n <= 0)
+        return;
+    view->SetPen(colour, false, false);
+    view->DrawPolyline(points.data(), n, true);
+}
+
+bool vcCadContour::ApplyHandleEdits(vcHandleList* handles)
+{
+    auto* list = fwDynamicCast<vcContourHandleList>(handles);
+    if (!list || list->GetObject() != this || list->GetContour() != m_contour || !list->ApplyHandles(false))
+        return false;
+    IncrementModificationCount();
+    InvalidateBounds();
+    SetStateFlag40(false);
+    return true;
 }
 
 const vdSnapPoint* vcCadContour::FindSnapPoint(const gePoint2& p, double tolerance, int option1, int option2,

@@ -42,6 +42,13 @@ public:
     vdContour* GetContour() override { return m_contour; }
     bool CanEditNodes() const override;
     bool HasNodes() const override { return true; }
+    // A vcContourHandleList over the object's own contour; null without a contour.
+    vcHandleList* CreateHandleList() override;
+    // The handles written into the list's working copy, which is drawn polygonised at a tenth of the pick
+    // distance in XOR.
+    void DrawHandles(vcCadView* view, vcHandleList* handles, COLORREF colour) override;
+    // The handles written into the contour: a modification, new bounds and state flag 0x40 cleared.
+    bool ApplyHandleEdits(vcHandleList* handles) override;
     const vdSnapPoint* FindSnapPoint(const gePoint2& p, double tolerance, int option1, int option2, int option3,
                                      int option4) override;
     void CalculateBoundingBox() override;

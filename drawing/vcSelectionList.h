@@ -54,6 +54,8 @@ public:
 
     // The merged boxes of the members (cached); invalid when empty.
     const geBox2& GetBoundingBox();
+    // Empties the cache after a member changed in place.
+    void InvalidateBoundingBox() { m_boundingBox.SetInvalid(); }
     // Asks the monitors in turn; the first refusal answers false.
     bool CanSelect(vcCadObject* obj);
     // True at the first visible member that is hit; the hit stays in the query.

@@ -4,6 +4,7 @@
 #include "util/utFormat.h"
 #include "view2d/vcCadShapeTools.h"
 #include "view2d/vcCadViewFrame.h"
+#include "view2d/vcHandleEditTool.h"
 #include "view2d/vcSelectTool.h"
 #include "view2d/vcSnap.h"
 #include "view2d/vcViewDocument.h"
@@ -233,14 +234,15 @@ bool vcCadToolManager::SetCurrentTool(const QString& name, vcCadViewFrame* view)
 
 void vcCadToolManager::CreateStandardTools(vcViewDocument* doc)
 {
-    // The tools of later work (node editing, shapes, text, tabs, measuring, nesting, trimming) are plain tools
+    // The tools of later work (shapes, text, tabs, measuring, nesting, trimming) are plain tools
     // of their names until each gets its own class.
     auto plain = [&](const char* name) {
         vcCadTool* drawing = vcCreateDrawingTool(QString::fromLatin1(name), doc);
         AddTool(drawing ? drawing : new vcCadTool(QString::fromLatin1(name), doc));
     };
     AddTool(new vcSelectTool(QStringLiteral("vcSelectTool"), doc, false, true));
-    for (const char* name : {"vcHandleEditTool", "vcDrawRectangleTool", "vcDrawEllipseTool", "vcDrawCircleTool",
+    AddTool(new vcHandleEditTool(doc));
+    for (const char* name : {"vcDrawRectangleTool", "vcDrawEllipseTool", "vcDrawCircleTool",
                              "vcDrawPolygonTool", "vcDrawStarTool", "vcTxtEntryTool", "vcTextEditTool",
                              "vcToolpathTabTool", "vcZoomTool", "vcPanTool", "vcDrawPolylineTool",
                              "vcDrawSmoothPolylineTool"})

@@ -3,6 +3,7 @@
 #include "drawing/vcSelectionList.h"
 #include "view2d/vcCadTool.h"
 #include "view2d/vcGuideLine.h"
+#include "view2d/vcHandleEditTool.h"
 #include "view2d/vcRulerTicks.h"
 #include "view2d/vcSelectTool.h"
 #include "view2d/vcViewDocument.h"
@@ -11,6 +12,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -40,6 +43,33 @@ Qt::CursorShape ShapeOf(int cursor)
     case 306: case 347: case 348: return Qt::CrossCursor;         // measuring
     default: return Qt::CrossCursor; // the snap cursors
     }
+}
+
+// The node-editing tool's cursors, drawn here: an arrow with a hollow box (the tool), a filled box (over a
+// handle) or a short curve (over the object's outline).
+QCursor NodeCursor(int cursor)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QPolygon arrow({QPoint(0, 0), QPoint(0, 15), QPoint(4, 11), QPoint(7, 18), QPoint(9, 17), QPoint(6, 10),
+                          QPoint(11, 10)});
+    p.setPen(Qt::white);
+    p.setBrush(Qt::black);
+    p.drawPolygon(arrow);
+    p.setPen(QPen(Qt::black, 1));
+    if (cursor == vcHandleEditTool::kSpanCursor) {
+        QPainterPath curve(QPointF(12, 27));
+        curve.cubicTo(QPointF(15, 17), QPointF(22, 29), QPointF(27, 18));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(curve);
+    } else {
+        p.setBrush(cursor == vcHandleEditTool::kHandleCursor ? QBrush(Qt::black) : QBrush(Qt::white));
+        p.drawRect(16, 18, 7, 7);
+    }
+    p.end();
+    return QCursor(pixmap, 0, 0);
 }
 
 QFont RulerFont()
@@ -376,7 +406,11 @@ void vcCadViewWidget::ScrollContents(int, int)
 void vcCadViewWidget::SetCursor(int cursor)
 {
     m_cursor = cursor;
-    viewport()->setCursor(ShapeOf(cursor));
+    if (cursor == vcHandleEditTool::kDefaultCursor || cursor == vcHandleEditTool::kHandleCursor ||
+        cursor == vcHandleEditTool::kSpanCursor)
+        viewport()->setCursor(NodeCursor(cursor));
+    else
+        viewport()->setCursor(ShapeOf(cursor));
 }
 
 void vcCadViewWidget::CaptureMouse()

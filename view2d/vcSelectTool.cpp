@@ -41,14 +41,6 @@ bool Has(unsigned flags, unsigned bit)
 
 } // namespace
 
-const vcMenuItem* vcContextMenu::Find(int id) const
-{
-    for (const vcMenuItem& item : items)
-        if (item.id == id)
-            return &item;
-    return nullptr;
-}
-
 vcSelectTool::vcSelectTool(const QString& name, vcViewDocument* doc, bool clickOnly, bool transformAllowed)
     : vcCadTool(name, doc), m_clickOnly(clickOnly), m_transformAllowed(transformAllowed)
 {

@@ -4,6 +4,7 @@
 // rotate it by dragging, with Ctrl on a copy. Arrow keys nudge, keys run shortcuts, the right button opens the
 // context menu, a double click opens properties, and guides are dragged out of the rulers or along the drawing.
 
+#include "drawing/vcContextMenu.h"
 #include "geometry/geBox2.h"
 #include "geometry/geMatrix3.h"
 #include "view2d/vcCadTool.h"
@@ -21,24 +22,6 @@ class vcCadLayer;
 class vcCadObject;
 class vcGuideLine;
 class vcSelectionList;
-
-// One item of a context menu as the tool builds it; the window turns it into a real menu.
-struct vcMenuItem
-{
-    int id = 0; // 0 for a separator
-    QString text;
-    bool enabled = true;
-    bool checked = false;
-    bool inLayerMenu = false; // an item of the "Mover para Camada" submenu
-};
-
-struct vcContextMenu
-{
-    int resource = 221;
-    QString layerMenuCaption;
-    std::vector<vcMenuItem> items;
-    const vcMenuItem* Find(int id) const;
-};
 
 class vcSelectTool : public vcCadTool
 {

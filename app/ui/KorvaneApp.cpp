@@ -17,6 +17,7 @@
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadObject.h"
 #include "drawing/vcSelectionList.h"
+#include "forms/ui/uiNodePropertiesDialog.h"
 #include "luabindings/luaBindingSupport.h"
 #include "machining/mcMachineList.h"
 #include "machining/mcMachineProperties.h"
@@ -40,6 +41,7 @@
 #include "util/utUnits.h"
 #include "view2d/vcCadTool.h"
 #include "view2d/vcCadViewWidget.h"
+#include "view2d/vcHandleEditTool.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -134,8 +136,10 @@ void KorvaneApp::StopServices()
     EndSplash();
     // The job goes while the main frame it calls still exists.
     DestroyJob();
-    if (m_mainFrame)
+    if (m_mainFrame) {
         vcCadTool::StatusSink() = nullptr;
+        vcHandleEditTool::NodeDialogRunner() = nullptr;
+    }
     // The forms, calculators and toolpaths lose their windows before the main frame goes.
     if (m_strategyHost && &GetStrategyHost() == m_strategyHost.get())
         SetStrategyHost(nullptr);
@@ -466,6 +470,17 @@ void KorvaneApp::RegisterDocumentCommands()
     vcCadTool::StatusSink() = [this](const gePoint2& p) {
         if (m_mainFrame)
             m_mainFrame->SetStatus2dPosition(true, p.x, p.y, 0.0, false);
+    };
+    // The node-editing tool's node position dialog.
+    vcHandleEditTool::NodeDialogRunner() = [this](double& x, double& y) {
+        uiNodePropertiesDialog dialog(IsInMM(), m_mainFrame.get());
+        dialog.X = x;
+        dialog.Y = y;
+        if (dialog.exec() != QDialog::Accepted || !dialog.IsChanged())
+            return false;
+        x = dialog.X;
+        y = dialog.Y;
+        return true;
     };
     HookEditMenus();
 }

@@ -1,0 +1,3 @@
+#include "drawing/vcHandleEditHost.h"
+
+vcHandleEditHost::~vcHandleEditHost() = default;
