@@ -23,6 +23,7 @@
 #include "util/utParameterList.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
