@@ -101,7 +101,7 @@ new = nodes(app, 'menu item', 'Novo\tCtrl+N')
 check(len(new) >= 1, 'the New entry of the file menu')
 if new:
     press(new[0])
-    accept_new_job_setup(app, check, width='300', height='200', thickness='20')
+    accept_new_job_setup(app, check, width='300', height='200', thickness='40')
 draw_selected_rectangle(app, check)
 tab = wait_for(app, 'push button', 'Percursos', seconds=5)
 if tab:
