@@ -14,6 +14,7 @@
 #include "strategies/CalculatorFlow.h"
 #include "strategies/PocketToolpath.h"
 #include "strategies/StrategyHost.h"
+#include "strategies/StrategyRecord.h"
 #include "strategies/ToolpathParameterStore.h"
 #include "util/utMessageBox.h"
 #include "util/utParameterList.h"
@@ -184,15 +185,9 @@ bool ReadDrillingParameters(mcToolpath* toolpath, mcDrillParameterData& data, mc
 {
     if (tool)
         *tool = nullptr;
-    if (!toolpath)
+    std::unique_ptr<mcTool> copy;
+    if (!ReadToolpathIdentity(toolpath, data.Name, data.ToolpathUUID, copy))
         return false;
-    data.Name = toolpath->GetName().trimmed();
-    if (!SelectToolpathSources(toolpath))
-        return false;
-    data.ToolpathUUID = toolpath->GetUUID();
-    if (!toolpath->GetTool())
-        return false;
-    std::unique_ptr<mcTool> copy(toolpath->GetTool()->Clone(toolpath->GetTool()->IsInMM()));
     if (!ReadDrillToolpathParameters(toolpath, data))
         return false;
     if (tool)

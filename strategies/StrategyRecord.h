@@ -1,7 +1,7 @@
 #pragma once
 // Reading back and recalculating the toolpaths whose strategy keeps one parameter record with the toolpath's
-// identifier (fluting, prism carving): `Set` has Name, ToolpathUUID, NewerVersion, kVersion, kPrefix,
-// HasParameters and ReadParameters.
+// identifier (fluting, prism carving; drilling shares the first step): `Set` has Name, ToolpathUUID, NewerVersion,
+// kVersion, kPrefix, HasParameters and ReadParameters.
 
 #include "machining/mcTool.h"
 #include "machining/mcToolpath.h"
@@ -10,22 +10,32 @@
 
 #include <memory>
 
-// The toolpath read back for editing and recalculation: its trimmed name, its source vectors selected, its
-// identifier, a copy of its tool in its own units and the record's keys when present (a later version marks the
-// record newer). False for no toolpath, without a job or without a tool.
+// What every strategy's Read function takes first: the toolpath's trimmed name, its source vectors selected, its
+// identifier and a copy of its tool in its own units. False for no toolpath, without a job (the name is then read)
+// or without a tool (the name and identifier are then read).
+inline bool ReadToolpathIdentity(mcToolpath* toolpath, QString& name, UUID& id, std::unique_ptr<mcTool>& tool)
+{
+    if (!toolpath)
+        return false;
+    name = toolpath->GetName().trimmed();
+    if (!SelectToolpathSources(toolpath))
+        return false;
+    id = toolpath->GetUUID();
+    if (!toolpath->GetTool())
+        return false;
+    tool.reset(toolpath->GetTool()->Clone(toolpath->GetTool()->IsInMM()));
+    return true;
+}
+
+// The toolpath read back for editing and recalculation: ReadToolpathIdentity, then the record's keys when present
+// (a later version marks the record newer). False as ReadToolpathIdentity.
 template <class Set> bool ReadStrategyRecord(mcToolpath* toolpath, Set& data, mcTool** tool)
 {
     if (tool)
         *tool = nullptr;
-    if (!toolpath)
+    std::unique_ptr<mcTool> copy;
+    if (!ReadToolpathIdentity(toolpath, data.Name, data.ToolpathUUID, copy))
         return false;
-    data.Name = toolpath->GetName().trimmed();
-    if (!SelectToolpathSources(toolpath))
-        return false;
-    data.ToolpathUUID = toolpath->GetUUID();
-    if (!toolpath->GetTool())
-        return false;
-    std::unique_ptr<mcTool> copy(toolpath->GetTool()->Clone(toolpath->GetTool()->IsInMM()));
     if (Set::HasParameters(toolpath)) {
         const QString versionKey = QString::fromLatin1(Set::kPrefix) + QStringLiteral("Version");
         data.NewerVersion = toolpath->GetParameterList().GetInt(versionKey, Set::kVersion, false) > Set::kVersion;
