@@ -13,7 +13,7 @@ namespace {
 
 int32_t LineType(int32_t type)
 {
-    return vdIsLineType(type) ? type : int32_t(NormalLine);
+    return vdIsLineType(type) || (type & 0xFF) == vdPassLinkLine ? type : int32_t(NormalLine);
 }
 
 } // namespace
@@ -26,7 +26,7 @@ vdLineSpan::vdLineSpan(const gePoint3& start, const gePoint3& end, int32_t type)
 
 bool vdLineSpan::AcceptsTypeCode(int32_t code) const
 {
-    return vdIsLineType(code);
+    return vdIsLineType(code) || (code & 0xFF) == vdPassLinkLine;
 }
 
 void vdLineSpan::Serialize(fwArchive& ar)

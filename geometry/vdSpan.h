@@ -37,6 +37,10 @@ enum vdSpanType : int32_t
     LinkBackLine = 15,
 };
 
+// The line code of the links between the stacked passes of a flute: one above the highest named type, a line of
+// its own that the type predicates below do not count as a line type (the move stream cuts it as a plunge).
+inline constexpr int32_t vdPassLinkLine = 16;
+
 // The flag bit of the corner arcs made by the clean-up of offset contours.
 inline constexpr int32_t vdCornerArcFlag = 0x100;
 

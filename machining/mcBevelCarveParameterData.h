@@ -1,8 +1,11 @@
 #pragma once
 // The settings of prism (bevel) carving.
+// ToolpathUUID, when not nil, is the toolpath a calculation replaces; NewerVersion is set when the record was read
+// from a toolpath of a later version. Neither is written as a key.
 // Stored under the prefix "_bcpd" (version 1), see mcParameterKeys.
 
 #include "machining/mcParameterSet.h"
+#include "platform/fw/fwGuid.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,6 +22,8 @@ public:
     double StartDepth = 0.0;
     double CutDepth = 0.0;
     int32_t CutDirection = 1;
+    UUID ToolpathUUID{};
+    bool NewerVersion = false;
 
     // The keys after the version, units and name keys, in table order.
     std::vector<mcParameterKey> Keys();

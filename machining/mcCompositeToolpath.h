@@ -43,6 +43,8 @@ public:
     bool OptimiseOrder(int strategy, const mcMovePoint& start, bool recurse, bool orderSegments);
     // Child composites are replaced, in place, by their children (one level deep) and deleted.
     void Flatten();
+    // The name the prism carving calculator uses for Flatten.
+    void FlattenChildren() { Flatten(); }
 
     // --- overrides -----------------------------------------------------------------------------------------
     void Serialize(fwArchive& ar) override;

@@ -1,9 +1,12 @@
 #pragma once
 // The settings of fluting: FluteType 0 ramps over the whole flute, 1 at the start, 2 at both ends; RampType 0
 // linear, 1 smooth; the ramp length is RampRatio of the flute (UseRampRatio) or RampLength.
+// ToolpathUUID, when not nil, is the toolpath a calculation replaces; NewerVersion is set when the record was read
+// from a toolpath of a later version. Neither is written as a key.
 // Stored under the prefix "_mcfpd" (version 1), see mcParameterKeys.
 
 #include "machining/mcParameterSet.h"
+#include "platform/fw/fwGuid.h"
 
 #include <cstdint>
 #include <vector>
@@ -25,6 +28,8 @@ public:
     double RampRatio = 1.0;
     double RampLength = 0.0;
     bool ProjectToolpath = false;
+    UUID ToolpathUUID{};
+    bool NewerVersion = false;
 
     // The keys after the version, units and name keys, in table order.
     std::vector<mcParameterKey> Keys();

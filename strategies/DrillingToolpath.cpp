@@ -14,6 +14,7 @@
 #include "strategies/CalculatorFlow.h"
 #include "strategies/PocketToolpath.h"
 #include "strategies/StrategyHost.h"
+#include "strategies/StrategyRecord.h"
 #include "strategies/ToolpathParameterStore.h"
 #include "util/utMessageBox.h"
 #include "util/utParameterList.h"
@@ -185,7 +186,7 @@ bool ReadDrillingParameters(mcToolpath* toolpath, mcDrillParameterData& data, mc
     if (tool)
         *tool = nullptr;
     std::unique_ptr<mcTool> copy;
-    if (!ReadToolpathNameSourcesAndTool(toolpath, data.Name, data.ToolpathUUID, copy))
+    if (!ReadToolpathIdentity(toolpath, data.Name, data.ToolpathUUID, copy))
         return false;
     if (!ReadDrillToolpathParameters(toolpath, data))
         return false;

@@ -392,21 +392,6 @@ bool SelectToolpathSources(mcToolpath* toolpath)
     return true;
 }
 
-bool ReadToolpathNameSourcesAndTool(mcToolpath* toolpath, QString& name, UUID& id, std::unique_ptr<mcTool>& tool)
-{
-    tool.reset();
-    if (!toolpath)
-        return false;
-    name = toolpath->GetName().trimmed();
-    if (!SelectToolpathSources(toolpath))
-        return false;
-    id = toolpath->GetUUID();
-    if (!toolpath->GetTool())
-        return false;
-    tool.reset(toolpath->GetTool()->Clone(toolpath->GetTool()->IsInMM()));
-    return true;
-}
-
 bool HasToolpathType(mcToolpath* toolpath)
 {
     return toolpath && toolpath->GetParameterList().ParameterExists(QStringLiteral("ToolpathType"), UTP_STRING);

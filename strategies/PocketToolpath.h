@@ -111,10 +111,6 @@ const mcTool* PreparePocketCalculation(mcPocketParameterData& data, const mcTool
 QString RemoveNameSuffix(const QString& name, const QString& suffix);
 // The toolpath's source vectors become the job's selection when it keeps them; false without a job.
 bool SelectToolpathSources(mcToolpath* toolpath);
-// What the Read functions of the drilling and texture toolpaths take first: the name with white space trimmed, the
-// source vectors selected, the identifier and a copy of the tool in its own units. False for no toolpath, without
-// a job or without a tool (the name and identifier may have been taken then).
-bool ReadToolpathNameSourcesAndTool(mcToolpath* toolpath, QString& name, UUID& id, std::unique_ptr<mcTool>& tool);
 // The toolpath carries a "ToolpathType".
 bool HasToolpathType(mcToolpath* toolpath);
 // The factor of the lengths of older files' plain keys: 0.03937007874 for a list stored in millimetres ("InMM")

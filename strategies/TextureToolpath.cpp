@@ -19,6 +19,7 @@
 #include "strategies/CalculatorFlow.h"
 #include "strategies/PocketToolpath.h"
 #include "strategies/StrategyHost.h"
+#include "strategies/StrategyRecord.h"
 #include "util/utMessageBox.h"
 #include "util/utParameterList.h"
 #include "util/utProfile.h"
@@ -451,7 +452,7 @@ bool ReadTextureParameters(mcToolpath* toolpath, TextureToolpathData& data, mcTo
     if (toolOut)
         *toolOut = nullptr;
     std::unique_ptr<mcTool> copy;
-    if (!ReadToolpathNameSourcesAndTool(toolpath, data.Name, data.ToolpathUUID, copy))
+    if (!ReadToolpathIdentity(toolpath, data.Name, data.ToolpathUUID, copy))
         return false;
     if (TextureToolpathData::HasParameters(toolpath)) {
         const QString versionKey = QString::fromLatin1(mcTextureParameterData::kPrefix) + QStringLiteral("Version");

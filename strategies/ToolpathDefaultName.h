@@ -19,6 +19,7 @@ enum ToolpathNameCounter
     QuickEngraveNameCounter,
     TextureNameCounter,
     FlutingNameCounter,
+    BevelCarveNameCounter,
     RoughNameCounter,
     FinishNameCounter,
     ToolpathNameCounterCount

@@ -3,6 +3,7 @@
 #include "machining/mcTool.h"
 #include "strategies/DrillingToolpath.h"
 #include "strategies/ToolpathDefaultName.h"
+#include "strategies/ui/uiFormNumbers.h"
 #include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
 
@@ -19,8 +20,6 @@ constexpr int kDrillCommand = 33067;
 constexpr int kDrillTemplate = 278;
 constexpr int kDrillCaption = 355;
 constexpr int kDrillBitmap = 278;
-// The width of the number edits, so that the labels before them keep their text in the narrow panel.
-constexpr int kNumberEditWidth = 60;
 
 const uiToolpathFormRegistration s_drillCommand(kDrillCommand, [] {
     return uiToolpathFormShow{new uiDrillForm, kDrillTemplate, kDrillCaption, kDrillBitmap};
@@ -40,15 +39,6 @@ const uiToolpathEditorRegistration s_drillEditor(
     [](mcToolpath* toolpath, const mcToolpathPosData& setup, utProgressBar*) {
         return RecalculateDrillingToolpath(toolpath, setup);
     });
-
-// The edit keeps to the width of a number; its label, when it has no room left, wraps instead of losing text.
-void NarrowNumberEdit(QLineEdit* edit)
-{
-    edit->setMaximumWidth(kNumberEditWidth);
-    for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>())
-        if (label->buddy() == edit)
-            label->setWordWrap(true);
-}
 
 } // namespace
 
@@ -92,7 +82,7 @@ bool uiDrillForm::CreateControls(unsigned /*templateId*/)
     AddNameEdit();
     AddCalculateButtons();
     for (int id : {int(kStartDepthEdit), int(kCutDepthEdit), int(kRetractEdit)})
-        NarrowNumberEdit(Edit(id));
+        uiNarrowNumberEdit(Edit(id));
     connect(peck, &QCheckBox::toggled, this, [this](bool on) {
         m_data.DoPeckDrill = on;
         UpdateControls();

@@ -5,6 +5,7 @@
 #include "resources/kfxStringTable.h"
 #include "strategies/PocketToolpath.h"
 #include "strategies/ToolpathDefaultName.h"
+#include "strategies/ui/uiFormNumbers.h"
 #include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
 #include "util/utUuid.h"
@@ -29,8 +30,6 @@ constexpr unsigned kInlayCaption = 691;
 constexpr int kNormalBitmap = 277;
 constexpr int kInlayBitmap = 577;
 constexpr unsigned kProfileItemStrings[3] = {490, 491, 492};
-// The width of the number edits, so that the labels before them keep their text in the narrow panel.
-constexpr int kNumberEditWidth = 60;
 
 const uiToolpathFormRegistration s_pocketCommand(kPocketCommand, [] {
     auto* form = new uiPocketMachineForm(POCKET_NORMAL);
@@ -52,15 +51,6 @@ const uiToolpathEditorRegistration s_pocketEditor(
     [](mcToolpath* toolpath, const mcToolpathPosData& setup, utProgressBar* progress) {
         return RecalculatePocketToolpath(toolpath, setup, dynamic_cast<vdProgress*>(progress));
     });
-
-// The edit keeps to the width of a number; its label, when it has no room left, wraps instead of losing text.
-void NarrowNumberEdit(QLineEdit* edit)
-{
-    edit->setMaximumWidth(kNumberEditWidth);
-    for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>())
-        if (label->buddy() == edit)
-            label->setWordWrap(true);
-}
 
 } // namespace
 
@@ -142,7 +132,7 @@ bool uiPocketMachineForm::CreateControls(unsigned /*templateId*/)
     AddCalculateButtons();
 
     for (int id : {int(kStartDepthEdit), int(kCutDepthEdit), int(kAngleEdit), int(kAllowanceEdit), int(kRampEdit)})
-        NarrowNumberEdit(Edit(id));
+        uiNarrowNumberEdit(Edit(id));
     for (int id : {kOffsetClimbPicture, kOffsetConventionalPicture, kRasterPicture, kRasterUnusedPicture1,
                    kRasterUnusedPicture2, kRasterConventionalProfilePicture, kRasterClimbProfilePicture})
         AddPictureControl(id, QRect(0, 0, 1, 1), false);

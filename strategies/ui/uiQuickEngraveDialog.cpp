@@ -11,6 +11,7 @@
 #include "strategies/StrategyHost.h"
 #include "strategies/ToolpathDefaultName.h"
 #include "strategies/ui/ToolpathSaveFormControls.h"
+#include "strategies/ui/uiFormNumbers.h"
 #include "strategies/ui/uiRotaryMcDialog.h"
 #include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
@@ -36,7 +37,6 @@ namespace {
 
 constexpr int kQuickEngraveCommand = 33137;
 constexpr int kMaxPasses = 100;
-constexpr int kNumberEditWidth = 60;
 
 const uiToolpathFormRegistration s_command(kQuickEngraveCommand, [] {
     return uiToolpathFormShow{new uiQuickEngraveDialog, uiQuickEngraveDialog::IDD, int(kQuickEngraveCaption),
@@ -54,17 +54,6 @@ QWidget* Row(QWidget* parent, std::initializer_list<QWidget*> widgets)
         layout->addWidget(w);
     }
     return row;
-}
-
-// The edit keeps to the width of a number; its label wraps when it has no room left instead of losing text.
-void NarrowNumberEdit(QLineEdit* edit)
-{
-    if (!edit)
-        return;
-    edit->setMaximumWidth(kNumberEditWidth);
-    for (QLabel* label : edit->parentWidget()->findChildren<QLabel*>())
-        if (label->buddy() == edit)
-            label->setWordWrap(true);
 }
 
 // The edit command opens the form on the toolpath; Recalculate All recalculates it from what it keeps.
@@ -187,7 +176,7 @@ bool uiQuickEngraveDialog::CreateControls(unsigned /*templateId*/)
     for (int id : {kOutlinePicture, kOffsetFillPicture, kRasterPicture, kCrossHatchPicture})
         AddPictureControl(id, QRect(0, 0, 1, 1), false);
     for (int id : {int(kDepthEdit), int(kStepoverEdit), int(kAngleEdit), int(kNoseDepthEdit), int(kPassesEdit)})
-        NarrowNumberEdit(Edit(id));
+        uiNarrowNumberEdit(Edit(id));
 
     auto changed = [this](bool) {
         if (!m_exchanging)

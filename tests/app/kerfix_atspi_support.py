@@ -176,3 +176,32 @@ def show_toolpath_tab(app):
     if tab:
         press(tab[0])
         time.sleep(0.5)
+
+
+def draw_selected_rectangle(app, check):
+    """A 120 x 60 rectangle about (150, 100) drawn through the rectangle form's "Criar" in a new 300 x 200 job and
+    selected by a click on its left edge with the selection tool: the new job's view (741 x 699 pixels at 100%) shows
+    the block whole, the rectangle's left edge (X 90) at mid height (Y 100) 243 and 355 pixels into the view."""
+    rectangle = [b for b in nodes(app, 'push button') if b.get_description() == 'Desenhar Rectângulo']
+    check(len(rectangle) >= 1, 'the drawing tab has the rectangle icon')
+    if not rectangle:
+        return False
+    press(rectangle[0])
+    forms = wait_for(app, 'panel', 'Desenhar Rectângulo')
+    check(len(forms) >= 1, 'the rectangle form')
+    if not forms:
+        return False
+    for name, value in (('X:', '150'), ('Y:', '100'), ('Largura (X)', '120'), ('Altura (Y)', '60')):
+        found = [n for n in nodes(forms[0], None, name) if matches(n, 'text', name) or matches(n, 'entry', name)]
+        check(len(found) == 1, 'the rectangle form names its edit "%s"' % name)
+        if found:
+            Atspi.EditableText.set_text_contents(found[0], value)
+    time.sleep(0.5)
+    for create in nodes(forms[0], 'push button', 'Criar'):
+        press(create)
+    time.sleep(1.0)
+    for close in nodes(forms[0], 'push button', 'Fechar'):
+        press(close)
+    time.sleep(1.0)
+    click_in_2d_view(app, check, 243, 355)
+    return True

@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -134,16 +135,20 @@ struct CalcOptions
     QString outJob;
 };
 
-// False after printing the error (status set).
-bool ParseOptions(const QStringList& args, CalcOptions& o, int& status)
+// False after printing the error (status set). `command` gives the usage line of an error; with a kind the first
+// argument is the kind's word and the second the fixture, without one the first is the fixture.
+bool ParseOptions(const QStringList& args, CalcOptions& o, int& status, const kfxCommand& command = s_calc,
+                  bool withKind = true)
 {
-    if (args.size() < 2) {
-        status = kfxUsageError(s_calc);
+    const int first = withKind ? 1 : 0;
+    if (args.size() < first + 1) {
+        status = kfxUsageError(command);
         return false;
     }
-    o.kind = args[0];
-    o.fixture = args[1];
-    for (int i = 2; i < args.size(); ++i) {
+    if (withKind)
+        o.kind = args[0];
+    o.fixture = args[first];
+    for (int i = first + 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == QLatin1String("--inch")) {
@@ -151,7 +156,7 @@ bool ParseOptions(const QStringList& args, CalcOptions& o, int& status)
         } else if (a == QLatin1String("--interactive")) {
             o.interactive = true;
         } else if (!hasValue) {
-            status = kfxUsageError(s_calc);
+            status = kfxUsageError(command);
             return false;
         } else if (a == QLatin1String("--job")) {
             o.jobPath = args[++i];
@@ -201,7 +206,7 @@ bool ParseOptions(const QStringList& args, CalcOptions& o, int& status)
                    std::find(kind->options.begin(), kind->options.end(), a.mid(2)) != kind->options.end()) {
             o.kindOptions.emplace_back(a.mid(2), args[++i]);
         } else {
-            status = kfxUsageError(s_calc);
+            status = kfxUsageError(command);
             return false;
         }
     }
@@ -216,16 +221,10 @@ QString KnownKinds()
     return names.join(QStringLiteral(", "));
 }
 
-int RunCalc(const QStringList& args)
+// The job of the calculation, prepared as the header says, with `body` run over it while the host is installed;
+// the exit status is the body's (2 after printing an error of the preparation).
+int RunOnJob(const CalcOptions& o, const kfxCalcJobBody& body)
 {
-    CalcOptions o;
-    int status = 0;
-    if (!ParseOptions(args, o, status))
-        return status;
-    const kfxCalcKind* kind = kfxFindCalcKind(o.kind);
-    if (!kind)
-        return kfxFail(QStringLiteral("unknown kind %1 (known: %2)").arg(o.kind, KnownKinds()));
-
     vdContourFixture::ContourList contours;
     if (o.fixture != QLatin1String("-")) {
         try {
@@ -276,28 +275,44 @@ int RunCalc(const QStringList& args)
     SetStrategyHost(&host);
     ValidateToolpathPosData();
     GetToolpathPosData(&context.setup);
-    mcToolpath* result = kind->run(context);
+    const int status = body(context, session, messages);
     SetStrategyHost(previousHost == &host ? nullptr : previousHost);
-    if (context.Failed())
-        return kfxFail(context.error);
+    return status;
+}
 
-    if (!o.out.isEmpty() && result &&
-        !kfxWriteArchiveFile(
-            o.out, [result](fwArchive& ar) { ar.WriteObject(result); }, error))
-        return kfxFail(error);
-    if (!o.outManager.isEmpty() &&
-        !kfxWriteArchiveFile(
-            o.outManager, [](fwArchive& ar) { mcGetToolpathManager().Serialize(ar); }, error))
-        return kfxFail(error);
-    if (!o.outJob.isEmpty() && !session.Job().WriteDocumentFile(o.outJob))
-        return kfxFail(QStringLiteral("the job %1 cannot be written").arg(o.outJob));
+int RunCalc(const QStringList& args)
+{
+    CalcOptions o;
+    int status = 0;
+    if (!ParseOptions(args, o, status))
+        return status;
+    const kfxCalcKind* kind = kfxFindCalcKind(o.kind);
+    if (!kind)
+        return kfxFail(QStringLiteral("unknown kind %1 (known: %2)").arg(o.kind, KnownKinds()));
+    return RunOnJob(o, [&o, kind](kfxCalcContext& context, kfxJobSession& session,
+                                  const utRecordingMessageSink& messages) {
+        KorvaneCadDoc& doc = session.Doc();
+        mcToolpath* result = kind->run(context);
+        if (context.Failed())
+            return kfxFail(context.error);
 
-    QJsonObject root;
-    root[QStringLiteral("result")] = result ? kfxUuidValue(result->GetUUID()) : QJsonValue(QJsonValue::Null);
-    root[QStringLiteral("toolpaths")] = kfxToolpathList(true);
-    root[QStringLiteral("preview")] = PreviewOf(doc, result);
-    root[QStringLiteral("messages")] = kfxMessageList(messages, false);
-    return kfxPrintJson(QJsonDocument(root));
+        QString error;
+        if (!o.out.isEmpty() && result &&
+            !kfxWriteArchiveFile(o.out, [result](fwArchive& ar) { ar.WriteObject(result); }, error))
+            return kfxFail(error);
+        if (!o.outManager.isEmpty() &&
+            !kfxWriteArchiveFile(o.outManager, [](fwArchive& ar) { mcGetToolpathManager().Serialize(ar); }, error))
+            return kfxFail(error);
+        if (!o.outJob.isEmpty() && !session.Job().WriteDocumentFile(o.outJob))
+            return kfxFail(QStringLiteral("the job %1 cannot be written").arg(o.outJob));
+
+        QJsonObject root;
+        root[QStringLiteral("result")] = result ? kfxUuidValue(result->GetUUID()) : QJsonValue(QJsonValue::Null);
+        root[QStringLiteral("toolpaths")] = kfxToolpathList(true);
+        root[QStringLiteral("preview")] = PreviewOf(doc, result);
+        root[QStringLiteral("messages")] = kfxMessageList(messages, false);
+        return kfxPrintJson(QJsonDocument(root));
+    });
 }
 
 } // namespace
@@ -400,4 +415,18 @@ bool kfxApplyCalcParams(kfxCalcContext& context, const std::vector<kfxCalcParam>
         }
     }
     return true;
+}
+
+QJsonArray kfxCalcMessages(const utRecordingMessageSink& messages)
+{
+    return kfxMessageList(messages, false);
+}
+
+int kfxRunOnCalcJob(const QStringList& args, const kfxCommand& command, const kfxCalcJobBody& body)
+{
+    CalcOptions o;
+    int status = 0;
+    if (!ParseOptions(args, o, status, command, false))
+        return status;
+    return RunOnJob(o, body);
 }

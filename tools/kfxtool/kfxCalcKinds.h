@@ -18,6 +18,7 @@
 // null: the command then prints that error and exits 2.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -93,6 +94,21 @@ struct kfxCalcKind
     kfxCalcKind(const char* kindName, Function function);
     kfxCalcKind(const char* kindName, Function function, std::vector<QString> kindOptions);
 };
+
+// The recorded messages as the calc commands print them: [{"text", "flags"}].
+class utRecordingMessageSink;
+class QJsonArray;
+class kfxJobSession;
+struct kfxCommand;
+QJsonArray kfxCalcMessages(const utRecordingMessageSink& messages);
+
+// Commands that work on the job calc prepares (FIXTURE [--job JOB.krf] [--inch] [--size W,H,T] [--z-origin 0|1|2]
+// [--tool SPEC] [--clear-tool SPEC] [--interactive] [--answers N,...], without a kind): the job prepared as for a
+// kind, then `body` with the context (no kind), the session and the recorded messages; the exit status is the
+// body's, or 2 after an error of the arguments or the preparation (printed).
+using kfxCalcJobBody =
+    std::function<int(kfxCalcContext& context, kfxJobSession& session, const utRecordingMessageSink& messages)>;
+int kfxRunOnCalcJob(const QStringList& args, const kfxCommand& command, const kfxCalcJobBody& body);
 
 // Every registered kind, in registration order, and a kind by its name (null when none has it).
 const std::vector<const kfxCalcKind*>& kfxAllCalcKinds();
