@@ -33,6 +33,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
 #include <QCheckBox>
 #include <QImage>
 #include <QJsonArray>
@@ -121,6 +122,8 @@ private:
     void AddText(const QStringList& words, const QString& text);
     void AddImage(const QStringList& words);
     QJsonValue JoinFormStep(const QStringList& words);
+    // Fails the step where the process has no widget application (the forms cannot be made).
+    void NeedWidgets() const;
     void MirrorStep(const QStringList& words);
 
     QString m_folder;
@@ -317,8 +320,15 @@ void ScriptRun::AddImage(const QStringList& words)
     layer->AddObject(bitmap, true);
 }
 
+void ScriptRun::NeedWidgets() const
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Fail(QStringLiteral("the forms need a widget application"));
+}
+
 QJsonValue ScriptRun::JoinFormStep(const QStringList& words)
 {
+    NeedWidgets();
     // Opened as command 32994 opens it: a new form on the job, the old one gone.
     m_joinForm.reset();
     m_joinForm = std::make_unique<JoinForm>(m_doc.get());
@@ -347,6 +357,7 @@ QJsonValue ScriptRun::JoinFormStep(const QStringList& words)
 
 void ScriptRun::MirrorStep(const QStringList& words)
 {
+    NeedWidgets();
     bool ok = false;
     const int kind = words[1].toInt(&ok);
     if (!ok || kind < 0 || kind > 3)
