@@ -26,8 +26,8 @@
 #include "view2d/vcCadTool.h"
 #include "view2d/vcViewDocument.h"
 
-#include <QImage>
 #include <QByteArray>
+#include <QImage>
 #include <QPoint>
 #include <QString>
 

@@ -21,8 +21,8 @@
 #include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
 #include "resources/kfxStringTable.h"
-#include "view2d/vcSelectTool.h"
 #include "util/utWorkingFlag.h"
+#include "view2d/vcSelectTool.h"
 
 #include <QHash>
 
@@ -245,13 +245,13 @@ bool KorvaneCadDoc::GroupSelected()
         int message;
         int count;
     };
-    Dropped dropped[] = {{kComponentsDeselectedString, 0}, {kBitmapsDeselectedString, 0},
-                         {kPreviewsDeselectedString, 0}};
+    Dropped dropped[] = {
+        {kComponentsDeselectedString, 0}, {kBitmapsDeselectedString, 0}, {kPreviewsDeselectedString, 0}};
     for (vcCadObject* obj : SelectedOf(m_selection, vcCadObject::ThisClass())) {
-        const int kind = obj->IsModelPreview()                                   ? 0
-                         : obj->IsBitmap()                                       ? 1
-                         : obj->IsKindOf(vcCadToolpathPreview::ThisClass())      ? 2
-                                                                                 : -1;
+        const int kind = obj->IsModelPreview()                              ? 0
+                         : obj->IsBitmap()                                  ? 1
+                         : obj->IsKindOf(vcCadToolpathPreview::ThisClass()) ? 2
+                                                                            : -1;
         if (kind >= 0 && m_selection.Remove(obj, true))
             ++dropped[kind].count;
     }
@@ -402,7 +402,9 @@ struct JoinChoice
 
 JoinChoice ChooseJoin(const gePoint2& a0, const gePoint2& a1, const gePoint2& b0, const gePoint2& b1)
 {
-    auto sq = [](const gePoint2& p, const gePoint2& q) { return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y); };
+    auto sq = [](const gePoint2& p, const gePoint2& q) {
+        return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y);
+    };
     const double d00 = sq(b0, a0);
     const double d01 = sq(b1, a0);
     const double d10 = sq(b0, a1);

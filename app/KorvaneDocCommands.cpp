@@ -149,14 +149,22 @@ void Raster(KorvaneCadDoc& doc, const Keys&)
 const std::vector<KorvaneDocCommand>& KorvaneDocCommandTable()
 {
     static const std::vector<KorvaneDocCommand> table = {
-        {32981, SelectingRule, SelectAll},     {33082, SelectingRule, DeselectAll},
-        {32995, SelectingRule, SelectOpen},    {33002, SelectingRule, SelectDuplicates},
-        {33141, SelectingRule, SelectOnLayer}, {33061, DeleteRule, Delete},
-        {33078, GroupRule, Group},             {33079, UngroupRule, Ungroup},
-        {33077, AlwaysRule, TextToCurves},     {33091, JoinRule, Join<0>},
-        {33092, JoinRule, Join<1>},            {33093, JoinRule, Join<2>},
-        {33096, CloseRule, Close<0>},          {33095, CloseRule, Close<1>},
-        {33097, CloseRule, Close<2>},          {33054, RasterRule, Raster},
+        {32981, SelectingRule, SelectAll},
+        {33082, SelectingRule, DeselectAll},
+        {32995, SelectingRule, SelectOpen},
+        {33002, SelectingRule, SelectDuplicates},
+        {33141, SelectingRule, SelectOnLayer},
+        {33061, DeleteRule, Delete},
+        {33078, GroupRule, Group},
+        {33079, UngroupRule, Ungroup},
+        {33077, AlwaysRule, TextToCurves},
+        {33091, JoinRule, Join<0>},
+        {33092, JoinRule, Join<1>},
+        {33093, JoinRule, Join<2>},
+        {33096, CloseRule, Close<0>},
+        {33095, CloseRule, Close<1>},
+        {33097, CloseRule, Close<2>},
+        {33054, RasterRule, Raster},
     };
     return table;
 }
@@ -168,8 +176,7 @@ const KorvaneDocCommand* KorvaneFindDocCommand(unsigned id)
     return it == table.end() ? nullptr : &*it;
 }
 
-KorvaneCommandState KorvaneExecuteDocCommand(KorvaneCadDoc& doc, unsigned id, const KorvaneCommandKeys& keys,
-                                             bool* ran)
+KorvaneCommandState KorvaneExecuteDocCommand(KorvaneCadDoc& doc, unsigned id, const KorvaneCommandKeys& keys, bool* ran)
 {
     if (ran)
         *ran = false;

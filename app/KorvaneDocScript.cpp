@@ -25,16 +25,16 @@
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 #include "platform/fw/fwFile.h"
-#include "util/utMessageSink.h"
 #include "util/utMessageBox.h"
+#include "util/utMessageSink.h"
 #include "util/utUuid.h"
 #include "view2d/vcCadTool.h"
 #include "view2d/vcTransformFormWidgets.h"
 
-#include <QDir>
-#include <QFile>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QLabel>

@@ -29,8 +29,9 @@
 //     undo | redo
 // New top-level objects other than previews take the numbers #1, #2, ... in layer and drawing order after each
 // step. Each step's state holds the selection (object numbers in selection order) and the current tool; the
-// final objects their UUID, box and contour fixture text (a vector's, a group's vectors' in order, else null). Files are contour fixtures (the text form of vdContourFixture) and toolpath archives as
-// `kfxtool toolpath-make` writes them; relative paths are taken from the script's folder.
+// final objects their UUID, box and contour fixture text (a vector's, a group's vectors' in order, else null). Files
+// are contour fixtures (the text form of vdContourFixture) and toolpath archives as `kfxtool toolpath-make` writes
+// them; relative paths are taken from the script's folder.
 
 #include "drawing/vcCadView.h"
 

@@ -46,9 +46,9 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QCloseEvent>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -493,10 +493,15 @@ void KorvaneApp::RegisterDocumentCommands()
             // A toolpath command whose strategy has no form yet: greyed until a form registers for it.
             commands.SetHandler(
                 id, [this](unsigned commandId) { OnCommand(commandId); },
-                [id] { return fwCommandRegistry::State{FindToolpathFormCommand(id) != nullptr, false, false}; });
+                [id] {
+                    return fwCommandRegistry::State{FindToolpathFormCommand(id) != nullptr, false, false};
+                });
         else
             commands.SetHandler(
-                id, [](unsigned) {}, [] { return fwCommandRegistry::State{false, false, false}; });
+                id, [](unsigned) {},
+                [] {
+                    return fwCommandRegistry::State{false, false, false};
+                });
     }
     // The states follow the selection, the current tool and the clipboard at once: they are brought up to date
     // whenever the program has handled what was queued and waits for more.

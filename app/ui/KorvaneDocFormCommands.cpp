@@ -63,7 +63,8 @@ utTaskPanelDlg* MakeForm(unsigned id, KorvaneCadDoc* doc, std::function<void()> 
     case 32926: return withClose(new SizeForm(doc));
     case 32927: return withClose(new RotateForm(doc));
     case 32928: return withClose(new MirrorForm(doc));
-    case 32994: return withClose(new JoinForm(doc));
+    case 32994:
+        return withClose(new JoinForm(doc));
     case 32827: return withClose(new RectangleEllipseForm(doc, true));
     case 32829: return withClose(new RectangleEllipseForm(doc, false));
     case 32787: return withClose(new uiCircleForm(doc));

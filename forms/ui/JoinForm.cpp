@@ -40,6 +40,18 @@ bool InMM(const vcViewDocument* doc)
     return !doc || doc->InMM();
 }
 
+// A read-out shows the number; assistive tools read it as the description of the read-out's fixed name.
+void Show(QLabel* readout, const QString& text)
+{
+    readout->setText(text);
+    readout->setAccessibleDescription(text);
+}
+
+void Show(QLabel* readout, int count)
+{
+    Show(readout, QString::asprintf("%d", count));
+}
+
 } // namespace
 
 JoinForm::JoinForm(vcViewDocument* doc) : m_doc(doc)
@@ -174,7 +186,7 @@ void JoinForm::EmptyReadouts()
 {
     for (QLabel* label : m_readouts)
         if (label)
-            label->clear();
+            Show(label, QString());
     if (m_join)
         m_join->setEnabled(false);
 }
@@ -224,19 +236,19 @@ void JoinForm::Analyse()
             rejoiner.AddContour(contours->RemoveAt(at));
         }
     }
-    m_readouts[0]->setText(QString::asprintf("%d", closed));
-    m_readouts[1]->setText(QString::asprintf("%d", open));
+    Show(m_readouts[0], closed);
+    Show(m_readouts[1], open);
     if (open == 0) {
-        m_readouts[2]->setText(QString::asprintf("%d", closed));
-        m_readouts[3]->setText(QStringLiteral("0"));
+        Show(m_readouts[2], closed);
+        Show(m_readouts[3], 0);
         m_join->setEnabled(false);
         return;
     }
     rejoiner.Rejoin(m_tolerance, true, nullptr, false);
     const int joinedClosed = rejoiner.GetNumberOfClosedContours();
     const int joinedOpen = rejoiner.GetNumberOfOpenContours();
-    m_readouts[2]->setText(QString::asprintf("%d", joinedClosed + closed));
-    m_readouts[3]->setText(QString::asprintf("%d", joinedOpen));
+    Show(m_readouts[2], joinedClosed + closed);
+    Show(m_readouts[3], joinedOpen);
     m_join->setEnabled(joinedClosed > 0 || joinedOpen < open);
 }
 
@@ -245,8 +257,8 @@ void JoinForm::Join()
     if (!ReadTolerance())
         return;
     vcSelectionList* selection = m_doc ? m_doc->GetSelection() : nullptr;
-    std::unique_ptr<vdContourGroup> contours(
-        selection && !selection->IsEmpty() ? m_doc->GetSelectedContours(nullptr) : nullptr);
+    std::unique_ptr<vdContourGroup> contours(selection && !selection->IsEmpty() ? m_doc->GetSelectedContours(nullptr)
+                                                                                : nullptr);
     if (!contours || contours->IsEmpty()) {
         EmptyReadouts();
         return;

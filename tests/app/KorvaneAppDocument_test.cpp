@@ -178,8 +178,8 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
 
     // The tool commands of the job and of its view, each leaving both lists on the same tool.
     const std::pair<unsigned, const char*> commands[] = {
-        {32798, "vcZoomTool"},   {33049, "vcSelectTool"}, {33050, "vcHandleEditTool"},
-        {33076, "vcSelectTool"}, {33050, "vcHandleEditTool"}, {33076, "vcSelectTool"}, {32923, "vcSelectTool"}};
+        {32798, "vcZoomTool"},       {33049, "vcSelectTool"}, {33050, "vcHandleEditTool"}, {33076, "vcSelectTool"},
+        {33050, "vcHandleEditTool"}, {33076, "vcSelectTool"}, {32923, "vcSelectTool"}};
     for (const auto& [id, name] : commands) {
         Post(id);
         EXPECT_TRUE(tools->GetCurrentTool()->IsNamed(QString::fromLatin1(name))) << id;

@@ -52,15 +52,15 @@ protected:
                       QStringLiteral("contour closed\n  p 0 10 0\n  l 10 10 0\nend\n") +
                       QStringLiteral("contour open\n  p 0 20 0\n  l 10 20 0\n  l 10 30 0\nend\n"));
         WriteText(dir.filePath("line.fix"), Line(0, 40, 10, 40));
-        WriteText(dir.filePath("three.fix"), SquareFixture(0, 0, 5) + SquareFixture(0, 0, 5) +
-                                                 SquareFixture(20, 0, 5) + SquareFixture(0, 0, 5));
+        WriteText(dir.filePath("three.fix"),
+                  SquareFixture(0, 0, 5) + SquareFixture(0, 0, 5) + SquareFixture(20, 0, 5) + SquareFixture(0, 0, 5));
         WriteText(dir.filePath("a.fix"), Line(0, 0, 10, 0));
         WriteText(dir.filePath("arc.fix"), QStringLiteral("contour open\n  p 0 40 0\n  a 10 40 0 0.5\nend\n"));
         // b0 lies as near to a0 as to a1: the tie falls through to a1 with b1.
         WriteText(dir.filePath("tie.fix"), Line(5, 1, 5, 100));
         WriteText(dir.filePath("near.fix"), Line(10.005, 0, 20, 0));
-        WriteText(dir.filePath("gapped.fix"), Line(0, 0, 10, 0) + Line(10.004, 0, 10, 10) + Line(10, 10.004, 0, 10) +
-                                                  Line(0, 10.004, 0, 0.003));
+        WriteText(dir.filePath("gapped.fix"),
+                  Line(0, 0, 10, 0) + Line(10.004, 0, 10, 10) + Line(10, 10.004, 0, 10) + Line(0, 10.004, 0, 0.003));
         WriteText(dir.filePath("poly.fix"), QStringLiteral("contour open\n  p 0 0 0\n  l 10 0 0\n  l 10 10 0\nend\n"));
         mcGetToolpathManager().DeleteAllToolpaths();
     }
@@ -113,7 +113,6 @@ QStringList MessagesAt(const QJsonObject& run, int index)
         texts << m.toObject()["text"].toString();
     return texts;
 }
-
 
 struct ScriptCase
 {
@@ -216,8 +215,9 @@ TEST_F(DocCommands, Scripts)
              EXPECT_EQ(objects[0].toObject()["kind"].toString(), QStringLiteral("group"));
              EXPECT_EQ(Contours(objects[0]).size(), 2u); // the group's members in order
          }},
-        {"ungroup and group need the select tool", "add sq.fix\nadd sq2.fix\nselect #1,#2\ntool vcZoomTool\n"
-                                                   "command 33078\n",
+        {"ungroup and group need the select tool",
+         "add sq.fix\nadd sq2.fix\nselect #1,#2\ntool vcZoomTool\n"
+         "command 33078\n",
          [](const QJsonObject& run) {
              EXPECT_FALSE(StepAt(run, -1)["result"].toObject()["enabled"].toBool());
              EXPECT_EQ(Objects(run).size(), 2);
@@ -286,14 +286,20 @@ TEST_F(DocCommands, JoinForm)
     };
     const std::vector<Case> cases = {
         {"two lines 0.005 apart", "add a.fix\nadd near.fix\nselect #1,#2\njoin-form\n", {"0", "2", "0", "1"}, true},
-        {"four lines of a square with gaps", "add gapped.fix\nselect #1,#2,#3,#4\njoin-form\n", {"0", "4", "1", "0"},
+        {"four lines of a square with gaps",
+         "add gapped.fix\nselect #1,#2,#3,#4\njoin-form\n",
+         {"0", "4", "1", "0"},
          true},
         {"closed vectors only", "add sq.fix\nadd sq2.fix\nselect #1,#2\njoin-form\n", {"2", "0", "2", "0"}, false},
-        {"a tolerance that is no number", "add a.fix\nadd near.fix\nselect #1,#2\njoin-form abc\n", {"", "", "", ""},
+        {"a tolerance that is no number",
+         "add a.fix\nadd near.fix\nselect #1,#2\njoin-form abc\n",
+         {"", "", "", ""},
          false},
         {"a tolerance of nan", "add a.fix\nadd near.fix\nselect #1,#2\njoin-form nan\n", {"", "", "", ""}, false},
         {"a tolerance of 0", "add a.fix\nadd near.fix\nselect #1,#2\njoin-form 0\n", {"", "", "", ""}, false},
-        {"too small a tolerance", "add a.fix\nadd near.fix\nselect #1,#2\njoin-form 0.001\n", {"0", "2", "0", "2"},
+        {"too small a tolerance",
+         "add a.fix\nadd near.fix\nselect #1,#2\njoin-form 0.001\n",
+         {"0", "2", "0", "2"},
          false},
     };
     for (const Case& c : cases) {

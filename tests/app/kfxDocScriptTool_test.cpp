@@ -79,8 +79,8 @@ TEST(KfxDocScript, RunsTheJobsCommandsAndFormsAndListsASavedJobsObjects)
 
     // A job written by job-new, read back object by object; a damaged one does not open.
     const QString job = dir.filePath("two.krf");
-    const kfxToolRun made = kfxRunTool({"job-new", job, "--fixture", dir.filePath("a.fix"), "--fixture",
-                                        dir.filePath("b.fix")});
+    const kfxToolRun made =
+        kfxRunTool({"job-new", job, "--fixture", dir.filePath("a.fix"), "--fixture", dir.filePath("b.fix")});
     ASSERT_EQ(made.status, 0) << made.err.data();
     const kfxToolRun listed = kfxRunTool({"job-objects", job});
     ASSERT_EQ(listed.status, 0) << listed.err.data();
