@@ -1,5 +1,6 @@
 #include "app/KorvaneCadDoc.h"
 
+#include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneNewDocumentRequest.h"
 #include "app/KorvaneSubsystemHooks.h"
@@ -459,6 +460,11 @@ bool KorvaneCadDoc::CanEditDocument() const
 void KorvaneCadDoc::PostCommand(int command)
 {
     m_frame->PostCommand(unsigned(command));
+}
+
+bool KorvaneCadDoc::IsCommandGreyed(int command)
+{
+    return command > 0 && KorvaneIsUnbuiltCommand(unsigned(command));
 }
 
 bool KorvaneCadDoc::SelectionHasText(bool only, bool* multiLine)

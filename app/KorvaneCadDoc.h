@@ -26,6 +26,7 @@
 #include "view2d/vcCadTool.h"
 #include "view2d/vcViewDocument.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QPoint>
 #include <QString>
@@ -36,10 +37,13 @@
 class KorvaneCadDoc;
 class KorvaneDocFrame;
 class fwArchive;
+struct fwRuntimeClass;
 class gePoint2;
 class mcMaterialBlock;
 class mcToolpath;
 class umUndoRedoState;
+class vcCadContour;
+class vcCadLayer;
 class vcCadObject;
 class vcCadObjectList;
 class cmMeshModel;
@@ -138,6 +142,8 @@ public:
     bool IsWorking() const override;
     bool CanEditDocument() const override;
     void PostCommand(int command) override;
+    // The commands of the table of those still to come.
+    bool IsCommandGreyed(int command) override;
     // The selection holds a text block (with only: nothing else); multiLine: one of them has several lines.
     bool SelectionHasText(bool only, bool* multiLine) override;
     // A double click on an object: its own properties dialog; on a toolpath preview: the toolpath tab brought
@@ -221,11 +227,11 @@ public:
     // reportEmpty, after message 102) when nothing was gathered. The caller owns the group.
     vdContourGroup* GetEntityGroupContours(veEntityGroup* group, bool* allHaveFlag20, bool reportEmpty);
     // The contours of the selected objects on visible, unlocked layers, in layer and drawing order.
-    vdContourGroup* GetSelectedContours(bool* allHaveFlag20);
+    vdContourGroup* GetSelectedContours(bool* allHaveFlag20) override;
     // Turns the contours into drawing objects on the active layer; always takes the group.
     vcCadObject* AddContours(vdContourGroup* contours, bool grouped, bool recordUndo, int undoTextId,
-                             bool asToolpathOutline, vcCadObjectList* collector, int sheet);
-    bool SelectEntityGroup(veEntityGroup* group);
+                             bool asToolpathOutline, vcCadObjectList* collector, int sheet) override;
+    bool SelectEntityGroup(veEntityGroup* group) override;
     bool ImportDxfDwg(const QString& path, const QString& title, geBox2* bounds, bool recordUndo);
     // A PostScript, EPS, AI or PDF file through the PostScript converter. With `layerName` (not null) an import
     // into the open job, one undo step: a new layer "Importar - " + layerName, or for 2 to 199 pages one layer
@@ -262,7 +268,7 @@ public:
     // Both Z origins equal and, for two bottom origins, thicknesses within 0.001; else message 283 or 284.
     static bool CheckImportedMaterial(const mcMaterialBlock& fileBlock);
     int FilterSelection(int operation) override;
-    geBox2& DeleteSelection(geBox2& deletedBounds);
+    geBox2& DeleteSelection(geBox2& deletedBounds) override;
 
     // --- toolpath previews and outlines -------------------------------------------------------------------
     void SetToolpathPreview(vdContourGroup* paths, const UUID* toolpathId, int previewKind, double width,
@@ -280,6 +286,56 @@ public:
     // false for null arguments and, after the message "Image and mask relief are different sizes!", for a picture
     // of another size than the model.
     static bool MaskImageWithRelief(QImage* image, const cmMeshModel* model);
+
+    // --- selection and structure commands (KorvaneCadDocCommands.cpp) -----------------------------------------
+    // Each command that changes the drawing records one undo batch. The selecting commands take only objects of
+    // the active sheet on visible, unlocked layers.
+    static constexpr double kDuplicateToleranceMM = 0.05;
+    static constexpr double kDuplicateToleranceInch = 0.001968503937;
+    // Selects every object of the active sheet on the usable layers but bitmaps and toolpath previews; text
+    // blocks, groups and toolpath outlines only when asked. The monitors hear of it once.
+    void SelectAllOnSheet(bool texts, bool groups, bool outlines);
+    // The open vectors (and closed two-span vectors of no area); message 223 when there is none.
+    void SelectOpenVectors();
+    // The later copies of every duplicated plain vector; message 4004 when there is none.
+    void SelectDuplicateVectors();
+    // The objects of the active layer (added to the selection with `add`, else instead of it).
+    void SelectOnCurrentLayer(bool add);
+    // Deletes the selection as one step (text 345) while the working count is raised.
+    void DeleteSelectedObjects();
+    bool GroupSelected() override;
+    bool UngroupSelected(bool allLevels) override;
+    bool UngroupSelected(bool allLevels, bool toOwnLayers);
+    bool ConvertSelectedTextToCurves() override;
+    bool ConvertTextBlockToLines() override;
+    // Joins the two selected open vectors by their nearest ends (mode 0 a line, 1 a smooth curve, 2 the ends
+    // moved to their midpoint); closes the one selected open vector the same ways. A failure changes nothing.
+    bool JoinSelectedContours(int mode) override;
+    bool CloseSelectedContour(int mode) override;
+    // Raster lines inside the selected closed vectors, as one new group.
+    bool CreateRasterVectors(double stepover, double angle, double tolerance);
+    // A selected object of the class.
+    bool SelectionHasKindOf(const fwRuntimeClass* cls) const;
+
+    // --- the program's clipboard of drawing objects (KorvaneCadDocClipboard.cpp) ------------------------------
+    // The MIME type of the block, its version and the error text of a block that is not ours.
+    static const char* const kClipboardMimeType;
+    static constexpr int32_t kClipboardVersion = 2;
+    // The list (not owned) as a block on the clipboard; false for an empty list, without a view or when the
+    // block cannot be written (nothing is put on the clipboard then).
+    bool CopyToClipboard(const vcCadObjectList& list);
+    // The selection without toolpath outlines.
+    bool CopySelectedVectors() override;
+    bool CopyObjectToClipboard(vcCadObject* object);
+    // Pastes the block of the clipboard, selected, with new identifiers, scaled to the job's units; with
+    // keepLayers each object goes back to its own layer when the job has it. A block of another version or a
+    // damaged one pastes nothing.
+    bool DoEditPaste(int keepLayers) override;
+    // The clipboard holds a block of ours.
+    static bool ClipboardHasVectors();
+    // The bytes of a block for the list, and the objects read from one (null for a block that is not ours).
+    static QByteArray WriteClipboardBlock(const vcCadObjectList& list, bool inMM);
+    static vcCadObjectList* ReadClipboardBlock(const QByteArray& bytes, bool* inMM, QString* error);
 
     // --- holding tabs of the selected vectors (KorvaneCadDocTabs.cpp) ----------------------------------------
     // New evenly spread tabs on every selected vector and on the vectors inside selected groups (old tabs go;
@@ -306,6 +362,11 @@ private:
     };
 
     void RedrawAllViews();
+    // Takes every selected object off the layer of its own id and deletes it; the selection ends empty.
+    void DeleteSelectedFromLayers();
+    // The new vector (taken; null: false) in place of the selection as one undo step of the text, on the layer
+    // (none: the active layer), selected.
+    bool ReplaceSelectionWith(vcCadContour* made, vcCadLayer* layer, int undoText);
     void UndoOrRedo(bool undo);
     // The 2D view the tools are switched with: the view showing the document, else the first registered view
     // when it is a 2D view.

@@ -177,29 +177,34 @@ geBox2& KorvaneCadDoc::DeleteSelection(geBox2& deletedBounds)
         AddUndoState(new umVectorDeleteState(int(kDeleteVectorsString), &deleted));
         deleted.RemoveAll();
         box = m_selection.GetBoundingBox();
-        // The objects leave the selection from its head one by one; then each layer gives up its own in one walk
-        // (a search of the layer for each object would grow with the square of the count).
-        std::vector<vcCadObject*> taken;
-        taken.reserve(size_t(m_selection.GetCount()));
-        while (!m_selection.IsEmpty())
-            if (vcCadObject* obj = m_selection.RemoveHead())
-                taken.push_back(obj);
-        std::unordered_set<vcCadObject*> doomed(taken.begin(), taken.end());
-        std::unordered_set<vcCadObject*> removed;
-        for (POSITION pos = m_layers.GetHeadPosition(); pos && removed.size() < doomed.size();) {
-            vcCadLayer* layer = vcCadLayerManager::GetNext(pos);
-            for (POSITION o = layer->GetObjects().GetHeadPosition(); o;) {
-                const POSITION at = o;
-                vcCadObject* obj = vcCadObjectList::GetNext(o);
-                if (obj->GetLayerId() == layer->GetId() && doomed.count(obj) && removed.insert(obj).second)
-                    layer->RemoveAt(at);
-            }
-        }
-        // An object that no layer holds under its own layer id is not ours to delete.
-        for (vcCadObject* obj : taken)
-            if (removed.erase(obj))
-                delete obj;
+        DeleteSelectedFromLayers();
     }
     deletedBounds = box;
     return deletedBounds;
+}
+
+void KorvaneCadDoc::DeleteSelectedFromLayers()
+{
+    // The objects leave the selection from its head one by one; then each layer gives up its own in one walk
+    // (a search of the layer for each object would grow with the square of the count).
+    std::vector<vcCadObject*> taken;
+    taken.reserve(size_t(m_selection.GetCount()));
+    while (!m_selection.IsEmpty())
+        if (vcCadObject* obj = m_selection.RemoveHead())
+            taken.push_back(obj);
+    std::unordered_set<vcCadObject*> doomed(taken.begin(), taken.end());
+    std::unordered_set<vcCadObject*> removed;
+    for (POSITION pos = m_layers.GetHeadPosition(); pos && removed.size() < doomed.size();) {
+        vcCadLayer* layer = vcCadLayerManager::GetNext(pos);
+        for (POSITION o = layer->GetObjects().GetHeadPosition(); o;) {
+            const POSITION at = o;
+            vcCadObject* obj = vcCadObjectList::GetNext(o);
+            if (obj->GetLayerId() == layer->GetId() && doomed.count(obj) && removed.insert(obj).second)
+                layer->RemoveAt(at);
+        }
+    }
+    // An object that no layer holds under its own layer id is not ours to delete.
+    for (vcCadObject* obj : taken)
+        if (removed.erase(obj))
+            delete obj;
 }

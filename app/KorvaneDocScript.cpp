@@ -1,8 +1,13 @@
 #include "app/KorvaneDocScript.h"
 
 #include "app/KorvaneCadDoc.h"
+#include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneNewDocumentRequest.h"
+#include "drawing/txtBlock.h"
+#include "drawing/txtTtfFont.h"
+#include "drawing/vcCadBitmap.h"
+#include "drawing/vcCadBitmapImage.h"
 #include "drawing/vcCadContour.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadObjectGroup.h"
@@ -10,6 +15,7 @@
 #include "drawing/vcCadToolpathOutline.h"
 #include "drawing/vcCadToolpathPreview.h"
 #include "drawing/veEntityGroup.h"
+#include "forms/ui/JoinForm.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
@@ -19,14 +25,24 @@
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 #include "platform/fw/fwFile.h"
+#include "util/utMessageBox.h"
 #include "util/utMessageSink.h"
 #include "util/utUuid.h"
+#include "view2d/vcCadTool.h"
+#include "view2d/vcTransformFormWidgets.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <vector>
@@ -42,6 +58,23 @@ namespace {
 struct UuidLess
 {
     bool operator()(const UUID& a, const UUID& b) const { return utUuidCompare(&a, &b) < 0; }
+};
+
+// Records every message; the answers given by the script go to the questions only (a message box with more than
+// an OK button), in order. A question without an answer gets OK, as a box without a user would.
+class QuestionSink : public utRecordingMessageSink
+{
+public:
+    int Show(const QString& text, unsigned flags, const QString& caption) override
+    {
+        messages.push_back({text, flags, caption, false});
+        if ((flags & 0x0F) == MB_OK || questionAnswers.empty())
+            return IDOK;
+        const int answer = questionAnswers.front();
+        questionAnswers.erase(questionAnswers.begin());
+        return answer;
+    }
+    std::vector<int> questionAnswers;
 };
 
 class ScriptRun
@@ -61,7 +94,10 @@ public:
 
     ~ScriptRun()
     {
-        // The document leaves the toolpath manager empty; the view goes with it.
+        // The forms let go of the job before it goes; the document leaves the toolpath manager empty; the view
+        // goes with it.
+        m_joinForm.reset();
+        m_mirrorForm.reset();
         m_doc->RemoveView(&m_view);
         m_doc.reset();
     }
@@ -82,10 +118,17 @@ private:
     void NumberNewObjects();
     QJsonObject State() const;
     QJsonValue GatherResult(vdContourGroup* contours, bool flag) const;
+    double Number(const QString& word, const char* what) const;
+    void AddText(const QStringList& words, const QString& text);
+    void AddImage(const QStringList& words);
+    QJsonValue JoinFormStep(const QStringList& words);
+    // Fails the step where the process has no widget application (the forms cannot be made).
+    void NeedWidgets() const;
+    void MirrorStep(const QStringList& words);
 
     QString m_folder;
     KorvaneRecordingDocFrame m_frame;
-    utRecordingMessageSink m_messages;
+    QuestionSink m_messages;
     utScopedMessageSink m_sink;
     KorvaneDocStandInView m_view;
     std::unique_ptr<KorvaneCadDoc> m_doc;
@@ -94,6 +137,8 @@ private:
     std::vector<UUID> m_toolpaths; // Tn is m_toolpaths[n - 1]
     QJsonArray m_steps;
     int m_line = 0;
+    std::unique_ptr<JoinForm> m_joinForm;
+    std::unique_ptr<MirrorForm> m_mirrorForm;
 };
 
 QString ScriptRun::Path(const QString& name) const
@@ -217,6 +262,118 @@ QJsonValue ScriptRun::GatherResult(vdContourGroup* contours, bool flag) const
     result[QStringLiteral("contours")] = QString::fromStdString(vdContourFixture::Write(list));
     result[QStringLiteral("allHaveFlag20")] = flag;
     return result;
+}
+
+double ScriptRun::Number(const QString& word, const char* what) const
+{
+    bool ok = false;
+    const double value = word.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        Fail(QStringLiteral("%1 is not a number: %2").arg(QString::fromLatin1(what), word));
+    return value;
+}
+
+void ScriptRun::AddText(const QStringList& words, const QString& text)
+{
+    const double height = Number(words[2], "the height");
+    const double x = Number(words[3], "x");
+    const double y = Number(words[4], "y");
+    if (!(height > 0.0))
+        Fail(QStringLiteral("the height must be above 0"));
+    txtLogFont logFont;
+    logFont.lfFaceName = Path(words[1]);
+    logFont.lfWeight = 400;
+    txtTtfFont font(logFont);
+    if (font.IsInvalid() || !font.SetHeight(height))
+        Fail(QStringLiteral("the font cannot be used: %1").arg(words[1]));
+    QString lines = text;
+    lines.replace(QLatin1Char('|'), QLatin1Char('\n'));
+    auto block = std::make_unique<txtBlock>(lines, &font, x, y, geVector2(1.0, 0.0), false);
+    block->CalculateBoundingBox();
+    vcCadLayerManager* layers = m_doc->GetLayerManager();
+    vcCadLayer* layer = layers->GetActiveLayer();
+    if (!layer)
+        Fail(QStringLiteral("no active layer"));
+    layer->AddObject(block.release(), true);
+}
+
+void ScriptRun::AddImage(const QStringList& words)
+{
+    const double px = Number(words[1], "the width in pixels");
+    const double py = Number(words[2], "the height in pixels");
+    const gePoint2 p0(Number(words[3], "x0"), Number(words[4], "y0"));
+    const gePoint2 p1(Number(words[5], "x1"), Number(words[6], "y1"));
+    if (px < 1 || py < 1 || px > 4096 || py > 4096 || px != std::floor(px) || py != std::floor(py))
+        Fail(QStringLiteral("a picture is 1 to 4096 whole pixels each way"));
+    if (!(p1.x > p0.x) || !(p1.y > p0.y))
+        Fail(QStringLiteral("the box of a picture needs x1 > x0 and y1 > y0"));
+    QImage pixels(int(px), int(py), QImage::Format_Indexed8);
+    pixels.setColorCount(256);
+    for (int i = 0; i < 256; ++i)
+        pixels.setColor(i, qRgb(i, i, i));
+    pixels.fill(128);
+    auto* bitmap = new vcCadBitmap(new vcCadBitmapImage(pixels), p0, p1.x - p0.x, p1.y - p0.y, QString());
+    vcCadLayerManager* layers = m_doc->GetLayerManager();
+    vcCadLayer* layer = layers->GetActiveLayer();
+    if (!layer)
+        Fail(QStringLiteral("no active layer"));
+    layer->AddObject(bitmap, true);
+}
+
+void ScriptRun::NeedWidgets() const
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        Fail(QStringLiteral("the forms need a widget application"));
+}
+
+QJsonValue ScriptRun::JoinFormStep(const QStringList& words)
+{
+    NeedWidgets();
+    // Opened as command 32994 opens it: a new form on the job, the old one gone.
+    m_joinForm.reset();
+    m_joinForm = std::make_unique<JoinForm>(m_doc.get());
+    if (!m_joinForm->Create(JoinForm::kTemplateId, nullptr))
+        Fail(QStringLiteral("the join form cannot be made"));
+    bool press = false;
+    for (int i = 1; i < words.size(); ++i) {
+        if (words[i] == QLatin1String("unir"))
+            press = true;
+        else if (i == 1)
+            m_joinForm->ToleranceEdit()->setText(words[i]);
+        else
+            Fail(QStringLiteral("unknown word \"%1\"").arg(words[i]));
+    }
+    if (press)
+        m_joinForm->JoinButton()->click();
+    QJsonObject result;
+    result[QStringLiteral("tolerance")] = m_joinForm->ToleranceEdit()->text();
+    QJsonArray readouts;
+    for (int i = 0; i < 4; ++i)
+        readouts.append(m_joinForm->Readout(i)->text());
+    result[QStringLiteral("readouts")] = readouts;
+    result[QStringLiteral("unir")] = m_joinForm->JoinButton()->isEnabled();
+    return result;
+}
+
+void ScriptRun::MirrorStep(const QStringList& words)
+{
+    NeedWidgets();
+    bool ok = false;
+    const int kind = words[1].toInt(&ok);
+    if (!ok || kind < 0 || kind > 3)
+        Fail(QStringLiteral("a mirror kind is 0 to 3"));
+    // The form's buttons by the kind they mirror to: left, right, top, bottom.
+    static const int kButtons[] = {1110, 1111, 1109, 1112};
+    if (!m_mirrorForm) {
+        m_mirrorForm = std::make_unique<MirrorForm>(m_doc.get());
+        if (!m_mirrorForm->Create(233, nullptr))
+            Fail(QStringLiteral("the mirror form cannot be made"));
+    }
+    m_mirrorForm->UpdateControls();
+    if (auto* copy = qobject_cast<QCheckBox*>(m_mirrorForm->GetDlgItem(1113)))
+        copy->setChecked(words.size() > 2);
+    if (auto* button = qobject_cast<QPushButton*>(m_mirrorForm->GetDlgItem(kButtons[kind])))
+        button->click();
 }
 
 void ScriptRun::Step(int line, const QString& text)
@@ -352,6 +509,45 @@ void ScriptRun::Step(int line, const QString& text)
         if (!toolpath)
             Fail(QStringLiteral("%1 is not in the toolpath manager").arg(words[1]));
         m_doc->AddToolpathOutline(toolpath, nullptr, nullptr, 0.0, 0.0);
+    } else if (command == QLatin1String("command")) {
+        expectWords(2, 4);
+        onlyOptions(2, {"shift", "ctrl"});
+        bool ok = false;
+        const unsigned id = words[1].toUInt(&ok);
+        if (!ok || (!KorvaneFindDocCommand(id) && !KorvaneIsUnbuiltCommand(id)))
+            Fail(QStringLiteral("%1 is not a command of the job").arg(words[1]));
+        KorvaneCommandKeys keys;
+        keys.shift = hasOption(2, "shift");
+        keys.ctrl = hasOption(2, "ctrl");
+        const KorvaneCommandState state = KorvaneExecuteDocCommand(*m_doc, id, keys, nullptr);
+        QJsonObject r;
+        r[QStringLiteral("enabled")] = state.enabled;
+        r[QStringLiteral("checked")] = state.checked;
+        result = r;
+    } else if (command == QLatin1String("answer")) {
+        expectWords(2, 2);
+        if (words[1] != QLatin1String("yes") && words[1] != QLatin1String("no"))
+            Fail(QStringLiteral("an answer is yes or no"));
+        m_messages.questionAnswers.push_back(words[1] == QLatin1String("yes") ? IDYES : IDNO);
+    } else if (command == QLatin1String("tool")) {
+        expectWords(2, 2);
+        if (!m_doc->GetToolManager()->FindTool(words[1]))
+            Fail(QStringLiteral("no tool \"%1\"").arg(words[1]));
+        m_doc->SetCurrentTool(words[1]);
+    } else if (command == QLatin1String("text")) {
+        if (words.size() < 6)
+            Fail(QStringLiteral("text needs a font, a height, a point and the text"));
+        AddText(words, restAfter(5));
+    } else if (command == QLatin1String("image")) {
+        expectWords(7, 7);
+        AddImage(words);
+    } else if (command == QLatin1String("join-form")) {
+        expectWords(1, 3);
+        result = JoinFormStep(words);
+    } else if (command == QLatin1String("mirror")) {
+        expectWords(2, 3);
+        onlyOptions(2, {"copy"});
+        MirrorStep(words);
     } else if (command == QLatin1String("undo")) {
         expectWords(1, 1);
         m_doc->OnEditUndo();
@@ -404,6 +600,15 @@ QJsonObject ScriptRun::State() const
     }
     state[QStringLiteral("counts")] = counts;
     state[QStringLiteral("previews")] = previews;
+    QJsonArray selection;
+    vcSelectionList* selected = m_doc->GetSelection();
+    for (POSITION pos = selected->GetHeadPosition(); pos;) {
+        const auto number = m_objectNumbers.find(vcCadObjectList::GetNext(pos)->GetId());
+        selection.append(number == m_objectNumbers.end() ? QJsonValue(QJsonValue::Null) : QJsonValue(number->second));
+    }
+    state[QStringLiteral("selection")] = selection;
+    vcCadTool* tool = m_doc->GetCurrentTool();
+    state[QStringLiteral("tool")] = tool ? QJsonValue(tool->GetName()) : QJsonValue(QJsonValue::Null);
     return state;
 }
 
@@ -451,6 +656,9 @@ QJsonObject ScriptRun::Result() const
             entry[QStringLiteral("kind")] = KindOf(obj);
             auto* group = dynamic_cast<vcCadObjectGroup*>(obj);
             entry[QStringLiteral("members")] = group ? group->GetCount() : 0;
+            entry[QStringLiteral("id")] = utUuidToString(&obj->GetId());
+            entry[QStringLiteral("box")] = KorvaneObjectBoxJson(obj);
+            entry[QStringLiteral("contour")] = KorvaneObjectContourJson(obj);
             objects.append(entry);
         }
         l[QStringLiteral("objects")] = objects;
@@ -461,6 +669,35 @@ QJsonObject ScriptRun::Result() const
 }
 
 } // namespace
+
+QJsonValue KorvaneObjectBoxJson(vcCadObject* obj)
+{
+    const geBox2& box = obj->GetBoundingBox();
+    if (box.IsInvalid())
+        return QJsonValue::Null;
+    return QJsonArray{box.MinX(), box.MinY(), box.MaxX(), box.MaxY()};
+}
+
+QJsonValue KorvaneObjectContourJson(vcCadObject* obj)
+{
+    std::vector<const vdContour*> list;
+    auto vectorOf = [](vcCadObject* o) -> const vdContour* {
+        auto* contour = fwDynamicCast<vcCadContour>(o);
+        return contour ? contour->GetContourConst() : nullptr;
+    };
+    if (const vdContour* c = vectorOf(obj)) {
+        list.push_back(c);
+    } else if (auto* group = fwDynamicCast<vcCadObjectGroup>(obj)) {
+        for (vcCadObject* member : group->GetChildren())
+            if (const vdContour* c = vectorOf(member))
+                list.push_back(c);
+        if (list.empty())
+            return QJsonValue::Null;
+    } else {
+        return QJsonValue::Null;
+    }
+    return QString::fromStdString(vdContourFixture::Write(list));
+}
 
 QJsonObject KorvaneRunDocScript(const QString& script, const QString& folder, const KorvaneDocScriptOptions& options)
 {

@@ -16,10 +16,22 @@
 //     delete-toolpath TN                 the manager deletes it
 //     preview TN FIXTURE KIND WIDTH [marker]   SetToolpathPreview with the fixture's contours as paths
 //     find-preview TN | remove-preview TN | move-preview TN LAYER | outline TN
+//     command ID [shift] [ctrl]          the program's handler of a job command with those keys held;
+//                                        the result is {"enabled", "checked"} of its rule before (greyed: not run)
+//     answer yes|no                      the answer to the next question a later step asks
+//     tool NAME                          the tool of that registered name made current
+//     text FONT HEIGHT X Y TEXT          one text block on the active layer (a TrueType file, "|" between lines)
+//     image PX PY X0 Y0 X1 Y1            a grey PX x PY picture framed at the box
+//     join-form [TOL] [unir]             the join form opened as its command opens it, TOL typed, "Unir" pressed;
+//                                        {"tolerance", "readouts": [closed, open, closed after, open after], "unir"}
+//     mirror KIND [copy]                 the mirror form's button of KIND (0 left, 1 right, 2 top, 3 bottom),
+//                                        its copy box ticked with "copy"
 //     undo | redo
 // New top-level objects other than previews take the numbers #1, #2, ... in layer and drawing order after each
-// step. Files are contour fixtures (the text form of vdContourFixture) and toolpath archives as
-// `kfxtool toolpath-make` writes them; relative paths are taken from the script's folder.
+// step. Each step's state holds the selection (object numbers in selection order) and the current tool; the
+// final objects their UUID, box and contour fixture text (a vector's, a group's vectors' in order, else null). Files
+// are contour fixtures (the text form of vdContourFixture) and toolpath archives as `kfxtool toolpath-make` writes
+// them; relative paths are taken from the script's folder.
 
 #include "drawing/vcCadView.h"
 
@@ -62,6 +74,12 @@ public:
 protected:
     void SelectPen(COLORREF, bool) override {}
 };
+
+class vcCadObject;
+// [x0, y0, x1, y1] of the object's box, or null when it has none.
+QJsonValue KorvaneObjectBoxJson(vcCadObject* obj);
+// The contour fixture text of a vector, of the vectors of a group in member order, else null.
+QJsonValue KorvaneObjectContourJson(vcCadObject* obj);
 
 // Runs the script text; `folder` resolves relative paths. The result is the JSON that kfxtool doc-script prints.
 // Throws KorvaneDocScriptError.

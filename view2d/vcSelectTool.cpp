@@ -600,7 +600,7 @@ void vcSelectTool::OnKeyDown(vcCadViewFrame* view, unsigned key, unsigned, unsig
     if (IsCaptured())
         return;
     switch (key) {
-    case kVkDelete: DeleteSelection(view); break;
+    // The Delete key is the main window's command; the tool's own delete is its context menu's.
     case '0': RotateSelection(view, -45.0); break;
     case '9': RotateSelection(view, 45.0); break;
     case 'G':
@@ -815,6 +815,10 @@ vcContextMenu vcSelectTool::BuildContextMenu(vcCadViewFrame* view, const gePoint
         if (sel->IsEmpty())
             for (int id : {57635, 57634, 33082, 33078, 33079, 33091, 33092, 33093, 33096, 33095, 33097, 33220})
                 grey(id);
+        // The commands the main window greys stay grey here as well.
+        for (vcMenuItem& item : menu.items)
+            if (item.id > 0 && doc->IsCommandGreyed(item.id))
+                item.enabled = false;
     }
     // The layer submenu.
     menu.layerMenuCaption = QStringLiteral("Mover para Camada");

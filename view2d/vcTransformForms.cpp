@@ -159,8 +159,12 @@ bool MirrorSelection(vcViewDocument* doc, vcCadViewFrame* view, int kind, vcSele
     default: return false;
     }
     doc->AddUndoState(new umBatchUndoRedoState(vcTransform::kUndoMirror, true));
-    if (copy && doc->CopySelectedVectors()) {
-        doc->DoEditPaste(1);
+    if (copy) {
+        // The copy is mirrored and the original stays; without a copy nothing is mirrored at all.
+        if (!doc->CopySelectedVectors() || !doc->DoEditPaste(1)) {
+            doc->AddUndoState(new umBatchUndoRedoState(vcTransform::kUndoMirror, false));
+            return false;
+        }
         if (view)
             view->Invalidate();
     }

@@ -4,6 +4,7 @@
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcCadObject.h"
 #include "drawing/vcSelectionList.h"
+#include "geometry/vdContourGroup.h"
 #include "util/utUnits.h"
 #include "view2d/vcCadTool.h"
 #include "view2d/vcCadViewFrame.h"
@@ -65,6 +66,11 @@ bool vcViewDocument::UngroupSelected(bool)
 
 void vcViewDocument::PostCommand(int) {}
 
+bool vcViewDocument::IsCommandGreyed(int)
+{
+    return false;
+}
+
 bool vcViewDocument::ConvertSelectedTextToCurves()
 {
     return false;
@@ -104,6 +110,28 @@ void vcViewDocument::ShowObjectProperties(vcCadObject*) {}
 bool vcViewDocument::EditToolpathOfPreview(vcCadToolpathPreview*)
 {
     return false;
+}
+
+vdContourGroup* vcViewDocument::GetSelectedContours(bool*)
+{
+    return nullptr;
+}
+
+vcCadObject* vcViewDocument::AddContours(vdContourGroup* contours, bool, bool, int, bool, vcCadObjectList*, int)
+{
+    delete contours;
+    return nullptr;
+}
+
+bool vcViewDocument::SelectEntityGroup(veEntityGroup*)
+{
+    return false;
+}
+
+geBox2& vcViewDocument::DeleteSelection(geBox2& deletedBounds)
+{
+    deletedBounds.SetInvalid();
+    return deletedBounds;
 }
 
 void vcViewDocument::ClearSelection()

@@ -15,6 +15,9 @@ class vcCadViewFrame;
 class vcGuideLine;
 class vcGuideLineManager;
 class vcSnapGrid;
+class vcCadObjectList;
+class vdContourGroup;
+class veEntityGroup;
 struct vcMachineLook;
 
 class vcViewDocument : public vcCadDocument
@@ -47,8 +50,10 @@ public:
     virtual void LockModelUpdates(bool lock);
     virtual bool GroupSelected();
     virtual bool UngroupSelected(bool all);
-    // A command for the main window (the context menu's selection, clipboard and undo items).
+    // A command for the main window (the context menu's selection, clipboard and undo items), and whether the
+    // main window greys it whatever the selection (a command whose work is still to come).
     virtual void PostCommand(int command);
+    virtual bool IsCommandGreyed(int command);
     virtual bool ConvertSelectedTextToCurves();
     virtual bool ConvertTextBlockToLines();
     virtual bool JoinSelectedContours(int mode);
@@ -61,6 +66,15 @@ public:
     virtual bool RunNewLayerDialog();
     virtual void ShowObjectProperties(class vcCadObject* obj);
     virtual bool EditToolpathOfPreview(class vcCadToolpathPreview* preview);
+    // The contour exchange of the forms that rebuild vectors: the selected objects' contours (null for none; the
+    // caller owns them), the contours turned into objects on the active layer (the group is always taken), the
+    // objects of an id set selected, and the selection deleted as one undo state (the box of what went).
+    // Without a job behind the view there is nothing to gather or add.
+    virtual vdContourGroup* GetSelectedContours(bool* allHaveFlag20);
+    virtual vcCadObject* AddContours(vdContourGroup* contours, bool grouped, bool recordUndo, int undoTextId,
+                                     bool asToolpathOutline, vcCadObjectList* collector, int sheet);
+    virtual bool SelectEntityGroup(veEntityGroup* group);
+    virtual geBox2& DeleteSelection(geBox2& deletedBounds);
     // The selection cleared with its observers told.
     void ClearSelection();
 

@@ -3,6 +3,7 @@
 #include "app/KorvaneAppDefaults.h"
 #include "app/KorvaneAppServices.h"
 #include "app/KorvaneCadDoc.h"
+#include "app/KorvaneDocCommands.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "app/KorvaneSubsystemHooks.h"
 #include "app/ui/CAboutDlg.h"
@@ -23,9 +24,11 @@
 #include "machining/mcMachineProperties.h"
 #include "machining/mcMaterialBlock.h"
 #include "platform/widgets/fwCommandRegistry.h"
+#include "platform/widgets/fwTaskPanel.h"
 #include "resources/kfxStringTable.h"
 #include "scripting/luaScriptList.h"
 #include "strategies/StrategyHost.h"
+#include "strategies/ui/uiToolpathFormRegistry.h"
 #include "util/ui/CSkinProgress.h"
 #include "util/ui/utBitmapResource.h"
 #include "util/ui/utCSplashWnd.h"
@@ -43,10 +46,11 @@
 #include "view2d/vcCadViewWidget.h"
 #include "view2d/vcHandleEditTool.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QCloseEvent>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -465,6 +469,49 @@ void KorvaneApp::RegisterDocumentCommands()
         }
         return summary;
     });
+    // The document's command table and the commands still to come: each with its rule, which the menus, the
+    // tool-box icons and the keys all follow (a greyed command does not run from its key either).
+    for (const KorvaneDocCommand& command : KorvaneDocCommandTable()) {
+        const unsigned id = command.id;
+        commands.SetHandler(
+            id,
+            [this, id](unsigned) {
+                if (!m_doc)
+                    return;
+                const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+                KorvaneCommandKeys keys;
+                keys.shift = held.testFlag(Qt::ShiftModifier);
+                keys.ctrl = held.testFlag(Qt::ControlModifier);
+                KorvaneExecuteDocCommand(*m_doc, id, keys, nullptr);
+                UpdateCommandStates();
+            },
+            [this, id] {
+                const KorvaneCommandState state =
+                    m_doc ? KorvaneFindDocCommand(id)->rule(*m_doc) : KorvaneCommandState{false, false};
+                return fwCommandRegistry::State{state.enabled, state.checked, false};
+            });
+    }
+    for (const KorvaneUnbuiltCommand& command : KorvaneUnbuiltCommands()) {
+        const unsigned id = command.id;
+        if (IsToolpathCommand(id))
+            // A toolpath command whose strategy has no form yet: greyed until a form registers for it.
+            commands.SetHandler(
+                id, [this](unsigned commandId) { OnCommand(commandId); },
+                [id] {
+                    return fwCommandRegistry::State{FindToolpathFormCommand(id) != nullptr, false, false};
+                });
+        else
+            commands.SetHandler(
+                id, [](unsigned) {},
+                [] {
+                    return fwCommandRegistry::State{false, false, false};
+                });
+    }
+    // The states follow the selection, the current tool and the clipboard at once: they are brought up to date
+    // whenever the program has handled what was queued and waits for more.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &KorvaneApp::UpdateCommandStates,
+                Qt::UniqueConnection);
     m_mainFrame->SetCloseQuery([this] { return SaveAllModified(); });
     // The view's tools show the cursor's world point in the status bar.
     vcCadTool::StatusSink() = [this](const gePoint2& p) {
@@ -507,6 +554,37 @@ void KorvaneApp::UpdateAllMenuStates()
             UpdateMenuStates(menu);
 }
 
+void KorvaneApp::UpdateCommandStates()
+{
+    if (!m_mainFrame || m_updatingCommandStates)
+        return;
+    m_updatingCommandStates = true;
+    fwCommandRegistry& commands = m_mainFrame->GetCommands();
+    // The keys' actions, then the tool boxes' link items.
+    commands.UpdateActions();
+    for (KorvaneAppToolbox* box : {&m_mainFrame->GetDrawingToolbox(), &m_mainFrame->GetToolpathToolbox()}) {
+        const fwTaskPanel* panel = box->IsCreated() ? box->GetTaskPanel() : nullptr;
+        for (int g = 0; panel && g < panel->GetGroupCount(); ++g) {
+            const fwTaskPanelGroup* group = panel->GetGroup(g);
+            for (int i = 0; i < group->GetItemCount(); ++i) {
+                const fwTaskPanelItem* item = group->GetItem(i);
+                if (item->GetKind() == fwTaskPanelItem::Kind::Link && item->GetId() > 0 && item->GetWidget())
+                    item->GetWidget()->setEnabled(commands.GetState(unsigned(item->GetId())).enabled);
+            }
+        }
+    }
+    for (QMenu* menu : m_mainFrame->menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->data().isValid() && !action->menu() && HasDocumentRule(action->data().toUInt()))
+                action->setEnabled(commands.GetState(action->data().toUInt()).enabled);
+    m_updatingCommandStates = false;
+}
+
+bool KorvaneApp::HasDocumentRule(unsigned id)
+{
+    return KorvaneFindDocCommand(id) || KorvaneIsUnbuiltCommand(id);
+}
+
 void KorvaneApp::UpdateMenuStates(QMenu* menu)
 {
     const bool working = IsWorking();
@@ -514,6 +592,10 @@ void KorvaneApp::UpdateMenuStates(QMenu* menu)
         if (!action->data().isValid() || action->menu())
             continue;
         const unsigned id = action->data().toUInt();
+        if (HasDocumentRule(id)) {
+            action->setEnabled(m_mainFrame->GetCommands().GetState(id).enabled);
+            continue;
+        }
         if (id == kFileNewCommand)
             action->setEnabled(!working);
         else if (id == kFileCloseCommand)

@@ -273,6 +273,9 @@ private:
     void HookEditMenus();
     void UpdateMenuStates(QMenu* menu);
     void UpdateAllMenuStates();
+    // Applies the command rules to the keys, the tool boxes' icons and the menus of the document's commands.
+    void UpdateCommandStates();
+    static bool HasDocumentRule(unsigned id);
     void CreateCadView();
     // The job's title in its view's window.
     void ShowJobTitle();
@@ -322,6 +325,7 @@ private:
     std::unique_ptr<utQtMessageSink> m_messages;
     std::unique_ptr<KorvaneAppDocFrame> m_docFrame;
     std::unique_ptr<KorvaneCadDoc> m_doc;
+    bool m_updatingCommandStates = false;
     vcCadViewWidget* m_viewWidget = nullptr;
     QMdiSubWindow* m_viewWindow = nullptr;
     QPointer<QMdiSubWindow> m_3dViewWindow;

@@ -6,6 +6,7 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
+#include "forms/ui/JoinForm.h"
 #include "forms/ui/uiFilletForm.h"
 #include "forms/ui/uiMeasureForm.h"
 #include "forms/ui/uiPolylineForm.h"
@@ -34,6 +35,7 @@ constexpr FormCommand kFormCommands[] = {
     {32926, 229, 161, 229, true},   // Escalar
     {32927, 232, 184, 232, true},   // Rodar
     {32928, 233, 185, 233, true},   // Espelhar
+    {32994, 249, 222, 249, true},   // Juntar Vectores
     {32827, 234, 213, 234, true},   // Desenhar Rectângulo
     {32829, 425, 214, 32829, true}, // Desenhar Elipse
     {32787, 236, 119, 236, false},  // Centro e Raio
@@ -61,6 +63,8 @@ utTaskPanelDlg* MakeForm(unsigned id, KorvaneCadDoc* doc, std::function<void()> 
     case 32926: return withClose(new SizeForm(doc));
     case 32927: return withClose(new RotateForm(doc));
     case 32928: return withClose(new MirrorForm(doc));
+    case 32994:
+        return withClose(new JoinForm(doc));
     case 32827: return withClose(new RectangleEllipseForm(doc, true));
     case 32829: return withClose(new RectangleEllipseForm(doc, false));
     case 32787: return withClose(new uiCircleForm(doc));

@@ -57,6 +57,48 @@ TEST(KfxDocScript, BadLinesAndOptionsEndWithStatus2)
     EXPECT_EQ(r.status, 2);
 }
 
+TEST(KfxDocScript, RunsTheJobsCommandsAndFormsAndListsASavedJobsObjects)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WriteText(dir.filePath("a.fix"), "contour open\n  p 0 0 0\n  l 10 0 0\nend\n");
+    WriteText(dir.filePath("b.fix"), "contour open\n  p 10.005 0 0\n  l 20 0 0\nend\n");
+    WriteText(dir.filePath("job.txt"), "add a.fix\nadd b.fix\ncommand 32981\njoin-form 0.01\ncommand 33078\n"
+                                       "command 33151\n");
+    const kfxToolRun r = kfxRunTool({"doc-script", dir.filePath("job.txt")});
+    ASSERT_EQ(r.status, 0) << r.err.data();
+    const QJsonArray steps = QJsonDocument::fromJson(r.out).object()["steps"].toArray();
+    ASSERT_EQ(steps.size(), 6);
+    EXPECT_EQ(steps[2].toObject()["state"].toObject()["selection"].toArray(), (QJsonArray{1, 2}));
+    EXPECT_EQ(steps[2].toObject()["state"].toObject()["tool"].toString(), "vcSelectTool");
+    const QJsonObject form = steps[3].toObject()["result"].toObject();
+    EXPECT_EQ(form["readouts"].toArray(), (QJsonArray{"0", "2", "0", "1"}));
+    EXPECT_TRUE(form["unir"].toBool());
+    EXPECT_EQ(steps[4].toObject()["result"].toObject()["enabled"].toBool(), true);
+    EXPECT_EQ(steps[5].toObject()["result"].toObject(), (QJsonObject{{"enabled", false}, {"checked", false}}));
+
+    // A job written by job-new, read back object by object; a damaged one does not open.
+    const QString job = dir.filePath("two.krf");
+    const kfxToolRun made =
+        kfxRunTool({"job-new", job, "--fixture", dir.filePath("a.fix"), "--fixture", dir.filePath("b.fix")});
+    ASSERT_EQ(made.status, 0) << made.err.data();
+    const kfxToolRun listed = kfxRunTool({"job-objects", job});
+    ASSERT_EQ(listed.status, 0) << listed.err.data();
+    QJsonArray objects;
+    for (const QJsonValue& layer : QJsonDocument::fromJson(listed.out).object()["layers"].toArray())
+        for (const QJsonValue& object : layer.toObject()["objects"].toArray())
+            objects.append(object);
+    ASSERT_EQ(objects.size(), 2);
+    const QJsonObject first = objects[0].toObject();
+    EXPECT_EQ(first["class"].toString(), "vcCadContour");
+    EXPECT_EQ(first["box"].toArray(), (QJsonArray{0, 0, 10, 0}));
+    EXPECT_TRUE(first["contour"].toString().startsWith("contour open"));
+    EXPECT_TRUE(first["members"].isNull());
+    EXPECT_EQ(first["id"].toString().size(), 36);
+    WriteText(dir.filePath("bad.krf"), "not a job");
+    EXPECT_EQ(kfxRunTool({"job-objects", dir.filePath("bad.krf")}).status, 1);
+}
+
 // The relief pictures through kfxtool relief-image, the mask made and the written picture read by ImageMagick.
 TEST(KfxReliefImage, PreviewAndMaskOfAHeightModel)
 {

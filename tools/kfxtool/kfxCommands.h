@@ -21,8 +21,10 @@ struct kfxCommand
     const char* name;  // the word after "kfxtool"
     const char* usage; // one line: the command and its arguments
     Function run;
+    bool widgets = false; // the command opens forms: it runs with a widget application on the offscreen platform
 
     kfxCommand(const char* commandName, const char* commandUsage, Function function);
+    kfxCommand(const char* commandName, const char* commandUsage, Function function, bool withWidgets);
 };
 
 // Every registered command, in registration order.

@@ -16,7 +16,7 @@
 namespace {
 
 int RunDocScript(const QStringList& args);
-const kfxCommand s_docScript("doc-script", "doc-script FILE [--inch] [--size W,H,T] [--title T]", RunDocScript);
+const kfxCommand s_docScript("doc-script", "doc-script FILE [--inch] [--size W,H,T] [--title T]", RunDocScript, true);
 
 int RunDocScript(const QStringList& args)
 {

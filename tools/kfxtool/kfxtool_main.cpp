@@ -3,6 +3,7 @@
 
 #include "tools/kfxtool/kfxCommands.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -43,6 +45,12 @@ kfxCommand::kfxCommand(const char* commandName, const char* commandUsage, Functi
     : name(commandName), usage(commandUsage), run(function)
 {
     Registry().push_back(this);
+}
+
+kfxCommand::kfxCommand(const char* commandName, const char* commandUsage, Function function, bool withWidgets)
+    : kfxCommand(commandName, commandUsage, function)
+{
+    widgets = withWidgets;
 }
 
 const std::vector<const kfxCommand*>& kfxAllCommands()
@@ -80,7 +88,16 @@ int kfxUsageError(const kfxCommand& command)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // A command that opens forms needs the widget application, without a screen unless one is asked for.
+    const kfxCommand* first = argc > 1 ? kfxFindCommand(QString::fromLocal8Bit(argv[1])) : nullptr;
+    std::unique_ptr<QCoreApplication> application;
+    if (first && first->widgets) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     std::setlocale(LC_NUMERIC, "C");
 
     QStringList args = QCoreApplication::arguments();
