@@ -179,17 +179,16 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
     // The tool commands of the job and of its view, each leaving both lists on the same tool.
     const std::pair<unsigned, const char*> commands[] = {
         {32798, "vcZoomTool"},       {32795, "vcPanTool"},    {33049, "vcSelectTool"}, {33050, "vcHandleEditTool"},
-        {33076, "vcSelectTool"},     {33050, "vcHandleEditTool"}, {33076, "vcSelectTool"}, {32923, "vcSelectTool"}};
+        {33076, "vcSelectTool"},     {33050, "vcHandleEditTool"}, {33076, "vcSelectTool"}, {32923, "vcSelectTool"},
+        {32924, "vcHandleEditTool"}, {33049, "vcSelectTool"}};
     for (const auto& [id, name] : commands) {
         Post(id);
         EXPECT_TRUE(tools->GetCurrentTool()->IsNamed(QString::fromLatin1(name))) << id;
         EXPECT_TRUE(doc->IsCurrentTool(QString::fromLatin1(name))) << id;
     }
-    // The node-edit and text-spacing tools are not built yet: their commands are greyed and change nothing.
-    for (unsigned id : {32924u, 33058u}) {
-        Post(id);
-        EXPECT_TRUE(doc->IsCurrentTool(QStringLiteral("vcSelectTool"))) << id;
-    }
+    // The text-spacing tool is not built yet: its command is greyed and changes nothing.
+    Post(33058);
+    EXPECT_TRUE(doc->IsCurrentTool(QStringLiteral("vcSelectTool")));
 
     // A second File New of an unchanged job replaces it without a question.
     doc->AddContours(Squares(1), false, false, 0, false, nullptr, -1);

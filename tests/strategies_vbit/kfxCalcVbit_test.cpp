@@ -79,7 +79,7 @@ TEST_F(KfxCalc, CommandLinesThatCannotRunSayWhyAndExit2)
          "unknown parameter Depth of kind vbit (known: Name, StartDepth"},
         {{QStringLiteral("vbit"), rect, QStringLiteral("--tool"), kVBit, QStringLiteral("--param"),
           QStringLiteral("FlatDepth=deep")},
-         "not a value of FlatDepth: deep"},
+         "FlatDepth: introduza um n\xC3\xBAmero"},
         {{QStringLiteral("vbit"), rect, QStringLiteral("--tool"), kVBit, QStringLiteral("--param"),
           QStringLiteral("DoFlatBottom=yes")},
          "not a value of DoFlatBottom: yes"},

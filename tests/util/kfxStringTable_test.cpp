@@ -61,7 +61,7 @@ TEST(StringTable, KnownTexts)
 
 TEST(StringTable, MissingNumbers)
 {
-    for (const unsigned id : {0u, 1u, 99u, 57345u, 4000000000u}) {
+    for (const unsigned id : {0u, 1u, 99u, 57346u, 4000000000u}) {
         bool found = true;
         EXPECT_EQ(kfxLoadString(id, &found), QStringLiteral("UNKNOWN STRING REQUESTED")) << id;
         EXPECT_FALSE(found);
