@@ -75,16 +75,16 @@ for name, page in parsed.items():
                 failures.append('%s: the picture %s does not read: %s' % (name, link, probe.stderr.strip()))
 
 # Every page can be reached from the first one.
-seen, todo = set(), ['index.html']
-while todo:
-    name = todo.pop()
+seen, pending = set(), ['index.html']
+while pending:
+    name = pending.pop()
     if name in seen or name not in parsed:
         continue
     seen.add(name)
     for link in parsed[name].links:
         target = urllib.parse.urlparse(link)
         if not target.scheme and target.path.endswith(('.html', '.htm')):
-            todo.append(os.path.normpath(os.path.join(os.path.dirname(name), target.path)))
+            pending.append(os.path.normpath(os.path.join(os.path.dirname(name), target.path)))
 for name in pages:
     if name not in seen and name != 'index.htm':
         failures.append('%s cannot be reached from index.html' % name)
