@@ -1,8 +1,8 @@
 // A drag step of node editing: one contour of 20,000 spans (lines, arcs and Beziers in turn) with 50 selected
 // handles; a step moves the handles, writes them into the working copy, polygonises it at a tenth of the pick
-// distance and draws it with the handles in XOR into a 1920 x 1080 frame. The floor, measured in the same run,
-// polygonises the same contour once at that tolerance and draws it into the same frame. Reported: ms per step,
-// the floor and their ratio.
+// distance and draws it with the handles in XOR into a 1920 x 1080 frame, inside one painter as the tool's mouse
+// move draws. The floor, measured in the same run, polygonises the same contour once at that tolerance and draws
+// it into the same frame. Reported: ms per step, the floor and their ratio.
 
 #include "drawing/vcCadContour.h"
 #include "drawing/vcContourHandle.h"
@@ -67,13 +67,24 @@ Scene& TheScene()
     return scene;
 }
 
-// The floor: the contour polygonised at the tolerance and drawn once in XOR.
+// The floor: the contour polygonised at the tolerance and drawn once in XOR, in one painter as a mouse message
+// of the tool draws.
 void Floor(Scene& s)
 {
+    vcViewDrawingScope scope(&s.view);
     std::vector<gePoint2>& points = s.view.GetPointBuffer();
     const int n = s.obj.GetContour()->GetPolygonPoints(points, s.Tolerance());
     s.view.SetPen(vcHandleLook::kOutline, false, false);
     s.view.DrawPolyline(points.data(), n, true);
+}
+
+// One drag step as the node-editing tool's mouse move draws it.
+void DragStep(Scene& s, double d)
+{
+    vcViewDrawingScope scope(&s.view);
+    s.list->MoveSelected(d, d / 2);
+    s.obj.DrawHandles(&s.view, s.list.get(), vcHandleLook::kOutline);
+    s.list->Draw(&s.view, true);
 }
 
 void BM_NodeDragStep(benchmark::State& state)
@@ -91,9 +102,7 @@ void BM_NodeDragStep(benchmark::State& state)
     const auto t1 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         d += 0.01;
-        s.list->MoveSelected(d, d / 2);
-        s.obj.DrawHandles(&s.view, s.list.get(), vcHandleLook::kOutline);
-        s.list->Draw(&s.view, true);
+        DragStep(s, d);
         benchmark::DoNotOptimize(s.view.Frame().constBits());
         ++steps;
     }

@@ -27,3 +27,9 @@ gePoint2 vcCadView::ScreenToWorld(const QPoint& pixel) const
 }
 
 void vcCadView::DrawImage(const QImage&, const geBox2&, COLORREF) {}
+
+void vcCadView::DrawLines(const gePoint2* ends, int lines, bool xorMode)
+{
+    for (int i = 0; i < lines; ++i)
+        DrawPolyline(ends + 2 * i, 2, xorMode);
+}

@@ -60,6 +60,9 @@ public:
 
     // A polyline through the world points in the current pen; XOR mode for drag images.
     virtual void DrawPolyline(const gePoint2* points, int count, bool xorMode) = 0;
+    // Separate lines in the current pen, line i from ends[2i] to ends[2i + 1]: each drawn as a polyline of its
+    // two points.
+    virtual void DrawLines(const gePoint2* ends, int lines, bool xorMode);
     // Separate points (each a dot) in the current pen.
     virtual void DrawPointArray(const gePoint2* points, int count, bool xorMode) = 0;
     // A square marker of the half size in pixels around the world point.

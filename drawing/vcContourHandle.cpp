@@ -559,6 +559,8 @@ void vcContourHandleList::Draw(vcCadView* view, bool xorMode)
         return;
     const int n = GetCount();
     view->SetPen(vcHandleLook::kOutline, false, false);
+    // The lines from the control points to their nodes go to the view together.
+    m_lineEnds.clear();
     for (int i = 0; i < n; ++i) {
         vcContourHandle* h = GetContourHandle(i);
         if (!h)
@@ -569,10 +571,11 @@ void vcContourHandleList::Draw(vcCadView* view, bool xorMode)
         else if (h->GetType() == vcNodeType::kControl2)
             node = i + 1 < n ? GetHandle(i + 1) : GetHandle(0);
         if (node) {
-            const gePoint2 line[2] = {h->GetPosition(), node->GetPosition()};
-            view->DrawPolyline(line, 2, xorMode);
+            m_lineEnds.push_back(h->GetPosition());
+            m_lineEnds.push_back(node->GetPosition());
         }
     }
+    view->DrawLines(m_lineEnds.data(), int(m_lineEnds.size() / 2), xorMode);
     vcHandleList::Draw(view, xorMode);
     if (!xorMode && n > 0 && !m_handles[0]->IsSelected())
         view->DrawHandleBox(m_handles[0]->GetPosition(), vcHandleLook::kHalfSize, vcHandleLook::kStartFill, false,

@@ -199,4 +199,5 @@ private:
 
     vdContour* m_contour = nullptr; // the object's own
     vdContour* m_copy = nullptr;    // owned
+    std::vector<gePoint2> m_lineEnds; // the control point lines of a Draw
 };

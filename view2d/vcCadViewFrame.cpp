@@ -7,7 +7,10 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 vcViewHost::~vcViewHost() = default;
 void vcViewHost::RepaintRect(const QRect&)
@@ -60,6 +63,53 @@ private:
     vcCadViewFrame* m_view;
     bool m_local;
 };
+
+QRgb Rgb(COLORREF c)
+{
+    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+// A short line is at most this many pixels long along each axis when its pixels are worked out here.
+constexpr int kShortLine = 32;
+
+// Fixed-point quotient as the painter's one-pixel pen takes it: 16.16 from two 26.6 values.
+int FixedDiv(int x, int y)
+{
+    return int(qint64(x) * (1 << 16) / y);
+}
+
+// The pixels that the painter's solid one-pixel pen (flat caps, no antialiasing, no transform) gives a two-point
+// polyline from a to b lying inside its clip: the pixel rows (or columns) from the lower end up to, not
+// including, the higher one, stepped in 26.6 and 16.16 fixed point the way the painter steps them.
+template <class Pixel> void ForEachLinePixel(QPoint a, QPoint b, Pixel pixel)
+{
+    int x1 = a.x() * 64, y1 = a.y() * 64, x2 = b.x() * 64, y2 = b.y() * 64;
+    if (std::abs(x2 - x1) < std::abs(y2 - y1)) {
+        if (y1 > y2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const int step = FixedDiv(x2 - x1, y2 - y1);
+        int y = (y1 + 32) >> 6;
+        const int end = (y2 + 32) >> 6;
+        int x = x1 * (1 << 10) + ((y * 64 + (step > 0 ? 32 : 0) - y1) * step >> 6);
+        for (; y < end; ++y, x += step)
+            pixel(x >> 16, y);
+    } else {
+        if (x1 > x2) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        if (x1 == x2)
+            return;
+        const int step = FixedDiv(y2 - y1, x2 - x1);
+        int x = (x1 + 32) >> 6;
+        const int end = (x2 + 32) >> 6;
+        int y = y1 * (1 << 10) + ((x * 64 + (step > 0 ? 32 : 0) - x1) * step >> 6);
+        for (; x < end; ++x, y += step)
+            pixel(x, y >> 16);
+    }
+}
 
 } // namespace
 
@@ -437,6 +487,54 @@ void vcCadViewFrame::DrawXorRect(const QPoint& a, const QPoint& b, bool dotted, 
     vcCadView::SetPen(pen, penDotted, false);
 }
 
+void vcCadViewFrame::DrawLines(const gePoint2* ends, int lines, bool xorMode)
+{
+    if (lines <= 0 || m_frame.isNull())
+        return;
+    if (IsPenDotted()) { // a dotted pattern starts again with each polyline
+        vcCadView::DrawLines(ends, lines, xorMode);
+        return;
+    }
+    OpScope scope(this);
+    QPainter& p = Painter();
+    if (xorMode)
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    // Short lines well inside the clip are written into the painter's buffer; the painter draws the others.
+    QRect clip = m_frame.rect();
+    if (!m_paintClip.isEmpty())
+        clip &= m_paintClip;
+    const QRect inner = clip.adjusted(1, 1, -1, -1);
+    uchar* bits = const_cast<uchar*>(m_frame.constBits());
+    const qsizetype stride = m_frame.bytesPerLine();
+    const QRgb pen = Rgb(GetPenColour());
+    const QRgb flip = pen & 0x00ffffffu; // the painter's XOR keeps the frame's alpha
+    auto put = [&](int px, int py) {
+        QRgb& to = reinterpret_cast<QRgb*>(bits + qsizetype(py) * stride)[px];
+        to = xorMode ? to ^ flip : pen;
+    };
+    int l = INT_MAX, r = INT_MIN, t = INT_MAX, b = INT_MIN;
+    for (int i = 0; i < lines; ++i) {
+        const QPoint line[2] = {WorldToScreen(ends[2 * i]), WorldToScreen(ends[2 * i + 1])};
+        if (line[0] == line[1])
+            continue;
+        if (inner.contains(line[0]) && inner.contains(line[1]) && std::abs(line[1].x() - line[0].x()) <= kShortLine &&
+            std::abs(line[1].y() - line[0].y()) <= kShortLine)
+            ForEachLinePixel(line[0], line[1], put);
+        else
+            p.drawPolyline(line, 2);
+        for (const QPoint& q : line) {
+            l = std::min(l, q.x());
+            r = std::max(r, q.x());
+            t = std::min(t, q.y());
+            b = std::max(b, q.y());
+        }
+    }
+    if (xorMode)
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (l <= r)
+        Changed(QRect(QPoint(l - 1, t - 1), QPoint(r + 1, b + 1)));
+}
+
 void vcCadViewFrame::DrawHandleBox(const gePoint2& world, int half, COLORREF outline, bool xorMode, bool fill,
                                    COLORREF fillColour)
 {
@@ -448,11 +546,49 @@ void vcCadViewFrame::DrawHandleBox(const gePoint2& world, int half, COLORREF out
     const QPoint c = WorldToScreen(world);
     const int x = c.x();
     const int y = c.y();
-    if (fill)
-        FillRect(QRect(x - half, y - half, 2 * half, 2 * half), fillColour);
-    const QPoint pts[5] = {{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half},
-                           {x - half, y - half}};
-    DrawPixelPolyline(pts, 5, xorMode);
+    // The pixels the painter would touch, inside its clip: the frame, and the rectangle of a paint. A box that
+    // the clip cuts is left to the painter, whose clipped polylines lose other pixels than the whole ring.
+    QRect clip = m_frame.rect();
+    if (!m_paintClip.isEmpty())
+        clip &= m_paintClip;
+    constexpr int kLargestBox = 1 << 16;
+    if (half <= 0 || half > kLargestBox || x - half <= clip.left() || x + half >= clip.right() ||
+        y - half <= clip.top() || y + half >= clip.bottom()) {
+        if (fill)
+            FillRect(QRect(x - half, y - half, 2 * half, 2 * half), fillColour);
+        const QPoint pts[5] = {{x - half, y - half},
+                               {x + half, y - half},
+                               {x + half, y + half},
+                               {x - half, y + half},
+                               {x - half, y - half}};
+        DrawPixelPolyline(pts, 5, xorMode);
+        return;
+    }
+    // The painter's buffer itself (the painter detached the frame when it began).
+    uchar* bits = const_cast<uchar*>(m_frame.constBits());
+    const qsizetype stride = m_frame.bytesPerLine();
+    auto row = [&](int py) { return reinterpret_cast<QRgb*>(bits + qsizetype(py) * stride); };
+    const int left = x - half, right = x + half, top = y - half, bottom = y + half;
+    if (fill) {
+        const QRgb f = Rgb(fillColour);
+        for (int py = top; py < bottom; ++py)
+            std::fill(row(py) + left, row(py) + right, f);
+        Changed(QRect(left, top, 2 * half, 2 * half));
+    }
+    const QRgb pen = Rgb(outline);
+    const QRgb flip = pen & 0x00ffffffu; // the painter's XOR keeps the frame's alpha
+    auto put = [&](QRgb* line, int px) { line[px] = xorMode ? line[px] ^ flip : pen; };
+    for (int py : {top, bottom}) {
+        QRgb* line = row(py);
+        for (int px = left; px <= right; ++px)
+            put(line, px);
+    }
+    for (int py = top + 1; py < bottom; ++py) {
+        QRgb* line = row(py);
+        put(line, left);
+        put(line, right);
+    }
+    Changed(QRect(QPoint(left - 1, top - 1), QPoint(right + 1, bottom + 1)));
 }
 
 void vcCadViewFrame::FillRect(const QRect& rect, COLORREF colour)

@@ -122,8 +122,14 @@ public:
     gePoint2 ScreenToWorld(const QPoint& pixel) const override;
     void DrawPolyline(const gePoint2* points, int count, bool xorMode) override;
     void DrawPointArray(const gePoint2* points, int count, bool xorMode) override;
+    // The lines of a whole handle list in one painter state; a line whose ends fall on one pixel draws nothing,
+    // as its polyline would not.
+    void DrawLines(const gePoint2* ends, int lines, bool xorMode) override;
     void DrawPixelPolyline(const QPoint* points, int count, bool xorMode);
     void DrawXorRect(const QPoint& a, const QPoint& b, bool dotted, COLORREF colour);
+    // Written into the frame's pixels: the pixels of FillRect over the 2h x 2h square from the top-left corner,
+    // then those of the closed one-pixel polyline round the (2h + 1) x (2h + 1) square, without a painter call
+    // for each of the thousands of handles a node edit draws.
     void DrawHandleBox(const gePoint2& world, int halfSize, COLORREF outline, bool xorMode, bool fill,
                        COLORREF fillColour) override;
     // `savedBackground` is a QImage* receiving the pixels the tip covers.
