@@ -48,7 +48,13 @@ public:
         m_ungroups.push_back(all);
         return true;
     }
+    bool ConvertSelectedTextToCurves() override
+    {
+        ++m_textConversions;
+        return true;
+    }
     int GroupCalls() const { return m_groups; }
+    int TextConversions() const { return m_textConversions; }
     const std::vector<bool>& UngroupCalls() const { return m_ungroups; }
 
     void SetJobBounds(const geBox2& box) { m_job = box; }
@@ -85,5 +91,6 @@ private:
     std::vector<int> m_messages;
     std::vector<int> m_posted;
     int m_groups = 0;
+    int m_textConversions = 0;
     std::vector<bool> m_ungroups;
 };

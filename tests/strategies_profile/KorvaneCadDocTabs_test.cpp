@@ -1,6 +1,7 @@
 // The job's holding tabs: tabs spread along the selected vectors by count and distance, from the start or half a
 // step in, removed by a call with nothing to place, passed into groups, other objects and text reported; the
-// question whether the selection holds tabs; and the vectors' tabs copied onto tool-centre paths as tab spans.
+// question whether the selection holds tabs; the vectors' tabs copied onto tool-centre paths as tab spans; and
+// the tab tool's offer to turn selected text into vectors.
 
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneStrategyHost.h"
@@ -16,6 +17,8 @@
 #include "machining/mcMaterialBlock.h"
 #include "resources/kfxStringTable.h"
 #include "util/utMessageSink.h"
+#include "view2d/vcCadTool.h"
+#include "view2d/vcCadViewFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +227,82 @@ TEST_F(DocTabs, TheVectorsTabsBecomeTabSpansOfTheirToolCentrePaths)
     EXPECT_GT(TabSpans(*again), 0);
     EXPECT_TRUE(view.AddTabsToSelection(0, 0, 0, false));
     EXPECT_FALSE(view.SelectionHasTabs());
+}
+
+// The tab tool on selected text: a press on the text asks whether to convert it to curves (string 362, a yes/no
+// question) and places no tab; No leaves the text as it is, Yes turns it into vectors in one undo step.
+TEST_F(DocTabs, TheTabToolOffersToConvertSelectedTextAndPlacesNoTab)
+{
+    txtLogFont face;
+    face.lfFaceName = QStringLiteral("DejaVu Sans");
+    txtTtfFont font(face);
+    ASSERT_FALSE(font.IsInvalid());
+    font.SetHeight(10.0);
+    vcCadViewFrame frame;
+    frame.SetDocument(doc.get());
+    frame.SetClientSize(400, 300);
+    doc->AddView(&frame);
+    ASSERT_TRUE(frame.ZoomToBox(geBox2(gePoint2(-10, -10), gePoint2(90, 90)), 0.0));
+    auto* text = new txtBlock(QStringLiteral("ab"), &font, 50.0, 60.0, geVector2(1.0, 0.0), false);
+    vcCadLayer* layer = doc->GetLayerManager()->GetActiveLayer();
+    layer->AddObject(text, true);
+    vcCadContour* square = AddVector(Square(0, 0, 40));
+    Select({text, square});
+    ASSERT_TRUE(doc->GetToolManager()->SetCurrentTool(QStringLiteral("vcToolpathTabTool"), &frame));
+    vcCadTool* tool = doc->GetToolManager()->GetCurrentTool();
+    // A point on the outline of a letter.
+    vdContourGroup outline(true);
+    bool flag = false;
+    ASSERT_TRUE(text->AddContourCopy(&outline, 0.001, &flag));
+    ASSERT_FALSE(outline.IsEmpty());
+    const gePoint2 onText = outline.GetHead()->GetFirstSpan()->StartPoint2D();
+    auto click = [&](const gePoint2& at) {
+        const QPoint px = frame.WorldToScreen(at);
+        tool->OnLButtonDown(&frame, kMkLButton, px, frame.ScreenToWorld(px));
+        tool->OnLButtonUp(&frame, 0, px, frame.ScreenToWorld(px));
+    };
+    auto tabs = [&] {
+        int n = 0;
+        for (POSITION pos = layer->GetObjects().GetHeadPosition(); pos;)
+            if (auto* v = fwDynamicCast<vcCadContour>(vcCadObjectList::GetNext(pos)))
+                n += v->GetTabCount();
+        return n;
+    };
+    const int undoSteps = doc->GetUndoManager().GetUndoCount();
+
+    messages.answers = {IDNO};
+    click(onText);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, kfxLoadString(362));
+    EXPECT_EQ(messages.messages[0].flags, 132u);
+    EXPECT_EQ(layer->GetCount(), 2);
+    EXPECT_TRUE(text->IsSelected());
+    EXPECT_EQ(tabs(), 0);
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), undoSteps);
+
+    messages.messages.clear();
+    messages.answers = {IDYES};
+    click(onText);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, kfxLoadString(362));
+    int texts = 0;
+    int vectors = 0;
+    for (POSITION pos = layer->GetObjects().GetHeadPosition(); pos;) {
+        vcCadObject* obj = vcCadObjectList::GetNext(pos);
+        texts += fwDynamicCast<txtBlock>(obj) ? 1 : 0;
+        vectors += fwDynamicCast<vcCadContour>(obj) ? 1 : 0;
+    }
+    EXPECT_EQ(texts, 0);
+    EXPECT_EQ(vectors, 1 + int(outline.GetCount())); // the square and the letters' outlines
+    EXPECT_EQ(tabs(), 0);
+    EXPECT_EQ(doc->GetUndoManager().GetUndoCount(), undoSteps + 1);
+
+    // The letters are vectors now: a plain click on a selected one places a tab and asks nothing.
+    messages.messages.clear();
+    click(onText);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(tabs(), 1);
+    doc->GetToolManager()->SetCurrentTool(QStringLiteral("vcSelectTool"), &frame);
 }
 
 } // namespace

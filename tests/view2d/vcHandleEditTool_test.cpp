@@ -1,5 +1,7 @@
 // The node-editing tool driven through its mouse and key handling in a view without a window.
 
+#include "drawing/txtBlock.h"
+#include "drawing/txtTtfFont.h"
 #include "drawing/umUndoRedoState.h"
 #include "drawing/vcCadContour.h"
 #include "drawing/vcCadLayer.h"
@@ -7,6 +9,7 @@
 #include "drawing/vcContourHandle.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourFixture.h"
+#include "geometry/vdContourGroup.h"
 #include "util/utMessageBox.h"
 #include "view2d/vcHandleEditTool.h"
 #include "view2d/vcSnap.h"
@@ -155,6 +158,31 @@ TEST_F(NodeTool, TheDragShowsAWorkingCopyAndTheObjectChangesOnlyAtTheRelease)
                      15.0);
 }
 
+// A repaint of part of the view while a drag shows its XOR picture draws the picture again only inside the
+// repainted rectangle: every pixel outside it stays as it was.
+TEST_F(NodeTool, APartialRepaintDuringADragTouchesOnlyItsRectangle)
+{
+    Load("contour closed\n p 0 0 0\n b 1 -1 3 -1 4 0 0\n a 4 4 0 0.5\n l 0 4 0\n l 0 0 0\nend\n");
+    view.SetClientSize(120, 100);
+    view.ZoomToBox(geBox2(gePoint2(-1, -2), gePoint2(5, 5)), 0.0);
+    const gePoint2 from = At(0);
+    tool->OnLButtonDown(&view, kMkLButton, Pixel(from), from);
+    tool->OnMouseMove(&view, kMkLButton, Pixel(gePoint2(2, 2)), gePoint2(2, 2));
+    ASSERT_TRUE(tool->IsXorPictureUp());
+    view.Paint();
+    const QImage whole = view.Frame().copy();
+    for (const QRect& clip : {QRect(10, 10, 40, 30), QRect(0, 50, 120, 7), QRect(60, 0, 3, 100)}) {
+        view.Frame() = whole.copy();
+        view.PaintRect(clip);
+        int outside = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                outside += !clip.contains(x, y) && view.Frame().pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(outside, 0) << clip.x() << ", " << clip.y();
+    }
+    tool->OnLButtonUp(&view, 0, Pixel(gePoint2(2, 2)), gePoint2(2, 2));
+}
+
 TEST_F(NodeTool, MarqueeNudgeAndAlignment)
 {
     Load(kOpenLines);
@@ -270,6 +298,33 @@ TEST_F(NodeTool, TextsAndGroupsAreOfferedConversionAndThenDeselected)
     EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("objectos agrupados")));
     EXPECT_EQ(doc.UngroupCalls(), std::vector<bool>{true});
     EXPECT_TRUE(doc.GetSelection()->IsEmpty());
+    EXPECT_EQ(doc.TextConversions(), 0);
+
+    // A text block asks whether to become curves: No leaves it, Yes converts; either way nothing stays selected.
+    txtLogFont face;
+    face.lfFaceName = QStringLiteral("DejaVu Sans");
+    txtTtfFont font(face);
+    ASSERT_FALSE(font.IsInvalid());
+    font.SetHeight(10.0);
+    auto* text = new txtBlock(QStringLiteral("H"), &font, 20.0, -30.0, geVector2(1.0, 0.0), false);
+    layer->AddObject(text, true);
+    vdContourGroup outline(true);
+    bool flag = false;
+    ASSERT_TRUE(text->AddContourCopy(&outline, 0.001, &flag));
+    const gePoint2 onText = outline.GetHead()->GetFirstSpan()->StartPoint2D();
+    for (int answer : {IDNO, IDYES}) {
+        sink.messages.clear();
+        sink.answers = {answer};
+        utSetMessageSink(&sink);
+        Click(onText);
+        utSetMessageSink(nullptr);
+        ASSERT_EQ(sink.messages.size(), 1u) << answer;
+        EXPECT_EQ(sink.messages[0].flags, 132u);
+        EXPECT_TRUE(sink.messages[0].text.contains(QStringLiteral("Impossivel editar os nós do texto")));
+        EXPECT_EQ(doc.TextConversions(), answer == IDYES ? 1 : 0);
+        EXPECT_TRUE(doc.GetSelection()->IsEmpty());
+        EXPECT_FALSE(tool->GetHandles());
+    }
     // A contour clicked gets its handles.
     Click(gePoint2(5, 0));
     ASSERT_TRUE(tool->GetHandles());
