@@ -381,6 +381,7 @@ void vcHandleEditTool::CommitHandles(vcCadViewFrame* view, int undoText)
     m_handles->StoreStart();
     obj->SetStateFlag40(false);
     sel->InvalidateBoundingBox();
+    sel->GroupSelectionFinished(); // its monitors show the new size (the status bar)
     if (view)
         view->Invalidate();
 }
@@ -480,9 +481,12 @@ void vcHandleEditTool::HandlesChanged(vcCadViewFrame* view)
     if (vcCadObject* obj = m_handles ? m_handles->GetObject() : nullptr)
         obj->InvalidateBounds();
     DeleteHandles();
-    if (vcSelectionList* sel = Selection())
+    vcSelectionList* sel = Selection();
+    if (sel)
         sel->InvalidateBoundingBox();
     RebuildHandles(view);
+    if (sel)
+        sel->GroupSelectionFinished(); // its monitors show the new size (the status bar)
 }
 
 void vcHandleEditTool::OnRButtonDown(vcCadViewFrame* view, unsigned flags, QPoint pixel, gePoint2 world)

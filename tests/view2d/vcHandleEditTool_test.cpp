@@ -109,8 +109,12 @@ TEST_F(NodeTool, ActivationShowsTheHandlesOfOneObjectAndClearsSeveral)
 TEST_F(NodeTool, DraggingAnUnselectedNodeMovesItAndLeavesNothingSelected)
 {
     Load(kOpenLines);
+    const int changes = doc.GetSelection()->GetChangeCounter();
     Drag(At(1), 2, 1);
     EXPECT_EQ(Text(), Canon("contour open\n  p 0 0 0\n  l 12 1 0\n  l 10 10 0\n  l 0 10 0\nend\n"));
+    // The selection tells its monitors (the status bar's size) that it changed, and has its new box.
+    EXPECT_GT(doc.GetSelection()->GetChangeCounter(), changes);
+    EXPECT_DOUBLE_EQ(doc.GetSelection()->GetBoundingBox().MaxX(), 12.0);
     ASSERT_EQ(UndoCount(), 1);
     EXPECT_EQ(doc.Undo().UndoStates().front()->GetTextId(), 299);
     EXPECT_EQ(tool->GetHandles()->CountSelected(), 0);
