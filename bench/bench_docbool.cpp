@@ -96,7 +96,7 @@ std::vector<gpc_polygon> Flattened()
         int n = c->GetPolygonPoints(points, kTolerance);
         if (n > 1 && points[0].x == points[size_t(n) - 1].x && points[0].y == points[size_t(n) - 1].y)
             --n;
-        std::vector<gpc_vertex> v(size_t(n));
+        std::vector<gpc_vertex> v(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
             v[size_t(i)] = {points[size_t(i)].x, points[size_t(i)].y};
         gpc_polygon p{0, nullptr, nullptr};

@@ -16,6 +16,9 @@ from kerfix_atspi_support import (accept_new_job_setup, draw_selected_rectangle,
 MIME = 'application/x-korvane-vectordata-v3'
 work = os.environ['KFX_WORK_DIR']
 os.makedirs(work, exist_ok=True)
+for old in ('block.bin', 'exported.eps'):
+    if os.path.exists(os.path.join(work, old)):
+        os.remove(os.path.join(work, old))
 failures = []
 
 GTK_READ = '''
@@ -66,10 +69,13 @@ def choose(app, name):
 
 
 def file_dialog(app, path, button):
-    """Types the path into the open Qt file dialog and presses its button."""
+    """Types the path into the open Qt file dialog and presses its button (one of the names, as Qt's translations
+    name it)."""
     dialogs = []
     for _ in range(50):
-        dialogs = [d for d in nodes(app, 'dialog') if nodes(d, 'text', 'Nome do Ficheiro:')]
+        # A dialog closed a moment ago may still stand in the tree: the one with this button is the one.
+        dialogs = [d for d in nodes(app, 'dialog') if nodes(d, 'text', 'Nome do Ficheiro:') and
+                   [b for b in nodes(d, 'push button') if b.get_name() in button]]
         if dialogs:
             break
         time.sleep(0.2)
@@ -79,7 +85,7 @@ def file_dialog(app, path, button):
     names = nodes(dialogs[0], 'text', 'Nome do Ficheiro:')
     names[0].get_editable_text_iface().set_text_contents(path)
     time.sleep(0.3)
-    buttons = nodes(dialogs[0], 'push button', button)
+    buttons = [b for b in nodes(dialogs[0], 'push button') if b.get_name() in button]
     check(len(buttons) == 1, 'the dialog button "%s" among %s' % (button, [b.get_name() for b in nodes(dialogs[0], 'push button')]))
     if buttons:
         press(buttons[0])
@@ -132,12 +138,12 @@ check(any('Alinhar Objectos' in u for u in undo_text(app)), 'the undo entry name
 # Export as EPS through the save dialog.
 eps = os.path.join(work, 'exported.eps')
 if choose(app, 'Vectores Seleccionados para EPS'):
-    file_dialog(app, eps, 'Gravar')
+    file_dialog(app, eps, ('Gravar', 'Guardar'))
 check(os.path.exists(eps) and open(eps, 'rb').read(11) == b'%!PS-Adobe-', 'the EPS file was written')
 
 # An image through File > Import > Image.
 if choose(app, 'Importar Imagem ...'):
-    file_dialog(app, os.environ['KFX_IMAGE'], 'Abrir')
+    file_dialog(app, os.environ['KFX_IMAGE'], ('Abrir',))
 check(any('Importar Imagem' in u for u in undo_text(app)), 'the undo entry names the image import: %s' % undo_text(app))
 
 take_screenshot(check)
