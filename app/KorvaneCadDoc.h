@@ -333,9 +333,56 @@ public:
     bool DoEditPaste(int keepLayers) override;
     // The clipboard holds a block of ours.
     static bool ClipboardHasVectors();
+    // The clipboard's plain text when it is a script for the program (its first line "-- KORVANE LUA SCRIPT"),
+    // else empty.
+    static QByteArray ClipboardScriptText();
+    // Paste has something to take: a block of ours or a script (kept until the clipboard changes).
+    static bool ClipboardOffersPaste();
+    // Cut: the selection copied, then deleted, as one undo step (324); false when nothing was copied.
+    bool CutSelectedVectors();
     // The bytes of a block for the list, and the objects read from one (null for a block that is not ours).
     static QByteArray WriteClipboardBlock(const vcCadObjectList& list, bool inMM);
     static vcCadObjectList* ReadClipboardBlock(const QByteArray& bytes, bool* inMM, QString* error);
+
+    // --- align and centre, booleans, export, images, zoom (KorvaneCadDocAlign.cpp, KorvaneCadDocBooleans.cpp,
+    // KorvaneCadDocExchange.cpp) -------------------------------------------------------------------------------
+    enum class AlignKind
+    {
+        Centre,
+        Left,
+        Right,
+        Top,
+        Bottom,
+        CentreHorizontally,
+        CentreVertically
+    };
+    // The selection's box centre moved onto the material centre in the chosen directions, one undo step (319);
+    // nothing for an empty selection.
+    void CentreOnMaterial(bool inX, bool inY);
+    // Every selected object but the last aligned to the last (the reference), one by one or (asBlock) together
+    // by the box of them all; one undo step (319); the reference ends at the selection's tail again.
+    void AlignSelection(AlignKind kind, bool asBlock);
+    // kind 0 weld, 1 subtract (the others minus the last selected; keepLast keeps that one), 2 intersect,
+    // 3 difference (exclusive or); one undo step. Messages 109, 383, 110, 101.
+    bool BooleanOnSelection(int kind, bool keepLast);
+    bool WeldSelection(vcCadView* view, double tolerance);
+    // The selection's contours written as EPS, AI or DXF (tolerance not above 0: 5 x the units tolerance).
+    bool ExportSelectionToEps(const QString& path);
+    bool ExportSelectionToAi(const QString& path);
+    bool ExportSelectionToDxf(const QString& path, double tolerance);
+    // The export commands: the save-file dialog of the kind (0 EPS, 1 AI, 2 DXF), the file, message 369 when
+    // it could not be written.
+    void OnExportSelection(int kind);
+    // The file of the kind written; message 369 naming the path when it could not be.
+    bool ExportSelection(int kind, const QString& path);
+    // The image file as a bitmap on the bitmap layer, at the file's own resolution (300 pixels per inch when it
+    // gives none), fitted into the job and centred on the material; one undo step (416); message 415 when the
+    // file cannot be read. With select the new bitmap is the selection.
+    bool ImportBitmap(const QString& path, bool select);
+    // The image import command: the open-file dialog (filter 414), then ImportBitmap.
+    void OnImportBitmap();
+    // The 2D view zoomed to the selection's box, or to the drawing's without a selection (margin 0.05).
+    void ZoomToSelection();
 
     // --- holding tabs of the selected vectors (KorvaneCadDocTabs.cpp) ----------------------------------------
     // New evenly spread tabs on every selected vector and on the vectors inside selected groups (old tabs go;
@@ -368,6 +415,8 @@ private:
     // (none: the active layer), selected.
     bool ReplaceSelectionWith(vcCadContour* made, vcCadLayer* layer, int undoText);
     void UndoOrRedo(bool undo);
+    // The vectors a boolean made (the list emptied) on the layer, stamped with the active sheet, selected.
+    void AddMadeVectors(vcCadObjectList& made, vcCadLayer* layer);
     // The 2D view the tools are switched with: the view showing the document, else the first registered view
     // when it is a 2D view.
     vcCadViewFrame* ToolView() const;

@@ -8,6 +8,7 @@
 #include "app/KorvaneCadDoc.h"
 
 #include "app/KorvaneDocFrame.h"
+#include "drawing/umBatchUndoRedoState.h"
 #include "drawing/umVectorCreateState.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadObject.h"
@@ -22,6 +23,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QThread>
 
 #include <memory>
 
@@ -31,6 +33,12 @@ namespace {
 
 constexpr int kPasteString = 322;
 constexpr int kCopyFailedString = 321;
+constexpr int kOpenFailedString = 323;
+constexpr int kCutString = 324;
+// Another program may hold the clipboard for a moment: one more try after this wait.
+constexpr int kClipboardRetryMs = 500;
+// Plain text that is a script for the program begins with this line.
+constexpr char kClipboardScriptMarker[] = "-- KORVANE LUA SCRIPT";
 // The scaling kind asked of the objects before a paste changes their units.
 constexpr int kScaleKind = 8;
 
@@ -40,7 +48,65 @@ QClipboard* Clipboard()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
 
+// The clipboard's data, with the one retry after a pause when it cannot be had at once; null after message 323
+// (through the document) when it cannot be had at all.
+const QMimeData* OpenClipboardData(KorvaneCadDoc& doc)
+{
+    QClipboard* clipboard = Clipboard();
+    if (!clipboard)
+        return nullptr;
+    const QMimeData* data = clipboard->mimeData();
+    if (!data) {
+        QThread::msleep(kClipboardRetryMs);
+        data = clipboard->mimeData();
+    }
+    if (!data)
+        doc.ShowMessage(kOpenFailedString, kfxLoadString(kOpenFailedString));
+    return data;
+}
+
 } // namespace
+
+bool KorvaneCadDoc::ClipboardOffersPaste()
+{
+    // Asking another program for the clipboard's formats and text takes a round trip each time: the answer is
+    // kept until the clipboard changes.
+    static bool known = false;
+    static bool offers = false;
+    QClipboard* clipboard = Clipboard();
+    if (!clipboard)
+        return false;
+    static const bool followed = [clipboard] {
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { known = false; });
+        return true;
+    }();
+    (void)followed;
+    if (!known) {
+        offers = ClipboardHasVectors() || !ClipboardScriptText().isEmpty();
+        known = true;
+    }
+    return offers;
+}
+
+QByteArray KorvaneCadDoc::ClipboardScriptText()
+{
+    QClipboard* clipboard = Clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (!data || !data->hasText())
+        return QByteArray();
+    const QByteArray text = data->text().toUtf8();
+    return text.startsWith(kClipboardScriptMarker) ? text : QByteArray();
+}
+
+bool KorvaneCadDoc::CutSelectedVectors()
+{
+    if (!GetCadView() || !CopySelectedVectors())
+        return false;
+    AddUndoState(new umBatchUndoRedoState(kCutString, true));
+    DeleteSelectedObjects();
+    AddUndoState(new umBatchUndoRedoState(kCutString, false));
+    return true;
+}
 
 QByteArray KorvaneCadDoc::WriteClipboardBlock(const vcCadObjectList& list, bool inMM)
 {
@@ -136,9 +202,19 @@ bool KorvaneCadDoc::CopyObjectToClipboard(vcCadObject* object)
 
 bool KorvaneCadDoc::DoEditPaste(int keepLayers)
 {
-    if (!ClipboardHasVectors() || !GetCadView())
+    if (!ClipboardHasVectors()) {
+        // A script on the clipboard runs only when the user agrees to it after seeing its first lines.
+        const QByteArray script = ClipboardScriptText();
+        if (!script.isEmpty())
+            m_frame->RunClipboardScript(script, true);
         return false;
-    const QByteArray block = Clipboard()->mimeData()->data(QString::fromLatin1(kClipboardMimeType));
+    }
+    if (!GetCadView())
+        return false;
+    const QMimeData* data = OpenClipboardData(*this);
+    if (!data)
+        return false;
+    const QByteArray block = data->data(QString::fromLatin1(kClipboardMimeType));
     if (block.isEmpty())
         return false;
     if (vcCadLayer* active = m_layers.PeekActiveLayer())

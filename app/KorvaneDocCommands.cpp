@@ -144,11 +144,19 @@ void Raster(KorvaneCadDoc& doc, const Keys&)
     doc.RedrawViews(true);
 }
 
+// The table followed by the edit commands.
+std::vector<KorvaneDocCommand> WithEditCommands(std::vector<KorvaneDocCommand> commands)
+{
+    const auto& more = KorvaneEditDocCommandTable();
+    commands.insert(commands.end(), more.begin(), more.end());
+    return commands;
+}
+
 } // namespace
 
 const std::vector<KorvaneDocCommand>& KorvaneDocCommandTable()
 {
-    static const std::vector<KorvaneDocCommand> table = {
+    static const std::vector<KorvaneDocCommand> table = WithEditCommands({
         {32981, SelectingRule, SelectAll},
         {33082, SelectingRule, DeselectAll},
         {32995, SelectingRule, SelectOpen},
@@ -165,7 +173,7 @@ const std::vector<KorvaneDocCommand>& KorvaneDocCommandTable()
         {33095, CloseRule, Close<1>},
         {33097, CloseRule, Close<2>},
         {33054, RasterRule, Raster},
-    };
+    });
     return table;
 }
 
@@ -197,10 +205,6 @@ const std::vector<KorvaneUnbuiltCommand>& KorvaneUnbuiltCommands()
 {
     // Offered by the tabs, the menus or the keys; each leaves this table when its work lands.
     static const std::vector<KorvaneUnbuiltCommand> table = {
-        {57635, "Cortar"},
-        {57634, "Copiar"},
-        {57637, "Colar"},
-        {32958, "Zoom sobre a Selecção"},
         {32831, "Escrever Texto"},
         {33055, "Escrever Texto Dentro de Uma Área"},
         {33058, "Editar Espaçamento do Texto e Curva"},
@@ -211,25 +215,7 @@ const std::vector<KorvaneUnbuiltCommand>& KorvaneUnbuiltCommands()
         {33144, "Copiar objecto ao longo de vector"},
         {33172, "Ordenar Vectores Seleccionados"},
         {32867, "Desfasar Vectores Seleccionados"},
-        {32861, "Soldar os vectores seleccionados"},
-        {32862, "Subtrair Vectores"},
-        {32863, "Manter Intersecção"},
         {33221, "Unir Vectores"},
-        {32948, "Centrar no Material (F9)"},
-        {33101, "Centrar Horizontalmente no Material"},
-        {33102, "Centrar Verticalmente no Material"},
-        {32949, "Centrar"},
-        {32950, "Esquerda"},
-        {32945, "Direita"},
-        {32946, "Topo"},
-        {32947, "Base"},
-        {32953, "Centrar Horizontalmente"},
-        {32954, "Centrar Verticalmente"},
-        {32938, "Centrar os Vectores Seleccionados no Material"},
-        {33125, "Importar Imagem ..."},
-        {33088, "Vectores Seleccionados para EPS"},
-        {33089, "Vectores Seleccionados para DXF"},
-        {33106, "Vectores Seleccionados para AI"},
         {32978, "Vista Plana"},
         {32977, "Vista Isométrica"},
         {33151, "Opções de Agarrar"},

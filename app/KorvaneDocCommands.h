@@ -30,6 +30,8 @@ struct KorvaneDocCommand
 
 // The document's commands in the order of their ids' menus.
 const std::vector<KorvaneDocCommand>& KorvaneDocCommandTable();
+// The align, boolean, clipboard, export, image and zoom commands, part of the table above.
+const std::vector<KorvaneDocCommand>& KorvaneEditDocCommandTable();
 const KorvaneDocCommand* KorvaneFindDocCommand(unsigned id);
 // The state of the command's rule before it runs; the handler runs only when that state is enabled (ran tells).
 // An unknown id is reported disabled and does not run.

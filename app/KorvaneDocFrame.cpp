@@ -48,6 +48,13 @@ void KorvaneRecordingDocFrame::UpdateStatusBar()
     Record(QStringLiteral("UpdateStatusBar"));
 }
 
+bool KorvaneRecordingDocFrame::RunClipboardScript(const QByteArray& script, bool ask)
+{
+    Record(QStringLiteral("RunClipboardScript %1 %2")
+               .arg(QLatin1String(ask ? "ask" : "run"), QString::fromUtf8(script.left(script.indexOf('\n')))));
+    return false;
+}
+
 bool KorvaneRecordingDocFrame::CloseDocument(bool close)
 {
     bool answer = true;

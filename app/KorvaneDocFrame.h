@@ -9,6 +9,7 @@
 
 #include "geometry/geBox2.h"
 
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -62,6 +63,13 @@ public:
     // The program's open-file dialog with the default extension and the filter of the string (text|patterns|..);
     // the chosen path, or empty for Cancel and without a window.
     virtual QString AskOpenFilePath(const QString& /*defaultExtension*/, unsigned /*filterStringId*/) { return {}; }
+    // The program's save-file dialog (overwrite question, resizable) with the default extension, the filter of
+    // the string and the suggested path; the chosen path, or empty for Cancel and without a window.
+    virtual QString AskSaveFilePath(const QString& /*defaultExtension*/, unsigned /*filterStringId*/,
+                                    const QString& /*suggested*/)
+    {
+        return {};
+    }
     // A point of the screen in the client pixels of the view's window; false when it cannot be mapped. Without
     // windows screen and client are the same.
     virtual bool MapScreenToView(vcCadView* /*view*/, const QPoint& screen, QPoint& client) const
@@ -69,6 +77,9 @@ public:
         client = screen;
         return true;
     }
+    // Runs a clipboard script (the text beginning "-- KORVANE LUA SCRIPT"); with `ask` only after the user agreed
+    // on seeing its first lines. True when it ran. Here: nothing runs.
+    virtual bool RunClipboardScript(const QByteArray& /*script*/, bool /*ask*/) { return false; }
     // The job setup form is open (most document commands and the 2D view's edits wait for it to close).
     virtual bool IsJobSetupFormOpen() const { return false; }
 
@@ -118,6 +129,8 @@ public:
     void Redraw3dScene() override;
     const mcMachineProperties* GetMachineProperties() const override { return machine; }
     bool IsJobSetupFormOpen() const override { return jobSetupFormOpen; }
+    // Records "RunClipboardScript ask|run <first line>"; runs nothing.
+    bool RunClipboardScript(const QByteArray& script, bool ask) override;
     bool DrawingToolboxShowsForm() const override { return drawingToolboxShowsForm; }
     void ResetDrawingTab() override;
     void EmptyDrawingToolbox() override;

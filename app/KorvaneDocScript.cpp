@@ -3,6 +3,7 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
+#include "app/KorvaneDocScriptExchange.h"
 #include "app/KorvaneNewDocumentRequest.h"
 #include "drawing/txtBlock.h"
 #include "drawing/txtTtfFont.h"
@@ -554,6 +555,10 @@ void ScriptRun::Step(int line, const QString& text)
     } else if (command == QLatin1String("redo")) {
         expectWords(1, 1);
         m_doc->OnEditRedo();
+    } else if (KorvaneRunDocScriptExchangeStep({m_doc.get(), words, restAfter(1),
+                                                [this](const QString& name) { return Path(name); },
+                                                [this](const QString& problem) { Fail(problem); }},
+                                               result)) {
     } else {
         Fail(QStringLiteral("unknown step \"%1\"").arg(command));
     }

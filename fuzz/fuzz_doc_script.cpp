@@ -60,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (g_folder.isEmpty())
         WriteFixtures();
     const QString script = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    // The export steps write wherever their path points: not while fuzzing.
+    if (script.contains(QLatin1String("export")))
+        return 0;
     try {
         KorvaneRunDocScript(script, g_folder, KorvaneDocScriptOptions());
     } catch (const KorvaneDocScriptError&) {

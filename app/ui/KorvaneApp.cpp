@@ -483,6 +483,8 @@ void KorvaneApp::RegisterDocumentCommands()
                 keys.shift = held.testFlag(Qt::ShiftModifier);
                 keys.ctrl = held.testFlag(Qt::ControlModifier);
                 KorvaneExecuteDocCommand(*m_doc, id, keys, nullptr);
+                // The undo entry names the step at once, also for assistive tools reading the closed menu.
+                UpdateAllMenuStates();
                 UpdateCommandStates();
             },
             [this, id] {

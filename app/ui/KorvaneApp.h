@@ -258,6 +258,10 @@ protected:
     // The path chosen in the save-file dialog of jobs (asks before overwriting), starting at `defaultName`;
     // empty when cancelled. Tests give the path instead.
     virtual QString AskSaveFilePath(const QString& defaultName);
+    // The path chosen in a save-file dialog with this default extension, the filters of this string and the
+    // suggested path (asks before overwriting); empty when cancelled. Tests give the path instead.
+    virtual QString AskExportFilePath(const QString& defaultExtension, unsigned filterStringId,
+                                      const QString& suggested);
     // A job window closed by its caption button asks the job whether it may close (it posts File Close).
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -75,8 +75,28 @@ QString KorvaneApp::AskOpenFilePath(const QString& defaultExtension, unsigned fi
     QFileDialog dialog(m_mainFrame.get());
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setDefaultSuffix(defaultExtension);
     dialog.setNameFilters(DialogFilters(kfxLoadString(filterStringId)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
+}
+
+QString KorvaneApp::AskExportFilePath(const QString& defaultExtension, unsigned filterStringId,
+                                      const QString& suggested)
+{
+    QFileDialog dialog(m_mainFrame.get());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    dialog.setSizeGripEnabled(true);
+    dialog.setDefaultSuffix(defaultExtension);
+    dialog.setNameFilters(DialogFilters(kfxLoadString(filterStringId)));
+    if (!suggested.isEmpty())
+        dialog.selectFile(suggested);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().front();

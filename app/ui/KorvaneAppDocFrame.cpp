@@ -3,8 +3,9 @@
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
-#include "view2d/vcCadViewWidget.h"
+#include "scripting/luaScriptEngine.h"
 #include "strategies/ui/SheetForm.h"
+#include "view2d/vcCadViewWidget.h"
 
 // --- the frame of the job document -------------------------------------------------------------------------------
 
@@ -109,6 +110,20 @@ bool KorvaneAppDocFrame::IsJobSetupFormOpen() const
 QString KorvaneAppDocFrame::AskOpenFilePath(const QString& defaultExtension, unsigned filterStringId)
 {
     return m_app ? m_app->AskOpenFilePath(defaultExtension, filterStringId) : QString();
+}
+
+QString KorvaneAppDocFrame::AskSaveFilePath(const QString& defaultExtension, unsigned filterStringId,
+                                            const QString& suggested)
+{
+    return m_app ? m_app->AskExportFilePath(defaultExtension, filterStringId, suggested) : QString();
+}
+
+bool KorvaneAppDocFrame::RunClipboardScript(const QByteArray& script, bool ask)
+{
+    if (!m_app || (ask && !luaConfirmClipboardScript(script.constData())))
+        return false;
+    luaRunClipboardScript(script.constData());
+    return true;
 }
 
 bool KorvaneAppDocFrame::MapScreenToView(vcCadView* /*view*/, const QPoint& screen, QPoint& client) const

@@ -35,6 +35,11 @@ public:
     bool IsJobSetupFormOpen() const override;
     // The application's open-file dialog; the 2D view's viewport pixels of a screen point.
     QString AskOpenFilePath(const QString& defaultExtension, unsigned filterStringId) override;
+    // Qt's own save-file dialog over the main window.
+    QString AskSaveFilePath(const QString& defaultExtension, unsigned filterStringId,
+                            const QString& suggested) override;
+    // With `ask`, the question showing the script's first lines (No the default) first.
+    bool RunClipboardScript(const QByteArray& script, bool ask) override;
     bool MapScreenToView(vcCadView* view, const QPoint& screen, QPoint& client) const override;
 
 private:

@@ -15,6 +15,7 @@
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpathManager.h"
 #include "resources/kfxStringTable.h"
+#include "tests/app/KorvaneDocTestJob.h"
 #include "tests/app/KorvaneDocTestSupport.h"
 #include "util/utMessageSink.h"
 
@@ -240,7 +241,7 @@ TEST_F(DocCommands, Scripts)
              EXPECT_EQ(StateAt(run, 3)["undoText"].toString(), QStringLiteral("Desfazer Apagar"));
              EXPECT_EQ(StateAt(run, 4)["counts"].toObject()["Camada 1"].toInt(), 2);
          }},
-        {"commands still to come are greyed and do nothing", "add sq.fix\nselect #1\ncommand 32948\n",
+        {"commands still to come are greyed and do nothing", "add sq.fix\nselect #1\ncommand 33130\n",
          [](const QJsonObject& run) {
              EXPECT_FALSE(StepAt(run, -1)["result"].toObject()["enabled"].toBool());
              EXPECT_EQ(StateAt(run, -1)["selection"].toArray(), (QJsonArray{1}));
@@ -337,38 +338,6 @@ TEST_F(DocCommands, JoinForm)
     run = Run("add a.fix\nselect #1\njoin-form\n", inch);
     EXPECT_EQ(StepAt(run, -1)["result"].toObject()["tolerance"].toString(), QStringLiteral("0.01"));
 }
-
-// The job document of a test: a recording frame, no window, the stand-in view of the document scripts.
-class ClipboardJob
-{
-public:
-    explicit ClipboardJob(bool inMM)
-    {
-        mcGetMaterialBlock().SetBlock(inMM, 100.0, 100.0, 10.0, BLC, gePoint2(0.0, 0.0), Z_TOP);
-        doc = std::make_unique<KorvaneCadDoc>(&frame);
-        KorvaneNewDocumentRequest request(QString(), new mcMaterialBlock(mcGetMaterialBlock()));
-        doc->AddView(&view);
-        doc->OnNewDocument();
-    }
-    ~ClipboardJob()
-    {
-        doc->RemoveView(&view);
-        doc.reset();
-    }
-    vcCadObject* AddSquare(double x, double y, double size)
-    {
-        auto* group = new vdContourGroup(true);
-        group->AddTail(vdContourFixture::Read(SquareFixture(x, y, size).toStdString()).front().release());
-        return doc->AddContours(group, false, true, 0, false, nullptr, -1);
-    }
-    int Count() { return doc->GetLayerManager()->GetActiveLayer()->GetCount(); }
-
-    KorvaneRecordingDocFrame frame;
-    utRecordingMessageSink messages;
-    utScopedMessageSink sink{&messages};
-    KorvaneDocStandInView view;
-    std::unique_ptr<KorvaneCadDoc> doc;
-};
 
 TEST(DocClipboard, TheBlockCarriesVersionUnitsAndObjects)
 {

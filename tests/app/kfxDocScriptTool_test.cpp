@@ -40,6 +40,38 @@ TEST(KfxDocScript, RunsAScriptOverToolMadeFiles)
     EXPECT_TRUE(names.contains("Letras e números"));
 }
 
+TEST(KfxDocScript, ClipboardExportAndImageSteps)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    WriteText(dir.filePath("sq.fix"), SquareFixture(10, 10, 10));
+    const QString script =
+        QStringLiteral("add sq.fix\nselect #1\ncommand 57634\nclip-save block.bin\nclip-load block.bin\ncommand 57637\n"
+                       "export dxf out.dxf\nimport-image " KFX_SOURCE_DIR "/tests/app/fixtures/edit_image.png\n"
+                       "clip-text -- KORVANE LUA SCRIPT\\nx\nclip-save none.bin\n");
+    // An export kind that does not exist ends the run at its line.
+    WriteText(dir.filePath("job.txt"), script + "export svg out.svg\n");
+    const kfxToolRun r = kfxRunTool({"doc-script", dir.filePath("job.txt")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.contains("line 11")) << r.err.data();
+    WriteText(dir.filePath("job.txt"), script);
+    const kfxToolRun ok = kfxRunTool({"doc-script", dir.filePath("job.txt")});
+    ASSERT_EQ(ok.status, 0) << ok.err.data();
+    const QJsonArray steps = QJsonDocument::fromJson(ok.out).object()["steps"].toArray();
+    ASSERT_EQ(steps.size(), 10);
+    EXPECT_TRUE(
+        steps[3].toObject()["result"].toObject()["formats"].toArray().contains("application/x-korvane-vectordata-v3"));
+    EXPECT_EQ(steps[5].toObject()["state"].toObject()["counts"].toObject()["Camada 1"].toInt(), 2);
+    EXPECT_TRUE(steps[6].toObject()["result"].toBool());
+    EXPECT_TRUE(QFile::exists(dir.filePath("out.dxf")));
+    EXPECT_TRUE(steps[7].toObject()["result"].toBool());
+    EXPECT_EQ(steps[7].toObject()["state"].toObject()["selection"].toArray().size(), 1);
+    EXPECT_EQ(steps[9].toObject()["result"].toObject()["formats"].toArray(), (QJsonArray{"text/plain"}));
+    QFile block(dir.filePath("block.bin"));
+    ASSERT_TRUE(block.open(QIODevice::ReadOnly));
+    EXPECT_EQ(block.read(4), QByteArray("\x02\x00\x00\x00", 4));
+}
+
 TEST(KfxDocScript, BadLinesAndOptionsEndWithStatus2)
 {
     QTemporaryDir dir;
