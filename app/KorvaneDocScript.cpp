@@ -3,6 +3,7 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
+#include "app/KorvaneDocScriptTrace.h"
 #include "app/KorvaneNewDocumentRequest.h"
 #include "drawing/txtBlock.h"
 #include "drawing/txtTtfFont.h"
@@ -90,10 +91,13 @@ public:
         m_doc->AddView(&m_view);
         m_doc->OnNewDocument();
         NumberNewObjects();
+        m_trace = std::make_unique<KorvaneDocScriptTrace>(
+            m_doc.get(), [this](const QString& problem) { Fail(problem); }, [this](const QString& n) { return Path(n); });
     }
 
     ~ScriptRun()
     {
+        m_trace.reset();
         // The forms let go of the job before it goes; the document leaves the toolpath manager empty; the view
         // goes with it.
         m_joinForm.reset();
@@ -139,6 +143,7 @@ private:
     int m_line = 0;
     std::unique_ptr<JoinForm> m_joinForm;
     std::unique_ptr<MirrorForm> m_mirrorForm;
+    std::unique_ptr<KorvaneDocScriptTrace> m_trace; // the image and curve-fitting steps
 };
 
 QString ScriptRun::Path(const QString& name) const
@@ -554,6 +559,7 @@ void ScriptRun::Step(int line, const QString& text)
     } else if (command == QLatin1String("redo")) {
         expectWords(1, 1);
         m_doc->OnEditRedo();
+    } else if (m_trace->Step(words, result)) {
     } else {
         Fail(QStringLiteral("unknown step \"%1\"").arg(command));
     }
