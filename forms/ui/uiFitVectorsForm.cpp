@@ -1,6 +1,7 @@
 #include "forms/ui/uiFitVectorsForm.h"
 
 #include "drawing/vcCadBitmap.h"
+#include "drawing/vcCadToolpathOutline.h"
 #include "drawing/vcSelectionList.h"
 #include "forms/ui/CFontCtrl.h"
 #include "geometry/geMatrix3.h"
@@ -198,8 +199,10 @@ void uiFitVectorsForm::ReadImageParameters(vcCadBitmap* image)
     const double size = image->GetDoubleParameter(QStringLiteral("fvfMinBoundaryArea"), s.minBoundarySize, true);
     s.minBoundarySize = std::isfinite(size) ? std::clamp(size, kMinBoundary, kMaxBoundary) : kDefaultBoundary;
     const int checked = image->GetIntParameter(QStringLiteral("fvfCheckedColours"), 0, true);
-    for (int i = 0; i < kMaxColours; ++i)
+    for (int i = 0; i < kMaxColours; ++i) {
+        const QSignalBlocker block(m_checks[size_t(i)]);
         m_checks[size_t(i)]->setChecked(i < s.colourCount && (checked & (1 << i)));
+    }
     SetTraceCornerLimit(image->GetDoubleParameter(QStringLiteral("fvfCornerLimit"), GetTraceCornerLimit(), true));
     SetTracePixelTolerance(image->GetDoubleParameter(QStringLiteral("fvfTolerance"), GetTracePixelTolerance(), true));
 }
@@ -229,8 +232,10 @@ void uiFitVectorsForm::ForgetImage()
     m_imageId = UUID{};
     m_colourCount = 0;
     for (QCheckBox* box : m_checks)
-        if (box)
+        if (box) {
+            const QSignalBlocker block(box);
             box->setChecked(false);
+        }
 }
 
 // --- controls ---------------------------------------------------------------------------------------------------
@@ -303,12 +308,10 @@ bool uiFitVectorsForm::CreateControls(unsigned)
         cell->addWidget(box);
         cell->addWidget(swatch);
         grid->addLayout(cell, r, c);
-        connect(swatch, &QAbstractButton::clicked, this, [this, box] {
-            box->setChecked(!box->isChecked());
-            DoDataExchange(true);
-            UpdateControls();
-        });
-        connect(box, &QCheckBox::clicked, this, [this] {
+        // However the box changes (a click, the keyboard, an assistive tool's toggle, its swatch) the preview
+        // follows; the form's own settings of the boxes block their signals.
+        connect(swatch, &QAbstractButton::clicked, this, [box] { box->setChecked(!box->isChecked()); });
+        connect(box, &QCheckBox::toggled, this, [this] {
             DoDataExchange(true);
             UpdateControls();
         });
@@ -404,8 +407,10 @@ bool uiFitVectorsForm::CreateControls(unsigned)
         WriteCornerAndNoiseSliders();
     });
     connect(m_reset, &QPushButton::clicked, this, [this] {
-        for (QCheckBox* box : m_checks)
+        for (QCheckBox* box : m_checks) {
+            const QSignalBlocker block(box);
             box->setChecked(false);
+        }
         DoDataExchange(true);
         UpdateControls();
     });
@@ -435,8 +440,12 @@ bool uiFitVectorsForm::OnInitDialog()
         ReadImageParameters(image);
     SetModeRange();
     WriteModeSlider();
-    m_cornerSlider->setRange(0, 100);
-    m_noiseSlider->setRange(int(kMinBoundary), int(kMaxBoundary));
+    {
+        // a range that clamps the value is no move of the user's
+        const QSignalBlocker corner(m_cornerSlider), noise(m_noiseSlider);
+        m_cornerSlider->setRange(0, 100);
+        m_noiseSlider->setRange(int(kMinBoundary), int(kMaxBoundary));
+    }
     m_replace->setChecked(true);
     m_link->hide();
     m_linkPicker->SetColour(GetSettings().linkColour);
@@ -537,6 +546,34 @@ vcCadBitmap* uiFitVectorsForm::SelectedImage() const
     return fwDynamicCast<vcCadBitmap>(selection->GetHead());
 }
 
+vcCadToolpathOutline* uiFitVectorsForm::SelectedOutline() const
+{
+    vcSelectionList* selection = m_doc ? m_doc->GetSelection() : nullptr;
+    if (!selection || selection->GetCount() != 1)
+        return nullptr;
+    auto* outline = dynamic_cast<vcCadToolpathOutline*>(selection->GetHead());
+    return outline && outline->GetImage() && !outline->GetImage()->isNull() ? outline : nullptr;
+}
+
+bool uiFitVectorsForm::BuildOutlineImage(const QImage& picture, imgIndexedImage& out)
+{
+    const int w = picture.width(), h = picture.height();
+    imgIndexedImage traced(w, h);
+    if (!traced.HasPixels())
+        return false;
+    const bool indexed = picture.format() == QImage::Format_Indexed8 || picture.format() == QImage::Format_Mono ||
+                         picture.format() == QImage::Format_MonoLSB;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = traced.Row(h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            const bool zero = indexed ? picture.pixelIndex(x, y) == 0 : (picture.pixel(x, y) & 0xFFFFFF) == 0;
+            row[x] = zero ? 1 : 0;
+        }
+    }
+    out = traced.Doubled();
+    return out.HasPixels();
+}
+
 bool uiFitVectorsForm::UpdateControls()
 {
     if (!m_doc || !m_colourMode)
@@ -555,9 +592,10 @@ bool uiFitVectorsForm::UpdateControls()
             m_swatches[size_t(i)]->hide();
             m_checks[size_t(i)]->hide();
         }
-        // A toolpath outline with a picture could be traced too; the job has none yet.
-        m_noImage->show();
-        m_vectorise->setEnabled(false);
+        // One toolpath outline with a rendered picture can be traced too.
+        const bool outline = SelectedOutline() != nullptr;
+        m_noImage->setVisible(!outline);
+        m_vectorise->setEnabled(outline);
         return true;
     }
     m_noImage->hide();
@@ -711,20 +749,31 @@ void uiFitVectorsForm::Vectorise()
         return;
     utWorkingFlag working(&m_busy);
     vcCadBitmap* image = SelectedImage();
-    if (!image)
+    vcCadToolpathOutline* outline = image ? nullptr : SelectedOutline();
+    if (!image && !outline)
         return; // nothing traceable: no word
-    const geBox2 box = image->GetBoundingBox();
-    const int w = image->GetImageWidth(), h = image->GetImageHeight();
+    const geBox2 box = image ? image->GetBoundingBox() : outline->GetBoundingBox();
+    const int w = image ? image->GetImageWidth() : outline->GetImage()->width();
+    const int h = image ? image->GetImageHeight() : outline->GetImage()->height();
     if (box.IsInvalid() || w <= 0 || h <= 0)
         return;
     const double pixelW = (box.MaxX() - box.MinX()) / w, pixelH = (box.MaxY() - box.MinY()) / h;
     auto traced = std::make_unique<imgIndexedImage>(0, 0);
     std::vector<int> indices;
-    if (!BuildTraceImage(image, *traced, indices))
-        return;
+    if (image) {
+        if (!BuildTraceImage(image, *traced, indices))
+            return;
+    } else {
+        indices = {1};
+        if (!BuildOutlineImage(*outline->GetImage(), *traced)) {
+            utMessageBoxId(kNoColoursMessage, kMessageType);
+            return;
+        }
+    }
     SaveTraceBitmapSettings();
     WriteRegistry();
-    WriteImageParameters(image);
+    if (image)
+        WriteImageParameters(image);
 
     ImgBoundaryTracer tracer(traced.release(), true, /*halfResolution=*/true);
     auto group = std::make_unique<vdContourGroup>(true);

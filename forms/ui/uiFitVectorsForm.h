@@ -20,6 +20,7 @@
 #include <functional>
 
 class QCheckBox;
+class QImage;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -110,8 +111,11 @@ protected:
     void OnTaskPanelItemSet() override;
 
 private:
-    // The one selected object when it is an image.
+    // The one selected object when it is an image; when it is a toolpath outline with a rendered picture.
     vcCadBitmap* SelectedImage() const;
+    class vcCadToolpathOutline* SelectedOutline() const;
+    // The outline's rendered picture as a traced picture: 1 where its pixel value is 0, its rows from the bottom.
+    static bool BuildOutlineImage(const QImage& picture, class imgIndexedImage& out);
     void ReadImageParameters(vcCadBitmap* image);
     void WriteImageParameters(vcCadBitmap* image) const;
     void ReadRegistry();
