@@ -447,6 +447,7 @@ bool uiFitVectorsForm::OnInitDialog()
         m_noiseSlider->setRange(int(kMinBoundary), int(kMaxBoundary));
     }
     m_replace->setChecked(true);
+    m_replace->setEnabled(m_resultExists);
     m_link->hide();
     m_linkPicker->SetColour(GetSettings().linkColour);
     m_linkPicker->setEnabled(GetSettings().linkColours);
