@@ -4,6 +4,7 @@
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneDocScriptExchange.h"
+#include "app/KorvaneDocScriptTrace.h"
 #include "app/KorvaneNewDocumentRequest.h"
 #include "drawing/txtBlock.h"
 #include "drawing/txtTtfFont.h"
@@ -91,10 +92,13 @@ public:
         m_doc->AddView(&m_view);
         m_doc->OnNewDocument();
         NumberNewObjects();
+        m_trace = std::make_unique<KorvaneDocScriptTrace>(
+            m_doc.get(), [this](const QString& problem) { Fail(problem); }, [this](const QString& n) { return Path(n); });
     }
 
     ~ScriptRun()
     {
+        m_trace.reset();
         // The forms let go of the job before it goes; the document leaves the toolpath manager empty; the view
         // goes with it.
         m_joinForm.reset();
@@ -140,6 +144,7 @@ private:
     int m_line = 0;
     std::unique_ptr<JoinForm> m_joinForm;
     std::unique_ptr<MirrorForm> m_mirrorForm;
+    std::unique_ptr<KorvaneDocScriptTrace> m_trace; // the image and curve-fitting steps
 };
 
 QString ScriptRun::Path(const QString& name) const
@@ -559,6 +564,7 @@ void ScriptRun::Step(int line, const QString& text)
                                                 [this](const QString& name) { return Path(name); },
                                                 [this](const QString& problem) { Fail(problem); }},
                                                result)) {
+    } else if (m_trace->Step(words, result)) {
     } else {
         Fail(QStringLiteral("unknown step \"%1\"").arg(command));
     }

@@ -42,6 +42,10 @@ public:
                         Clear(x, y);
                 }
     }
+    bool Get(int x, int y) const
+    {
+        return (m_words[static_cast<size_t>(y) * m_dy + x / kWordBits] >> (kWordBits - 1 - x % kWordBits)) & 1;
+    }
     potrace_bitmap_t View()
     {
         potrace_bitmap_t bm;
@@ -145,6 +149,18 @@ PotraceState Trace(int size, bool opticurve)
 }
 
 } // namespace
+
+std::vector<unsigned char> benchTracePixels(int size)
+{
+    Bitmap bm(size);
+    std::mt19937 rng(20261217u + static_cast<unsigned>(size));
+    Draw(bm, size, rng);
+    std::vector<unsigned char> pixels(static_cast<size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            pixels[static_cast<size_t>(y) * size + x] = bm.Get(x, y) ? 1 : 0;
+    return pixels;
+}
 
 long long benchPotraceSegments(int size, bool opticurve)
 {

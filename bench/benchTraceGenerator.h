@@ -15,6 +15,10 @@ struct benchTraceCurve
     std::vector<benchTracePoint> points; // closed: the last point does not repeat the first
 };
 
+// The generated size x size bitmap itself, one byte per pixel (1 set, 0 clear), row 0 first as potrace counts
+// its rows (from the bottom).
+std::vector<unsigned char> benchTracePixels(int size);
+
 // The traced outlines of a size x size bitmap, in pixel units. The same size always gives the same curves.
 std::vector<benchTraceCurve> benchTraceBitmap(int size);
 

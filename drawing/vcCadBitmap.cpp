@@ -254,6 +254,20 @@ bool vcCadBitmap::UpdateSelectionPalette(vcCadView*)
     return true;
 }
 
+bool vcCadBitmap::UpdateDisplayImage(vcCadView* view)
+{
+    if (!m_image)
+        return false;
+    if (IsSelected()) {
+        m_image->SetPalette(m_savedPalette.data(), 256);
+        m_paletteState = s_transformMode ? 2 : 1;
+    } else {
+        SetBrightness(m_brightness);
+        m_paletteState = 0;
+    }
+    return UpdateSelectionPalette(view);
+}
+
 bool vcCadBitmap::GetScreenRect(vcCadView* view, int& x, int& y, int& width, int& height, const geMatrix3* m) const
 {
     if (!view || !m_frame)

@@ -74,6 +74,10 @@ public:
     int GetTransparentIndex() const;
     // Shows the palette that the selection asks for; see the source. False when it cannot tell.
     bool UpdateSelectionPalette(vcCadView* view);
+    // Puts the display palette of the object's selection state back on the picture: its own colours while
+    // selected (palette state 1, or 2 in the select tool's transform mode), the faded ones otherwise. A preview
+    // palette set since (a reduction, a threshold) is replaced. False without a picture.
+    bool UpdateDisplayImage(vcCadView* view);
     // The screen rectangle of the frame's box (transformed by the matrix when given).
     bool GetScreenRect(vcCadView* view, int& x, int& y, int& width, int& height, const geMatrix3* m) const;
 

@@ -133,6 +133,13 @@ public:
     // contours, none open. A new owning group; null for an empty group or a failed whole-group run.
     vdContourGroup* CurveFit(int kind, double left, double right, bool transitions, bool voronoiBand,
                              bool keepDirections, bool perContour, double cornerAngle, double minSpan) const;
+    // The fitting as the drawing forms call it: mode 0 arcs, 1 Beziers, 2 lines; fillets are the library's
+    // transitions, vd the Voronoi band. The same as CurveFit.
+    vdContourGroup* FitCurves(int mode, double leftTol, double rightTol, bool fillets, bool vd, bool keepDirections,
+                              bool perContour, double sharpCornerAngle, double minSpan) const
+    {
+        return CurveFit(mode, leftTol, rightTol, fillets, vd, keepDirections, perContour, sharpCornerAngle, minSpan);
+    }
     // One contour fitted on its own (sampled at samplingTol); a copy when the run fails or does not give
     // exactly one contour. The builder's tolerance is this group's first contour's.
     vdContour* FitContour(const vdContour* contour, double samplingTol) const;

@@ -978,8 +978,10 @@ bool vcBitmapSelectTool::Activate(vcCadViewFrame* view)
     vcSelectionList* sel = doc->GetSelection();
     if (sel && sel->GetCount() != 1)
         doc->ClearSelection();
-    else if (sel && fwDynamicCast<vcCadBitmap>(sel->GetHead()) && view)
+    else if (auto* bitmap = sel ? fwDynamicCast<vcCadBitmap>(sel->GetHead()) : nullptr; bitmap && view) {
+        bitmap->UpdateDisplayImage(view);
         view->Invalidate();
+    }
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
 #include "forms/ui/JoinForm.h"
+#include "forms/ui/uiCurveFitForm.h"
+#include "forms/ui/uiFitVectorsForm.h"
 #include "forms/ui/uiFilletForm.h"
 #include "forms/ui/uiMeasureForm.h"
 #include "forms/ui/uiPolylineForm.h"
@@ -45,9 +47,12 @@ constexpr FormCommand kFormCommands[] = {
     {33161, 480, 519, 480, false},  // Arredondar
     {33127, 348, 427, 348, false},  // Medir/Inspeccionar
     {33252, 607, 727, 607, false},  // Trim Vectors
+    {33221, 543, 596, 543, false},  // Unir Vectores (curve fitting)
+    {33126, 347, 417, 347, true},   // Vectorizar Imagem
 };
 
 constexpr unsigned kSmoothPolylineCommand = 32826;
+constexpr unsigned kVectoriseCommand = 33126;
 constexpr unsigned kGuidesVisibleCommand = 33159;
 constexpr unsigned kDeleteAllGuidesCommand = 33160;
 
@@ -74,6 +79,13 @@ utTaskPanelDlg* MakeForm(unsigned id, KorvaneCadDoc* doc, std::function<void()> 
     case 33161: return withClose(new uiFilletForm(doc));
     case 33127: return withClose(new uiMeasureForm(doc));
     case 33252: return withClose(new uiTrimForm(doc));
+    case 33221: return withClose(new uiCurveFitForm(doc));
+    case 33126: {
+        auto* form = withClose(new uiFitVectorsForm(doc));
+        form->lastUndoStateId = [doc](UUID* id) { return doc->GetLastUndoStateId(id); };
+        form->undo = [doc] { doc->OnEditUndo(); };
+        return form;
+    }
     default: return nullptr;
     }
 }
@@ -101,6 +113,8 @@ bool KorvaneApp::OnDocFormCommand(unsigned commandId)
     for (const FormCommand& c : kFormCommands) {
         if (c.id != commandId)
             continue;
+        if (commandId == kVectoriseCommand && m_doc->IsWorking())
+            return true; // not while the program is busy
         KorvaneAppToolbox& box = m_mainFrame->GetDrawingToolbox();
         MainFrame* frame = m_mainFrame.get();
         // A form that closes itself leaves the tool box to the drawing tab again.

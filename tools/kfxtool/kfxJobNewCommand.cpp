@@ -1,11 +1,13 @@
 // kfxtool job-new OUT [--inch] [--size W,H,T] [--xy-origin 0-4] [--z-origin 0-2] [--origin X,Y] [--title T]
-//                     [--notes TEXT] [--fixture FILE]... [--toolpath FILE]...
+//                     [--notes TEXT] [--fixture FILE]... [--toolpath FILE]... [--bitmap IMAGE,X0,Y0,X1,Y1]...
 // A new job as a script's File New makes it (a new-document request with the block of these values; defaults
 // 1000,1000,20, XY origin 0, Z origin 0, origin 0,0, title "Novo"; the material setup from "Material"), each
-// fixture's contours as vectors on the active layer (plain, no undo), each toolpath archive (as toolpath-make
+// fixture's contours as vectors on the active layer (plain, no undo), each picture as an image object on the
+// bitmap layer over its box, each toolpath archive (as toolpath-make
 // writes it) in the toolpath manager, the "Notes" set, written with WriteDocumentFile. Prints {"written",
 // "layers": [{"name", "objects"}], "toolpaths", "messages", "error"}; exits 1 when the write failed.
 
+#include "app/KorvaneDocScriptTrace.h"
 #include "app/KorvaneNewDocumentRequest.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "geometry/vdContourFixture.h"
@@ -32,7 +34,7 @@ namespace {
 int RunJobNew(const QStringList& args);
 const kfxCommand s_jobNew("job-new",
                           "job-new OUT [--inch] [--size W,H,T] [--xy-origin 0-4] [--z-origin 0-2] [--origin X,Y] "
-                          "[--title T] [--notes TEXT] [--fixture FILE]... [--toolpath FILE]...",
+                          "[--title T] [--notes TEXT] [--fixture FILE]... [--toolpath FILE]... [--bitmap IMAGE,X0,Y0,X1,Y1]...",
                           RunJobNew);
 
 bool ParseNumbers(const QString& text, int count, double* values)
@@ -70,6 +72,7 @@ int RunJobNew(const QStringList& args)
     bool hasNotes = false;
     QStringList fixtures;
     QStringList toolpaths;
+    QStringList bitmaps;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -107,6 +110,8 @@ int RunJobNew(const QStringList& args)
             fixtures << args[++i];
         } else if (a == QLatin1String("--toolpath") && hasValue) {
             toolpaths << args[++i];
+        } else if (a == QLatin1String("--bitmap") && hasValue) {
+            bitmaps << args[++i];
         } else {
             return kfxUsageError(s_jobNew);
         }
@@ -135,6 +140,17 @@ int RunJobNew(const QStringList& args)
             if (contour)
                 group->AddTail(contour.release());
         doc.AddContours(group, false, false, 0, false, nullptr, -1);
+    }
+    for (const QString& spec : bitmaps) {
+        // the file name may hold commas: the box is the last four fields
+        const QStringList parts = spec.split(QLatin1Char(','));
+        double box[4] = {0.0, 0.0, 0.0, 0.0};
+        if (parts.size() < 5 || !ParseNumbers(parts.mid(parts.size() - 4).join(QLatin1Char(',')), 4, box))
+            return kfxFail(QStringLiteral("not a picture IMAGE,X0,Y0,X1,Y1: %1").arg(spec));
+        QString reason;
+        if (!KorvaneAddBitmapObject(doc, parts.mid(0, parts.size() - 4).join(QLatin1Char(',')), box[0], box[1],
+                                    box[2], box[3], &reason))
+            return kfxFail(reason);
     }
     for (const QString& path : toolpaths) {
         QFile file(path);
