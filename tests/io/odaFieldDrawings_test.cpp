@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ struct Drawn
     QList<odaAuditReport> reports;
 };
 
-Drawn DrawLines(const QByteArray& lines)
+Drawn DrawLines(const QByteArray& lines, const odaDrawBudget& budget = {})
 {
     Drawn out;
     odaOpenDwgReader host;
@@ -145,7 +146,7 @@ Drawn DrawLines(const QByteArray& lines)
     timer.start();
     out.read = odaReadDwgJson(std::string_view(lines.constData(), size_t(lines.size())), drawing, host);
     CountingSink sink;
-    odaDrawDrawing(drawing, host, sink, 0.001);
+    odaDrawDrawing(drawing, host, sink, 0.001, nullptr, budget);
     out.ms = timer.elapsed();
     out.primitives = sink.primitives;
     out.reports = host.Reports();
@@ -171,7 +172,8 @@ TEST(DrawingExpansion, CyclesAreCutWhereTheyCloseAndTheExpansionHasABudget)
         EXPECT_EQ(CountReports(d.reports, 1, QStringLiteral("Block reference cycle"), QStringLiteral("A")), 1);
         EXPECT_LT(d.ms, 5000);
     }
-    // ten levels of ten-copy arrays: 10^10 lines, stopped by the budget with one report, what was drawn kept
+    // ten levels of ten-copy arrays: 10^10 lines, stopped by the budget with one report, what was drawn kept (a
+    // tenth of the default budget keeps the test quick under the sanitizers)
     {
         QByteArray lines = Block("B0") + Line("B0", 0, 0, 1, 0);
         for (int level = 1; level < 10; ++level) {
@@ -179,13 +181,15 @@ TEST(DrawingExpansion, CyclesAreCutWhereTheyCloseAndTheExpansionHasABudget)
             lines += Block(name.constData()) + Insert(name.constData(), inner.constData(), 10, std::pow(10.0, level));
         }
         lines += Insert("", "B9", 10, 1e10);
-        const Drawn d = DrawLines(lines);
+        EXPECT_EQ(odaDrawBudget{}.primitives, 10'000'000);
+        const odaDrawBudget budget{1'000'000, 40'000'000};
+        const Drawn d = DrawLines(lines, budget);
         ASSERT_TRUE(d.read);
-        EXPECT_GT(d.primitives, 5'000'000);
-        EXPECT_LE(d.primitives, odaDrawBudget{}.primitives);
+        EXPECT_GT(d.primitives, budget.primitives / 2);
+        EXPECT_LE(d.primitives, budget.primitives);
         EXPECT_EQ(CountReports(d.reports, 1, QStringLiteral("Drawing too large")), 1);
         EXPECT_EQ(CountReports(d.reports, 1, QStringLiteral("Block reference cycle")), 0);
-        EXPECT_LT(d.ms, 30000);
+        EXPECT_LT(d.ms, 5000);
     }
 }
 
@@ -368,6 +372,40 @@ TEST_F(FieldDxf, KfxtoolPrintsTheCountsBesideTheLayersAndReports)
     EXPECT_EQ(lost.value(QLatin1String("MLINE")).toInt(), 1);
     EXPECT_FALSE(lost.contains(QLatin1String("LINE")));
     EXPECT_TRUE(root.contains(QLatin1String("layers")) && root.contains(QLatin1String("reports")));
+}
+
+// A DWG that LibreDWG reads with recoverable errors: kfxtool asks on standard error whether to go on; the end of
+// its input takes the default, which keeps the data, and "n" stops the read.
+TEST(DwgRecoverable, TheQuestionTakesItsDefaultAtTheEndOfInput)
+{
+    if (odaDwgProcess::ScriptPath().isEmpty())
+        GTEST_SKIP() << "the DWG script and LibreDWG's WebAssembly build are not installed (scripts/setup)";
+    struct Case
+    {
+        QByteArray input;
+        int status;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"\n", 0}, Case{"yes\n", 0}, Case{"n\n", 2}}) {
+        SCOPED_TRACE(c.input.constData());
+        QProcess tool;
+        tool.start(QStringLiteral(KFX_BINARY_DIR "/bin/kfxtool"),
+                   {QStringLiteral("dxf-import"), QStringLiteral(KFX_TEST_DATA "/dwg/recoverable.dwg")});
+        ASSERT_TRUE(tool.waitForStarted());
+        tool.write(c.input);
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), c.status);
+        EXPECT_TRUE(tool.readAllStandardError().contains("Do you want to continue processing the file ?"));
+        if (c.status != 0)
+            continue;
+        const QJsonObject root = QJsonDocument::fromJson(tool.readAllStandardOutput()).object();
+        int contours = 0;
+        for (const QJsonValue& layer : root.value(QLatin1String("layers")).toArray())
+            contours +=
+                int(layer.toObject().value(QLatin1String("fixture")).toString().count(QLatin1String("contour ")));
+        EXPECT_EQ(contours, 3) << "the data kept: the outline, the circle and the polyline";
+        EXPECT_EQ(root.value(QLatin1String("entities")).toObject().value(QLatin1String("LINE")).toInt(), 3);
+    }
 }
 
 // The DWG script's lines as LibreDWG gives them for drawings from the field.
