@@ -306,7 +306,7 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
     long objects = 0, bad = 0;
     std::vector<std::string> unmapped, ignored;
     std::map<std::string, std::string> blockHandles; // block record handle -> name
-    bool hatches = false;
+    bool hatches = false, leaders = false;
     while (pos < lines.size()) {
         size_t eol = lines.find('\n', pos);
         if (eol == std::string_view::npos)
@@ -374,6 +374,8 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
             }
             if (type == QLatin1String("HATCH"))
                 hatches = true;
+            if (type == QLatin1String("MULTILEADER"))
+                leaders = true;
             std::vector<odaEntity>& list = owner.empty() ? drawing.model : drawing.blocks[owner].entities;
             list.push_back(std::move(e));
             for (odaEntity& loop : more)
@@ -404,6 +406,8 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
         resolve(block.entities);
     if (hatches)
         host.AddReport(0, "HATCH pattern ignored", {}, {}, {});
+    if (leaders)
+        host.AddReport(0, "MULTILEADER leader lines ignored", {}, {}, {});
     for (const std::string& t : ignored)
         host.AddReport(0, t + " ignored", {}, {}, {});
     for (const std::string& t : unmapped)

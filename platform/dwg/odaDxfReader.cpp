@@ -26,6 +26,8 @@ constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
 // What a value that is not a finite number is read as (see odaDrawing's range check).
 constexpr const char* kOutOfRange = "1e308";
+// The longest value line handed to dxflib, which reads lines of at most DL_DXF_MAXLINE - 1 characters.
+constexpr size_t kLongestValue = 1000;
 
 // Texts with their "\\U+XXXX" escapes as UTF-8.
 std::string Unescaped(const std::string& text)
@@ -574,6 +576,7 @@ private:
             odaEntity& e = NewOwn(odaEntityKind::Insert);
             e.name = Name(block->second);
             e.values.assign({v[0], v[1], v[2], v[3], v[4] * kDegrees, 1.0, 1.0, 0.0, 0.0});
+            Ignored("MULTILEADER leader lines");
             return true;
         }
         return false;
@@ -635,7 +638,16 @@ struct Scan
     std::string codePage; // $DWGCODEPAGE
     std::vector<std::string> dimensionBlocks;
     std::map<std::string, int> layerTrueColours; // code 420 of LAYER records, by raw name
-    std::vector<std::pair<size_t, size_t>> badReals; // offset and length of real values that are not finite numbers
+    // Values to replace before the parser sees them: real values that are not finite numbers, and lines longer
+    // than the parser's line (it stops reading at such a line without ever reaching the end of the text).
+    struct Edit
+    {
+        size_t offset = 0;
+        size_t length = 0;
+        bool cut = false; // cut to kLongestValue characters; else replaced by kOutOfRange
+    };
+    std::vector<Edit> edits;
+    int longLines = 0;
 };
 
 // Codes whose values are real numbers.
@@ -739,8 +751,12 @@ Scan ScanPairs(std::string_view text)
         }
         ++pairs;
         const std::string_view value = Trim(valueLine);
-        if (IsRealCode(code) && !IsFiniteNumber(value))
-            scan.badReals.emplace_back(size_t(valueLine.data() - text.data()), valueLine.size());
+        if (IsRealCode(code) && !IsFiniteNumber(value)) {
+            scan.edits.push_back({size_t(valueLine.data() - text.data()), valueLine.size(), false});
+        } else if (valueLine.size() > kLongestValue) {
+            scan.edits.push_back({size_t(valueLine.data() - text.data()), valueLine.size(), true});
+            ++scan.longLines;
+        }
         // counts that dxflib allocates by: more than the rest of the text can hold, or negative, is damage
         if (IsCountCode(entity, code)) {
             long long count = -1;
@@ -901,22 +917,28 @@ bool odaDxfReader::Parse(std::string_view bytes, odaDrawing& drawing, odaReaderH
                        "entities after the damage dropped", "");
     }
     // dxflib reads a value that is not a number as 0; such values become a number out of every drawing's range,
-    // which the drawing reports and skips with its entity
+    // which the drawing reports and skips with its entity. Lines longer than dxflib's are cut (and reported).
     std::string marked;
-    if (!scan.badReals.empty()) {
-        marked.reserve(text.size() + scan.badReals.size() * 8);
+    if (!scan.edits.empty()) {
+        marked.reserve(text.size() + scan.edits.size() * 8);
         size_t from = 0;
         const size_t kept = repaired.empty() ? text.size() : scan.lastEntityStart;
-        for (const auto& [offset, length] : scan.badReals) {
-            if (offset + length > kept)
+        for (const Scan::Edit& edit : scan.edits) {
+            if (edit.offset + edit.length > kept)
                 break;
-            marked.append(text.substr(from, offset - from));
-            marked.append(kOutOfRange);
-            from = offset + length;
+            marked.append(text.substr(from, edit.offset - from));
+            if (edit.cut)
+                marked.append(text.substr(edit.offset, kLongestValue));
+            else
+                marked.append(kOutOfRange);
+            from = edit.offset + edit.length;
         }
         marked.append(text.substr(from));
         text = marked;
     }
+    if (scan.longLines > 0)
+        host.AddReport(1, "Lines too long", std::to_string(scan.longLines) + " lines",
+                       "cut to " + std::to_string(kLongestValue) + " characters", "");
     const bool decode = !scan.version.empty() && scan.version < "AC1021";
     Collector collector(drawing, resource,
                         decode ? CodecOf(scan.codePage.empty() ? "ANSI_1252" : scan.codePage) : QByteArray());

@@ -301,6 +301,7 @@ TEST_F(FieldDxf, HelixTableAndMultileaderComeInAsTheirGeometry)
 
     // the multileader's block content, scaled and turned as ezdxf places it
     const std::vector<Contour> leader = AllContours(Read("mleader"));
+    EXPECT_EQ(CountReports(m_reader->Reports(), 0, QStringLiteral("MULTILEADER leader lines ignored")), 1);
     ASSERT_EQ(leader.size(), 1u);
     EXPECT_TRUE(leader[0].closed);
     const Points corners = ToPoints(Expected("mleader").value(QLatin1String("corners")).toArray());
@@ -372,6 +373,26 @@ TEST_F(FieldDxf, KfxtoolPrintsTheCountsBesideTheLayersAndReports)
     EXPECT_EQ(lost.value(QLatin1String("MLINE")).toInt(), 1);
     EXPECT_FALSE(lost.contains(QLatin1String("LINE")));
     EXPECT_TRUE(root.contains(QLatin1String("layers")) && root.contains(QLatin1String("reports")));
+}
+
+// dxflib stops reading at a line longer than its own and never reaches the end of the text: such a line is cut
+// and reported, and the drawing comes in.
+TEST(DxfText, ALineLongerThanTheParsersIsCutAndTheDrawingReadOn)
+{
+    const QByteArray text = "  0\nSECTION\n  2\nENTITIES\n  0\nMTEXT\n  8\n0\n 10\n0\n 20\n0\n 40\n2\n  3\n" +
+                            QByteArray(5000, 'A') + "\n  1\nend\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n5\n 21\n0\n" +
+                            "  0\nENDSEC\n  0\nEOF\n";
+    odaOpenDwgReader reader;
+    vcCadLayerManager target;
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(reader.ReadBytes(text, &target, false));
+    EXPECT_LT(timer.elapsed(), 10000);
+    const std::vector<Contour> all = AllContours(Describe(target));
+    ASSERT_FALSE(all.empty());
+    EXPECT_DOUBLE_EQ(all.back().spans.back().x1, 5.0) << "the line after the long one";
+    EXPECT_EQ(CountReports(reader.Reports(), 1, QStringLiteral("Lines too long"), QStringLiteral("1 lines")), 1);
+    EXPECT_EQ(reader.EntityCounts(), (std::map<std::string, long>{{"LINE", 1}, {"MTEXT", 1}}));
 }
 
 // A DWG that LibreDWG reads with recoverable errors: kfxtool asks on standard error whether to go on; the end of
@@ -501,6 +522,7 @@ TEST(DwgFieldLines, HatchHelixTableAndMultileaderMapAsTheDxfReaderTakesThem)
     EXPECT_DOUBLE_EQ(all[4].spans[0].x1, 220.0) << "the block content scaled 2";
     EXPECT_EQ(CountReports(host.Reports(), 1, QStringLiteral("Entity not imported"), QStringLiteral("MULTILEADER")), 1);
     EXPECT_EQ(CountReports(host.Reports(), 0, QStringLiteral("HATCH pattern ignored")), 1);
+    EXPECT_EQ(CountReports(host.Reports(), 0, QStringLiteral("MULTILEADER leader lines ignored")), 1);
 }
 
 TEST(DwgFieldLines, EveryVersionLibreDwgReadsIsRecognisedAsDwg)
