@@ -71,8 +71,12 @@ void OdGiConveyorGeometryDumper::AddToActiveLayer(vdContour* contour)
 
 void OdGiConveyorGeometryDumper::SetLayer(const std::string& name)
 {
-    if (!m_target)
+    // the view names the layer of every entity: the same name as before changes nothing (only this sets the
+    // target's active layer while the drawing is drawn)
+    if (!m_target || (m_named && name == m_lastName))
         return;
+    m_named = true;
+    m_lastName = name;
     vcCadLayer* layer = m_target->FindLayerWithName(QString::fromStdString(name));
     if (layer && layer != m_target->PeekActiveLayer()) {
         FinishContour();

@@ -5,6 +5,8 @@
 
 #include "platform/dwg/odaGeometrySink.h"
 
+#include <string>
+
 class vcCadLayerManager;
 class vdContour;
 
@@ -42,4 +44,6 @@ private:
     vcCadLayerManager* m_target;
     double m_tolerance;
     vdContour* m_current = nullptr;
+    bool m_named = false;
+    std::string m_lastName; // of the last SetLayer
 };

@@ -25,10 +25,12 @@ bool odaDwgProcess::LooksLikeDwg(const QByteArray& bytes)
 {
     if (bytes.size() < 6 || !bytes.startsWith("AC"))
         return false;
-    for (int i = 2; i < 6; ++i)
-        if (bytes[i] < '0' || bytes[i] > '9')
-            return false;
-    return true;
+    auto digit = [&](int i) { return bytes[i] >= '0' && bytes[i] <= '9'; };
+    // "AC1001" to "AC1032" (and the other four-digit codes); before them "AC1.40", "AC1.50", "AC2.10", "AC2.21"
+    // and "AC2.22"
+    if (digit(2) && digit(3) && digit(4) && digit(5))
+        return true;
+    return digit(2) && bytes[3] == '.' && digit(4) && digit(5);
 }
 
 void odaDwgProcess::SetScriptPath(const QString& path)

@@ -16,7 +16,7 @@ public:
     static constexpr int kTimeLimitMs = 120000;
     static constexpr qint64 kOutputCap = qint64(512) << 20;
 
-    // DWG files start with their version code "AC10xx" / "AC1xxx".
+    // DWG files start with their version code: "AC1001" to "AC1032", or "AC1.40" to "AC2.22" before those.
     static bool LooksLikeDwg(const QByteArray& bytes);
     // The script in the installation tree's "DWG" folder (or the build's), empty when there is none.
     static QString ScriptPath();

@@ -63,6 +63,8 @@ bool odaOpenDwgReader::ReadBytes(const QByteArray& bytes, vcCadLayerManager* tar
 
 void odaOpenDwgReader::Draw(const odaDrawing& drawing)
 {
+    m_entityCounts = drawing.entityCounts;
+    m_notImportedCounts = drawing.notImportedCounts;
     ImportLayers(drawing.layers);
     // the sink adds "DXF Data" to a target that has no layer; releasing it finishes the last contour
     OdGiConveyorGeometryDumper sink(m_target, UnitTolerance());

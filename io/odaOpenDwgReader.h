@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+#include <string>
+
 class vcCadLayerManager;
 
 class odaOpenDwgReader : public odaReaderHost
@@ -29,6 +32,9 @@ public:
     bool Warning(const std::string& text) override;
 
     const QList<odaAuditReport>& Reports() const { return m_reports; }
+    // The last drawing's model-space entities by their DXF name, and those of them that were not taken.
+    const std::map<std::string, long>& EntityCounts() const { return m_entityCounts; }
+    const std::map<std::string, long>& NotImportedCounts() const { return m_notImportedCounts; }
     // Why the last read failed (for developer tools; never shown to the user).
     const QString& LastError() const { return m_lastError; }
 
@@ -43,4 +49,6 @@ private:
     vcCadLayerManager* m_target = nullptr;
     QList<odaAuditReport> m_reports;
     QString m_lastError;
+    std::map<std::string, long> m_entityCounts;
+    std::map<std::string, long> m_notImportedCounts;
 };

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,7 @@ const UUID& OrNil(const UUID* id)
     return id ? *id : kNil;
 }
 
-bool FillRandom(uint8_t* out, size_t n)
+bool FillFromKernel(uint8_t* out, size_t n)
 {
     while (n > 0) {
         const ssize_t got = ::getrandom(out, n, 0);
@@ -25,6 +26,29 @@ bool FillRandom(uint8_t* out, size_t n)
         }
         out += got;
         n -= size_t(got);
+    }
+    return true;
+}
+
+// The kernel's random bytes, taken a page at a time: a drawing import makes an object (and an identifier) per
+// contour, and one system call each is a noticeable part of a large import. Every byte is used once.
+bool FillRandom(uint8_t* out, size_t n)
+{
+    constexpr size_t kPoolSize = 4096;
+    thread_local uint8_t pool[kPoolSize];
+    thread_local size_t left = 0;
+    while (n > 0) {
+        if (left == 0) {
+            if (!FillFromKernel(pool, kPoolSize))
+                return false;
+            left = kPoolSize;
+        }
+        const size_t take = std::min(n, left);
+        std::memcpy(out, pool + (kPoolSize - left), take);
+        std::memset(pool + (kPoolSize - left), 0, take);
+        left -= take;
+        out += take;
+        n -= take;
     }
     return true;
 }

@@ -8,13 +8,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Inserts nested deeper than this are taken for a cycle.
+// Inserts nested deeper than this are not expanded (a block reference cycle is cut before, where it closes).
 constexpr int kMaxDepth = 64;
-// What one drawing may draw at most: entities (arrays of inserts of blocks grow quickly) and points of the
-// contours made. Beyond, the rest is not drawn and one error is reported, so that a damaged or hostile file cannot
-// take all memory.
-constexpr long long kMaxDrawn = 5'000'000;
-constexpr long long kMaxPoints = 20'000'000;
 
 // Coordinates beyond this are taken for damage (the readers put values that are no numbers out there).
 constexpr double kLargestCoordinate = 1e300;
@@ -69,6 +64,8 @@ const char* KindName(odaEntityKind kind)
     case odaEntityKind::Text: return "TEXT";
     case odaEntityKind::Dimension: return "DIMENSION";
     case odaEntityKind::Face: return "3DFACE";
+    case odaEntityKind::Boundary:
+        return "HATCH";
     }
     return "ENTITY";
 }
@@ -101,15 +98,19 @@ bool IsUniform(const odaMatrix2& m)
 class Emitter
 {
 public:
-    Emitter(const odaDrawing& d, odaReaderHost& host, odaGeometrySink& sink, double deviation, odaTextOutliner* texts)
-        : m_d(d), m_host(host), m_sink(sink), m_deviation(deviation), m_texts(texts)
+    Emitter(const odaDrawing& d, odaReaderHost& host, odaGeometrySink& sink, double deviation, odaTextOutliner* texts,
+            const odaDrawBudget& budget)
+        : m_d(d), m_host(host), m_sink(sink), m_deviation(deviation), m_texts(texts), m_budget(budget)
     {
     }
 
     void Run()
     {
-        for (const odaEntity& e : m_d.model)
+        for (const odaEntity& e : m_d.model) {
+            if (m_budgetReported)
+                break;
             Draw(e, odaMatrix2{}, e.layer, 0);
+        }
     }
 
 private:
@@ -118,15 +119,21 @@ private:
     odaGeometrySink& m_sink;
     double m_deviation;
     odaTextOutliner* m_texts;
+    odaDrawBudget m_budget;
     long long m_drawn = 0;
     long long m_points = 0;
     bool m_budgetReported = false;
+    // the blocks being expanded, outermost first: an insert of one of them closes a cycle
+    std::vector<const odaBlock*> m_open;
+    std::vector<std::string> m_cycles; // blocks whose cycle was reported
 
     void OverBudget()
     {
         if (!m_budgetReported)
-            Error("Drawing too large", std::to_string(kMaxDrawn) + " entities or " + std::to_string(kMaxPoints) +
-                                           " points", "the rest is not drawn");
+            m_host.AddReport(1, "Drawing too large",
+                             std::to_string(m_budget.primitives) + " primitives or " + std::to_string(m_budget.points) +
+                                 " points",
+                             "the rest is not drawn", "what was drawn is kept");
         m_budgetReported = true;
     }
 
@@ -134,7 +141,7 @@ private:
     bool Spend(size_t points)
     {
         m_points += (long long)points;
-        if (m_points > kMaxPoints)
+        if (m_points > m_budget.points)
             OverBudget();
         return !m_budgetReported;
     }
@@ -152,7 +159,7 @@ private:
 
     void Draw(const odaEntity& e, const odaMatrix2& m, const std::string& layer, int depth)
     {
-        if (m_budgetReported || ++m_drawn > kMaxDrawn) {
+        if (m_budgetReported || ++m_drawn > m_budget.primitives) {
             OverBudget();
             return;
         }
@@ -177,6 +184,9 @@ private:
             break;
         case odaEntityKind::Polyline:
             Polyline(e, m);
+            break;
+        case odaEntityKind::Boundary:
+            Boundary(e, m);
             break;
         case odaEntityKind::Polyline3D: {
             std::vector<odaPoint2> points;
@@ -271,26 +281,126 @@ private:
             m_sink.LwPolyline(vertices, e.closed, odaVector3{}, &m);
     }
 
-    // Points of x = c + M cos t + N sin t with N the minor axis (ratio times M turned a quarter anticlockwise).
-    void EllipsePoints(double cx, double cy, double mx, double my, double ratio, double t0, double t1,
-                       const odaMatrix2& m)
+    // The loop as one closed polyline: lines and arcs exactly (arcs by their bulge), elliptical and spline edges
+    // as chords within the deviation. Each edge gives the vertices it starts from; the loop closes on its first.
+    void Boundary(const odaEntity& e, const odaMatrix2& m)
     {
+        const auto& v = e.values;
+        const double dev = m_deviation / std::max(MaxStretch(m), 1e-300);
+        odaEntity loop(v.get_allocator().resource());
+        loop.kind = odaEntityKind::Polyline;
+        loop.layer = e.layer;
+        loop.normal = e.normal;
+        loop.closed = true;
+        auto points = [&](const std::vector<odaPoint2>& p) {
+            for (size_t i = 0; i + 1 < p.size(); ++i)
+                loop.vertices.push_back({p[i].x, p[i].y, 0.0});
+        };
+        for (size_t i = 0; i < v.size();) {
+            const int type = int(v[i]);
+            const size_t left = v.size() - i - 1;
+            if (type == 1 && left >= 4) {
+                loop.vertices.push_back({v[i + 1], v[i + 2], 0.0});
+                i += 5;
+            } else if (type == 2 && left >= 6) {
+                const double cx = v[i + 1], cy = v[i + 2], r = v[i + 3];
+                const bool ccw = v[i + 6] != 0.0;
+                double a0 = v[i + 4], a1 = v[i + 5];
+                if (!ccw)
+                    a0 = -a0, a1 = -a1; // DXF keeps a clockwise arc's angles as their complements
+                double sweep = std::fmod(ccw ? a1 - a0 : a0 - a1, 360.0);
+                if (sweep <= 1e-12)
+                    sweep += 360.0;
+                sweep = std::min(sweep, 360.0) * kPi / 180.0;
+                const double start = a0 * kPi / 180.0;
+                // a whole turn is two half turns (a bulge describes less than a full circle)
+                const int parts = sweep > kPi ? 2 : 1;
+                for (int k = 0; k < parts; ++k) {
+                    const double t = start + (ccw ? 1.0 : -1.0) * sweep * k / parts;
+                    const double bulge = std::tan(sweep / parts / 4.0) * (ccw ? 1.0 : -1.0);
+                    loop.vertices.push_back({cx + r * std::cos(t), cy + r * std::sin(t), bulge});
+                }
+                i += 7;
+            } else if (type == 3 && left >= 8) {
+                const double cx = v[i + 1], cy = v[i + 2], mx = v[i + 3], my = v[i + 4], ratio = v[i + 5];
+                const bool ccw = v[i + 8] != 0.0;
+                double a0 = v[i + 6], a1 = v[i + 7];
+                if (!ccw) // the counter-clockwise arc of the complements, walked backwards
+                    std::swap(a0, a1), a0 = 360.0 - a0, a1 = 360.0 - a1;
+                // the edge's angles are angles, the ellipse's parameter follows from them and the ratio
+                auto param = [&](double degrees) {
+                    const double a = degrees * kPi / 180.0;
+                    return std::atan2(std::sin(a) / (ratio != 0.0 ? ratio : 1.0), std::cos(a));
+                };
+                double t0 = param(a0), t1 = param(a1);
+                while (t1 <= t0 + 1e-12)
+                    t1 += 2.0 * kPi;
+                std::vector<odaPoint2> p = EllipseLocalPoints(cx, cy, mx, my, ratio, t0, t1, dev);
+                if (!ccw)
+                    std::reverse(p.begin(), p.end());
+                points(p);
+                i += 9;
+            } else if (type == 4 && left >= 3) {
+                const size_t knots = size_t(std::max(0.0, v[i + 2])), count = size_t(std::max(0.0, v[i + 3]));
+                if (knots > left - 3 || count > (left - 3 - knots) / 3) {
+                    Error("HATCH boundary incomplete", "layer " + e.layer, "spline edge values missing");
+                    return;
+                }
+                odaNurbs curve;
+                curve.degree = int(std::clamp(v[i + 1], 1.0, 64.0));
+                curve.knots.assign(v.begin() + long(i + 4), v.begin() + long(i + 4 + knots));
+                for (size_t k = 0; k < count; ++k) {
+                    const size_t at = i + 4 + knots + 3 * k;
+                    curve.points.push_back({v[at], v[at + 1], v[at + 2] == 0.0 ? 1.0 : v[at + 2]});
+                }
+                std::vector<odaPoint2> p;
+                if (!curve.Tessellate(dev, p)) {
+                    Error("HATCH boundary with an invalid spline edge", "layer " + e.layer, "knots must not decrease");
+                    return;
+                }
+                points(p);
+                i += 4 + knots + 3 * count;
+            } else {
+                Error("HATCH boundary incomplete", "layer " + e.layer, "edge values missing");
+                return;
+            }
+        }
+        if (loop.vertices.size() >= 2)
+            Polyline(loop, m);
+    }
+
+    // Points of x = c + M cos t + N sin t from t0 to t1, with N the minor axis (ratio times M turned a quarter
+    // anticlockwise), in the entity's own units: the chord of a parameter step dt lies within major (1 - cos(dt /
+    // 2)) of the curve.
+    std::vector<odaPoint2> EllipseLocalPoints(double cx, double cy, double mx, double my, double ratio, double t0,
+                                              double t1, double dev) const
+    {
+        std::vector<odaPoint2> points;
         const double major = std::hypot(mx, my);
         if (!(major > 0.0) || !(t1 > t0))
-            return;
-        const double stretch = std::max(MaxStretch(m), 1e-300);
-        const double dev = m_deviation / stretch; // in the entity's own units
-        // the chord of a parameter step dt lies within major (1 - cos(dt / 2)) of the curve
+            return points;
         const double step = dev < major ? 2.0 * std::acos(1.0 - dev / major) : kPi / 2.0;
         const double count = std::ceil((t1 - t0) / std::max(step, 1e-9));
         const int n = int(std::clamp(count, 4.0, double(1 << 20)));
-        std::vector<odaPoint2> points;
         points.reserve(size_t(n) + 1);
         for (int i = 0; i <= n; ++i) {
             const double t = i == n ? t1 : t0 + (t1 - t0) * i / n;
             const double ct = std::cos(t), st = std::sin(t);
-            points.push_back(m.Apply(cx + mx * ct - ratio * my * st, cy + my * ct + ratio * mx * st));
+            points.push_back({cx + mx * ct - ratio * my * st, cy + my * ct + ratio * mx * st});
         }
+        return points;
+    }
+
+    // The points of an ellipse's arc under the mapping, within the deviation in world units.
+    void EllipsePoints(double cx, double cy, double mx, double my, double ratio, double t0, double t1,
+                       const odaMatrix2& m)
+    {
+        const double dev = m_deviation / std::max(MaxStretch(m), 1e-300); // in the entity's own units
+        std::vector<odaPoint2> points = EllipseLocalPoints(cx, cy, mx, my, ratio, t0, t1, dev);
+        if (points.empty())
+            return;
+        for (odaPoint2& p : points)
+            p = m.Apply(p.x, p.y);
         Output(points);
     }
 
@@ -402,11 +512,22 @@ private:
                 Error("INSERT of an unknown block", e.name, "block definition missing");
             return;
         }
+        const odaBlock& block = it->second;
+        if (std::find(m_open.begin(), m_open.end(), &block) != m_open.end()) {
+            // cut where the cycle closes: what the blocks draw up to here stays
+            if (std::find(m_cycles.begin(), m_cycles.end(), e.name) == m_cycles.end()) {
+                m_cycles.push_back(e.name);
+                m_host.AddReport(1, "Block reference cycle", e.name,
+                                 "a block inserts itself, directly or through "
+                                 "other blocks",
+                                 "the inner insert is not expanded");
+            }
+            return;
+        }
         if (depth >= kMaxDepth) {
             Error("Block nested too deep", e.name, "inserts nested more than 64 levels");
             return;
         }
-        const odaBlock& block = it->second;
         if (e.kind == odaEntityKind::Dimension) {
             Expand(block, m, layer, depth); // the dimension's block is drawn in world coordinates
             return;
@@ -430,8 +551,13 @@ private:
     // Entities of layer "0" in a block take the layer of the insert.
     void Expand(const odaBlock& block, const odaMatrix2& m, const std::string& insertLayer, int depth)
     {
-        for (const odaEntity& child : block.entities)
+        m_open.push_back(&block);
+        for (const odaEntity& child : block.entities) {
+            if (m_budgetReported)
+                break;
             Draw(child, m, child.layer == "0" ? insertLayer : child.layer, depth + 1);
+        }
+        m_open.pop_back();
         m_sink.SetLayer(insertLayer);
     }
 };
@@ -461,9 +587,9 @@ bool odaIsMirroredNormal(const odaVector3& n)
 }
 
 void odaDrawDrawing(const odaDrawing& drawing, odaReaderHost& host, odaGeometrySink& sink, double deviation,
-                    odaTextOutliner* texts)
+                    odaTextOutliner* texts, const odaDrawBudget& budget)
 {
-    Emitter(drawing, host, sink, deviation > 0.0 ? deviation : 0.001, texts).Run();
+    Emitter(drawing, host, sink, deviation > 0.0 ? deviation : 0.001, texts, budget).Run();
 }
 
 std::string odaPlainMText(const std::string& value)

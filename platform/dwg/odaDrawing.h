@@ -26,6 +26,10 @@ enum class odaEntityKind
                 // lineSpacingFactor
     Dimension,  // name: the block that draws it
     Face,       // values: x0 y0 x1 y1 x2 y2 x3 y3
+    Boundary,   // a closed loop of edges in the plane of the normal (a hatch's boundary path), one record each
+                // in values: 1 x1 y1 x2 y2 (line); 2 cx cy radius start end ccw (arc, degrees); 3 cx cy majorX
+                // majorY ratio start end ccw (elliptical arc, angles in degrees); 4 degree knotCount pointCount
+                // knots... (x y weight)... (spline). Clockwise arcs carry DXF's complementary angles.
 };
 
 struct odaEntity
@@ -60,6 +64,9 @@ struct odaDrawing
     std::vector<odaLayerRecord> layers;
     std::vector<odaEntity> model;
     std::map<std::string, odaBlock> blocks;
+    // The entities of model space by their DXF name, and those of them that were not taken.
+    std::map<std::string, long> entityCounts;
+    std::map<std::string, long> notImportedCounts;
 
     // Adds a layer record unless one of the name exists (the first record of a name holds).
     void AddLayer(const odaLayerRecord& record);
@@ -82,8 +89,18 @@ std::string odaPlainMText(const std::string& value);
 // 1/64, else Wz x N; the plane is mirrored when that axis's x component is below -0.999. A zero normal is +Z.
 bool odaIsMirroredNormal(const odaVector3& normal);
 
+// What one drawing may draw at most: primitives (entities drawn, every copy of a block's entity counted; arrays
+// of nested inserts grow quickly) and points of the contours made. Beyond, the rest is not drawn and one error is
+// reported, so that a damaged or hostile file cannot take all time and memory; what was drawn is kept.
+struct odaDrawBudget
+{
+    long long primitives = 10'000'000;
+    long long points = 40'000'000;
+};
+
 // Hands the model-space entities to the sink. Entities with a non-finite number are skipped and reported
 // (kind 1), texts and what cannot be drawn reported (kind 0). `deviation` is the chord deviation in world units.
 // Texts become outlines through `texts` when given; without it, or where it fails, they are reported.
+// A block that inserts itself, directly or through other blocks, is cut where the cycle closes and reported once.
 void odaDrawDrawing(const odaDrawing& drawing, odaReaderHost& host, odaGeometrySink& sink, double deviation,
-                    odaTextOutliner* texts = nullptr);
+                    odaTextOutliner* texts = nullptr, const odaDrawBudget& budget = {});

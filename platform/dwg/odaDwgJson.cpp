@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -48,8 +49,81 @@ std::string Text(const QJsonObject& o, const char* key)
     return o.value(QLatin1String(key)).toString().toStdString();
 }
 
+// A handle as the script writes it: text (hexadecimal digits or a decimal of a BigInt) or a number.
+std::string Handle(const QJsonObject& o, const char* key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString().toStdString();
+    if (v.isDouble() && v.toDouble() > 0.0)
+        return std::to_string((long long)v.toDouble());
+    return {};
+}
+
+// A point of a hatch edge: {x, y} or LibreDWG's {point: {x, y}}.
+odaPoint2 EdgePoint(const QJsonValue& v)
+{
+    QJsonObject p = v.toObject();
+    if (p.contains(QLatin1String("point")))
+        p = p.value(QLatin1String("point")).toObject();
+    return {Number(p, "x"), Number(p, "y")};
+}
+
+// The edges of a hatch boundary path as the drawing's boundary records (angles in degrees); false for an edge of
+// unknown type.
+bool BoundaryEdges(const QJsonArray& edges, std::pmr::vector<double>& out)
+{
+    for (const QJsonValue& value : edges) {
+        const QJsonObject edge = value.toObject();
+        const int type = Int(edge, "type");
+        const double ccw = edge.value(QLatin1String("isCCW")).toVariant().toBool() ? 1.0 : 0.0;
+        if (type == 1) {
+            const odaPoint2 a = EdgePoint(edge.value(QLatin1String("start"))),
+                            b = EdgePoint(edge.value(QLatin1String("end")));
+            out.insert(out.end(), {1.0, a.x, a.y, b.x, b.y});
+        } else if (type == 2) {
+            const odaPoint2 c = EdgePoint(edge.value(QLatin1String("center")));
+            out.insert(out.end(), {2.0, c.x, c.y, Number(edge, "radius"), Number(edge, "startAngle") * kDegrees,
+                                   Number(edge, "endAngle") * kDegrees, ccw});
+        } else if (type == 3) {
+            const odaPoint2 c = EdgePoint(edge.value(QLatin1String("center"))),
+                            m = EdgePoint(edge.value(QLatin1String("end")));
+            out.insert(out.end(), {3.0, c.x, c.y, m.x, m.y, Number(edge, "lengthOfMinorAxis"),
+                                   Number(edge, "startAngle") * kDegrees, Number(edge, "endAngle") * kDegrees, ccw});
+        } else if (type == 4) {
+            const QJsonArray knots = edge.value(QLatin1String("knots")).toArray();
+            const QJsonArray points = edge.value(QLatin1String("controlPoints")).toArray();
+            out.insert(out.end(), {4.0, Number(edge, "degree", 3.0), double(knots.size()), double(points.size())});
+            for (const QJsonValue& k : knots)
+                out.push_back(k.toDouble());
+            for (const QJsonValue& p : points) {
+                const QJsonObject cp = p.toObject();
+                const odaPoint2 xy = EdgePoint(p);
+                const double w = Number(cp, cp.contains(QLatin1String("weight")) ? "weight" : "w", 1.0);
+                out.insert(out.end(), {xy.x, xy.y, w});
+            }
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Fills `e` from one entity line; false for a kind that is not drawn (the caller reports or ignores it).
-bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ignored)
+bool Hatch(const QJsonObject& o, odaEntity& e, std::vector<odaEntity>* more);
+
+// The DXF name of a kind of the converter's.
+std::string DxfName(const std::string& type)
+{
+    if (type == "POLYLINE2D" || type == "POLYLINE3D")
+        return "POLYLINE";
+    if (type == "TABLE")
+        return "ACAD_TABLE";
+    return type;
+}
+
+// Fills `e` (and for a hatch of several loops `more`) from one entity line.
+bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ignored, std::vector<odaEntity>* more)
 {
     ignored = false;
     e.layer = Text(o, "layer");
@@ -82,7 +156,12 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
         }
         e.kind = type == QLatin1String("POLYLINE2D") ? odaEntityKind::Polyline : odaEntityKind::Polyline3D;
         e.closed = (flag & 1) != 0;
-        for (const QJsonValue& v : o.value(QLatin1String("vertices")).toArray()) {
+        // the script reads the vertices the polyline owns itself where the converter's list falls short
+        QJsonArray vertices = o.value(QLatin1String("vertices")).toArray();
+        const QJsonArray owned = o.value(QLatin1String("ownedVertices")).toArray();
+        if (owned.size() > vertices.size())
+            vertices = owned;
+        for (const QJsonValue& v : vertices) {
             const QJsonObject p = v.toObject();
             if (Int(p, "flag") & 16)
                 continue; // spline frame control points
@@ -92,7 +171,8 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
         const odaPoint2 c = Point(o, "center"), m = Point(o, "majorAxisEndPoint");
         e.kind = odaEntityKind::Ellipse;
         e.values.assign({c.x, c.y, m.x, m.y, Number(o, "axisRatio"), Number(o, "startAngle"), Number(o, "endAngle")});
-    } else if (type == QLatin1String("SPLINE")) {
+    } else if (type == QLatin1String("SPLINE") || type == QLatin1String("HELIX")) {
+        // a helix is a spline through its turns, projected onto the plane
         e.kind = odaEntityKind::Spline;
         e.degree = int(std::clamp(Number(o, "degree", 3.0), 0.0, 64.0));
         e.closed = (Int(o, "flag") & 1) != 0;
@@ -116,12 +196,39 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
         const odaPoint2 p = Point(o, "insertionPoint");
         e.kind = odaEntityKind::Insert;
         e.name = Text(o, "name");
+        e.text = Handle(o, "blockHandle"); // the block of an insert without a name (R2.6 to R11)
         e.values.assign({p.x, p.y, Number(o, "xScale", 1.0), Number(o, "yScale", 1.0), Number(o, "rotation") * kDegrees,
                          std::max(1.0, Number(o, "columnCount", 1.0)), std::max(1.0, Number(o, "rowCount", 1.0)),
                          Number(o, "columnSpacing"), Number(o, "rowSpacing")});
     } else if (type == QLatin1String("DIMENSION")) {
         e.kind = odaEntityKind::Dimension;
         e.name = Text(o, "name");
+        e.text = Handle(o, "blockHandle");
+    } else if (type == QLatin1String("ACAD_TABLE") || type == QLatin1String("TABLE")) {
+        // a table is a reference of its block at its insertion point
+        const odaPoint2 p = Point(o, o.contains(QLatin1String("startPoint")) ? "startPoint" : "insertionPoint");
+        e.kind = odaEntityKind::Insert;
+        e.name = Text(o, "blockName");
+        e.text = Handle(o, "blockRecordHandle");
+        if (e.name.empty() && e.text.empty())
+            return false;
+        e.values.assign({p.x, p.y, 1.0, 1.0, 0.0, 1.0, 1.0, 0.0, 0.0});
+    } else if (type == QLatin1String("MULTILEADER")) {
+        // with block content, a reference of that block at the content's place; without, not taken
+        const QJsonObject context = o.value(QLatin1String("contextData")).toObject();
+        const QJsonObject content = context.value(QLatin1String("blockContent")).toObject();
+        if (content.isEmpty())
+            return false;
+        const odaPoint2 p = Point(content, "position");
+        const QJsonObject scale = content.value(QLatin1String("scale")).toObject();
+        e.kind = odaEntityKind::Insert;
+        e.text = Handle(content, "blockContentId");
+        if (e.text.empty())
+            return false;
+        e.values.assign({p.x, p.y, Number(scale, "x", 1.0), Number(scale, "y", 1.0),
+                         Number(content, "rotation") * kDegrees, 1.0, 1.0, 0.0, 0.0});
+    } else if (type == QLatin1String("HATCH")) {
+        return Hatch(o, e, more);
     } else if (type == QLatin1String("TEXT")) {
         e.kind = odaEntityKind::Text;
         e.name = "TEXT";
@@ -147,13 +254,45 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
         e.values.assign({a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y});
     } else {
         // filled areas, images, construction lines, points and the rest are not drawn
-        ignored = type == QLatin1String("HATCH") || type == QLatin1String("SOLID") ||
-                  type == QLatin1String("IMAGE") || type == QLatin1String("XLINE") || type == QLatin1String("RAY") ||
-                  type == QLatin1String("POINT") || type == QLatin1String("WIPEOUT") ||
+        ignored = type == QLatin1String("SOLID") || type == QLatin1String("IMAGE") || type == QLatin1String("XLINE") ||
+                  type == QLatin1String("RAY") || type == QLatin1String("POINT") || type == QLatin1String("WIPEOUT") ||
                   type == QLatin1String("VIEWPORT") || type == QLatin1String("ATTDEF");
         return false;
     }
     return true;
+}
+
+// A hatch's boundary paths as closed loops, one entity each (the first in `e`, the others in `more`); its pattern
+// is not drawn.
+bool Hatch(const QJsonObject& o, odaEntity& e, std::vector<odaEntity>* more)
+{
+    bool first = true;
+    for (const QJsonValue& value : o.value(QLatin1String("boundaryPaths")).toArray()) {
+        const QJsonObject path = value.toObject();
+        odaEntity loop(e.values.get_allocator().resource());
+        loop.layer = e.layer;
+        loop.normal = e.normal;
+        loop.closed = true;
+        if (Int(path, "boundaryPathTypeFlag") & 2) {
+            loop.kind = odaEntityKind::Polyline;
+            for (const QJsonValue& v : path.value(QLatin1String("vertices")).toArray()) {
+                const QJsonObject p = v.toObject();
+                loop.vertices.push_back({Number(p, "x"), Number(p, "y"), Number(p, "bulge")});
+            }
+        } else {
+            loop.kind = odaEntityKind::Boundary;
+            if (!BoundaryEdges(path.value(QLatin1String("edges")).toArray(), loop.values))
+                continue;
+        }
+        if (loop.vertices.empty() && loop.values.empty())
+            continue;
+        if (first)
+            e = std::move(loop);
+        else if (more)
+            more->push_back(std::move(loop));
+        first = false;
+    }
+    return !first;
 }
 
 } // namespace
@@ -166,6 +305,8 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
     size_t pos = 0;
     long objects = 0, bad = 0;
     std::vector<std::string> unmapped, ignored;
+    std::map<std::string, std::string> blockHandles; // block record handle -> name
+    bool hatches = false, leaders = false;
     while (pos < lines.size()) {
         size_t eol = lines.find('\n', pos);
         if (eol == std::string_view::npos)
@@ -200,25 +341,45 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
             record.red = rgb.red, record.green = rgb.green, record.blue = rgb.blue;
             drawing.AddLayer(record);
         } else if (kind == QLatin1String("block")) {
-            odaBlock& block = drawing.blocks[Text(o, "name")];
+            const std::string name = Text(o, "name");
+            const std::string handle = Handle(o, "handle");
+            if (!handle.empty())
+                blockHandles[handle] = name;
+            odaBlock& block = drawing.blocks[name];
             const odaPoint2 base = Point(o, "base");
             block.baseX = base.x, block.baseY = base.y;
         } else if (kind == QLatin1String("entity")) {
             const QString type = o.value(QLatin1String("type")).toString();
+            const std::string owner = Text(o, "owner");
+            const std::string name = type.isEmpty() ? std::string("unnamed entity") : type.toStdString();
+            const std::string dxfName = DxfName(name);
+            if (owner.empty())
+                ++drawing.entityCounts[dxfName];
             odaEntity e(resource);
+            std::vector<odaEntity> more;
             bool ignore = false;
-            if (!MapEntity(o, type, e, ignore)) {
+            // a line the script could not serialise names its entity, which is lost alone
+            const QString lost = o.value(QLatin1String("notSerialised")).toString();
+            if (!lost.isEmpty() || !MapEntity(o, type, e, ignore, &more)) {
+                if (owner.empty())
+                    ++drawing.notImportedCounts[dxfName];
+                if (!lost.isEmpty()) {
+                    host.AddReport(1, "Entity not imported", name, lost.toStdString(), "skipped");
+                    continue;
+                }
                 std::vector<std::string>& list = ignore ? ignored : unmapped;
-                const std::string name = type.isEmpty() ? std::string("unnamed entity") : type.toStdString();
                 if (std::find(list.begin(), list.end(), name) == list.end())
                     list.push_back(name);
                 continue;
             }
-            const std::string owner = Text(o, "owner");
-            if (owner.empty())
-                drawing.model.push_back(std::move(e));
-            else
-                drawing.blocks[owner].entities.push_back(std::move(e));
+            if (type == QLatin1String("HATCH"))
+                hatches = true;
+            if (type == QLatin1String("MULTILEADER"))
+                leaders = true;
+            std::vector<odaEntity>& list = owner.empty() ? drawing.model : drawing.blocks[owner].entities;
+            list.push_back(std::move(e));
+            for (odaEntity& loop : more)
+                list.push_back(std::move(loop));
         }
     }
     if (objects == 0) {
@@ -228,6 +389,25 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
     }
     if (bad > 0)
         host.AddReport(1, "Unreadable lines from the DWG script", std::to_string(bad), "JSON object expected", "");
+    // references by their block's handle where the converter left the name empty
+    auto resolve = [&](std::vector<odaEntity>& entities) {
+        for (odaEntity& e : entities) {
+            if (e.kind != odaEntityKind::Insert && e.kind != odaEntityKind::Dimension)
+                continue;
+            if (e.name.empty() && !e.text.empty()) {
+                auto it = blockHandles.find(e.text);
+                e.name = it != blockHandles.end() ? it->second : "handle " + e.text;
+            }
+            e.text.clear();
+        }
+    };
+    resolve(drawing.model);
+    for (auto& [name, block] : drawing.blocks)
+        resolve(block.entities);
+    if (hatches)
+        host.AddReport(0, "HATCH pattern ignored", {}, {}, {});
+    if (leaders)
+        host.AddReport(0, "MULTILEADER leader lines ignored", {}, {}, {});
     for (const std::string& t : ignored)
         host.AddReport(0, t + " ignored", {}, {}, {});
     for (const std::string& t : unmapped)

@@ -10,9 +10,11 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory_resource>
 #include <sstream>
@@ -24,6 +26,8 @@ constexpr double kDegrees = 180.0 / 3.14159265358979323846;
 
 // What a value that is not a finite number is read as (see odaDrawing's range check).
 constexpr const char* kOutOfRange = "1e308";
+// The longest value line handed to dxflib, which reads lines of at most DL_DXF_MAXLINE - 1 characters.
+constexpr size_t kLongestValue = 1000;
 
 // Texts with their "\\U+XXXX" escapes as UTF-8.
 std::string Unescaped(const std::string& text)
@@ -62,8 +66,51 @@ public:
     }
 
     std::vector<std::string> dimensionBlocks; // code 2 of each DIMENSION of the entities section, in file order
-    std::vector<std::string> ignored;         // kinds of entity that are not taken, once each
+    std::vector<std::string> ignored;         // kinds of entity left out by design, once each
+    std::vector<std::string> unmapped;        // kinds of entity the reader has no mapping for, once each
     const std::map<std::string, int>* layerTrueColours = nullptr;
+
+    // Every group-code pair, before dxflib reads it: the sections, the record being read and its kind, its
+    // paper-space flag and, for the kinds dxflib does not read, its pairs. A record ends where the next begins,
+    // before dxflib hands the finished entity over, so that records of ours keep their place among its entities.
+    void Pair(unsigned int code, const std::string& value)
+    {
+        if (code == 0) {
+            FinishRecord();
+            m_kind = value;
+            m_paper = false;
+            m_flags = 0;
+            m_handle.clear();
+            m_pairs.clear();
+            m_capture = (m_section == Section::Entities || m_section == Section::Blocks) && IsOwnKind(value);
+            if (value == "SECTION")
+                m_section = Section::Starting;
+            else if (value == "ENDSEC")
+                m_section = Section::Other;
+            return;
+        }
+        if (m_section == Section::Starting && code == 2) {
+            m_section = value == "ENTITIES" ? Section::Entities : value == "BLOCKS" ? Section::Blocks : Section::Other;
+            return;
+        }
+        if (code == 67)
+            m_paper = std::atoi(value.c_str()) == 1;
+        else if (code == 70)
+            m_flags = std::atoi(value.c_str());
+        else if (code == 5)
+            m_handle = value;
+        else if (code == 2 && (m_kind == "BLOCK_RECORD" || m_kind == "BLOCK"))
+            m_blockName = value;
+        if (m_capture)
+            m_pairs.emplace_back(int(code), value);
+    }
+
+    // Ends the last record (called once dxflib has read the whole text).
+    void Finish()
+    {
+        FinishRecord();
+        m_kind.clear();
+    }
 
     void addLayer(const DL_LayerData& data) override
     {
@@ -102,8 +149,7 @@ public:
     }
     void addPolyline(const DL_PolylineData& d) override
     {
-        if (d.flags & (16 | 64)) { // polygon and polyface meshes are not taken
-            Ignored("POLYLINE mesh");
+        if (d.flags & (16 | 64)) { // polygon and polyface meshes are not taken (counted with the record)
             m_current = nullptr;
             return;
         }
@@ -178,12 +224,6 @@ public:
     {
         New(odaEntityKind::Face).values.assign({d.x[0], d.y[0], d.x[1], d.y[1], d.x[2], d.y[2], d.x[3], d.y[3]});
     }
-    void addHatch(const DL_HatchData&) override { Ignored("HATCH"); }
-    void addSolid(const DL_SolidData&) override { Ignored("SOLID"); }
-    void addTrace(const DL_TraceData&) override { Ignored("TRACE"); }
-    void addImage(const DL_ImageData&) override { Ignored("IMAGE"); }
-    void addXLine(const DL_XLineData&) override { Ignored("XLINE"); }
-    void addRay(const DL_RayData&) override { Ignored("RAY"); }
     void endEntity() override { m_current = nullptr; }
 
 private:
@@ -196,6 +236,351 @@ private:
     odaEntity m_dropped; // paper-space entities are read into this and forgotten
     std::string m_mtextChunks;
     size_t m_dimensionCount = 0;
+
+    enum class Section
+    {
+        Other,
+        Starting, // "0 SECTION" read, its name next
+        Entities,
+        Blocks,
+    };
+    Section m_section = Section::Other;
+    std::string m_kind;      // the record being read
+    bool m_paper = false;    // its code 67
+    int m_flags = 0;         // its code 70
+    std::string m_handle;    // its code 5
+    std::string m_blockName; // code 2 of the last block record or block
+    bool m_capture = false;  // its pairs are kept in m_pairs
+    std::vector<std::pair<int, std::string>> m_pairs;
+    std::map<std::string, std::string> m_blockRecords; // block record handle -> block name
+    std::string m_blockOfRecord;                       // name of the block being read (BLOCKS section)
+
+    // Kinds that dxflib reads for us, and kinds whose pairs we read ourselves.
+    static bool IsDxflibKind(const std::string& k)
+    {
+        static const char* const kinds[] = {"LINE",   "ARC",    "CIRCLE", "ELLIPSE", "POLYLINE", "LWPOLYLINE",
+                                            "SPLINE", "INSERT", "TEXT",   "MTEXT",   "3DFACE",   "DIMENSION"};
+        return std::find(std::begin(kinds), std::end(kinds), k) != std::end(kinds);
+    }
+    static bool IsOwnKind(const std::string& k)
+    {
+        return k == "HATCH" || k == "HELIX" || k == "ACAD_TABLE" || k == "MULTILEADER" || k == "MLEADER";
+    }
+    // Kinds that are left out by design: filled areas, images, construction lines, points, viewports and
+    // attribute definitions.
+    static bool IsIgnoredKind(const std::string& k)
+    {
+        static const char* const kinds[] = {"SOLID", "TRACE", "IMAGE",    "WIPEOUT", "XLINE",
+                                            "RAY",   "POINT", "VIEWPORT", "ATTDEF"};
+        return std::find(std::begin(kinds), std::end(kinds), k) != std::end(kinds);
+    }
+    // Records that belong to the entity before them (POLYLINE's vertices, INSERT's attributes) or are none.
+    static bool IsEntity(const std::string& k)
+    {
+        return !k.empty() && k != "VERTEX" && k != "SEQEND" && k != "ATTRIB" && k != "BLOCK" && k != "ENDBLK" &&
+               k != "SECTION" && k != "ENDSEC" && k != "EOF";
+    }
+
+    static bool IsPaperSpaceBlock(const std::string& name)
+    {
+        std::string upper = name.substr(0, 12);
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        return upper == "*PAPER_SPACE";
+    }
+
+    void FinishRecord()
+    {
+        if (m_kind == "BLOCK_RECORD" && !m_handle.empty())
+            m_blockRecords[m_handle] = m_blockName;
+        if (m_kind == "BLOCK")
+            m_blockOfRecord = m_blockName;
+        if (m_section != Section::Entities && m_section != Section::Blocks)
+            return;
+        const bool model = m_section == Section::Entities && !m_paper;
+        if (m_section == Section::Entities && m_paper)
+            return; // paper space is read and dropped
+        if (m_section == Section::Blocks && IsPaperSpaceBlock(m_blockOfRecord))
+            return;
+        if (m_kind == "ATTRIB") {
+            // the attribute texts of an insert belong to it (not counted on their own) and are not taken
+            if (std::find(unmapped.begin(), unmapped.end(), m_kind) == unmapped.end())
+                unmapped.push_back(m_kind);
+            return;
+        }
+        if (!IsEntity(m_kind))
+            return;
+        if (model)
+            ++m_drawing.entityCounts[m_kind];
+        bool taken = IsDxflibKind(m_kind);
+        if (m_kind == "POLYLINE" && (m_flags & (16 | 64)))
+            taken = false; // polygon and polyface meshes
+        if (m_capture)
+            taken = TakeOwnRecord();
+        m_capture = false;
+        if (taken)
+            return;
+        if (model)
+            ++m_drawing.notImportedCounts[m_kind];
+        const std::string kind = m_kind == "POLYLINE" ? std::string("POLYLINE mesh") : m_kind;
+        if (IsIgnoredKind(m_kind))
+            Ignored(kind.c_str());
+        else if (std::find(unmapped.begin(), unmapped.end(), kind) == unmapped.end())
+            unmapped.push_back(kind);
+    }
+
+    // A new entity of ours in the record's place; its layer and extrusion from the record's pairs.
+    odaEntity& NewOwn(odaEntityKind kind)
+    {
+        m_current = nullptr;
+        std::vector<odaEntity>& list = m_block ? m_block->entities : m_drawing.model;
+        list.emplace_back(m_resource);
+        odaEntity& e = list.back();
+        e.kind = kind;
+        e.layer = Name(Value(8, "0"));
+        e.normal = {Real(210, 0.0), Real(220, 0.0), Real(230, 1.0)};
+        return e;
+    }
+
+    std::string Value(int code, const char* fallback) const
+    {
+        for (const auto& [c, v] : m_pairs)
+            if (c == code)
+                return v;
+        return fallback;
+    }
+    double Real(int code, double fallback) const
+    {
+        for (const auto& [c, v] : m_pairs)
+            if (c == code)
+                return ToReal(v);
+        return fallback;
+    }
+    static double ToReal(const std::string& v)
+    {
+        double d = 0.0;
+        const char* begin = v.data();
+        if (!v.empty() && v.front() == '+')
+            ++begin;
+        const auto r = std::from_chars(begin, v.data() + v.size(), d);
+        return r.ec == std::errc() ? d : std::strtod(kOutOfRange, nullptr);
+    }
+    // The index of the first pair of `code` at or after `from` (the pairs' size when there is none).
+    size_t Find(int code, size_t from) const
+    {
+        while (from < m_pairs.size() && m_pairs[from].first != code)
+            ++from;
+        return from;
+    }
+    size_t FindMarker(const char* subclass) const
+    {
+        for (size_t i = 0; i < m_pairs.size(); ++i)
+            if (m_pairs[i].first == 100 && m_pairs[i].second == subclass)
+                return i;
+        return m_pairs.size();
+    }
+
+    bool TakeOwnRecord()
+    {
+        if (m_kind == "HATCH")
+            return Hatch();
+        if (m_kind == "HELIX")
+            return Helix();
+        if (m_kind == "ACAD_TABLE")
+            return Table();
+        return Multileader();
+    }
+
+    // Reads the values of `codes` in their order from `at` on: each the next pair of its code; false when one
+    // is missing.
+    bool Read(size_t& at, std::initializer_list<int> codes, double* out) const
+    {
+        for (int code : codes) {
+            at = Find(code, at);
+            if (at >= m_pairs.size())
+                return false;
+            *out++ = ToReal(m_pairs[at++].second);
+        }
+        return true;
+    }
+
+    // Each boundary path a closed loop; the pattern lines are not read. A path that cannot be read ends the
+    // hatch with what came before it.
+    bool Hatch()
+    {
+        size_t at = Find(91, 0);
+        if (at >= m_pairs.size())
+            return false;
+        const long paths = std::clamp(std::atol(m_pairs[at].second.c_str()), 0L, long(m_pairs.size()));
+        ++at;
+        int made = 0;
+        for (long p = 0; p < paths; ++p) {
+            double flag = 0.0;
+            if (!Read(at, {92}, &flag))
+                break;
+            odaEntity loop(m_resource);
+            if (int(flag) & 2) { // a polyline path
+                double head[3];
+                if (!Read(at, {72, 73, 93}, head))
+                    break;
+                const long count = std::clamp(long(head[2]), 0L, long(m_pairs.size()));
+                loop.kind = odaEntityKind::Polyline;
+                loop.closed = true;
+                bool ok = true;
+                for (long k = 0; k < count && ok; ++k) {
+                    double xy[2];
+                    ok = Read(at, {10, 20}, xy);
+                    double bulge = 0.0;
+                    if (ok && head[0] != 0.0 && at < m_pairs.size() && m_pairs[at].first == 42)
+                        bulge = ToReal(m_pairs[at++].second);
+                    loop.vertices.push_back({xy[0], xy[1], bulge});
+                }
+                if (!ok)
+                    break;
+            } else {
+                double edges = 0.0;
+                if (!Read(at, {93}, &edges))
+                    break;
+                loop.kind = odaEntityKind::Boundary;
+                bool ok = true;
+                for (long k = 0; k < std::clamp(long(edges), 0L, long(m_pairs.size())) && ok; ++k)
+                    ok = Edge(at, loop.values);
+                if (!ok)
+                    break;
+            }
+            odaEntity& e = NewOwn(loop.kind);
+            e.closed = loop.closed;
+            e.values = std::move(loop.values);
+            e.vertices = std::move(loop.vertices);
+            ++made;
+        }
+        if (made > 0 && std::find(ignored.begin(), ignored.end(), "HATCH pattern") == ignored.end())
+            ignored.emplace_back("HATCH pattern");
+        return made > 0;
+    }
+
+    bool Edge(size_t& at, std::pmr::vector<double>& out) const
+    {
+        double type = 0.0;
+        if (!Read(at, {72}, &type))
+            return false;
+        double v[9];
+        switch (int(type)) {
+        case 1:
+            if (!Read(at, {10, 20, 11, 21}, v))
+                return false;
+            out.insert(out.end(), {1.0, v[0], v[1], v[2], v[3]});
+            return true;
+        case 2:
+            if (!Read(at, {10, 20, 40, 50, 51, 73}, v))
+                return false;
+            out.insert(out.end(), {2.0, v[0], v[1], v[2], v[3], v[4], v[5]});
+            return true;
+        case 3:
+            if (!Read(at, {10, 20, 11, 21, 40, 50, 51, 73}, v))
+                return false;
+            out.insert(out.end(), {3.0, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
+            return true;
+        case 4: {
+            double head[5]; // degree, rational, periodic, knots, control points
+            if (!Read(at, {94, 73, 74, 95, 96}, head))
+                return false;
+            const size_t knots = size_t(std::clamp(head[3], 0.0, double(m_pairs.size())));
+            const size_t points = size_t(std::clamp(head[4], 0.0, double(m_pairs.size())));
+            out.insert(out.end(), {4.0, head[0], double(knots), double(points)});
+            for (size_t k = 0; k < knots; ++k) {
+                double knot = 0.0;
+                if (!Read(at, {40}, &knot))
+                    return false;
+                out.push_back(knot);
+            }
+            for (size_t k = 0; k < points; ++k) {
+                double xy[2];
+                if (!Read(at, {10, 20}, xy))
+                    return false;
+                double w = 1.0;
+                if (at < m_pairs.size() && m_pairs[at].first == 42)
+                    w = ToReal(m_pairs[at++].second);
+                out.insert(out.end(), {xy[0], xy[1], w});
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    // A helix is a spline through its turns (its AcDbSpline part), projected onto the plane.
+    bool Helix()
+    {
+        const size_t end = FindMarker("AcDbHelix");
+        odaEntity& e = NewOwn(odaEntityKind::Spline);
+        e.normal = {};
+        for (size_t i = 0; i < end; ++i) {
+            const auto& [code, value] = m_pairs[i];
+            if (code == 71)
+                e.degree = std::clamp(std::atoi(value.c_str()), 1, 64);
+            else if (code == 40)
+                e.knots.push_back(ToReal(value));
+            else if (code == 10)
+                e.vertices.push_back({ToReal(value), 0.0, 1.0});
+            else if (code == 20 && !e.vertices.empty())
+                e.vertices.back().y = ToReal(value);
+            else if (code == 41 && !e.vertices.empty())
+                e.vertices.back().bulge = ToReal(value);
+            else if (code == 11)
+                e.fitPoints.push_back({ToReal(value), 0.0});
+            else if (code == 21 && !e.fitPoints.empty())
+                e.fitPoints.back().y = ToReal(value);
+        }
+        if (!e.vertices.empty())
+            e.fitPoints.clear();
+        return true;
+    }
+
+    // A table is a reference of its block (code 2) at its insertion point.
+    bool Table()
+    {
+        const size_t from = FindMarker("AcDbBlockReference");
+        const size_t name = Find(2, from < m_pairs.size() ? from : 0);
+        if (name >= m_pairs.size())
+            return false;
+        size_t at = name;
+        double xy[2] = {0.0, 0.0};
+        if (!Read(at, {10, 20}, xy))
+            at = name;
+        odaEntity& e = NewOwn(odaEntityKind::Insert);
+        e.name = Name(m_pairs[name].second);
+        e.values.assign({xy[0], xy[1], 1.0, 1.0, 0.0, 1.0, 1.0, 0.0, 0.0});
+        return true;
+    }
+
+    // A multileader with block content is a reference of that block (its block record, code 341 of the
+    // content) at the content's insertion point, scale and rotation (radians); one without is not taken.
+    bool Multileader()
+    {
+        const size_t content = Find(296, 0);
+        for (size_t i = content; i < m_pairs.size(); i = Find(296, i + 1)) {
+            if (std::atoi(m_pairs[i].second.c_str()) != 1)
+                continue;
+            const size_t record = Find(341, i);
+            if (record >= m_pairs.size())
+                return false;
+            auto block = m_blockRecords.find(m_pairs[record].second);
+            if (block == m_blockRecords.end())
+                return false;
+            size_t at = record;
+            double v[5] = {0.0, 0.0, 1.0, 1.0, 0.0};
+            if (!Read(at, {15, 25, 16, 26, 46}, v))
+                return false;
+            odaEntity& e = NewOwn(odaEntityKind::Insert);
+            e.name = Name(block->second);
+            e.values.assign({v[0], v[1], v[2], v[3], v[4] * kDegrees, 1.0, 1.0, 0.0, 0.0});
+            Ignored("MULTILEADER leader lines");
+            return true;
+        }
+        return false;
+    }
 
     std::string Name(const std::string& raw)
     {
@@ -253,7 +638,16 @@ struct Scan
     std::string codePage; // $DWGCODEPAGE
     std::vector<std::string> dimensionBlocks;
     std::map<std::string, int> layerTrueColours; // code 420 of LAYER records, by raw name
-    std::vector<std::pair<size_t, size_t>> badReals; // offset and length of real values that are not finite numbers
+    // Values to replace before the parser sees them: real values that are not finite numbers, and lines longer
+    // than the parser's line (it stops reading at such a line without ever reaching the end of the text).
+    struct Edit
+    {
+        size_t offset = 0;
+        size_t length = 0;
+        bool cut = false; // cut to kLongestValue characters; else replaced by kOutOfRange
+    };
+    std::vector<Edit> edits;
+    int longLines = 0;
 };
 
 // Codes whose values are real numbers.
@@ -357,8 +751,12 @@ Scan ScanPairs(std::string_view text)
         }
         ++pairs;
         const std::string_view value = Trim(valueLine);
-        if (IsRealCode(code) && !IsFiniteNumber(value))
-            scan.badReals.emplace_back(size_t(valueLine.data() - text.data()), valueLine.size());
+        if (IsRealCode(code) && !IsFiniteNumber(value)) {
+            scan.edits.push_back({size_t(valueLine.data() - text.data()), valueLine.size(), false});
+        } else if (valueLine.size() > kLongestValue) {
+            scan.edits.push_back({size_t(valueLine.data() - text.data()), valueLine.size(), true});
+            ++scan.longLines;
+        }
         // counts that dxflib allocates by: more than the rest of the text can hold, or negative, is damage
         if (IsCountCode(entity, code)) {
             long long count = -1;
@@ -431,6 +829,49 @@ QByteArray CodecOf(const std::string& codePage)
     return "windows-1252";
 }
 
+// The text as a stream without a copy.
+class TextBuffer : public std::streambuf
+{
+public:
+    explicit TextBuffer(std::string_view text)
+    {
+        char* begin = const_cast<char*>(text.data());
+        setg(begin, begin, begin + text.size());
+    }
+};
+
+// dxflib reads the text pair by pair; the collector sees each pair just before dxflib does (the value without its
+// line end, as dxflib takes it), both walking the same lines in step.
+void FeedPairs(std::string_view text, DL_Dxf& dxf, Collector& collector)
+{
+    TextBuffer buffer(text);
+    std::istream stream(&buffer);
+    size_t pos = 0;
+    auto nextLine = [&](std::string_view& line) {
+        if (pos >= text.size())
+            return false;
+        size_t eol = text.find('\n', pos);
+        if (eol == std::string_view::npos)
+            eol = text.size();
+        line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        return true;
+    };
+    std::string value;
+    std::string_view codeLine, valueLine;
+    for (;;) {
+        int code = 0;
+        if (nextLine(codeLine) && nextLine(valueLine) && ParseCode(codeLine, code) && code >= 0) {
+            value.assign(valueLine.substr(0, DL_DXF_MAXLINE - 1));
+            collector.Pair(unsigned(code), value);
+        }
+        if (!dxf.readDxfGroups(stream, &collector))
+            break;
+    }
+}
+
 } // namespace
 
 odaDxfReader::odaDxfReader(double chordDeviation) : m_deviation(chordDeviation > 0.0 ? chordDeviation : 0.001) {}
@@ -476,32 +917,39 @@ bool odaDxfReader::Parse(std::string_view bytes, odaDrawing& drawing, odaReaderH
                        "entities after the damage dropped", "");
     }
     // dxflib reads a value that is not a number as 0; such values become a number out of every drawing's range,
-    // which the drawing reports and skips with its entity
+    // which the drawing reports and skips with its entity. Lines longer than dxflib's are cut (and reported).
     std::string marked;
-    if (!scan.badReals.empty()) {
-        marked.reserve(text.size() + scan.badReals.size() * 8);
+    if (!scan.edits.empty()) {
+        marked.reserve(text.size() + scan.edits.size() * 8);
         size_t from = 0;
         const size_t kept = repaired.empty() ? text.size() : scan.lastEntityStart;
-        for (const auto& [offset, length] : scan.badReals) {
-            if (offset + length > kept)
+        for (const Scan::Edit& edit : scan.edits) {
+            if (edit.offset + edit.length > kept)
                 break;
-            marked.append(text.substr(from, offset - from));
-            marked.append(kOutOfRange);
-            from = offset + length;
+            marked.append(text.substr(from, edit.offset - from));
+            if (edit.cut)
+                marked.append(text.substr(edit.offset, kLongestValue));
+            else
+                marked.append(kOutOfRange);
+            from = edit.offset + edit.length;
         }
         marked.append(text.substr(from));
         text = marked;
     }
+    if (scan.longLines > 0)
+        host.AddReport(1, "Lines too long", std::to_string(scan.longLines) + " lines",
+                       "cut to " + std::to_string(kLongestValue) + " characters", "");
     const bool decode = !scan.version.empty() && scan.version < "AC1021";
     Collector collector(drawing, resource,
                         decode ? CodecOf(scan.codePage.empty() ? "ANSI_1252" : scan.codePage) : QByteArray());
     collector.dimensionBlocks = scan.dimensionBlocks;
     collector.layerTrueColours = &scan.layerTrueColours;
     try {
-        std::istringstream stream{std::string(text)};
         DL_Dxf dxf;
-        if (!dxf.in(stream, &collector))
-            return fail("unreadable");
+        std::istringstream none;
+        dxf.in(none, &collector); // resets the parser for a new drawing
+        FeedPairs(text, dxf, collector);
+        collector.Finish();
     } catch (const std::bad_alloc&) {
         return fail("out of memory");
     } catch (const std::exception& e) {
@@ -509,6 +957,8 @@ bool odaDxfReader::Parse(std::string_view bytes, odaDrawing& drawing, odaReaderH
     }
     for (const std::string& kind : collector.ignored)
         host.AddReport(0, kind + " ignored", {}, {}, {});
+    for (const std::string& kind : collector.unmapped)
+        host.AddReport(1, "Entity not imported", kind, "no mapping for this kind", "skipped");
     return true;
 }
 

@@ -43,27 +43,28 @@ odaPoint2 odaNurbs::Evaluate(double t) const
     return {dx[p] / w, dy[p] / w};
 }
 
-void odaNurbs::Subdivide(double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, double deviation, int depth,
-                         std::vector<odaPoint2>& out) const
+void odaNurbs::Subdivide(double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, const odaPoint2& pm,
+                         double deviation, int depth, std::vector<odaPoint2>& out) const
 {
-    // the chord must stay within the deviation at three inner samples; the middle one is where a split goes
+    // the chord must stay within the deviation at three inner samples: the middle one (given) and the quarters,
+    // which become the middles of the halves when it is split
     const double tm = 0.5 * (t0 + t1);
-    const odaPoint2 pm = Evaluate(tm);
+    const double tq1 = 0.5 * (t0 + tm), tq3 = 0.5 * (tm + t1);
+    const odaPoint2 q1 = Evaluate(tq1), q3 = Evaluate(tq3);
     bool flat = depth >= 24;
     if (!flat) {
         const double cx = p1.x - p0.x, cy = p1.y - p0.y, len = std::hypot(cx, cy);
         auto off = [&](const odaPoint2& q) {
             return len > 0.0 ? std::fabs((q.x - p0.x) * cy - (q.y - p0.y) * cx) / len : std::hypot(q.x - p0.x, q.y - p0.y);
         };
-        flat = off(pm) <= deviation && off(Evaluate(t0 + 0.25 * (t1 - t0))) <= deviation &&
-               off(Evaluate(t0 + 0.75 * (t1 - t0))) <= deviation;
+        flat = off(pm) <= deviation && off(q1) <= deviation && off(q3) <= deviation;
     }
     if (flat) {
         out.push_back(p1);
         return;
     }
-    Subdivide(t0, p0, tm, pm, deviation, depth + 1, out);
-    Subdivide(tm, pm, t1, p1, deviation, depth + 1, out);
+    Subdivide(t0, p0, tm, pm, q1, deviation, depth + 1, out);
+    Subdivide(tm, pm, t1, p1, q3, deviation, depth + 1, out);
 }
 
 bool odaNurbs::Tessellate(double deviation, std::vector<odaPoint2>& out) const
@@ -99,7 +100,7 @@ bool odaNurbs::Tessellate(double deviation, std::vector<odaPoint2>& out) const
         if (!(b > a))
             continue;
         const odaPoint2 pa = curve.Evaluate(a), pb = curve.Evaluate(b);
-        curve.Subdivide(a, pa, b, pb, deviation, 0, out);
+        curve.Subdivide(a, pa, b, pb, curve.Evaluate(0.5 * (a + b)), deviation, 0, out);
         if (out.size() > (1u << 22))
             return false;
     }

@@ -30,6 +30,7 @@ public:
 
 private:
     int FindSpan(double t) const;
-    void Subdivide(double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, double deviation, int depth,
-                   std::vector<odaPoint2>& out) const;
+    // Appends the points after p0 up to p1 of the curve from t0 to t1; pm is the point at the middle parameter.
+    void Subdivide(double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, const odaPoint2& pm,
+                   double deviation, int depth, std::vector<odaPoint2>& out) const;
 };

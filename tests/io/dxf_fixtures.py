@@ -104,8 +104,8 @@ for ref in msp.query("INSERT"):
 save(doc, "blocks")
 expected["blocks"] = {"lines": lines}
 
-# Model space only: a paper-space line is not taken. A text is reported; a hatch and a point are ignored. A
-# dimension comes through its block.
+# Model space only: a paper-space line is not taken. A text is reported; a hatch gives its boundary and a point is
+# ignored. A dimension comes through its block.
 doc = ezdxf.new("R2000")
 doc.layers.add("Dims", color=2)
 msp = doc.modelspace()

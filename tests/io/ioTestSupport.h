@@ -10,10 +10,16 @@
 #include "io/odaOpenDwgReader.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace iotest {
@@ -29,6 +35,32 @@ inline QByteArray Python(const QStringList& args, bool* ok = nullptr, QByteArray
     if (ok)
         *ok = finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     return p.readAllStandardOutput();
+}
+
+// Runs a fixture script (its path) that writes its drawings and expected.json (what ezdxf finds in them) into
+// `dir`; false with the script's errors when it fails.
+inline bool MakeFixtures(const char* script, const QTemporaryDir& dir, QJsonObject& expected, QByteArray& errors)
+{
+    bool ok = false;
+    Python({QString::fromUtf8(script), dir.path()}, &ok, &errors);
+    QFile f(dir.filePath(QStringLiteral("expected.json")));
+    if (!ok || !f.open(QIODevice::ReadOnly))
+        return false;
+    expected = QJsonDocument::fromJson(f.readAll()).object();
+    return true;
+}
+
+// The distance from (x, y) to the polyline through the points.
+inline double DistanceToPolyline(const std::vector<std::pair<double, double>>& pts, double x, double y)
+{
+    double best = 1e300;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        const double ax = pts[i - 1].first, ay = pts[i - 1].second, bx = pts[i].first, by = pts[i].second;
+        const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
+    }
+    return best;
 }
 
 struct Span

@@ -4,9 +4,10 @@
 #include "io/OdGiConveyorGeometryDumper.h"
 #include "io/odaDwgImport.h"
 #include "platform/dwg/odaDxfReader.h"
+#include "tests/io/ioFixtureSuite.h"
 #include "tests/io/ioTestSupport.h"
-#include "util/utMessageBox.h"
 #include "util/utColour.h"
+#include "util/utMessageBox.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -24,28 +25,14 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class DxfImport : public ::testing::Test
+struct DxfImportScript
+{
+    static constexpr const char* kName = KFX_SOURCE_DIR "/tests/io/dxf_fixtures.py";
+};
+
+class DxfImport : public FixtureSuite<DxfImportScript>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_dir = new QTemporaryDir;
-        bool ok = false;
-        QByteArray errors;
-        Python({QStringLiteral(KFX_SOURCE_DIR "/tests/io/dxf_fixtures.py"), s_dir->path()}, &ok, &errors);
-        ASSERT_TRUE(ok) << errors.constData();
-        QFile f(s_dir->filePath(QStringLiteral("expected.json")));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        s_expected = new QJsonObject(QJsonDocument::fromJson(f.readAll()).object());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_dir;
-        delete s_expected;
-    }
-
-    static QString Path(const char* name) { return s_dir->filePath(QString::fromLatin1(name) + ".dxf"); }
-
     // Reads a fixture; the layers, with the reports in `reader`.
     std::vector<Layer> Read(const char* name, bool inch = false, bool audited = false)
     {
@@ -73,13 +60,8 @@ protected:
         return false;
     }
 
-    static QTemporaryDir* s_dir;
-    static QJsonObject* s_expected;
     std::unique_ptr<odaOpenDwgReader> m_reader;
 };
-
-QTemporaryDir* DxfImport::s_dir = nullptr;
-QJsonObject* DxfImport::s_expected = nullptr;
 
 bool Near(double a, double b, double tol = 1e-9)
 {
@@ -103,18 +85,6 @@ std::vector<std::pair<double, double>> Points(const Contour& c)
     if (!c.spans.empty())
         p.emplace_back(c.spans.back().x1, c.spans.back().y1);
     return p;
-}
-
-double DistanceToPolyline(const std::vector<std::pair<double, double>>& pts, double x, double y)
-{
-    double best = 1e300;
-    for (size_t i = 1; i < pts.size(); ++i) {
-        const double ax = pts[i - 1].first, ay = pts[i - 1].second, bx = pts[i].first, by = pts[i].second;
-        const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
-        const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
-        best = std::min(best, std::hypot(ax + t * dx - x, ay + t * dy - y));
-    }
-    return best;
 }
 
 TEST_F(DxfImport, ClosedPolylinesCloseOnlyWhenTheirLastVertexIsAway)
@@ -280,10 +250,11 @@ TEST_F(DxfImport, ModelSpaceOnlyWithTextsReportedAndDimensionsDrawn)
     const auto layers = Read("spaces");
     const Layer* zero = Find(layers, QStringLiteral("0"));
     ASSERT_TRUE(zero);
-    // the line and the seven outlines of "Hello"; the paper-space line and the hatch are not taken
-    ASSERT_EQ(zero->contours.size(), 8u);
+    // the line, the seven outlines of "Hello" and the hatch's boundary; the paper-space line and the hatch's
+    // pattern are not taken
+    ASSERT_EQ(zero->contours.size(), 9u);
     EXPECT_TRUE(StartingAt(*zero, 0, 0));
-    EXPECT_TRUE(HasReport(0, "HATCH ignored"));
+    EXPECT_TRUE(HasReport(0, "HATCH pattern ignored"));
     const Layer* dims = Find(layers, QStringLiteral("Dims"));
     ASSERT_TRUE(dims);
     EXPECT_GE(dims->contours.size(), 3u) << "dimension line and extension lines from the dimension's block";
@@ -369,14 +340,14 @@ const char* const kMinimal = "  0\nSECTION\n  2\nENTITIES\n"
 
 TEST_F(DxfImport, AnInsertArrayBeyondTheBudgetStopsWithAReport)
 {
-    // 3000 x 3000 inserts of a block that inserts an empty one: nine million entities to draw
+    // 4000 x 3000 inserts of a block that inserts an empty one: twelve million entities to draw
     const QByteArray text = "  0\nSECTION\n  2\nBLOCKS\n"
                             "  0\nBLOCK\n  8\n0\n  2\nE\n 70\n0\n 10\n0\n 20\n0\n  0\nENDBLK\n"
                             "  0\nBLOCK\n  8\n0\n  2\nA\n 70\n0\n 10\n0\n 20\n0\n"
                             "  0\nINSERT\n  8\n0\n  2\nE\n 10\n0\n 20\n0\n  0\nENDBLK\n  0\nENDSEC\n"
                             "  0\nSECTION\n  2\nENTITIES\n"
                             "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n5\n 21\n0\n"
-                            "  0\nINSERT\n  8\n0\n  2\nA\n 10\n0\n 20\n0\n 70\n3000\n 71\n3000\n 44\n1\n 45\n1\n"
+                            "  0\nINSERT\n  8\n0\n  2\nA\n 10\n0\n 20\n0\n 70\n4000\n 71\n3000\n 44\n1\n 45\n1\n"
                             "  0\nENDSEC\n  0\nEOF\n";
     std::vector<Layer> layers;
     ASSERT_TRUE(ReadText(text, false, &layers));
