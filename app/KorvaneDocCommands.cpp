@@ -203,8 +203,6 @@ const std::vector<KorvaneUnbuiltCommand>& KorvaneUnbuiltCommands()
         {32958, "Zoom sobre a Selecção"},
         {32831, "Escrever Texto"},
         {33055, "Escrever Texto Dentro de Uma Área"},
-        {33058, "Editar Espaçamento do Texto e Curva"},
-        {33134, "Adaptar texto a uma curva"},
         {33130, "Produção em Série"},
         {33126, "Vectorizar Imagem"},
         {33133, "Multiplicar objectos rectangular ou circularmente"},

@@ -3,6 +3,7 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
+#include "app/KorvaneDocScriptText.h"
 #include "app/KorvaneNewDocumentRequest.h"
 #include "drawing/txtBlock.h"
 #include "drawing/txtTtfFont.h"
@@ -89,6 +90,7 @@ public:
         m_doc = std::make_unique<KorvaneCadDoc>(&m_frame);
         m_doc->AddView(&m_view);
         m_doc->OnNewDocument();
+        m_text = std::make_unique<KorvaneDocScriptText>(m_doc.get());
         NumberNewObjects();
     }
 
@@ -98,6 +100,7 @@ public:
         // goes with it.
         m_joinForm.reset();
         m_mirrorForm.reset();
+        m_text.reset();
         m_doc->RemoveView(&m_view);
         m_doc.reset();
     }
@@ -139,6 +142,7 @@ private:
     int m_line = 0;
     std::unique_ptr<JoinForm> m_joinForm;
     std::unique_ptr<MirrorForm> m_mirrorForm;
+    std::unique_ptr<KorvaneDocScriptText> m_text;
 };
 
 QString ScriptRun::Path(const QString& name) const
@@ -554,6 +558,10 @@ void ScriptRun::Step(int line, const QString& text)
     } else if (command == QLatin1String("redo")) {
         expectWords(1, 1);
         m_doc->OnEditRedo();
+    } else if (KorvaneDocScriptText::IsStep(command)) {
+        QString problem;
+        if (!m_text->Step(words, &result, &problem))
+            Fail(problem);
     } else {
         Fail(QStringLiteral("unknown step \"%1\"").arg(command));
     }
@@ -659,6 +667,7 @@ QJsonObject ScriptRun::Result() const
             entry[QStringLiteral("id")] = utUuidToString(&obj->GetId());
             entry[QStringLiteral("box")] = KorvaneObjectBoxJson(obj);
             entry[QStringLiteral("contour")] = KorvaneObjectContourJson(obj);
+            KorvaneDocScriptText::AddObjectFields(obj, entry);
             objects.append(entry);
         }
         l[QStringLiteral("objects")] = objects;

@@ -11,6 +11,7 @@
 #include "forms/ui/uiMeasureForm.h"
 #include "forms/ui/uiPolylineForm.h"
 #include "forms/ui/uiTrimForm.h"
+#include "forms/ui/uiWrapTextDialog.h"
 #include "forms/ui/uiShapeForms.h"
 #include "view2d/vcGuideLine.h"
 #include "view2d/vcTransformFormWidgets.h"
@@ -45,6 +46,7 @@ constexpr FormCommand kFormCommands[] = {
     {33161, 480, 519, 480, false},  // Arredondar
     {33127, 348, 427, 348, false},  // Medir/Inspeccionar
     {33252, 607, 727, 607, false},  // Trim Vectors
+    {33134, 426, 495, 426, false},  // Texto Numa Curva
 };
 
 constexpr unsigned kSmoothPolylineCommand = 32826;
@@ -74,6 +76,12 @@ utTaskPanelDlg* MakeForm(unsigned id, KorvaneCadDoc* doc, std::function<void()> 
     case 33161: return withClose(new uiFilletForm(doc));
     case 33127: return withClose(new uiMeasureForm(doc));
     case 33252: return withClose(new uiTrimForm(doc));
+    case 33134: {
+        auto* form = withClose(new uiWrapTextDialog(doc));
+        form->lastUndoStateId = [doc](UUID* id) { return doc->GetLastUndoStateId(id); };
+        form->undoLast = [doc] { doc->OnEditUndo(); };
+        return form;
+    }
     default: return nullptr;
     }
 }
