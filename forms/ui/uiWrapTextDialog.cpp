@@ -14,6 +14,7 @@
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcViewDocument.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -92,7 +93,6 @@ bool uiWrapTextDialog::CreateControls(unsigned)
     };
     auto radio = [&](const QString& text, int id, int column) {
         auto* r = new QRadioButton(text, this);
-        r->setAutoExclusive(false);
         named(r, id, text);
         m_radios.emplace_back(id, r);
         grid->addWidget(r, row, column);
@@ -139,7 +139,7 @@ bool uiWrapTextDialog::CreateControls(unsigned)
     grid->addWidget(right, row++, 2);
     spacingHeading->setBuddy(m_spacingSlider);
 
-    heading(QString::fromUtf8("Posição do Texto"), 1465);
+    QLabel* positionHeading = heading(QString::fromUtf8("Posição do Texto"), 1465);
     std::vector<QRadioButton*> positions = {radio(QStringLiteral("Acima da Curva"), 1470, 0),
                                             radio(QStringLiteral("Na curva"), 1471, 1),
                                             radio(QStringLiteral("Abaixo da Curva"), 1472, 2)};
@@ -158,7 +158,7 @@ bool uiWrapTextDialog::CreateControls(unsigned)
     grid->addWidget(m_distance, row, 1);
     grid->addWidget(m_unit, row++, 2);
 
-    heading(QStringLiteral("Alinhamento do Texto"), 1478);
+    QLabel* justifyHeading = heading(QStringLiteral("Alinhamento do Texto"), 1478);
     std::vector<QRadioButton*> justify = {radio(QStringLiteral("Esquerda"), 1479, 0),
                                           radio(QStringLiteral("Centro"), 1022, 1),
                                           radio(QStringLiteral("Direita"), 1023, 2)};
@@ -168,12 +168,10 @@ bool uiWrapTextDialog::CreateControls(unsigned)
     ++row;
     // Each set of radios is exclusive within itself only.
     for (const auto& set : {std::vector<QRadioButton*>{keep, scale}, positions, justify, align}) {
+        auto* buttons = new QButtonGroup(this);
         for (QRadioButton* r : set) {
-            connect(r, &QRadioButton::clicked, this, [this, r, set] {
-                for (QRadioButton* other : set)
-                    other->setChecked(other == r);
-                UpdateControls();
-            });
+            buttons->addButton(r);
+            connect(r, &QRadioButton::clicked, this, [this] { UpdateControls(); });
         }
     }
 
@@ -195,6 +193,8 @@ bool uiWrapTextDialog::CreateControls(unsigned)
     m_selectionControls = {m_hint,          sizeHeading,     keep,           scale,  m_sizeSlider,    m_sizeValue,
                            m_sizeLabels[0], m_sizeLabels[1], spacingHeading, left,   m_spacingSlider, right,
                            m_otherSide,     distanceLabel,   m_distance,     m_unit, m_apply};
+    m_selectionControls.push_back(positionHeading);
+    m_selectionControls.push_back(justifyHeading);
     for (QRadioButton* r : positions)
         m_selectionControls.push_back(r);
     for (QRadioButton* r : justify)
@@ -330,7 +330,7 @@ bool uiWrapTextDialog::Apply()
     if (!utUuidIsNil(&m_lastRun) && lastUndoStateId && undoLast && lastUndoStateId(&newest) &&
         utUuidEqual(&newest, &m_lastRun)) {
         const double factor = m_logic.spacingFactor;
-            undoLast();
+        undoLast();
         utUuidCreateNil(&m_lastRun);
         ShowSpacing(factor);
     }
