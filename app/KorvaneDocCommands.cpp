@@ -207,8 +207,6 @@ const std::vector<KorvaneUnbuiltCommand>& KorvaneUnbuiltCommands()
     static const std::vector<KorvaneUnbuiltCommand> table = {
         {32831, "Escrever Texto"},
         {33055, "Escrever Texto Dentro de Uma Área"},
-        {33058, "Editar Espaçamento do Texto e Curva"},
-        {33134, "Adaptar texto a uma curva"},
         {33130, "Produção em Série"},
         {33133, "Multiplicar objectos rectangular ou circularmente"},
         {33144, "Copiar objecto ao longo de vector"},

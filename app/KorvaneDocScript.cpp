@@ -5,6 +5,7 @@
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneDocScriptExchange.h"
 #include "app/KorvaneDocScriptTrace.h"
+#include "app/KorvaneDocScriptText.h"
 #include "app/KorvaneNewDocumentRequest.h"
 #include "drawing/txtBlock.h"
 #include "drawing/txtTtfFont.h"
@@ -91,6 +92,7 @@ public:
         m_doc = std::make_unique<KorvaneCadDoc>(&m_frame);
         m_doc->AddView(&m_view);
         m_doc->OnNewDocument();
+        m_text = std::make_unique<KorvaneDocScriptText>(m_doc.get());
         NumberNewObjects();
         m_trace = std::make_unique<KorvaneDocScriptTrace>(
             m_doc.get(), [this](const QString& problem) { Fail(problem); }, [this](const QString& n) { return Path(n); });
@@ -103,6 +105,7 @@ public:
         // goes with it.
         m_joinForm.reset();
         m_mirrorForm.reset();
+        m_text.reset();
         m_doc->RemoveView(&m_view);
         m_doc.reset();
     }
@@ -145,6 +148,7 @@ private:
     std::unique_ptr<JoinForm> m_joinForm;
     std::unique_ptr<MirrorForm> m_mirrorForm;
     std::unique_ptr<KorvaneDocScriptTrace> m_trace; // the image and curve-fitting steps
+    std::unique_ptr<KorvaneDocScriptText> m_text;
 };
 
 QString ScriptRun::Path(const QString& name) const
@@ -565,6 +569,10 @@ void ScriptRun::Step(int line, const QString& text)
                                                 [this](const QString& problem) { Fail(problem); }},
                                                result)) {
     } else if (m_trace->Step(words, result)) {
+    } else if (KorvaneDocScriptText::IsStep(command)) {
+        QString problem;
+        if (!m_text->Step(words, &result, &problem))
+            Fail(problem);
     } else {
         Fail(QStringLiteral("unknown step \"%1\"").arg(command));
     }
@@ -670,6 +678,7 @@ QJsonObject ScriptRun::Result() const
             entry[QStringLiteral("id")] = utUuidToString(&obj->GetId());
             entry[QStringLiteral("box")] = KorvaneObjectBoxJson(obj);
             entry[QStringLiteral("contour")] = KorvaneObjectContourJson(obj);
+            KorvaneDocScriptText::AddObjectFields(obj, entry);
             objects.append(entry);
         }
         l[QStringLiteral("objects")] = objects;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class txtArcText;
+class vcCadContour;
 class txtBaseCurve;
 class txtChar;
 class txtConstraints;
@@ -118,6 +119,21 @@ public:
     bool FitToCurve(double fraction);
     // Lays the text along the object's contour, the first line placed against it by the alignment and gap.
     bool AttachToContour(vcCadObject* object, bool fit, double fraction, bool reverse, int alignment, double gap);
+
+    // --- the names the curve and spacing forms use ------------------------------------------------------------
+    // The justification along the curve: 0 left, 1 right, 2 centre.
+    bool SetCurveJustification(int justification) { return SetJustification(justification); }
+    // True: each character turns with the curve; false: the characters stay upright.
+    bool SetAlignToCurve(bool align) { return SetRotateCharacters(align ? 1 : 0); }
+    bool ScaleSpacing(double spaceWidth, double spacing, double horizontal, double advance, bool checkBase)
+    {
+        return ScaleText(spaceWidth, spacing, horizontal, advance, checkBase);
+    }
+    // Lays a one-line block along the curve: scaled to fill the share of its length when asked, on the other
+    // side when asked, at the position (0 above, 2 on, 4 below) and distance. False, the block unchanged, for
+    // a block of more or fewer than one line; false for a curve the text cannot follow (AttachToContour).
+    bool WrapOnCurve(vcCadContour* curve, bool scaleToFill, double share, bool otherSide, int position,
+                     double distance);
 
     // --- merge fields ----------------------------------------------------------------------------------------
     bool ParseVariableAt(const txtPosition& p, txtPosition* start, txtPosition* end, QString* name) const;

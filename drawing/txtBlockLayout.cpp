@@ -5,6 +5,8 @@
 #include "drawing/txtArcText.h"
 #include "drawing/txtBaseCurve.h"
 #include "drawing/txtBlock.h"
+
+#include "drawing/vcCadContour.h"
 #include "drawing/txtChar.h"
 #include "drawing/txtConstraints.h"
 #include "drawing/txtCursorHitInfo.h"
@@ -350,6 +352,14 @@ bool txtBlock::AttachToContour(vcCadObject* object, bool fit, double fraction, b
         first->CheckBaseLength();
     CalculateBoundingBox();
     return true;
+}
+
+bool txtBlock::WrapOnCurve(vcCadContour* curve, bool scaleToFill, double share, bool otherSide, int position,
+                           double distance)
+{
+    if (GetLineCount() != 1 || !curve)
+        return false;
+    return AttachToContour(curve, scaleToFill, share, otherSide, position, distance);
 }
 
 // --- text cursor -------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "view2d/vcHandleEditTool.h"
 #include "view2d/vcSelectTool.h"
 #include "view2d/vcSnap.h"
+#include "view2d/vcTxtKernTool.h"
 #include "view2d/vcViewDocument.h"
 
 #include <cmath>
@@ -237,6 +238,10 @@ void vcCadToolManager::CreateStandardTools(vcViewDocument* doc)
     // The tools of later work (shapes, text, tabs, measuring, nesting, trimming) are plain tools
     // of their names until each gets its own class.
     auto plain = [&](const char* name) {
+        if (QLatin1String(name) == QLatin1String("vcTextEditTool")) {
+            AddTool(new vcTxtKernTool(doc));
+            return;
+        }
         vcCadTool* drawing = vcCreateDrawingTool(QString::fromLatin1(name), doc);
         AddTool(drawing ? drawing : new vcCadTool(QString::fromLatin1(name), doc));
     };

@@ -364,4 +364,6 @@ public:
     int UnconvertedPostScriptFontShare() const override;
     // Nothing can make the fonts here: the missing ones and their package are named in the log.
     void ConvertPostScriptFonts() override;
+    // The process-wide single-line font list, replaced by the fonts of the folder.
+    void LoadSingleLineFonts(const QString& folder) override;
 };

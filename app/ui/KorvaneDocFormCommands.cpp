@@ -13,6 +13,7 @@
 #include "forms/ui/uiMeasureForm.h"
 #include "forms/ui/uiPolylineForm.h"
 #include "forms/ui/uiTrimForm.h"
+#include "forms/ui/uiWrapTextDialog.h"
 #include "forms/ui/uiShapeForms.h"
 #include "view2d/vcGuideLine.h"
 #include "view2d/vcTransformFormWidgets.h"
@@ -49,6 +50,7 @@ constexpr FormCommand kFormCommands[] = {
     {33252, 607, 727, 607, false},  // Trim Vectors
     {33221, 543, 596, 543, false},  // Unir Vectores (curve fitting)
     {33126, 347, 417, 347, true},   // Vectorizar Imagem
+    {33134, 426, 495, 426, false},  // Texto Numa Curva
 };
 
 constexpr unsigned kSmoothPolylineCommand = 32826;
@@ -84,6 +86,12 @@ utTaskPanelDlg* MakeForm(unsigned id, KorvaneCadDoc* doc, std::function<void()> 
         auto* form = withClose(new uiFitVectorsForm(doc));
         form->lastUndoStateId = [doc](UUID* id) { return doc->GetLastUndoStateId(id); };
         form->undo = [doc] { doc->OnEditUndo(); };
+        return form;
+    }
+    case 33134: {
+        auto* form = withClose(new uiWrapTextDialog(doc));
+        form->lastUndoStateId = [doc](UUID* id) { return doc->GetLastUndoStateId(id); };
+        form->undoLast = [doc] { doc->OnEditUndo(); };
         return form;
     }
     default: return nullptr;

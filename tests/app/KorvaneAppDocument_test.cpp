@@ -186,8 +186,10 @@ TEST_F(AppDocument, FileNewMakesAJobWithItsViewInAWindowOfTheFrame)
         EXPECT_TRUE(tools->GetCurrentTool()->IsNamed(QString::fromLatin1(name))) << id;
         EXPECT_TRUE(doc->IsCurrentTool(QString::fromLatin1(name))) << id;
     }
-    // The text-spacing tool is not built yet: its command is greyed and changes nothing.
+    // The text-spacing tool's command makes it current.
     Post(33058);
+    EXPECT_TRUE(doc->IsCurrentTool(QStringLiteral("vcTextEditTool")));
+    Post(33049);
     EXPECT_TRUE(doc->IsCurrentTool(QStringLiteral("vcSelectTool")));
 
     // A second File New of an unchanged job replaces it without a question.

@@ -4,12 +4,18 @@
 //   text-build (--font FONT [--bold] [--italic] | --yfont NAME --fonts DIR) --text-file F [--height H]
 //              [--place X Y H [--justify J]] [--fit X0 Y0 X1 Y1 [--modes V H] [--margins P] [--justify J]]
 //              [--curve FIXTURE [--align A] [--gap G] [--fit-curve F] [--reverse]] [--handle K X Y [snap]]...
-//              [--kern X Y decrease|increase STEP]... [--inch] [--contours OUT] [--out FILE]
+//              [--kern X Y decrease|increase STEP]... [--wrap FIXTURE [--position 0|2|4] [--distance D]
+//              [--other-side] [--fill SHARE] [--curve-justify 0|1|2] [--upright] [--slider P]]
+//              [--inch] [--contours OUT] [--out FILE]
 //       Without --place or --fit the block is built at (0, 0) along (1, 0) with the font at H (default 1);
 //       with them through the text auto-layout settings (font at size 10, then placed or fitted).
 //       {"lines": [{"text", "spacing", "length", "height", "description", "chars": [{"code", "advance",
 //       "extra", "centreOffset", "inkWidth", "at": [x, y]}]}], "box": [x0, y0, x1, y1],
 //       "fields": [{"name", "start": [l, w, c], "end": [l, w, c]}], "parameters": [{"name", "type", "value"}]}
+//       --wrap lays the built block along the fixture's first contour as the text on a curve form does: the
+//       curve justification, upright characters, the spacing of slider position P (factor and advance factor k),
+//       then above (0), on (2) or below (4) the curve at the distance, on the other side, scaled to fill the
+//       share of the curve with --fill. Adds "wrap": {"ok", "factor", "k"}; a refusal leaves the block.
 
 #include "drawing/txtArcText.h"
 #include "drawing/txtAutoLayoutData.h"
@@ -24,6 +30,7 @@
 #include "drawing/txtVariableList.h"
 #include "drawing/txtWord.h"
 #include "drawing/vcCadContour.h"
+#include "forms/uiWrapTextLogic.h"
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
 #include "platform/fw/fwArchive.h"
@@ -37,6 +44,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 
@@ -48,7 +56,8 @@ const kfxCommand s_textBuild(
     "text-build (--font FONT [--bold] [--italic] | --yfont NAME --fonts DIR) --text-file F [--height H] "
     "[--place X Y H [--justify J]] [--fit X0 Y0 X1 Y1 [--modes V H] [--margins P] [--justify J]] "
     "[--curve FIXTURE [--align A] [--gap G] [--fit-curve F] [--reverse]] [--handle K X Y [snap]]... "
-    "[--kern X Y decrease|increase STEP]... [--inch] [--contours OUT] [--out FILE]",
+    "[--kern X Y decrease|increase STEP]... [--wrap FIXTURE [--position 0|2|4] [--distance D] [--other-side] "
+    "[--fill SHARE] [--curve-justify 0|1|2] [--upright] [--slider P]] [--inch] [--contours OUT] [--out FILE]",
     RunTextBuild);
 
 struct HandleDrag
@@ -91,6 +100,11 @@ struct Options
     bool reverse = false;
     std::vector<HandleDrag> handles;
     std::vector<KernEdit> kerns;
+    QString wrap;
+    uiWrapTextLogic wrapSettings;
+    int slider = uiWrapTextLogic::kSliderNeutral;
+    double fillShare = 1.0;
+    bool wrapOption = false; // a wrap option given (needs --wrap)
     bool inch = false;
     QString contoursOut;
     QString out;
@@ -184,6 +198,32 @@ bool ParseOptions(const QStringList& args, Options& o)
             kern.at = gePoint2(x, y);
             kern.decrease = way == QLatin1String("decrease");
             o.kerns.push_back(kern);
+        } else if (a == QLatin1String("--wrap")) {
+            ok = Text(args, i, &o.wrap);
+        } else if (a == QLatin1String("--position")) {
+            ok = Integer(args, i, &o.wrapSettings.position);
+            o.wrapOption = true;
+        } else if (a == QLatin1String("--distance")) {
+            ok = Number(args, i, &o.wrapSettings.distance);
+            o.wrapOption = true;
+        } else if (a == QLatin1String("--other-side")) {
+            o.wrapSettings.otherSide = true;
+            o.wrapOption = true;
+        } else if (a == QLatin1String("--fill")) {
+            ok = Number(args, i, &o.fillShare) && std::isfinite(o.fillShare) && o.fillShare >= 0.1 &&
+                 o.fillShare <= 1.0;
+            o.wrapSettings.keepSize = false;
+            o.wrapOption = true;
+        } else if (a == QLatin1String("--curve-justify")) {
+            ok = Integer(args, i, &o.wrapSettings.justification);
+            o.wrapOption = true;
+        } else if (a == QLatin1String("--upright")) {
+            o.wrapSettings.align = false;
+            o.wrapOption = true;
+        } else if (a == QLatin1String("--slider")) {
+            ok = Integer(args, i, &o.slider) && o.slider >= uiWrapTextLogic::kSliderMin &&
+                 o.slider <= uiWrapTextLogic::kSliderMax;
+            o.wrapOption = true;
         } else if (a == QLatin1String("--inch")) {
             o.inch = true;
         } else if (a == QLatin1String("--contours")) {
@@ -196,6 +236,11 @@ bool ParseOptions(const QStringList& args, Options& o)
         if (!ok)
             return false;
     }
+    if (o.wrapOption && o.wrap.isEmpty())
+        return false;
+    o.wrapSettings.spacingFactor = uiWrapTextLogic::FactorFromSlider(o.slider);
+    if (!o.wrap.isEmpty() && !o.wrapSettings.IsValid())
+        return false;
     return !o.textFile.isEmpty() && (o.font.isEmpty() != (o.yfont.isEmpty() || o.fonts.isEmpty()));
 }
 
@@ -344,6 +389,23 @@ std::unique_ptr<txtBlock> BuildBlock(const Options& o, const QString& text, QStr
     return block;
 }
 
+// The first contour of the fixture as a drawing object; null with the error when there is none.
+std::unique_ptr<vcCadContour> FirstContour(const QString& fixture, QString* error)
+{
+    vdContourFixture::ContourList contours;
+    try {
+        contours = vdContourFixture::ReadFile(fixture);
+    } catch (const vdContourFixtureError& e) {
+        *error = QString::fromStdString(e.what());
+        return nullptr;
+    }
+    if (contours.empty()) {
+        *error = QStringLiteral("the fixture holds no contour");
+        return nullptr;
+    }
+    return std::make_unique<vcCadContour>(contours.front().release());
+}
+
 int RunTextBuild(const QStringList& args)
 {
     Options o;
@@ -363,16 +425,10 @@ int RunTextBuild(const QStringList& args)
         return kfxFail(error);
 
     if (!o.curve.isEmpty()) {
-        vdContourFixture::ContourList contours;
-        try {
-            contours = vdContourFixture::ReadFile(o.curve);
-        } catch (const vdContourFixtureError& e) {
-            return kfxFail(QString::fromStdString(e.what()));
-        }
-        if (contours.empty())
-            return kfxFail(QStringLiteral("the fixture holds no contour"));
-        vcCadContour object(contours.front().release());
-        if (!block->AttachToContour(&object, o.fitCurve, o.fraction, o.reverse, o.align, o.gap))
+        std::unique_ptr<vcCadContour> object = FirstContour(o.curve, &error);
+        if (!object)
+            return kfxFail(error);
+        if (!block->AttachToContour(object.get(), o.fitCurve, o.fraction, o.reverse, o.align, o.gap))
             return kfxFail(QStringLiteral("the text cannot follow the contour"));
     }
     for (const HandleDrag& drag : o.handles) {
@@ -388,6 +444,23 @@ int RunTextBuild(const QStringList& args)
         txtTextHit hit;
         if (!block->HitTestText(kern.at, &hit) || !block->AdjustSpacing(&hit, kern.decrease, kern.step, kern.step))
             return kfxFail(QStringLiteral("nothing to kern at %1 %2").arg(kern.at.x).arg(kern.at.y));
+    }
+
+    QJsonObject wrap;
+    if (!o.wrap.isEmpty()) {
+        std::unique_ptr<vcCadContour> curve = FirstContour(o.wrap, &error);
+        if (!curve)
+            return kfxFail(error);
+        // The change is made on a copy, which replaces the block only when the wrap is taken.
+        std::unique_ptr<txtBlock> copy(static_cast<txtBlock*>(block->Clone()));
+        uiWrapTextLogic settings = o.wrapSettings;
+        settings.sizePercent = int(std::lround(o.fillShare * 100.0));
+        const bool ok = copy && settings.ApplyToBlock(*copy, *curve);
+        if (ok)
+            block = std::move(copy);
+        wrap.insert(QStringLiteral("ok"), ok);
+        wrap.insert(QStringLiteral("factor"), settings.spacingFactor);
+        wrap.insert(QStringLiteral("k"), uiWrapTextLogic::AdvanceFactor(settings.spacingFactor));
     }
 
     if (!o.contoursOut.isEmpty()) {
@@ -416,7 +489,10 @@ int RunTextBuild(const QStringList& args)
         }
         file.Close();
     }
-    return kfxPrintJson(QJsonDocument(BlockJson(*block)));
+    QJsonObject out = BlockJson(*block);
+    if (!o.wrap.isEmpty())
+        out.insert(QStringLiteral("wrap"), wrap);
+    return kfxPrintJson(QJsonDocument(out));
 }
 
 } // namespace
