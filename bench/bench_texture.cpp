@@ -4,26 +4,18 @@
 // open-path clipping of the same strokes by the same polygons in one call (the floor), and then the whole
 // calculation with the move records' bytes and feed length of the toolpath it makes. Run once.
 
+#include "benchCalculatorJob.h"
 #include "benchSign.h"
 
-#include "drawing/veEntityGroup.h"
 #include "engines/vrRasterTexture.h"
 #include "geometry/geFunctions.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
 #include "machining/mcEndMillTool.h"
-#include "machining/mcMaterialBlock.h"
-#include "machining/mcToolData.h"
 #include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
-#include "machining/mcToolpathPosData.h"
-#include "strategies/CalculatorFlow.h"
-#include "strategies/StrategyHost.h"
 #include "strategies/TextureToolpath.h"
-#include "strategies/ToolpathPosSetup.h"
-#include "util/utMessageSink.h"
 #include "util/utRand.h"
-#include "util/utUnits.h"
 
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
@@ -53,74 +45,15 @@ std::vector<std::unique_ptr<vdContour>> Sign()
     return sign;
 }
 
-// The job as the calculator sees it: the sign selected.
-class SignDocument : public CalculatorDocument
+// The job with the sign selected and the form's default settings, the sliders applied.
+struct TextureJob : benchCalculatorJob
 {
-public:
-    std::unique_ptr<veEntityGroup> GetSelectionGroup() override
+    TextureJob() : benchCalculatorJob(kJobSize, kJobSize, 20.0)
     {
-        auto group = std::make_unique<veEntityGroup>();
-        for (size_t i = 0; i < sign.size(); ++i)
-            group->AddNumericId(uint32_t(i + 1));
-        return group;
-    }
-    std::unique_ptr<vdContourGroup> GetEntityGroupContours(veEntityGroup*, bool* flag, bool) override
-    {
-        if (flag)
-            *flag = false;
-        auto contours = std::make_unique<vdContourGroup>(true);
-        for (const auto& c : sign)
-            contours->AddTail(c->Clone());
-        return contours;
-    }
-
-    std::vector<std::unique_ptr<vdContour>> sign = Sign();
-};
-
-class SignHost : public StrategyHost
-{
-public:
-    CalculatorDocument* GetDocument() override { return &document; }
-    SignDocument document;
-};
-
-// A 6 mm end mill.
-struct EndMillData : mcToolData
-{
-    EndMillData()
-    {
-        m_inMM = true;
-        m_diameter = 6.0;
-        m_stepdown = 3.0;
-        m_stepover = 2.4;
-        m_feedRate = 3000;
-        m_plungeRate = 1000;
-        m_spindleSpeed = 18000;
-        m_toolNumber = 1;
-    }
-};
-
-struct TextureJob
-{
-    TextureJob()
-    {
-        utSetInMM(true);
-        mcGetMaterialBlock() = mcMaterialBlock();
-        mcGetMaterialBlock().SetBlock(true, kJobSize, kJobSize, 20.0, BLC, gePoint2(0.0, 0.0), Z_TOP);
-        SetStrategyHost(&host);
-        GetToolpathPosData(&setup);
+        host.document.contours = Sign();
         ApplyTextureSliders(data);
     }
-    ~TextureJob()
-    {
-        SetStrategyHost(nullptr);
-        mcGetToolpathManager().DeleteAllToolpaths();
-    }
 
-    utRecordingMessageSink messages;
-    utScopedMessageSink scope{&messages};
-    SignHost host;
-    mcToolpathPosData setup;
     TextureToolpathData data;
 };
 
@@ -172,7 +105,7 @@ void BM_TextureClipping(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         std::unique_ptr<vdContourGroup> clipped(ClipTextureStrokes(false, strokes.get(), &ids, nullptr));
         const auto t1 = std::chrono::steady_clock::now();
-        theirPieces = ClipperPieces(*strokes, job.host.document.sign);
+        theirPieces = ClipperPieces(*strokes, job.host.document.contours);
         const auto t2 = std::chrono::steady_clock::now();
         ourPieces = clipped ? clipped->Count() : 0;
         ours += std::chrono::duration<double>(t1 - t0).count();
@@ -190,8 +123,9 @@ BENCHMARK(BM_TextureClipping)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_TextureToolpath(benchmark::State& state)
 {
     TextureJob job;
-    mcEndMillTool tool(EndMillData(), 0.0, false);
+    mcEndMillTool tool(benchCuttingData(6.0, 3.0, 2.4), 0.0, false);
     int bytes = 0;
+    long moves = 0;
     double feed = 0.0;
     for (auto _ : state) {
         utSRand(1);
@@ -202,6 +136,7 @@ void BM_TextureToolpath(benchmark::State& state)
         }
         state.PauseTiming();
         bytes = toolpath->GetMovesLength();
+        moves = benchCountMoves(*toolpath);
         mcMoveStatistics stats;
         toolpath->ComputeMoveStatistics(stats);
         feed = stats.m_feedLength;
@@ -209,6 +144,7 @@ void BM_TextureToolpath(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["bytes"] = bytes;
+    state.counters["moves"] = double(moves);
     state.counters["feed_mm"] = feed;
 }
 BENCHMARK(BM_TextureToolpath)->Unit(benchmark::kMillisecond)->Iterations(1);

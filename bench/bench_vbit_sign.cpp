@@ -7,6 +7,8 @@
 // published). The floor: the Voronoi diagrams of the same character groups alone, as the
 // calculator builds them, one after the other.
 
+#include "benchCalculatorJob.h"
+
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneStrategyHost.h"
 #include "drawing/txtBlock.h"
@@ -39,22 +41,6 @@ namespace {
 const char* const kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 constexpr double kLetterHeight = 50.8;
 const char* const kLines[] = {"KERFIX SIGNS", "OPEN DAILY 9-5", "EST. 1987"};
-
-struct CuttingData : mcToolData
-{
-    CuttingData(double diameter, double stepdown, double stepover, double clearStepover)
-    {
-        m_inMM = true;
-        m_diameter = diameter;
-        m_stepdown = stepdown;
-        m_stepover = stepover;
-        m_clearStepover = clearStepover;
-        m_feedRate = 3000;
-        m_plungeRate = 1000;
-        m_spindleSpeed = 18000;
-        m_toolNumber = 1;
-    }
-};
 
 // The job with the sign's three text blocks, all selected, the host installed over it.
 struct SignJob
@@ -111,8 +97,8 @@ void Carve(benchmark::State& state, bool flatBottom)
     SignJob job;
     if (!job.Ready(state))
         return;
-    mcVBitTool vbit(60.0, CuttingData(12.7, flatBottom ? 1.0 : 3.0, 2.54, 5.08));
-    mcEndMillTool mill(CuttingData(6.0, 3.0, 2.4, 2.4), 0.0, false);
+    mcVBitTool vbit(60.0, benchCuttingData(12.7, flatBottom ? 1.0 : 3.0, 2.54, 5.08));
+    mcEndMillTool mill(benchCuttingData(6.0, 3.0, 2.4, 2.4), 0.0, false);
     int parts = 0;
     for (auto _ : state) {
         mcKerfixParameterData carving;

@@ -5,6 +5,7 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneJobFile.h"
+#include "fuzz/FuzzScratch.h"
 #include "fuzz/FuzzSplitCompoundFile.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpathManager.h"
@@ -28,18 +29,17 @@ const std::vector<FuzzStreamName> kStreams = {{"VersionData", "Version"},       
 
 } // namespace
 
-// A job read writes its shading settings to the settings file: that goes to a folder of the fuzzer's own.
+// A job read writes its shading settings to the settings file: that goes to a scratch folder of the fuzzer's own.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const QString config = QDir::temp().filePath(QStringLiteral("kfx_fuzz_jobfile_config"));
-    QDir().mkpath(config);
-    setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+    FuzzUseScratchSettings(QStringLiteral("kfx_fuzz_jobfile"));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const QString path = QDir::temp().filePath(QStringLiteral("kfx_fuzz_jobfile_%1.krf")).arg(getpid());
+    static const QString path =
+        QDir(FuzzScratchFolder(QStringLiteral("kfx_fuzz_jobfile"))).filePath(QStringLiteral("job.krf"));
     if (!FuzzWriteCompoundInput(path, kStreams, data, size))
         return 0;
     utRecordingMessageSink messages;

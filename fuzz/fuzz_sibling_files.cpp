@@ -3,6 +3,7 @@
 // streams one after the other (see FuzzSplitCompoundFile.h). Anything but an import or a clean refusal is a fault.
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneDocFrame.h"
+#include "fuzz/FuzzScratch.h"
 #include "fuzz/FuzzSplitCompoundFile.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpathManager.h"
@@ -24,18 +25,16 @@ const std::vector<FuzzStreamName> kY3mStreams = {{"PositionData", "Position"},
                                                  {"ReliefData", "ViewData"},
                                                  {"VectorData", "Boundary"},
                                                  {"ToolpathData", "Toolpath"}};
-const std::vector<FuzzStreamName> kMgxStreams = {
-    {"ImagraData", "Data"},         {"ImagraData", "MaterialSize"}, {"ImagraData", "Simulation"},
-    {"ImagraData", "ToolpathParameters"}, {"ImagraData", "Tools"},  {"ReliefData", "ImageRelief"},
-    {"ImageData", "Image"},         {"ToolpathData", "Toolpath"}};
+const std::vector<FuzzStreamName> kMgxStreams = {{"ImagraData", "Data"},       {"ImagraData", "MaterialSize"},
+                                                 {"ImagraData", "Simulation"}, {"ImagraData", "ToolpathParameters"},
+                                                 {"ImagraData", "Tools"},      {"ReliefData", "ImageRelief"},
+                                                 {"ImageData", "Image"},       {"ToolpathData", "Toolpath"}};
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const QString config = QDir::temp().filePath(QStringLiteral("kfx_fuzz_sibling_config"));
-    QDir().mkpath(config);
-    setenv("XDG_CONFIG_HOME", config.toLocal8Bit().constData(), 1);
+    FuzzUseScratchSettings(QStringLiteral("kfx_fuzz_sibling"));
     return 0;
 }
 
@@ -44,9 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const bool mgx = data[0] & 1;
-    const QString path = QDir::temp().filePath(QStringLiteral("kfx_fuzz_sibling_%1.%2"))
-                             .arg(getpid())
-                             .arg(mgx ? QStringLiteral("mgx") : QStringLiteral("y3m"));
+    static const QDir scratch(FuzzScratchFolder(QStringLiteral("kfx_fuzz_sibling")));
+    const QString path = scratch.filePath(mgx ? QStringLiteral("sibling.mgx") : QStringLiteral("sibling.y3m"));
     if (!FuzzWriteCompoundInput(path, mgx ? kMgxStreams : kY3mStreams, data + 1, size - 1))
         return 0;
     utRecordingMessageSink messages;

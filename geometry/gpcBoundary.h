@@ -7,6 +7,8 @@
 
 #include "geometry/gePoint2.h"
 
+#include <memory>
+
 struct gpc_polygon;
 class vdContour;
 class vdContourGroup;
@@ -34,9 +36,17 @@ public:
     // The pieces of the straight line p1 p2 that the kind keeps (2: inside the boundary, 1: outside), as a
     // new owning group of one-line contours; null without a boundary, for an unset point, for coinciding ends
     // (within the tolerance) and when nothing is left.
+    // For kinds 1 and 2 only the boundary's contours whose boxes meet the line's strip take part: under the
+    // parity rule a contour that lies wholly outside the strip changes nothing in it, so the pieces are those of
+    // the whole boundary, found without passing every contour of a large boundary to the clipper per line.
     vdContourGroup* ClipLine(const gePoint2& p1, const gePoint2& p2, int kind) const;
 
 private:
+    struct ContourIndex;
+
+    vdContourGroup* ClipAgainst(const vdContourGroup* group, int kind, const gpc_polygon* clip) const;
+
     gpc_polygon* m_polygon = nullptr;
     double m_tolerance;
+    std::unique_ptr<ContourIndex> m_index; // the contours' boxes on a grid, with the polygon
 };

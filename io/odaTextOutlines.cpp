@@ -7,12 +7,7 @@
 
 #include <QList>
 
-odaTrueTypeOutliner::odaTrueTypeOutliner(const QString& faceName)
-{
-    txtLogFont logFont;
-    logFont.lfFaceName = faceName;
-    m_font = std::make_unique<txtTtfFont>(logFont);
-}
+odaTrueTypeOutliner::odaTrueTypeOutliner(const QString& faceName) : m_faceName(faceName) {}
 
 odaTrueTypeOutliner::~odaTrueTypeOutliner() = default;
 
@@ -21,6 +16,12 @@ bool odaTrueTypeOutliner::Outline(const std::string& utf8, double height, double
 {
     loops.clear();
     advance = 0.0;
+    if (!m_opened) {
+        m_opened = true;
+        txtLogFont logFont;
+        logFont.lfFaceName = m_faceName;
+        m_font = std::make_unique<txtTtfFont>(logFont);
+    }
     if (!m_font || m_font->IsInvalid() || !(height > 0.0))
         return false;
     // a drawing's text height is the height of its capitals: the face's "H" sets the scale

@@ -162,8 +162,8 @@ std::unique_ptr<vdContourGroup> OffsetNormalProfile(vdContourGroup& vectors, con
     std::unique_ptr<vdContourGroup> result;
     if (sharpen3d) {
         bool unused = false;
-        result.reset(vdGroupOffsetting::Offset(*source, distance, 0.0, 1, true, true, &unused, true, false, &tool,
-                                               nullptr));
+        result.reset(
+            vdGroupOffsetting::Offset(*source, distance, 0.0, 1, true, true, &unused, true, false, &tool, nullptr));
     } else {
         result = OffsetOpenLinked(*source, distance);
     }
@@ -183,8 +183,7 @@ std::unique_ptr<vdContourGroup> OffsetNormalProfile(vdContourGroup& vectors, con
 
 // The depth passes of the toolpath; message 686 (in every call) when a fluting pass goes deeper than the tool's
 // stepdown.
-void PlanProfilePasses(mcToolpathDepths& depths, const mcProfileParameterData& params, const mcTool& tool,
-                       bool fluting)
+void PlanProfilePasses(mcToolpathDepths& depths, const mcProfileParameterData& params, const mcTool& tool, bool fluting)
 {
     if (fluting) {
         depths.m_startDepth = params.m_startDepth;
@@ -250,8 +249,8 @@ std::unique_ptr<mcToolpath> BuildSteppedInlay(std::unique_ptr<mcProfileToolpath>
         return first;
     if (preview)
         *preview = JoinPreviews(std::move(*preview), std::move(secondPreview));
-    auto composite = std::make_unique<mcCompositeToolpath>(params.GetName(), tool.Clone(tool.IsInMM()), position,
-                                                           sources.Clone());
+    auto composite =
+        std::make_unique<mcCompositeToolpath>(params.GetName(), tool.Clone(tool.IsInMM()), position, sources.Clone());
     composite->AddToolpath(first.release());
     composite->AddToolpath(second.release());
     StoreProfileParameters(type, composite.get(), params, tabs, ramping, leads);
@@ -354,8 +353,7 @@ std::unique_ptr<vdContourGroup> OffsetProfileContours(vdContourGroup& contours, 
         break;
     case PROFILE_STEPPED_MALE_INLAY:
         result = OffsetMaleInlay(contours, r, 2.0 * r - a, interactive);
-        if (result && params.InlayStepWidth > 0.0 && AddInlayStepPasses(*result, *tool, params) &&
-            orientForDirection)
+        if (result && params.InlayStepWidth > 0.0 && AddInlayStepPasses(*result, *tool, params) && orientForDirection)
             *orientForDirection = false;
         break;
     case PROFILE_FEMALE_INLAY: {
@@ -382,9 +380,8 @@ std::unique_ptr<mcProfileToolpath> BuildProfileToolpath(std::unique_ptr<vdContou
                                                         const veEntityGroup& sources, bool sourceFlag,
                                                         const mcTool* tool, const mcProfileParameterData& params,
                                                         const mcTabFormData& tabs, const mcRampingData& ramping,
-                                                        const mcLeadInOutData& leads,
-                                                        const mcToolpathPosData& position, bool* leadsClipped,
-                                                        std::unique_ptr<vdContourGroup>* previewOut,
+                                                        const mcLeadInOutData& leads, const mcToolpathPosData& position,
+                                                        bool* leadsClipped, std::unique_ptr<vdContourGroup>* previewOut,
                                                         QString* toolpathType, bool interactive)
 {
     CalculatorDocument* doc = GetStrategyHost().GetDocument();
@@ -447,8 +444,8 @@ std::unique_ptr<mcProfileToolpath> BuildProfileToolpath(std::unique_ptr<vdContou
 
     if (params.UseTabs && !sharpen3d && !fluting && params.ProfileMode != PROFILE_STEPPED_MALE_INLAY) {
         // The allowance offset on its own (square corners) puts the path r + A from the vectors.
-        const bool allowanceApart = params.ProfileMode == PROFILE_NORMAL && params.CreateSquareCorners &&
-                                    params.m_allowance > 0.0;
+        const bool allowanceApart =
+            params.ProfileMode == PROFILE_NORMAL && params.CreateSquareCorners && params.m_allowance > 0.0;
         const double distance = profileOn ? 0.0 : offsetDistance + (allowanceApart ? params.m_allowance : 0.0);
         TransferProfileTabs(*doc, *working, params, *tool, distance);
     }
@@ -465,8 +462,7 @@ std::unique_ptr<mcProfileToolpath> BuildProfileToolpath(std::unique_ptr<vdContou
     // A start the user did not fix may leave a corner for a place where the leads fit (the start of an offset
     // lies nearest the vector's own, a corner of a rectangle, where a lead-in runs along the side before it and
     // would be clipped away). The stepped plug's rings keep the starts their sorter linked.
-    const bool freeLeadStarts =
-        !params.KeepStartPoints && !fluting && params.ProfileMode != PROFILE_STEPPED_MALE_INLAY;
+    const bool freeLeadStarts = !params.KeepStartPoints && !fluting && params.ProfileMode != PROFILE_STEPPED_MALE_INLAY;
     bool clipped = false;
     vdContourGroup* preview = nullptr;
     auto toolpath = std::make_unique<mcProfileToolpath>(
@@ -530,12 +526,12 @@ mcToolpath* CalculateProfileToolpath(bool interactive, mcProfileParameterData& p
 
     if (params.CornerSharpen && IsCornerSharpeningTool(tool, params) && CutBelowCone(*tool, params)) {
         if (interactive) {
-            const double depth = tool->LookupDepthAtRadius(
-                float(kProfileSharpenDepthShare * double(tool->GetRadius(inMM))), inMM);
+            const double depth =
+                tool->LookupDepthAtRadius(float(kProfileSharpenDepthShare * double(tool->GetRadius(inMM))), inMM);
             const QString units = kfxLoadString(inMM ? kMillimetresName : kInchesName);
-            utMessageBox(QString::asprintf(qUtf8Printable(kfxLoadString(kSharpenDepthTooDeep)), depth,
-                                           qUtf8Printable(units)),
-                         MB_USERICON);
+            utMessageBox(
+                QString::asprintf(qUtf8Printable(kfxLoadString(kSharpenDepthTooDeep)), depth, qUtf8Printable(units)),
+                MB_USERICON);
         }
         return nullptr;
     }
@@ -562,16 +558,16 @@ mcToolpath* CalculateProfileToolpath(bool interactive, mcProfileParameterData& p
     }
     std::unique_ptr<mcToolpath> result;
     if (params.ProfileMode == PROFILE_STEPPED_MALE_INLAY && kept)
-        result = BuildSteppedInlay(std::move(built), std::move(kept), *sources, sourceFlag, *tool, params, tabs,
-                                   ramping, leads, position, &leadsClipped, makePreview ? &preview : nullptr,
-                                   interactive);
+        result =
+            BuildSteppedInlay(std::move(built), std::move(kept), *sources, sourceFlag, *tool, params, tabs, ramping,
+                              leads, position, &leadsClipped, makePreview ? &preview : nullptr, interactive);
     else
         result = std::move(built);
 
     if (params.ProjectToolpath) {
         if (cmMeshModel* model = host.GetCompositeModel()) {
-            if (mcToolpath* projected = ProjectToolpathOntoModel(result.get(), model, GetDefaultTolerance(inMM, 0),
-                                                                 progress))
+            if (mcToolpath* projected =
+                    ProjectToolpathOntoModel(result.get(), model, GetDefaultTolerance(inMM, 0), progress))
                 result.reset(projected);
         }
     }
@@ -661,7 +657,10 @@ bool ReadProfileParameters(mcToolpath* toolpath, mcProfileParameterData& params,
     const mcTool* own = toolpath->GetTool();
     if (!own)
         return false;
+    // A tool record that cannot be copied (a bare tool of a damaged file) counts as no tool.
     tool.reset(own->Clone(own->IsInMM()));
+    if (!tool)
+        return false;
     ReadProfileParameterList(*toolpath, params, tabs, ramping, leads);
     return true;
 }

@@ -101,7 +101,7 @@ bool StoreProfileParameters(const QString& toolpathType, mcToolpath* toolpath, m
 
 // Editing and recalculation: the record's name (trimmed) and toolpath identifier, the toolpath's sources made the
 // selection of the job, a copy of its tool in `tool` (null when false is returned), and the parameter list read.
-// False for a null toolpath, without a job, or when the toolpath has no tool.
+// False for a null toolpath, without a job, or when the toolpath has no tool or one that cannot be copied.
 bool ReadProfileParameters(mcToolpath* toolpath, mcProfileParameterData& params, mcTabFormData& tabs,
                            mcRampingData& ramping, mcLeadInOutData& leads, std::unique_ptr<mcTool>& tool);
 // The parameter half of the above: the profile set by its keys, or without its version key the plain keys of

@@ -12,7 +12,7 @@
 
 // What every strategy's Read function takes first: the toolpath's trimmed name, its source vectors selected, its
 // identifier and a copy of its tool in its own units. False for no toolpath, without a job (the name is then read)
-// or without a tool (the name and identifier are then read).
+// or without a tool or one that cannot be copied (the name and identifier are then read).
 inline bool ReadToolpathIdentity(mcToolpath* toolpath, QString& name, UUID& id, std::unique_ptr<mcTool>& tool)
 {
     if (!toolpath)
@@ -24,7 +24,7 @@ inline bool ReadToolpathIdentity(mcToolpath* toolpath, QString& name, UUID& id, 
     if (!toolpath->GetTool())
         return false;
     tool.reset(toolpath->GetTool()->Clone(toolpath->GetTool()->IsInMM()));
-    return true;
+    return tool != nullptr;
 }
 
 // The toolpath read back for editing and recalculation: ReadToolpathIdentity, then the record's keys when present

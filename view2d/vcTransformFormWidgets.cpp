@@ -107,6 +107,7 @@ QLineEdit* vcTransformFormBase::AddEdit(int id, const QString& label, int labelI
     SetControlId(name, labelId);
     auto* edit = new QLineEdit(this);
     SetControlId(edit, id);
+    name->setBuddy(edit); // names the edit to assistive tools
     grid->addWidget(name, row, 0);
     grid->addWidget(edit, row, 1);
     if (unitId) {
@@ -125,17 +126,25 @@ void vcTransformFormBase::AddAnchorGroup(int anchor)
     SetControlId(label, 1095);
     grid->addWidget(label, row, 0, 1, 3);
     auto* group = new QButtonGroup(this);
-    // Laid out as the corners and the centre of a small box.
+    // Laid out as the corners and the centre of a small box, named by their places, Tab going through them as
+    // they are read: the top corners, the centre, the bottom corners.
     const QPoint cells[5] = {{0, 0}, {2, 0}, {0, 2}, {2, 2}, {1, 1}};
+    const char* const names[5] = {"Topo esquerdo", "Topo direito", "Fundo esquerdo", "Fundo direito", "Centro"};
     auto* box = new QWidget(this);
     auto* boxGrid = new QGridLayout(box);
+    QRadioButton* radios[5] = {};
     for (int i = 0; i < 5; ++i) {
         auto* radio = new QRadioButton(box);
         SetControlId(radio, kFirstAnchorId + i);
+        radio->setAccessibleName(QString::fromUtf8(names[i]));
         group->addButton(radio, i);
         boxGrid->addWidget(radio, cells[i].y(), cells[i].x());
         radio->setChecked(i == anchor);
+        radios[i] = radio;
     }
+    QWidget::setTabOrder(radios[1], radios[4]);
+    QWidget::setTabOrder(radios[4], radios[2]);
+    QWidget::setTabOrder(radios[2], radios[3]);
     grid->addWidget(box, row + 1, 0, 1, 3);
 }
 

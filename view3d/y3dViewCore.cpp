@@ -314,6 +314,33 @@ unsigned y3dViewCore::StripCommandAt(int x, int y) const
     return kStripCommands[index];
 }
 
+unsigned y3dViewCore::GetStripCommand(int index) const
+{
+    return index >= 0 && index < GetStripButtonCount() ? kStripCommands[index] : 0;
+}
+
+bool y3dViewCore::GetStripButtonRect(int index, int& left, int& top, int& buttonWidth, int& buttonHeight) const
+{
+    if (index < 0 || index >= GetStripButtonCount() || width <= 0)
+        return false;
+    buttonWidth = overlayWidth / overlayButtons;
+    buttonHeight = overlayHeight;
+    left = width - overlayRight - overlayWidth + index * buttonWidth;
+    top = overlayTop;
+    return true;
+}
+
+bool y3dViewCore::PressStripButton(int index)
+{
+    const unsigned command = GetStripCommand(index);
+    if (!command)
+        return false;
+    y3dViewHost* host = y3dGetViewHost();
+    if (!host || !host->PostCommand(command))
+        OnCommand(command);
+    return true;
+}
+
 void y3dViewCore::AddMouseCallback(MouseList list, MouseCallback callback, void* userData)
 {
     mouseCallbacks[list].push_back({callback, userData});
@@ -337,9 +364,9 @@ bool y3dViewCore::OfferMouse(MouseList list, unsigned flags, int x, int y, int d
 void y3dViewCore::OnLButtonDown(unsigned flags, int x, int y)
 {
     if (const unsigned command = StripCommandAt(x, y)) {
-        y3dViewHost* host = y3dGetViewHost();
-        if (!host || !host->PostCommand(command))
-            OnCommand(command);
+        for (int i = 0; i < GetStripButtonCount(); ++i)
+            if (GetStripCommand(i) == command)
+                PressStripButton(i);
         return;
     }
     if (OfferMouse(leftDownList, flags, x, y, 0))

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <vector>
@@ -108,6 +109,13 @@ public:
 
     // The command of the view-button strip under the point, or 0.
     unsigned StripCommandAt(int x, int y) const;
+    // The strip's buttons one by one: their number (0 without a strip), the command of button `index` (0 out of
+    // range), its rectangle in client coordinates (false out of range or before the view has a size), and a press
+    // of it as a click on it gives: the command goes to the view host, or runs here without one.
+    int GetStripButtonCount() const { return overlayButtons > 0 ? std::min(overlayButtons, 5) : 0; }
+    unsigned GetStripCommand(int index) const;
+    bool GetStripButtonRect(int index, int& left, int& top, int& buttonWidth, int& buttonHeight) const;
+    bool PressStripButton(int index);
     int GetStripWidth() const { return overlayWidth; }
     int GetStripHeight() const { return overlayHeight; }
     void SetStripShown(bool shown) { overlayShown = shown; }

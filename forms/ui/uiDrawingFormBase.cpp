@@ -9,6 +9,7 @@
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcViewDocument.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,9 +159,15 @@ QLineEdit* uiDrawingFormBase::AddEdit(int id, const QString& label, int labelId,
 QRadioButton* uiDrawingFormBase::AddRadio(int id, const QString& text, int column)
 {
     QGridLayout* grid = Grid(this);
+    const QLayoutItem* last = grid->count() > 0 ? grid->itemAt(grid->count() - 1) : nullptr;
+    const bool follows = m_radioSet && m_lastRadio && last && last->widget() == m_lastRadio;
     auto* radio = new QRadioButton(text, this);
     SetControlId(radio, id);
     grid->addWidget(radio, column == 0 ? grid->rowCount() : grid->rowCount() - 1, column);
+    if (!follows)
+        m_radioSet = new QButtonGroup(this);
+    m_radioSet->addButton(radio);
+    m_lastRadio = radio;
     return radio;
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -55,6 +56,8 @@ protected:
     QLineEdit* AddEdit(int id, const QString& label, int labelId, int unitId);
     // The rule of the edit `id` (default: any finite number within the limit).
     void SetFieldRule(int id, const utValueRule& rule);
+    // Radios added one after the other are one exclusive set; a heading, an edit or any other control in
+    // between starts a new set, so that choosing in one set leaves the others' choices alone.
     QRadioButton* AddRadio(int id, const QString& text, int column = 0);
     // Button 1 (the default, "Criar") and button 2 ("Fechar").
     QPushButton* AddButtons();
@@ -70,4 +73,8 @@ protected:
     bool m_observing;
     bool m_hosted = false;
     int m_updating = 0;
+
+private:
+    QButtonGroup* m_radioSet = nullptr; // the set of the radio added last
+    QRadioButton* m_lastRadio = nullptr;
 };

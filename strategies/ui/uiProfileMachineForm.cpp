@@ -17,6 +17,7 @@
 #include "strategies/ui/uiToolpathDialogData.h"
 #include "strategies/ui/uiToolpathFormEditors.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
+#include "util/ui/utFormFit.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utMessageBox.h"
 #include "util/utProfile.h"
@@ -414,11 +415,27 @@ bool uiProfileMachineForm::OnInitDialog()
     m_pages->AddPages(this, this, Grid(), m_pageRow + 1, mode == PROFILE_NORMAL, true,
                       mode != PROFILE_STEPPED_MALE_INLAY, true);
     UpdateControls();
+    // The pages were added last but sit above the projection check and the name: Tab reaches them first.
+    QWidget* project = GetDlgItem(kProjectToolpath);
+    QWidget* name = GetDlgItem(kNameEdit);
+    QWidget* calculate = GetDlgItem(kCalculateButton);
+    QWidget* close = GetDlgItem(kCloseButton);
+    QWidget* lastPage = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w != project && w != name && w != calculate &&
+            w != close)
+            lastPage = w;
+    if (lastPage && project && name) {
+        QWidget::setTabOrder(lastPage, project);
+        QWidget::setTabOrder(project, name);
+    }
     PutButtonsLastInTabOrder();
     if (m_profile.KeepStartPoints) {
         vcCadContour::SetStartPointDisplay(true);
         RedrawDrawing();
     }
+    // Every text shows whole at the tool box's width.
+    utFitFormToParent(this);
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include "strategies/ui/uiProfilePage.h"
 #include "strategies/ui/uiToolpathDialogData.h"
 #include "strategies/ui/uiToolpathFormRegistry.h"
+#include "util/ui/utFormFit.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utUnits.h"
 
@@ -188,6 +189,8 @@ bool uiTabForm::OnInitDialog()
     if (auto* unit = qobject_cast<QLabel*>(GetDlgItem(kDistanceUnits)))
         unit->setText(kfxLoadString(InMM() ? kUnitsMM : kUnitsInch));
     UpdateControls();
+    // Every text, the help text of the tool too, shows whole at the tool box's width.
+    utFitFormToParent(this);
     vcToolpathTabTool::SetOpenForm(this);
     StrategyHost& host = GetStrategyHost();
     if (CalculatorDocument* doc = host.GetDocument())

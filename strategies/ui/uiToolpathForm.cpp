@@ -11,6 +11,7 @@
 #include "strategies/FormDefaults.h"
 #include "strategies/StrategyHost.h"
 #include "strategies/ToolpathPosSetup.h"
+#include "util/ui/utFormFit.h"
 #include "util/ui/utNumberField.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utMessageBox.h"
@@ -243,6 +244,8 @@ bool uiToolpathForm::OnInitDialog()
     UpdateData(true);
     WriteUnitLabels();
     UpdateControls();
+    // Every text shows whole at the tool box's width.
+    utFitFormToParent(this);
     return ok;
 }
 

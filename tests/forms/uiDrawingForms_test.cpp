@@ -2,7 +2,6 @@
 // view, and the polyline form.
 
 #include "drawing/vcCadLayer.h"
-#include "tests/forms/fmViewFixture.h"
 #include "drawing/vcCadPolyline.h"
 #include "drawing/vcSelectionList.h"
 #include "forms/PolygonForm.h"
@@ -15,6 +14,7 @@
 #include "forms/ui/uiShapeForms.h"
 #include "forms/ui/uiTrimForm.h"
 #include "geometry/vdContour.h"
+#include "tests/forms/fmViewFixture.h"
 #include "util/ui/utBitmapResource.h"
 #include "util/utMessageBox.h"
 #include "util/utProfile.h"
@@ -27,6 +27,7 @@
 #include "view2d/vcTrimTool.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -189,6 +190,52 @@ TEST_F(DrawingForms, RectangleFormWithItsTool)
     ASSERT_TRUE(again.Create(425, nullptr));
     EXPECT_EQ(doc.GetSelection()->GetCount(), 1);
     EXPECT_NEAR(again.Model().width, Last()->GetContourConst()->BoundingBox2D().XLength(), 1e-9);
+}
+
+// The insertion point and the corner type are two sets of radios in one form: a choice in either, by click, by
+// Space or by the accessibility action, checks that radio and leaves the other set's choice alone.
+TEST_F(DrawingForms, RectangleFormRadioSetsChooseSeparately)
+{
+    RectangleEllipseForm form(&doc, true);
+    ASSERT_TRUE(form.Create(234, nullptr));
+    form.show();
+    const struct
+    {
+        const char* name;
+        std::function<void(QRadioButton*)> choose;
+    } ways[] = {
+        {"click", [](QRadioButton* r) { QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(8, r->height() / 2)); }},
+        {"space",
+         [](QRadioButton* r) {
+             r->setFocus();
+             QTest::keyClick(r, Qt::Key_Space);
+         }},
+        {"accessibility action",
+         [](QRadioButton* r) {
+             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(r);
+             ASSERT_TRUE(a && a->actionInterface());
+             // The press is an animated click: it lands once its timer has run.
+             a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+             QTRY_VERIFY_WITH_TIMEOUT(r->isChecked(), 2000);
+         }},
+    };
+    int anchor = 0;
+    int corner = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        anchor = (anchor + 1) % 5;
+        way.choose(form.Radio(RectangleEllipseForm::kAnchorIds[anchor]));
+        EXPECT_TRUE(form.Radio(RectangleEllipseForm::kAnchorIds[anchor])->isChecked());
+        EXPECT_EQ(form.Model().anchor, anchor);
+        EXPECT_TRUE(form.Radio(1450 + corner)->isChecked());
+        corner = (corner + 1) % 3;
+        way.choose(form.Radio(1450 + corner));
+        EXPECT_TRUE(form.Radio(1450 + corner)->isChecked());
+        EXPECT_EQ(form.Model().cornerType, corner);
+        EXPECT_TRUE(form.Radio(RectangleEllipseForm::kAnchorIds[anchor])->isChecked());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(form.Radio(RectangleEllipseForm::kAnchorIds[i])->isChecked(), i == anchor) << i;
+    }
 }
 
 TEST_F(DrawingForms, CircleFormDiameterModeAndClicks)
@@ -407,7 +454,8 @@ TEST_F(DrawingForms, FilletFormRadiusDefaultsTypesAndItsRegistry)
         ASSERT_TRUE(form.Create(480, nullptr));
         EXPECT_TRUE(Current()->IsNamed("vcFilletTool"));
         EXPECT_EQ(form.Edit(uiFilletForm::kRadiusEdit)->text(), QStringLiteral("5.0"));
-        EXPECT_EQ(form.Edit(uiFilletForm::kRadiusEdit)->accessibleName(), QStringLiteral("Arredondar/Raio da Ferramenta:"));
+        EXPECT_EQ(form.Edit(uiFilletForm::kRadiusEdit)->accessibleName(),
+                  QStringLiteral("Arredondar/Raio da Ferramenta:"));
         ExpectNamedControls(form);
         EXPECT_TRUE(form.Radio(1883)->isChecked());
         // Typing 0 leaves every corner refused until a positive radius is typed.

@@ -315,6 +315,128 @@ TEST(gpcBoundary, ClipLineAcrossSquare)
     EXPECT_FALSE(std::unique_ptr<vdContourGroup>(boundary.ClipLine(gePoint2(-5, 5), gePoint2(15, 5), 7)));
 }
 
+// A boundary of many contours: a frame around a 10 x 10 grid of square holes, an island in every second hole
+// and a square far off. The pieces of lines across it are checked against the parity rule worked out from the
+// squares themselves (every crossing of a square's side flips inside and outside), so that a line sees the same
+// boundary whichever contours near it take part in its clip.
+struct SquareBox
+{
+    double x0, y0, x1, y1;
+    bool Holds(double x, double y) const { return x > x0 && x < x1 && y > y0 && y < y1; }
+};
+
+std::vector<SquareBox> FrameWithHoles()
+{
+    std::vector<SquareBox> boxes{{-50, -50, 150, 150}, {200, 0, 210, 10}};
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            boxes.push_back({10.0 * i + 1, 10.0 * j + 1, 10.0 * i + 8, 10.0 * j + 8});
+            if ((i + j) % 2 == 0)
+                boxes.push_back({10.0 * i + 3, 10.0 * j + 3, 10.0 * i + 6, 10.0 * j + 6});
+        }
+    return boxes;
+}
+
+// The parameter ranges of p1 p2 inside an odd number of the boxes.
+std::vector<LinePiece> ParityPieces(const std::vector<SquareBox>& boxes, gePoint2 p1, gePoint2 p2)
+{
+    std::vector<double> ts{0.0, 1.0};
+    const double dx = p2.x - p1.x, dy = p2.y - p1.y;
+    for (const SquareBox& b : boxes) {
+        for (double x : {b.x0, b.x1})
+            if (dx != 0.0) {
+                const double t = (x - p1.x) / dx;
+                const double y = p1.y + t * dy;
+                if (t > 0.0 && t < 1.0 && y >= b.y0 && y <= b.y1)
+                    ts.push_back(t);
+            }
+        for (double y : {b.y0, b.y1})
+            if (dy != 0.0) {
+                const double t = (y - p1.y) / dy;
+                const double x = p1.x + t * dx;
+                if (t > 0.0 && t < 1.0 && x >= b.x0 && x <= b.x1)
+                    ts.push_back(t);
+            }
+    }
+    std::sort(ts.begin(), ts.end());
+    std::vector<LinePiece> pieces;
+    for (size_t i = 0; i + 1 < ts.size(); ++i) {
+        const double m = (ts[i] + ts[i + 1]) / 2.0;
+        int count = 0;
+        for (const SquareBox& b : boxes)
+            count += b.Holds(p1.x + m * dx, p1.y + m * dy) ? 1 : 0;
+        if (count % 2 == 0 || ts[i + 1] - ts[i] < 1e-12)
+            continue;
+        if (!pieces.empty() && std::fabs(pieces.back().x1 - ts[i]) < 1e-12)
+            pieces.back().x1 = ts[i + 1];
+        else
+            pieces.push_back({ts[i], ts[i + 1]});
+    }
+    return pieces;
+}
+
+std::vector<LinePiece> Complement(const std::vector<LinePiece>& inside)
+{
+    std::vector<LinePiece> outside;
+    double t = 0.0;
+    for (const LinePiece& p : inside) {
+        if (p.x0 > t)
+            outside.push_back({t, p.x0});
+        t = p.x1;
+    }
+    if (t < 1.0)
+        outside.push_back({t, 1.0});
+    return outside;
+}
+
+TEST(gpcBoundary, ClipLineOverManyContoursFollowsTheParityRule)
+{
+    gpcHeap heap(1000000, 0, 40, 1000);
+    const std::vector<SquareBox> boxes = FrameWithHoles();
+    std::vector<std::unique_ptr<vdContour>> squares;
+    for (const SquareBox& b : boxes)
+        squares.push_back(Square(b.x0, b.y0, b.x1, b.y1));
+    auto group = Group(std::move(squares));
+    gpcBoundary boundary(group.get(), 0.001);
+    ASSERT_TRUE(boundary.HasPolygon());
+    // Lines along the rows and columns of holes, a short one inside one hole, lines at angles, one through the far
+    // square only and one that misses everything; none passes within the strip's half width of a corner. Oblique
+    // pieces end where the strip's long side leaves a square, up to w / tan(angle) from the centre line's crossing.
+    const struct
+    {
+        gePoint2 p1, p2;
+        double tolerance;
+    } lines[] = {
+        {{-60, 4.5}, {160, 4.5}, 1e-9}, {{-60, 12}, {160, 12}, 1e-9},   {{44.5, -60}, {44.5, 160}, 1e-9},
+        {{3.5, 2}, {3.5, 7}, 1e-9},     {{10.5, 4.5}, {17, 4.5}, 1e-9}, {{-60, -37}, {160, 151}, 0.02},
+        {{-40, 140}, {140, -41}, 0.02}, {{2, 2.2}, {97, 98.3}, 0.02},   {{190, 5}, {220, 5}, 1e-9},
+        {{300, 300}, {310, 301}, 1e-9}, {{-49, 149}, {149, 149}, 1e-9},
+    };
+    for (const auto& line : lines) {
+        SCOPED_TRACE(testing::Message() << line.p1.x << "," << line.p1.y << " " << line.p2.x << "," << line.p2.y);
+        const std::vector<LinePiece> inside = ParityPieces(boxes, line.p1, line.p2);
+        for (int kind : {vdBooleanIntersection, vdBooleanDifference}) {
+            SCOPED_TRACE(kind);
+            const std::vector<LinePiece> want = kind == vdBooleanIntersection ? inside : Complement(inside);
+            std::unique_ptr<vdContourGroup> r(boundary.ClipLine(line.p1, line.p2, kind));
+            std::vector<LinePiece> got;
+            const double length = std::hypot(line.p2.x - line.p1.x, line.p2.y - line.p1.y);
+            for (POSITION pos = r ? r->GetHeadPosition() : nullptr; pos;) {
+                const vdContour* c = vdContourGroup::GetNext(pos);
+                auto along = [&](const gePoint2& p) { return std::hypot(p.x - line.p1.x, p.y - line.p1.y) / length; };
+                double a = along(c->StartPoint2D()), b = along(c->EndPoint2D());
+                got.push_back({std::min(a, b), std::max(a, b)});
+            }
+            std::sort(got.begin(), got.end(), [](const LinePiece& a, const LinePiece& b) { return a.x0 < b.x0; });
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                EXPECT_NEAR(got[i].x0 * length, want[i].x0 * length, line.tolerance) << i;
+                EXPECT_NEAR(got[i].x1 * length, want[i].x1 * length, line.tolerance) << i;
+            }
+        }
+    }
+}
+
 TEST(gpcBoundary, ClipContoursAndGroups)
 {
     gpcHeap heap(1000000, 0, 40, 1000);

@@ -92,8 +92,8 @@ TEST(FlutePasses, TruncatedQuotientPlusOneAboveAFifthOfATenth)
         double depth, pass;
         int passes;
     };
-    const Case cases[] = {{10.0, 3.0, 4}, {9.1, 3.0, 3}, {9.16, 3.0, 4}, {3.0, 3.0, 1}, {4.2, 4.0, 1}, {3.15, 3.0, 1},
-                          {0.0, 3.0, 1},  {2.0, 3.0, 1}, {6.0, 0.0, 1}, {-10.0, 3.0, 4}};
+    const Case cases[] = {{10.0, 3.0, 4}, {9.1, 3.0, 3}, {9.16, 3.0, 4}, {3.0, 3.0, 1}, {4.2, 4.0, 1},
+                          {3.15, 3.0, 1}, {0.0, 3.0, 1}, {2.0, 3.0, 1},  {6.0, 0.0, 1}, {-10.0, 3.0, 4}};
     for (const Case& c : cases)
         EXPECT_EQ(FlutePassCount(c.depth, c.pass), c.passes) << c.depth << " / " << c.pass;
 }
@@ -287,7 +287,10 @@ protected:
             g.AddTail(Line(10, 10, 40, 10));
         };
     }
-    bool Calculate(bool interactive = true) { return CalculateFlutingToolpath(interactive, &data, &job.setup, tool.get(), nullptr, true); }
+    bool Calculate(bool interactive = true)
+    {
+        return CalculateFlutingToolpath(interactive, &data, &job.setup, tool.get(), nullptr, true);
+    }
 
     PocketTestJob job;
     mcFlutingParameterData data;
@@ -408,6 +411,11 @@ TEST_F(FlutingCalculator, RecordReadBackForEditingAndRecalculation)
     EXPECT_EQ(mcGetToolpathManager().GetToolpath(0)->GetUUID(), id);
     EXPECT_TRUE(job.Texts().empty());
     EXPECT_FALSE(ReadFlutingParameters(nullptr, read, &tool));
+    // A bare tool record (what a damaged file can hold) has no copy: read as a toolpath without a tool.
+    mcToolpath bare(QStringLiteral("Bare"), new mcTool(), job.setup, nullptr);
+    tool = reinterpret_cast<mcTool*>(&bare);
+    EXPECT_FALSE(ReadFlutingParameters(&bare, read, &tool));
+    EXPECT_EQ(tool, nullptr);
 }
 
 TEST(FlutingRampShare, OnlyRampsGivenAsAShareAreChecked)
@@ -420,9 +428,8 @@ TEST(FlutingRampShare, OnlyRampsGivenAsAShareAreChecked)
         double ratio;
         bool ok;
     };
-    const Case cases[] = {{1, true, 0.0, false}, {2, true, 1.01, false}, {1, true, -0.5, false},
-                          {2, true, 1.0, true},  {1, true, 0.01, true},  {0, true, 5.0, true},
-                          {1, false, 0.0, true}, {2, true, NAN, false}};
+    const Case cases[] = {{1, true, 0.0, false}, {2, true, 1.01, false}, {1, true, -0.5, false}, {2, true, 1.0, true},
+                          {1, true, 0.01, true}, {0, true, 5.0, true},   {1, false, 0.0, true},  {2, true, NAN, false}};
     int refused = 0;
     for (const Case& c : cases) {
         mcFlutingParameterData data;

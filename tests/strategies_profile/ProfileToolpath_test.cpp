@@ -17,8 +17,8 @@
 #include "resources/kfxStringTable.h"
 #include "tests/strategies_profile/ProfileTestJob.h"
 #include "util/utParameter.h"
-#include "view3d/cmMeshModel.h"
 #include "util/utParameterList.h"
+#include "view3d/cmMeshModel.h"
 
 #include <gtest/gtest.h>
 
@@ -237,8 +237,8 @@ TEST_F(ProfileCalculator, PassesAreEqualStepsWithOneMoreAboveATenthOfTheStepdown
         double stepdown;
         std::vector<double> depths;
     };
-    for (const Case& c : {Case{9.2, 3.0, {9.2 / 3, 2 * 9.2 / 3, 9.2}}, Case{9.4, 3.0, {2.35, 4.7, 7.05, 9.4}},
-                          Case{2.0, 3.0, {2.0}}}) {
+    for (const Case& c :
+         {Case{9.2, 3.0, {9.2 / 3, 2 * 9.2 / 3, 9.2}}, Case{9.4, 3.0, {2.35, 4.7, 7.05, 9.4}}, Case{2.0, 3.0, {2.0}}}) {
         tool = ProfileEndMill(6.0, c.stepdown);
         params.m_cutDepth = c.cut;
         params.m_startDepth = 1.0;
@@ -476,8 +476,8 @@ TEST(ProfileInlaySteps, TheStepCountRoundsUpWhenTheRestExceedsAFifthOfTheStepove
         double distance, stepover;
         int count;
     };
-    for (const Case& c : {Case{2.3, 1.0, 3}, Case{2.1, 1.0, 2}, Case{2.19, 1.0, 2}, Case{2.21, 1.0, 3}, Case{0.1, 1.0, 1},
-                          Case{2.0, 0.0, 1}, Case{0.0, 1.0, 1}})
+    for (const Case& c : {Case{2.3, 1.0, 3}, Case{2.1, 1.0, 2}, Case{2.19, 1.0, 2}, Case{2.21, 1.0, 3},
+                          Case{0.1, 1.0, 1}, Case{2.0, 0.0, 1}, Case{0.0, 1.0, 1}})
         EXPECT_EQ(ProfileInlayStepCount(c.distance, c.stepover), c.count) << c.distance << " " << c.stepover;
 }
 
@@ -625,6 +625,11 @@ TEST_F(ProfileCalculator, OlderToolpathsAreReadFromTheirPlainKeysInTheirOwnUnits
     EXPECT_EQ(read.m_profileSide, PROFILE_INSIDE);
     EXPECT_EQ(read.m_cutDirection, 1);
     EXPECT_DOUBLE_EQ(readRamping.RampDistance, 11.0); // no ramping set in the list
+
+    // A bare tool record (what a damaged file can hold) has no copy: read as a toolpath without a tool.
+    mcToolpath bare(QStringLiteral("Bare"), new mcTool(), job.setup, nullptr);
+    EXPECT_FALSE(ReadProfileParameters(&bare, read, readTabs, readRamping, readLeads, readTool));
+    EXPECT_FALSE(readTool);
 
     // Without a job nothing is read.
     job.host.document = nullptr;

@@ -1,21 +1,34 @@
-// The tool box forms laid out at the tool box's width (the floating toolpath manager at its least width) (run once as they are and once at 150% scale): every text
-// of a label, check box or radio button shows whole (a label fits or wraps into rows that have the height its
-// lines need), every control lies inside the form, and every edit and combo box that is shown has an accessible
-// name. With KFX_FORM_PICTURES set, a picture of each form is written to that folder.
+// The tool box forms laid out at the tool box's width (the floating toolpath manager at its least width) (run once as
+// they are and once at 150% scale): every text of a label, check box or radio button shows whole (a label fits or wraps
+// into rows that have the height its lines need), every control lies inside the form, and every edit and combo box that
+// is shown has an accessible name. With KFX_FORM_PICTURES set, a picture of each form is written to that folder.
 
+#include "forms/ui/JoinForm.h"
+#include "forms/ui/uiFilletForm.h"
+#include "forms/ui/uiMeasureForm.h"
 #include "forms/ui/uiPolylineForm.h"
 #include "forms/ui/uiShapeForms.h"
+#include "forms/ui/uiTrimForm.h"
 #include "strategies/ui/CSimulationForm.h"
 #include "strategies/ui/ToolpathListDialog.h"
 #include "strategies/ui/ToolpathListManagementDialog.h"
+#include "strategies/ui/ToolpathPosForm.h"
 #include "strategies/ui/ToolpathSaveForm.h"
 #include "strategies/ui/ToolpathSummaryForm.h"
+#include "strategies/ui/uiBevelCarveForm.h"
+#include "strategies/ui/uiDrillForm.h"
+#include "strategies/ui/uiFlutingForm.h"
+#include "strategies/ui/uiInlayForm.h"
 #include "strategies/ui/uiKerfixForm.h"
+#include "strategies/ui/uiPocketMachineForm.h"
+#include "strategies/ui/uiProfileMachineForm.h"
 #include "strategies/ui/uiQuickEngraveDialog.h"
+#include "strategies/ui/uiTabForm.h"
 #include "strategies/ui/uiTextureForm.h"
 #include "tests/forms/fmViewFixture.h"
 #include "tests/strategies_save/SaveFormTestSupport.h"
 #include "util/ui/utFormFit.h"
+#include "view2d/vcTransformFormWidgets.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -53,7 +66,8 @@ QRect InForm(const QWidget* w, const QWidget* form)
 
 QString Describe(const QWidget* w, const QString& text)
 {
-    return QStringLiteral("%1 \"%2\" %3x%4").arg(QString::fromLatin1(w->metaObject()->className()), text)
+    return QStringLiteral("%1 \"%2\" %3x%4")
+        .arg(QString::fromLatin1(w->metaObject()->className()), text)
         .arg(w->width())
         .arg(w->height());
 }
@@ -71,10 +85,9 @@ QStringList Faults(QWidget* form)
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->text().isEmpty() || !label->pixmap().isNull())
                 continue;
-            const bool fits = label->wordWrap()
-                                  ? label->minimumSizeHint().width() <= label->width() &&
-                                        label->heightForWidth(label->width()) <= label->height()
-                                  : label->sizeHint().width() <= label->width();
+            const bool fits = label->wordWrap() ? label->minimumSizeHint().width() <= label->width() &&
+                                                      label->heightForWidth(label->width()) <= label->height()
+                                                : label->sizeHint().width() <= label->width();
             if (!fits)
                 faults << QStringLiteral("clipped: ") + Describe(label, label->text());
         } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
@@ -84,8 +97,8 @@ QStringList Faults(QWidget* form)
         } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) {
             QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
             if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
-                faults << QStringLiteral("without an accessible name: ") + Describe(w, QString::number(
-                                                                                          utTaskPanelDlg::GetControlId(w)));
+                faults << QStringLiteral("without an accessible name: ") +
+                              Describe(w, QString::number(utTaskPanelDlg::GetControlId(w)));
         }
     }
     return faults;
@@ -128,8 +141,7 @@ const FormCase kForms[] = {
      uiQuickEngraveDialog::IDD},
     {"texture", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiTextureForm(); }, 274},
     {"save", [](vcViewDocument*) -> utTaskPanelDlg* { return new ToolpathSaveForm(); }, ToolpathSaveForm::IDD},
-    {"summary", [](vcViewDocument*) -> utTaskPanelDlg* { return new ToolpathSummaryForm(); },
-     ToolpathSummaryForm::IDD},
+    {"summary", [](vcViewDocument*) -> utTaskPanelDlg* { return new ToolpathSummaryForm(); }, ToolpathSummaryForm::IDD},
     {"simulation", [](vcViewDocument*) -> utTaskPanelDlg* { return new CSimulationForm(); },
      CSimulationForm::kTemplateId},
     {"toolpath list",
@@ -146,6 +158,24 @@ const FormCase kForms[] = {
     {"polygon", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiPolygonForm(doc); }, 0},
     {"star", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiStarForm(doc); }, 0},
     {"polyline", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiPolylineForm(doc); }, 457},
+    {"fillet", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiFilletForm(doc); }, 480},
+    {"measure", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiMeasureForm(doc); }, 348},
+    {"trim", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new uiTrimForm(doc); }, 607},
+    {"move", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new MoveForm(doc); }, 230},
+    {"scale", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new SizeForm(doc); }, 229},
+    {"rotate", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new RotateForm(doc); }, 232},
+    {"mirror", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new MirrorForm(doc); }, 233},
+    {"profile", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiProfileMachineForm(nullptr, PROFILE_NORMAL); },
+     0},
+    {"pocket", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiPocketMachineForm(POCKET_NORMAL); }, 277},
+    {"drilling", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiDrillForm(); }, 278},
+    {"fluting", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiFlutingForm(); }, 565},
+    {"prism", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiBevelCarveForm(); }, 564},
+    {"inlay", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiInlayForm(); }, uiInlayForm::kTemplate},
+    {"tabs", [](vcViewDocument*) -> utTaskPanelDlg* { return new uiTabForm(nullptr); }, uiTabForm::kTemplate},
+    {"join", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new JoinForm(doc); }, 249},
+    {"material setup", [](vcViewDocument*) -> utTaskPanelDlg* { return new ToolpathPosForm(); },
+     ToolpathPosForm::kTemplateId},
 };
 
 class FormFit : public fmViewFixture
@@ -176,7 +206,10 @@ TEST_F(FormFit, EveryFormShowsItsTextsWholeAndNamesItsFieldsAtTheToolboxWidth)
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.name);
         utTaskPanelDlg* form = c.make(&doc);
-        ASSERT_TRUE(form->Create(c.templateId, &group));
+        unsigned templateId = c.templateId;
+        if (auto* profile = dynamic_cast<uiProfileMachineForm*>(form))
+            templateId = unsigned(profile->GetDialogId());
+        ASSERT_TRUE(form->Create(templateId, &group));
         group.show();
         // The group gives its form the group's width and keeps the height the form had when it was added.
         form->resize(c.width, form->height());

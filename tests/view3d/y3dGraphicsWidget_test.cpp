@@ -1,14 +1,15 @@
 // The OpenGL view on a real X server (Xvfb with Mesa): a toolpath and the origin axes appear in a render, the
 // wheel zooms, the saved image is the frame as shown.
 
+#include "resources/kfxStringTable.h"
 #include "tests/machining/mcToolpathTestSupport.h"
+#include "util/utMessageSink.h"
 #include "view3d/rlfDrawableRelief.h"
 #include "view3d/ui/y3dGraphicsWidget.h"
 #include "view3d/y3dDrawableList.h"
-#include "resources/kfxStringTable.h"
-#include "util/utMessageSink.h"
 #include "view3d/y3dViewSettings.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -218,6 +219,47 @@ TEST_F(GLViewTest, SavedBackgroundIsNotShadedAgain)
     // Outside the rectangle the saved image stays as it was.
     EXPECT_EQ(frame.pixelColor(r.left - 3, px[1]).red(), before.red());
     list.RemoveDrawable(&relief, false);
+}
+
+// The strip's buttons are named push buttons to assistive tools, where they are drawn, and their press action
+// does what a click does.
+TEST_F(GLViewTest, StripButtonsAreNamedPushButtons)
+{
+    SavingWidget view(&list);
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("Vista 3D"));
+    ASSERT_EQ(a->childCount(), 5);
+    const QString names[5] = {QStringLiteral("Zoom de tudo"), QString::fromUtf8("Vista Isométrica"),
+                              QStringLiteral("Vista Plana"), QStringLiteral("Vista ao longo de X"),
+                              QStringLiteral("Vista ao longo de Y")};
+    const QRect shown(view.mapToGlobal(QPoint(0, 0)), view.size());
+    for (int i = 0; i < 5; ++i) {
+        QAccessibleInterface* b = a->child(i);
+        ASSERT_TRUE(b && b->isValid()) << i;
+        EXPECT_EQ(b->text(QAccessible::Name), names[i]);
+        EXPECT_EQ(b->role(), QAccessible::Button);
+        EXPECT_EQ(b->parent(), a);
+        EXPECT_EQ(a->indexOfChild(b), i);
+        EXPECT_TRUE(shown.contains(b->rect())) << i;
+        EXPECT_EQ(a->childAt(b->rect().center().x(), b->rect().center().y()), b);
+        // The drawn button under the rectangle's centre is this one's command.
+        const QPoint centre = view.mapFromGlobal(b->rect().center());
+        EXPECT_EQ(view.StripCommandAt(centre.x(), centre.y()), view.GetStripCommand(i));
+        ASSERT_TRUE(b->actionInterface());
+        EXPECT_EQ(b->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    }
+    // Pressed: the side view looks along X, like a click on that button.
+    a->child(3)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_GT(std::fabs(view.GetViewDirection().x), 0.999);
+    a->child(2)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_GT(std::fabs(view.GetViewDirection().z), 0.999);
+    // A hidden strip has no buttons.
+    view.SetStripShown(false);
+    EXPECT_EQ(a->childCount(), 0);
 }
 
 } // namespace

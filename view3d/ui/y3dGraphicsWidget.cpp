@@ -1,5 +1,7 @@
 #include "view3d/ui/y3dGraphicsWidget.h"
 
+#include "view3d/ui/y3dViewAccessible.h"
+
 #include "geometry/geMatrix4.h"
 #include "view3d/y3dViewHost.h"
 #include "view3d/y3dViewSettings.h"
@@ -79,6 +81,7 @@ y3dGraphicsWidget::y3dGraphicsWidget(y3dDrawableList* list, QWidget* parent) : Q
     setFormat(ViewFormat());
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    y3dInstallViewAccessibility();
     setAccessibleName(QStringLiteral("Vista 3D"));
     setCursor(Qt::ArrowCursor);
     InitialUpdate();
