@@ -36,6 +36,8 @@ public:
     // The application's open-file dialog; the 2D view's viewport pixels of a screen point.
     QString AskOpenFilePath(const QString& defaultExtension, unsigned filterStringId) override;
     bool MapScreenToView(vcCadView* view, const QPoint& screen, QPoint& client) const override;
+    // The layer panel goes with the job.
+    void DeleteModelessPanels() override;
 
 private:
     MainFrame* Frame() const;
