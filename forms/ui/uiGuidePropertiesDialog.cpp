@@ -1,5 +1,6 @@
 #include "forms/ui/uiGuidePropertiesDialog.h"
 
+#include "forms/ui/uiFormLabels.h"
 #include "forms/ui/uiUpDown.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "util/ui/utWindowHelpers.h"
@@ -28,17 +29,6 @@ int g_count = 1;
 double g_offset = 1.0;
 
 constexpr unsigned kMessageFlags = 0x80;
-
-QLabel* Bold(const QString& text, int id, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setAccessibleName(text);
-    utTaskPanelDlg::SetControlId(label, id);
-    return label;
-}
 
 // A length typed into a field: a finite number (C locale, the whole trimmed text) within the dialog's limit.
 bool ReadLength(const QLineEdit* edit, double* value)
@@ -144,7 +134,7 @@ uiGuidePropertiesDialog::uiGuidePropertiesDialog(vcGuideLine* guide, vcCadViewFr
         b->setAutoDefault(false);
 
     auto* top = new QGridLayout;
-    top->addWidget(Bold(QStringLiteral("Guia Seleccionada"), 1541, this), 0, 0, 1, 3);
+    top->addWidget(uiBoldLabel(QStringLiteral("Guia Seleccionada"), 1541, this), 0, 0, 1, 3);
     top->addWidget(currentHeading, 1, 0);
     top->addWidget(m_currentLabel, 1, 1, 1, 2);
     top->addWidget(newLabel, 2, 0);
@@ -156,7 +146,7 @@ uiGuidePropertiesDialog::uiGuidePropertiesDialog(vcGuideLine* guide, vcCadViewFr
     topButtons->addStretch();
     topButtons->addWidget(m_apply);
     auto* bottom = new QGridLayout;
-    bottom->addWidget(Bold(QStringLiteral("Criar Guia(s) Nova(s) Paralela(s)"), 1533, this), 0, 0, 1, 4);
+    bottom->addWidget(uiBoldLabel(QStringLiteral("Criar Guia(s) Nova(s) Paralela(s)"), 1533, this), 0, 0, 1, 4);
     bottom->addWidget(m_absolute, 1, 0, 1, 2);
     bottom->addWidget(m_relative, 1, 2, 1, 2);
     bottom->addWidget(m_countLabel, 2, 0);

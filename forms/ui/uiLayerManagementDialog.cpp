@@ -4,6 +4,7 @@
 #include "drawing/vcCadLayerManager.h"
 #include "forms/ui/CLayersCtrlEx.h"
 #include "forms/ui/uiColourPicker.h"
+#include "forms/ui/uiFormLabels.h"
 #include "forms/ui/uiLayerActions.h"
 #include "forms/ui/uiLayerIcons.h"
 #include "resources/kfxStringTable.h"
@@ -31,17 +32,6 @@ int ItemImage(const vcCadLayer* layer)
     if (layer->IsLocked())
         return layer->IsVisible() ? 3 : 4;
     return layer->IsVisible() ? 1 : 2;
-}
-
-QLabel* Heading(const QString& text, int id, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setAccessibleName(text);
-    utTaskPanelDlg::SetControlId(label, id);
-    return label;
 }
 
 QLabel* Picture(uiLayerIcons::Kind kind, int id, QWidget* parent)
@@ -106,7 +96,7 @@ bool uiLayerManagementDialog::CreateControls(unsigned)
     m_allVisible->setToolTip(m_allVisible->accessibleName());
     SetControlId(m_allVisible, 1001);
     Place(m_allVisible, A::kTopLeft, QRect(28, 8, 18, 16));
-    Place(Heading(QStringLiteral("Camadas"), 1415, this), A::kTopLeft, QRect(50, 8, 120, 16));
+    Place(uiBoldLabel(QStringLiteral("Camadas"), 1415, this), A::kTopLeft, QRect(50, 8, 120, 16));
 
     m_list = new CLayersCtrlEx(this);
     m_list->setAccessibleName(QStringLiteral("Camadas"));
@@ -121,7 +111,7 @@ bool uiLayerManagementDialog::CreateControls(unsigned)
                          LVSIL_SMALL);
     Place(m_list, A::kStretch, QRect(8, 30, 184, 190));
 
-    Place(Heading(QStringLiteral("Propriedades da Camada"), 1416, this), A::kBottom, QRect(8, 228, 184, 16));
+    Place(uiBoldLabel(QStringLiteral("Propriedades da Camada"), 1416, this), A::kBottom, QRect(8, 228, 184, 16));
     auto* nameLabel = new QLabel(QStringLiteral("Nome:"), this);
     SetControlId(nameLabel, 1407);
     Place(nameLabel, A::kBottom, QRect(8, 252, 40, 18));

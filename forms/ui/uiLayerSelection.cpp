@@ -3,6 +3,7 @@
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
 #include "forms/ui/uiColourPicker.h"
+#include "forms/ui/uiFormLabels.h"
 #include "forms/ui/uiLayerActions.h"
 #include "forms/ui/uiLayerIcons.h"
 #include "resources/kfxStringTable.h"
@@ -22,17 +23,6 @@
 namespace {
 
 QPointer<uiLayerSelection> g_bar;
-
-QLabel* Heading(const QString& text, int id, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setAccessibleName(text);
-    utTaskPanelDlg::SetControlId(label, id);
-    return label;
-}
 
 QIcon LayerIcon(const vcCadLayer* layer)
 {
@@ -76,14 +66,14 @@ bool uiLayerSelection::CreateControls(unsigned)
 {
     using uiLayerIcons::Kind;
     // The headings label the combos (assistive tools read the combos' current entries as their values).
-    QLabel* layersHeading = Heading(QStringLiteral("Camadas"), 1398, this);
+    QLabel* layersHeading = uiBoldLabel(QStringLiteral("Camadas"), 1398, this);
     layersHeading->setGeometry(2, 5, 66, 16);
     m_layers = new QComboBox(this);
     m_layers->setAccessibleName(QStringLiteral("Camadas"));
     layersHeading->setBuddy(m_layers);
     SetControlId(m_layers, 1399);
     m_layers->setGeometry(70, 2, 154, 22);
-    QLabel* sheetsHeading = Heading(QStringLiteral("Folha"), 1831, this);
+    QLabel* sheetsHeading = uiBoldLabel(QStringLiteral("Folha"), 1831, this);
     sheetsHeading->setGeometry(2, 33, 40, 16);
     m_sheets = new QComboBox(this);
     m_sheets->setAccessibleName(QStringLiteral("Folha"));
