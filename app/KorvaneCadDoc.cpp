@@ -486,11 +486,6 @@ bool KorvaneCadDoc::SelectionHasText(bool only, bool* multiLine)
     return text && !(only && other);
 }
 
-void KorvaneCadDoc::ShowObjectProperties(vcCadObject* obj)
-{
-    if (obj)
-        obj->ShowPropertiesDialog();
-}
 
 bool KorvaneCadDoc::EditToolpathOfPreview(vcCadToolpathPreview* preview)
 {

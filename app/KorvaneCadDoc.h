@@ -150,6 +150,13 @@ public:
     // forward and the toolpath's form opened for editing (false when no toolpath has the preview's identifier).
     void ShowObjectProperties(vcCadObject* obj) override;
     bool EditToolpathOfPreview(vcCadToolpathPreview* preview) override;
+    // The new-layer dialog of the selection tool's "Nova Camada" (true on OK) (KorvaneCadDocLayers.cpp).
+    bool RunNewLayerDialog() override;
+    // Right button on a guide: its properties dialog, modal.
+    void EditGuideProperties(vcGuideLine* guide) override;
+    // Notes (33255): the notes dialog on the "Notes" parameter; on OK an edited text is stored (modified flag) and
+    // the dialog's rectangle is kept whether edited or not.
+    void OnNotes();
 
     // --- mcToolpathMonitor ---------------------------------------------------------------------------------
     // RemoveToolpathPreview (the toolpath's UUID, redraw).

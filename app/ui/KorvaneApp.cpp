@@ -15,6 +15,7 @@
 #include "app/ui/KorvaneAppToolpathHost.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/utMainWndPlacement.h"
+#include "app/vwmState.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadObject.h"
 #include "drawing/vcSelectionList.h"
@@ -236,6 +237,8 @@ bool KorvaneApp::InitInstance()
         EndSplash();
         return false;
     }
+    // The window layouts are kept for the monitors of this start.
+    vwmGetStateList().Reset();
     // 20. - 21. The main frame, named after the product.
     m_mainFrame = std::make_unique<MainFrame>();
     utSetMainFrameServices(m_mainFrame.get());
@@ -406,9 +409,7 @@ bool KorvaneApp::CloseDocument(bool close)
         return true;
     if (!m_doc) // a document of another kind: nothing of ours to ask about or close
         return false;
-    // The layouts: the docking panes when the job keeps its layout (the window layouts come with their lists).
-    if (m_mainFrame && m_doc->GetPaneLayoutFlag())
-        m_mainFrame->SavePaneLayout();
+    SaveWindowLayout();
     if (m_doc->IsModified()) {
         QString text = kfxLoadString(KorvaneCadDoc::kSaveQuestionString);
         const qsizetype at = text.indexOf(QLatin1String("%s"));

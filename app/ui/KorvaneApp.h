@@ -196,6 +196,21 @@ public:
     bool HasClipboardScript() const;
     // Runs such a clipboard text with its "main"; false when there is none.
     bool RunClipboardScript();
+    // Ctrl+L (33259): with a job, shows the layer panel when hidden and hides it when shown (made on first use).
+    void OnToggleLayerDialog();
+    // F4 (33151): nothing while working; a beep without a job; else the snap options dialog, modal.
+    void OnSnapOptions();
+    // Editar > Opções (33251): the options dialog, modal; its values are stored however it closes.
+    void OnOptions();
+    // The window layouts (KorvaneAppSettingsCommands.cpp). SaveWindowLayout, as a job closes: the pane layout (when
+    // the job keeps it and its setup form is closed), the job's records, the list under "WindowLayout".
+    // OnLoadDefaultLayout (33250): the list and the pane layout loaded, then the job's records applied; else the
+    // drawing tab shown. The records are those of the layer, toolpath and note dialogs and of the main window and
+    // the 2D and 3D view frames, each kept as the application defaults say.
+    void SaveWindowLayout();
+    void OnLoadDefaultLayout();
+    void SaveLayoutRecords();
+    void RestoreLayoutRecords();
     // The form keys (undo, redo, the views and tabs, ...) added to a task-panel form.
     static void AddFormAccelerators(utTaskPanelDlg* form);
     // The addresses of the maker's web pages (FAQ 33022, forum 33023, support materials 33041): settings of the

@@ -3,6 +3,7 @@
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
+#include "forms/ui/uiLayerManagementDialog.h"
 #include "scripting/luaScriptEngine.h"
 #include "strategies/ui/SheetForm.h"
 #include "view2d/vcCadViewWidget.h"
@@ -71,6 +72,11 @@ void KorvaneAppDocFrame::EmptyDrawingToolbox()
 {
     if (MainFrame* frame = Frame())
         frame->GetDrawingToolbox().RemoveAll();
+}
+
+void KorvaneAppDocFrame::DeleteModelessPanels()
+{
+    uiLayerManagementDialog::DeletePanel();
 }
 
 void KorvaneAppDocFrame::SetFrameStartupMode(bool on)

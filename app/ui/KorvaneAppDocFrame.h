@@ -41,6 +41,8 @@ public:
     // With `ask`, the question showing the script's first lines (No the default) first.
     bool RunClipboardScript(const QByteArray& script, bool ask) override;
     bool MapScreenToView(vcCadView* view, const QPoint& screen, QPoint& client) const override;
+    // The layer panel goes with the job.
+    void DeleteModelessPanels() override;
 
 private:
     MainFrame* Frame() const;

@@ -74,6 +74,7 @@ constexpr unsigned kModellingPlane = 33188;
 constexpr unsigned kDefaultLayout = 33250;
 constexpr unsigned kOptions = 33251;
 constexpr unsigned kLayerDialog = 33259;
+constexpr unsigned kNotes = 33255;
 constexpr unsigned kUpdateRecentFiles = 33143;
 constexpr unsigned kSiblingImport = 33043;
 constexpr unsigned kPrintSetup = 57606;
@@ -302,9 +303,7 @@ bool KorvaneApp::OnMachiningCommand(unsigned commandId)
             ShowJobSetupForm();
         return true;
     case kSnapOptions:
-        // The snap options dialog is not part of the program yet: the command's checks alone.
-        if (GetDocumentCount() == 0)
-            utBeep(kBeepFrequency, kBeepDuration);
+        OnSnapOptions();
         return true;
     case kShowToolpathTab:
         if (m_mainFrame) {
@@ -319,9 +318,7 @@ bool KorvaneApp::OnMachiningCommand(unsigned commandId)
         }
         return true;
     case kDefaultLayout:
-        // No window layouts are kept yet, so none loads: the drawing tab's form goes and the drawing pane shows.
-        if (m_doc)
-            ShowDrawingTab(false);
+        OnLoadDefaultLayout();
         return true;
     case kUpdateRecentFiles:
         if (GetDocumentCount() == 0)
@@ -339,11 +336,18 @@ bool KorvaneApp::OnMachiningCommand(unsigned commandId)
         dialog.exec();
         return true;
     }
-    case kModellingPlane:
-    case kOptions:
     case kLayerDialog:
-        // The job has no modelling plane, and the options dialog and the layer panel are not in the program
-        // yet.
+        OnToggleLayerDialog();
+        return true;
+    case kNotes:
+        if (m_doc)
+            m_doc->OnNotes();
+        return true;
+    case kOptions:
+        OnOptions();
+        return true;
+    case kModellingPlane:
+        // The job has no modelling plane.
         return true;
     case kDemo9:
     case kDemo10:

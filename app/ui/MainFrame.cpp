@@ -3,6 +3,7 @@
 #include "app/KorvaneAppDefaults.h"
 #include "app/KorvaneFrameRules.h"
 #include "app/KorvaneSubsystemHooks.h"
+#include "app/KorvaneCadDoc.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/KorvaneCommandTabs.h"
@@ -10,6 +11,8 @@
 #include "app/ui/KorvaneTaskPanelPaintManager.h"
 #include "app/ui/KorvaneToolbarResources.h"
 #include "app/ui/uiKorvaneDockingPaneTheme.h"
+#include "forms/ui/uiLayerSelection.h"
+#include "util/ui/utQColor.h"
 #include "machining/mcMachineList.h"
 #include "machining/mcToolpathManager.h"
 #include "machining/mcToolpathMonitor.h"
@@ -641,9 +644,10 @@ bool MainFrame::LoadPaneLayout()
 
 namespace {
 
-// The room of the layer bar (template 413) and of the toolpath list (template 200) at 96 dots per inch, kept
-// free by empty stand-ins while those windows are not part of the program.
+// The room of the layer bar (template 413) and of the toolpath list (template 200) at 96 dots per inch.
 constexpr QSize kLayerBarSize(226, 56);
+// The layer panel's toggle, which the bar's panel button posts.
+constexpr unsigned kLayerDialogCommand = 33259;
 constexpr int kToolpathListHeight = 260;
 
 bool AddCalls(KorvaneAppToolbox& box, const std::vector<KorvaneCommandCall>& calls)
@@ -680,17 +684,21 @@ bool MainFrame::BuildDrawingTab()
         return false;
     // 1.
     box.FindGroup(kCreateVectorsGroup)->group->SetMaxIconsPerRow(kCreateVectorsPerRow);
-    // 2. The layer bar of the open job, on the light colour of the panel's background.
-    delete m_layerBar;
+    // 2. The layer bar of the open job (none without one), on the light colour of the panel's background; the
+    // new bar deletes the previous one.
     fwTaskPanel* panel = box.GetTaskPanel();
-    m_layerBar = new QWidget(panel);
-    m_layerBar->setObjectName(QStringLiteral("layerBar%1").arg(kLayerBarTemplate));
-    QPalette palette = m_layerBar->palette();
+    KorvaneCadDoc* doc = KorvaneApp::Get() ? KorvaneApp::Get()->GetCadDoc() : nullptr;
+    auto* bar = new uiLayerSelection(doc, utFromQColor(panel->GetPainter().Colours().backgroundLight), panel);
+    bar->setObjectName(QStringLiteral("layerBar%1").arg(kLayerBarTemplate));
+    QPalette palette = bar->palette();
     palette.setColor(QPalette::Window, panel->GetPainter().Colours().backgroundLight);
-    m_layerBar->setPalette(palette);
-    m_layerBar->setAutoFillBackground(true);
-    m_layerBar->resize(ScaledToScreen(this, kLayerBarSize.width()), ScaledToScreen(this, kLayerBarSize.height()));
-    box.FindGroup(kAlignGroup)->group->AddControlItem(m_layerBar, m_layerBar->height(), m_layerBar->width());
+    bar->setPalette(palette);
+    bar->setAutoFillBackground(true);
+    bar->OnTogglePanel = [this] { PostCommand(kLayerDialogCommand); };
+    bar->Create(kLayerBarTemplate, panel);
+    bar->resize(ScaledToScreen(this, kLayerBarSize.width()), ScaledToScreen(this, kLayerBarSize.height()));
+    box.FindGroup(kAlignGroup)->group->AddControlItem(bar, bar->height(), bar->width());
+    m_layerBar = bar;
     // 3.
     RegisterHeaders(box, KorvaneDrawingFormHeaders());
     panel->Reposition();

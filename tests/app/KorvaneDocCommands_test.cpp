@@ -448,7 +448,7 @@ TEST(DocCommandRules, BusyOrJobSetupRefusesAndSelectionCommandsNeedTheirSelectio
     EXPECT_FALSE(KorvaneFindDocCommand(33078)->rule(*job.doc).enabled);
     EXPECT_FALSE(KorvaneFindDocCommand(33091)->rule(*job.doc).enabled);
     EXPECT_TRUE(KorvaneFindDocCommand(33077)->rule(*job.doc).enabled);
-    EXPECT_FALSE(KorvaneExecuteDocCommand(*job.doc, 33151, {}, &ran).enabled);
+    EXPECT_FALSE(KorvaneExecuteDocCommand(*job.doc, 33122, {}, &ran).enabled);
     EXPECT_FALSE(ran);
     KorvaneExecuteDocCommand(*job.doc, 33061, {}, &ran);
     EXPECT_TRUE(ran);

@@ -336,7 +336,7 @@ TEST_F(AppCommands, MenuRulesFollowTheJobAndTheWorkingState)
     const Rule rules[] = {
         {33129, true, true, false},  // recalculate all
         {32937, true, true, false},  // job setup
-        {33151, true, false, false}, // snap options: greyed until its dialog is built
+        {33151, true, true, false},  // snap options (a beep without a job)
         {57603, false, true, false}, // save: a job, not working
         {32999, true, true, true},   // the simulation quality: always
         {33031, true, true, false},  // tool database

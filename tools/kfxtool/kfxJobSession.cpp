@@ -10,6 +10,8 @@
 #include "view2d/vcGuideLine.h"
 #include "view2d/vcSnap.h"
 
+#include <QJsonArray>
+
 kfxJobSession::kfxJobSession() : m_sink(&m_messages)
 {
     m_doc = std::make_unique<KorvaneCadDoc>(&m_frame);
@@ -133,6 +135,16 @@ QJsonObject kfxJobSession::Dump() const
     const vcGuideLineManager* guideManager = m_doc->GetGuideManager();
     guides[QStringLiteral("visible")] = guideManager && guideManager->IsShown();
     guides[QStringLiteral("count")] = guideManager ? guideManager->GetCount() : 0;
+    QJsonArray lines;
+    for (int i = 0; guideManager && i < guideManager->GetCount(); ++i) {
+        const vcGuideLine* guide = guideManager->GetAt(i);
+        QJsonObject line;
+        line[QStringLiteral("point")] = QJsonArray{guide->GetPosition().x, guide->GetPosition().y};
+        line[QStringLiteral("angle")] = guide->GetAngle();
+        line[QStringLiteral("locked")] = guide->IsLocked();
+        lines.append(line);
+    }
+    guides[QStringLiteral("lines")] = lines;
     root[QStringLiteral("guides")] = guides;
     QJsonObject grid;
     grid[QStringLiteral("visible")] = vcSnapGrid::IsVisible();
