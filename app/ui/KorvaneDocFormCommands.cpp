@@ -6,9 +6,12 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
+#include "forms/ui/BlockCopyForm.h"
+#include "forms/ui/COffsetForm.h"
 #include "forms/ui/JoinForm.h"
 #include "forms/ui/uiFilletForm.h"
 #include "forms/ui/uiMeasureForm.h"
+#include "forms/ui/uiPasteAlongVectors.h"
 #include "forms/ui/uiPolylineForm.h"
 #include "forms/ui/uiTrimForm.h"
 #include "forms/ui/uiShapeForms.h"
@@ -45,6 +48,9 @@ constexpr FormCommand kFormCommands[] = {
     {33161, 480, 519, 480, false},  // Arredondar
     {33127, 348, 427, 348, false},  // Medir/Inspeccionar
     {33252, 607, 727, 607, false},  // Trim Vectors
+    {32867, 166, 120, 166, false},  // Desfasar
+    {33133, 424, 487, 424, false},  // Multiplicação
+    {33144, 458, 509, 458, false},  // Colar ao Longo de Vectores
 };
 
 constexpr unsigned kSmoothPolylineCommand = 32826;
@@ -74,6 +80,9 @@ utTaskPanelDlg* MakeForm(unsigned id, KorvaneCadDoc* doc, std::function<void()> 
     case 33161: return withClose(new uiFilletForm(doc));
     case 33127: return withClose(new uiMeasureForm(doc));
     case 33252: return withClose(new uiTrimForm(doc));
+    case 32867: return withClose(new COffsetForm(doc));
+    case 33133: return withClose(new BlockCopyForm(doc));
+    case 33144: return withClose(new uiPasteAlongVectors(doc));
     default: return nullptr;
     }
 }
