@@ -180,10 +180,10 @@ public:
     // Null: false. Otherwise sets the modified flag and hands the state to the undo manager.
     bool AddUndoState(umUndoRedoState* state) override;
     // The UUID of the newest undo state (true), or the nil UUID (false).
-    bool GetLastUndoStateId(UUID* id) const;
+    bool GetLastUndoStateId(UUID* id) const override;
     umUndoRedoManager& GetUndoManager() { return m_undo; }
     // Edit Undo and Edit Redo: nothing while busy or with an empty list.
-    void OnEditUndo();
+    void OnEditUndo() override;
     void OnEditRedo();
     // The update rule of the two menu items: enabled, and the text they read.
     bool GetUndoMenuItem(QString* text) const;
@@ -232,7 +232,7 @@ public:
     static double GetGatherTolerance();
     // The contours of the group's objects in the order of its ids; null for an empty group, or (with
     // reportEmpty, after message 102) when nothing was gathered. The caller owns the group.
-    vdContourGroup* GetEntityGroupContours(veEntityGroup* group, bool* allHaveFlag20, bool reportEmpty);
+    vdContourGroup* GetEntityGroupContours(veEntityGroup* group, bool* allHaveFlag20, bool reportEmpty) override;
     // The contours of the selected objects on visible, unlocked layers, in layer and drawing order.
     vdContourGroup* GetSelectedContours(bool* allHaveFlag20) override;
     // Turns the contours into drawing objects on the active layer; always takes the group.
@@ -333,7 +333,7 @@ public:
     bool CopyToClipboard(const vcCadObjectList& list);
     // The selection without toolpath outlines.
     bool CopySelectedVectors() override;
-    bool CopyObjectToClipboard(vcCadObject* object);
+    bool CopyObjectToClipboard(vcCadObject* object) override;
     // Pastes the block of the clipboard, selected, with new identifiers, scaled to the job's units; with
     // keepLayers each object goes back to its own layer when the job has it. A block of another version or a
     // damaged one pastes nothing.

@@ -37,6 +37,25 @@ bool vcStandInDocument::CopySelectedVectors()
     return true;
 }
 
+bool vcStandInDocument::CopyObjectToClipboard(vcCadObject* object)
+{
+    vcCadObject* copy = object && !m_copyFails ? object->Clone() : nullptr;
+    if (!copy)
+        return false;
+    m_clipboard.clear();
+    m_clipboard.emplace_back(copy);
+    return true;
+}
+
+bool vcStandInDocument::GetLastUndoStateId(UUID* id) const
+{
+    UUID last{};
+    const bool found = m_undo.GetLastStateId(last);
+    if (id)
+        *id = last;
+    return found;
+}
+
 bool vcStandInDocument::DoEditPaste(int)
 {
     vcCadLayer* layer = m_layers.GetActiveLayer();

@@ -33,6 +33,9 @@ public:
     bool AddUndoState(umUndoRedoState* state) override;
     bool CopySelectedVectors() override;
     bool DoEditPaste(int mode) override;
+    bool CopyObjectToClipboard(vcCadObject* object) override;
+    bool GetLastUndoStateId(UUID* id) const override;
+    void OnEditUndo() override { UndoStep(true); }
     void ShowMessage(int id, const QString& text) override;
     bool CanEditDocument() const override { return m_canEdit; }
     void LockModelUpdates(bool lock) override;

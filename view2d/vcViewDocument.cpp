@@ -34,6 +34,20 @@ bool vcViewDocument::DoEditPaste(int)
     return false;
 }
 
+bool vcViewDocument::CopyObjectToClipboard(vcCadObject*)
+{
+    return false;
+}
+
+bool vcViewDocument::GetLastUndoStateId(UUID* id) const
+{
+    if (id)
+        *id = UUID{};
+    return false;
+}
+
+void vcViewDocument::OnEditUndo() {}
+
 int vcViewDocument::FilterSelection(int kind)
 {
     vcSelectionList* sel = GetSelection();
@@ -113,6 +127,11 @@ bool vcViewDocument::EditToolpathOfPreview(vcCadToolpathPreview*)
 }
 
 vdContourGroup* vcViewDocument::GetSelectedContours(bool*)
+{
+    return nullptr;
+}
+
+vdContourGroup* vcViewDocument::GetEntityGroupContours(veEntityGroup*, bool*, bool)
 {
     return nullptr;
 }

@@ -6,6 +6,7 @@
 #include "drawing/vcCadDocument.h"
 #include "geometry/geBox2.h"
 #include "geometry/gePoint2.h"
+#include "platform/fw/fwGuid.h"
 
 #include <QString>
 
@@ -15,6 +16,7 @@ class vcCadViewFrame;
 class vcGuideLine;
 class vcGuideLineManager;
 class vcSnapGrid;
+class vcCadObject;
 class vcCadObjectList;
 class vdContourGroup;
 class veEntityGroup;
@@ -39,6 +41,12 @@ public:
     // pasted objects selected.
     virtual bool CopySelectedVectors();
     virtual bool DoEditPaste(int mode);
+    // The one object copied to the program's clipboard (the object stays where it is).
+    virtual bool CopyObjectToClipboard(vcCadObject* object);
+    // The identifier of the newest undo state (false and the nil identifier without one), and Edit Undo as the
+    // menu runs it (the selection kept). Without a history there is nothing to undo.
+    virtual bool GetLastUndoStateId(UUID* id) const;
+    virtual void OnEditUndo();
     // Drops the selected objects that cannot be transformed by the kind (2 rotate); the number dropped.
     virtual int FilterSelection(int kind);
     // A message box of the string table (type 128).
@@ -71,6 +79,9 @@ public:
     // objects of an id set selected, and the selection deleted as one undo state (the box of what went).
     // Without a job behind the view there is nothing to gather or add.
     virtual vdContourGroup* GetSelectedContours(bool* allHaveFlag20);
+    // The contours of the id set's objects in the set's order (null for none; the caller owns them); with
+    // reportEmpty message 102 when nothing was gathered.
+    virtual vdContourGroup* GetEntityGroupContours(veEntityGroup* group, bool* allHaveFlag20, bool reportEmpty);
     virtual vcCadObject* AddContours(vdContourGroup* contours, bool grouped, bool recordUndo, int undoTextId,
                                      bool asToolpathOutline, vcCadObjectList* collector, int sheet);
     virtual bool SelectEntityGroup(veEntityGroup* group);

@@ -6,11 +6,14 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/MainFrame.h"
+#include "forms/ui/BlockCopyForm.h"
+#include "forms/ui/COffsetForm.h"
 #include "forms/ui/JoinForm.h"
 #include "forms/ui/uiCurveFitForm.h"
 #include "forms/ui/uiFitVectorsForm.h"
 #include "forms/ui/uiFilletForm.h"
 #include "forms/ui/uiMeasureForm.h"
+#include "forms/ui/uiPasteAlongVectors.h"
 #include "forms/ui/uiPolylineForm.h"
 #include "forms/ui/uiTrimForm.h"
 #include "forms/ui/uiWrapTextDialog.h"
@@ -51,6 +54,9 @@ constexpr FormCommand kFormCommands[] = {
     {33221, 543, 596, 543, false},  // Unir Vectores (curve fitting)
     {33126, 347, 417, 347, true},   // Vectorizar Imagem
     {33134, 426, 495, 426, false},  // Texto Numa Curva
+    {32867, 166, 120, 166, false},  // Desfasar
+    {33133, 424, 487, 424, false},  // Multiplicação
+    {33144, 458, 509, 458, false},  // Colar ao Longo de Vectores
 };
 
 constexpr unsigned kSmoothPolylineCommand = 32826;
@@ -94,6 +100,9 @@ utTaskPanelDlg* MakeForm(unsigned id, KorvaneCadDoc* doc, std::function<void()> 
         form->undoLast = [doc] { doc->OnEditUndo(); };
         return form;
     }
+    case 32867: return withClose(new COffsetForm(doc));
+    case 33133: return withClose(new BlockCopyForm(doc));
+    case 33144: return withClose(new uiPasteAlongVectors(doc));
     default: return nullptr;
     }
 }

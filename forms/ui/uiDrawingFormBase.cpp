@@ -186,6 +186,23 @@ QPushButton* uiDrawingFormBase::AddButtons()
     return ok;
 }
 
+QPushButton* uiDrawingFormBase::AddRunButtons(const QString& text, std::function<void()> run,
+                                              std::function<bool()> busy)
+{
+    QPushButton* ok = AddButtons();
+    ok->setText(text);
+    ok->setAccessibleName(text);
+    QPushButton* close = Button(2);
+    close->setAccessibleName(close->text());
+    disconnect(close, nullptr, this, nullptr);
+    connect(close, &QPushButton::clicked, this, [this, busy] {
+        if (!busy || !busy())
+            Close();
+    });
+    connect(ok, &QPushButton::clicked, this, [run] { run(); });
+    return ok;
+}
+
 bool uiDrawingFormBase::InMM() const
 {
     return !m_doc || m_doc->InMM();

@@ -61,6 +61,9 @@ protected:
     QRadioButton* AddRadio(int id, const QString& text, int column = 0);
     // Button 1 (the default, "Criar") and button 2 ("Fechar").
     QPushButton* AddButtons();
+    // Button 1 as `text` running `run`, and button 2 ("Fechar"), which does nothing while `busy` says so; both
+    // named for assistive tools.
+    QPushButton* AddRunButtons(const QString& text, std::function<void()> run, std::function<bool()> busy);
     QString UnitText() const;
     bool InMM() const;
     fmShapeHost Host() const;

@@ -30,22 +30,6 @@ int ReadCount(QLineEdit* edit)
     return n;
 }
 
-// The up-down control of a count edit: the step applied within the range, the edit written and read back.
-void AddSpin(uiDrawingFormBase* form, int spinId, QLineEdit* edit, int lowest, int above, const std::function<void()>& read)
-{
-    auto* spin = new uiUpDown(form);
-    utTaskPanelDlg::SetControlId(spin, spinId);
-    if (auto* grid = qobject_cast<QGridLayout*>(form->layout()))
-        grid->addWidget(spin, grid->rowCount() - 1, 2);
-    spin->stepped = [edit, lowest, above, read](int delta) {
-        int value = utGetWindowInt(edit);
-        if (!fmSpinStep(value, delta, lowest, above))
-            return;
-        utSetWindowInt(edit, value);
-        read();
-    };
-}
-
 bool SelectedOneOf(vcViewDocument* doc, bool (*is)(const vcCadContour*))
 {
     return is(fwDynamicCast<vcCadContour>(fmSingleSelected(doc)));
@@ -327,7 +311,7 @@ bool uiPolygonForm::CreateControls(unsigned)
     AddHeading(QString::fromUtf8("Número de Lados"), 1570);
     AddEdit(1571, QString(), 0, 0);
     connect(Edit(1571), &QLineEdit::textEdited, this, [this] { m_model.sides = ReadCount(Edit(1571)); });
-    AddSpin(this, 1572, Edit(1571), 3, INT_MAX, [this] { ReadControls(); });
+    uiAddCountSpin(this, 1572, Edit(1571), 3, INT_MAX, [this] { ReadControls(); });
     AddHeading(QStringLiteral("Ponto Central"), 1573);
     AddEdit(1100, QStringLiteral("X:"), 1121, 0);
     AddEdit(1101, QStringLiteral("Y:"), 1122, 0);
@@ -396,7 +380,7 @@ bool uiStarForm::CreateControls(unsigned)
     AddHeading(QStringLiteral("Nr. de Pontos"), 1570);
     AddEdit(1571, QString(), 0, 0);
     connect(Edit(1571), &QLineEdit::textEdited, this, [this] { m_model.points = ReadCount(Edit(1571)); });
-    AddSpin(this, 1572, Edit(1571), 3, INT_MAX, [this] { ReadControls(); });
+    uiAddCountSpin(this, 1572, Edit(1571), 3, INT_MAX, [this] { ReadControls(); });
     AddHeading(QStringLiteral("Ponto Central"), 1573);
     AddEdit(1100, QStringLiteral("X:"), 1121, 0);
     AddEdit(1101, QStringLiteral("Y:"), 1122, 0);
@@ -406,7 +390,7 @@ bool uiStarForm::CreateControls(unsigned)
     connect(Edit(1453), &QLineEdit::textEdited, this, [this] { Button(1)->setEnabled(ReadLength(1453) > 0.0); });
     AddHeading(QStringLiteral("Percentagem do Raio Interior"), 1575);
     AddEdit(1576, QString(), 0, 0);
-    AddSpin(this, 1577, Edit(1576), 1, 100, [this] { ReadControls(); });
+    uiAddCountSpin(this, 1577, Edit(1576), 1, 100, [this] { ReadControls(); });
     connect(AddButtons(), &QPushButton::clicked, this, [this] { OnOk(); });
     WriteControls();
     return true;

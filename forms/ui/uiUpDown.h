@@ -6,6 +6,9 @@
 
 #include <functional>
 
+class QLineEdit;
+class utTaskPanelDlg;
+
 class uiUpDown : public QAbstractSpinBox
 {
 public:
@@ -17,3 +20,8 @@ public:
 protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 };
+
+// The up-down control `spinId` of a count edit, in the last row of the form's grid (third column): each step is
+// applied within lowest..above-1 (fmSpinStep), the edit written and `read` called.
+uiUpDown* uiAddCountSpin(utTaskPanelDlg* form, int spinId, QLineEdit* edit, int lowest, int above,
+                         const std::function<void()>& read);
