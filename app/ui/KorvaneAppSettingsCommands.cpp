@@ -12,6 +12,7 @@
 #include "strategies/ui/SheetForm.h"
 #include "strategies/ui/ToolpathListManagementDialog.h"
 #include "util/utSoundSink.h"
+#include "view2d/vcCadViewWidget.h"
 
 #include <QMdiSubWindow>
 
@@ -178,6 +179,9 @@ void KorvaneApp::OnLoadDefaultLayout()
         return;
     if (vwmGetStateList().Load(QLatin1String(kWindowLayoutSection)) && m_mainFrame && m_mainFrame->LoadPaneLayout()) {
         RestoreLayoutRecords();
+        // The restored panes resize the view: it shows the whole job when they do.
+        if (m_viewWidget)
+            m_viewWidget->SetFitOnNextSize(true);
         return;
     }
     ShowDrawingTab(false);
