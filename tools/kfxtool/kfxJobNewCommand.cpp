@@ -141,12 +141,12 @@ int RunJobNew(const QStringList& args)
                 group->AddTail(contour.release());
         doc.AddContours(group, false, false, 0, false, nullptr, -1);
     }
-    for (const QString& spec : bitmaps) {
+    for (const QString& picture : bitmaps) {
         // the file name may hold commas: the box is the last four fields
-        const QStringList parts = spec.split(QLatin1Char(','));
+        const QStringList parts = picture.split(QLatin1Char(','));
         double box[4] = {0.0, 0.0, 0.0, 0.0};
         if (parts.size() < 5 || !ParseNumbers(parts.mid(parts.size() - 4).join(QLatin1Char(',')), 4, box))
-            return kfxFail(QStringLiteral("not a picture IMAGE,X0,Y0,X1,Y1: %1").arg(spec));
+            return kfxFail(QStringLiteral("not a picture IMAGE,X0,Y0,X1,Y1: %1").arg(picture));
         QString reason;
         if (!KorvaneAddBitmapObject(doc, parts.mid(0, parts.size() - 4).join(QLatin1Char(',')), box[0], box[1],
                                     box[2], box[3], &reason))
