@@ -209,13 +209,18 @@ namespace {
 
 // The time this program started (near enough: when this file's statics were made).
 const QDateTime g_programStart = QDateTime::currentDateTimeUtc();
+// How long a temporary save file must have gone unwritten before it is taken for a killed save's.
+constexpr int kStaleSaveQuietSeconds = 600;
 
 } // namespace
 
 int utSSFile::RemoveStaleSaveFiles(const QString& folder, const QDateTime& before)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\.gsf-save-[A-Za-z0-9]{6}$"));
-    const QDateTime limit = before.isValid() ? before : g_programStart;
+    // Another program's save into the same folder may have started before this program did: a file it still
+    // writes is recent, so only files left alone for a while count as stale.
+    const QDateTime quietSince = QDateTime::currentDateTimeUtc().addSecs(-kStaleSaveQuietSeconds);
+    const QDateTime limit = before.isValid() ? before : std::min(g_programStart, quietSince);
     QDir dir(folder);
     int removed = 0;
     const QFileInfoList entries =

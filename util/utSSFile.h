@@ -122,8 +122,9 @@ public:
     static bool IsValidName(const QString& name);
 
     // The temporary files that a save killed before its rename leaves in the target's folder: regular files
-    // named as gsf names them (".gsf-save-" and six letters or digits) last written before `before` (the start
-    // of this program, by default). Removes them; the number removed. Create runs it on the target's folder, so
+    // named as gsf names them (".gsf-save-" and six letters or digits) last written before `before` (by default
+    // before the start of this program and at least ten minutes ago, so that a save of another program running
+    // now keeps its file). Removes them; the number removed. Create runs it on the target's folder, so
     // that the next save into a folder tidies it.
     static int RemoveStaleSaveFiles(const QString& folder, const QDateTime& before = QDateTime());
 

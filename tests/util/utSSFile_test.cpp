@@ -886,6 +886,8 @@ TEST_F(SSFileTest, TheNextSaveRemovesTheTemporaryFilesOfKilledSaves)
     }
     make(QStringLiteral(".gsf-save-Q1w2E3"), hourAgo);                                   // stale as well
     make(QStringLiteral(".gsf-save-N0w9x8"), QDateTime::currentDateTimeUtc().addSecs(5)); // another save now
+    // a save of a program started before this one, still writing
+    make(QStringLiteral(".gsf-save-R4t5Y6"), QDateTime::currentDateTimeUtc().addSecs(-60));
     make(QStringLiteral(".gsf-save-short"), hourAgo);                                    // not gsf's pattern
     make(QStringLiteral("notes.gsf-save-ABCDEF"), hourAgo);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".gsf-save-Dir123")));
@@ -894,7 +896,7 @@ TEST_F(SSFileTest, TheNextSaveRemovesTheTemporaryFilesOfKilledSaves)
     const QStringList after = FilesInDir();
     EXPECT_FALSE(after.contains(killed));
     EXPECT_FALSE(after.contains(QStringLiteral(".gsf-save-Q1w2E3")));
-    for (const char* kept : {".gsf-save-N0w9x8", ".gsf-save-short", "notes.gsf-save-ABCDEF", "job.krf"})
+    for (const char* kept : {".gsf-save-N0w9x8", ".gsf-save-R4t5Y6", ".gsf-save-short", "notes.gsf-save-ABCDEF", "job.krf"})
         EXPECT_TRUE(after.contains(QString::fromLatin1(kept))) << kept;
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral(".gsf-save-Dir123"))).isDir());
     utSSFile reader;
