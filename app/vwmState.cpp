@@ -38,16 +38,12 @@ QString InfoKey(int i)
 
 QString vwmState::ToText() const
 {
-    return QStringLiteral("%1|%2|%3|%4|%5|%6 %7 %8 %9|")
-        .arg(kVersion)
-        .arg(name)
-        .arg(int(visible))
-        .arg(int(toolDialog))
-        .arg(int(maximised))
-        .arg(left)
-        .arg(top)
-        .arg(right)
-        .arg(bottom);
+    // Joined piece by piece: a name may hold "%1" and the like, which a chain of arg() calls would replace.
+    const QChar bar = QLatin1Char('|');
+    const QChar space = QLatin1Char(' ');
+    return QString::number(kVersion) + bar + name + bar + QString::number(int(visible)) + bar +
+           QString::number(int(toolDialog)) + bar + QString::number(int(maximised)) + bar + QString::number(left) +
+           space + QString::number(top) + space + QString::number(right) + space + QString::number(bottom) + bar;
 }
 
 std::unique_ptr<vwmState> vwmState::FromText(const QString& text)

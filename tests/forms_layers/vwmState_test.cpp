@@ -68,6 +68,10 @@ TEST(WindowLayoutRecords, TextsThatReadAndTextsThatDoNot)
     const vwmState main = Record("MainWindow", true, false, true, -4, -4, 1284, 1028);
     EXPECT_EQ(main.ToText(), QStringLiteral("1|MainWindow|1|0|1|-4 -4 1284 1028|"));
     EXPECT_EQ(vwmState::FromText(main.ToText())->ToText(), main.ToText());
+    // A name with what looks like a placeholder is written as it stands.
+    const vwmState percent = Record("Vista %3 a %1", false, true, false, 1, 2, 3, 4);
+    EXPECT_EQ(percent.ToText(), QStringLiteral("1|Vista %3 a %1|0|1|0|1 2 3 4|"));
+    EXPECT_EQ(vwmState::FromText(percent.ToText())->name, QStringLiteral("Vista %3 a %1"));
 }
 
 TEST(WindowLayoutRecords, NamesAreCaseBlindAndEmptyNamesAreNotStored)
