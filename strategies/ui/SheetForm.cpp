@@ -1,5 +1,7 @@
 #include "strategies/ui/SheetForm.h"
 
+#include "util/ui/utFormFit.h"
+
 #include "geometry/geFunctions.h"
 #include "machining/mcRotaryWrap.h"
 #include "machining/mcToolpathManager.h"
@@ -7,6 +9,7 @@
 #include "strategies/StrategyHost.h"
 #include "strategies/ToolpathPosSetup.h"
 #include "strategies/ui/ToolpathPosFormControls.h"
+#include "util/ui/utFormFit.h"
 #include "util/ui/utNumberField.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utMessageBox.h"
@@ -16,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -188,8 +192,13 @@ bool SheetForm::CreateControls(unsigned)
         SetupZZeroRadio(this, kZZeroBottomRadio, true, QString::fromUtf8("Z zero na base do material"));
     zGroup->addButton(top);
     zGroup->addButton(bottom);
-    grid->addWidget(top, row, 0);
-    grid->addWidget(bottom, row++, 1, 1, 2);
+    // The two pictured choices side by side across the form: a radio with its picture is wider than a label's column.
+    auto* zRow = new QHBoxLayout;
+    zRow->setSpacing(12);
+    zRow->addWidget(top);
+    zRow->addWidget(bottom);
+    zRow->addStretch(1);
+    grid->addLayout(zRow, row++, 0, 1, 3);
     m_topPicture = new QLabel(this);
     m_bottomPicture = new QLabel(this);
     m_topPicture->setAccessibleName(top->accessibleName());
@@ -214,7 +223,8 @@ bool SheetForm::CreateControls(unsigned)
                    {"Canto superior direito", 0, 2},
                    {"Canto superior esquerdo", 0, 0},
                    {"Centro", 1, 1}};
-    for (int i = 0; i < 5; ++i) {
+    // Made in reading order (top row first, left to right) so that Tab visits them as they are seen.
+    for (int i : {3, 2, 4, 0, 1}) {
         QRadioButton* radio = ::Radio(pad, QString(), kDatumFirstRadio + i, datumGroup);
         radio->setAccessibleName(QString::fromUtf8(corners[i].name));
         radio->setToolTip(radio->accessibleName());
@@ -399,6 +409,8 @@ bool SheetForm::OnInitDialog()
             ->setChecked(std::fabs(datumPoint.x) > kOffsetTolerance || std::fabs(datumPoint.y) > kOffsetTolerance);
     }
     UpdateControls();
+    // Every text shows whole at the tool box's width: long labels wrap, the offset check box breaks its text.
+    utFitFormToParent(this);
     if (CalculatorDocument* doc = GetStrategyHost().GetDocument()) {
         doc->ClearSelection();
         RestartTimer(kOpeningDelay);

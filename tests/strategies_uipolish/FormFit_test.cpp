@@ -10,6 +10,7 @@
 #include "forms/ui/uiShapeForms.h"
 #include "forms/ui/uiTrimForm.h"
 #include "strategies/ui/CSimulationForm.h"
+#include "strategies/ui/SheetForm.h"
 #include "strategies/ui/ToolpathListDialog.h"
 #include "strategies/ui/ToolpathListManagementDialog.h"
 #include "strategies/ui/ToolpathPosForm.h"
@@ -176,6 +177,12 @@ const FormCase kForms[] = {
     {"join", [](vcViewDocument* doc) -> utTaskPanelDlg* { return new JoinForm(doc); }, 249},
     {"material setup", [](vcViewDocument*) -> utTaskPanelDlg* { return new ToolpathPosForm(); },
      ToolpathPosForm::kTemplateId},
+    {"job setup",
+     [](vcViewDocument*) -> utTaskPanelDlg* {
+         static mcMaterialBlock block; // the job's block the form writes into, outliving every form made here
+         return new SheetForm(&block, true, 0, true, true, false, true, false);
+     },
+     SheetForm::kTemplateId},
 };
 
 class FormFit : public fmViewFixture
