@@ -78,20 +78,6 @@ void Walk(utSSFile& file, int depth)
 
 } // namespace
 
-// libgsf 1.14.50 loses the directory entries it has read when a later entry of a damaged directory has an
-// unknown type (about a hundred bytes per such file). That is the library's own leak, inside its open call;
-// our code's handling of gsf objects is checked for leaks by the unit tests. GLib is built without frame
-// pointers, so only the slow unwinder sees the frames that the suppression names.
-extern "C" const char* __asan_default_options()
-{
-    return "fast_unwind_on_malloc=0";
-}
-
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:gsf_infile_msole_new\n";
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::string pattern = QDir::tempPath().toStdString() + "/fuzz_storage_XXXXXX";

@@ -2,6 +2,10 @@
 
 #include "util/utOleStreamFile.h"
 
+#ifdef KFX_FUZZ_BUILD
+#include <sanitizer/lsan_interface.h>
+#endif
+
 // The gsf headers that do not bring in GIO, whose `signals` members clash with Qt's keyword.
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -99,7 +103,17 @@ GsfInfile* OpenCompoundFile(const QString& path)
         g_clear_error(&err);
         return nullptr;
     }
-    GsfInfile* root = gsf_infile_msole_new(input, &err);
+    GsfInfile* root = nullptr;
+    {
+#ifdef KFX_FUZZ_BUILD
+        // libgsf 1.14.50 loses the directory entries it has read when a later entry of a damaged directory has an
+        // unknown type: the library's own leak, inside this call. The fuzz targets would need whole allocation
+        // stacks (slow, as GLib has no frame pointers) to suppress it by name, so their leak checker skips what
+        // this one call allocates; the unit tests still check our handling of the objects it returns.
+        __lsan::ScopedDisabler libraryLeaks;
+#endif
+        root = gsf_infile_msole_new(input, &err);
+    }
     g_object_unref(input);
     if (!root) {
         g_clear_error(&err);
