@@ -14,6 +14,7 @@ foreach(var TARGET LINKS SOURCES HEADERS_DIR WIDGETS_DIR)
     endif()
 endforeach()
 string(REPLACE "|" ";" links "${LINKS}")
+list(REMOVE_DUPLICATES links)
 string(REPLACE "|" ";" sources "${SOURCES}")
 string(REPLACE "|" ";" skipped "${SKIP_SOURCES}")
 
