@@ -1,26 +1,20 @@
 // The job document's layer and property dialogs: the new-layer dialog of the selection tool, a guide's
-// properties, an object's properties (an image's fade) and the notes.
+// properties, an object's properties (an image's fade) and the notes, opened through the installed dialogs.
 
 #include "app/KorvaneCadDoc.h"
+#include "app/KorvaneDocDialogs.h"
 #include "drawing/vcCadBitmap.h"
-#include "forms/ui/uiBitmapPropertiesDialog.h"
-#include "forms/ui/uiGuidePropertiesDialog.h"
-#include "forms/ui/uiLayerActions.h"
-#include "forms/ui/uiNotesDialog.h"
-
-#include <QApplication>
 
 bool KorvaneCadDoc::RunNewLayerDialog()
 {
-    return uiLayerActions::RunNewLayerDialog(this, QApplication::activeWindow());
+    return KorvaneGetDocDialogs().RunNewLayerDialog(this);
 }
 
 void KorvaneCadDoc::EditGuideProperties(vcGuideLine* guide)
 {
     if (!guide || !GetGuideManager())
         return;
-    uiGuidePropertiesDialog dialog(guide, GetView(), this, InMM(), QApplication::activeWindow());
-    dialog.exec();
+    KorvaneGetDocDialogs().EditGuideProperties(this, guide);
 }
 
 void KorvaneCadDoc::ShowObjectProperties(vcCadObject* obj)
@@ -28,8 +22,7 @@ void KorvaneCadDoc::ShowObjectProperties(vcCadObject* obj)
     if (!obj)
         return;
     if (auto* image = dynamic_cast<vcCadBitmap*>(obj)) {
-        uiBitmapPropertiesDialog dialog(image, this, QApplication::activeWindow());
-        dialog.exec();
+        KorvaneGetDocDialogs().EditImageProperties(this, image);
         return;
     }
     obj->ShowPropertiesDialog();
@@ -37,14 +30,14 @@ void KorvaneCadDoc::ShowObjectProperties(vcCadObject* obj)
 
 void KorvaneCadDoc::OnNotes()
 {
-    const QRect rect(m_noteRect[0], m_noteRect[1], m_noteRect[2] - m_noteRect[0], m_noteRect[3] - m_noteRect[1]);
-    uiNotesDialog dialog(GetString(QStringLiteral("Notes"), QString(), false), rect, QApplication::activeWindow());
-    if (dialog.exec() != QDialog::Accepted)
+    QString text = GetString(QStringLiteral("Notes"), QString(), false);
+    QRect rect(m_noteRect[0], m_noteRect[1], m_noteRect[2] - m_noteRect[0], m_noteRect[3] - m_noteRect[1]);
+    bool edited = false;
+    if (!KorvaneGetDocDialogs().EditNotes(text, rect, edited))
         return;
-    if (dialog.IsEdited()) {
-        SetString(QStringLiteral("Notes"), dialog.GetText());
+    if (edited) {
+        SetString(QStringLiteral("Notes"), text);
         SetModifiedFlag(true);
     }
-    const QRect kept = dialog.GetRect();
-    SetNoteDialogRect(kept.left(), kept.top(), kept.left() + kept.width(), kept.top() + kept.height());
+    SetNoteDialogRect(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
 }
