@@ -8,6 +8,7 @@
 #include "resources/kfxStringTable.h"
 #include "strategies/ui/uiToolpathForm.h"
 #include "util/ui/utBitmapResource.h"
+#include "util/ui/utPinnedButtons.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "util/utMainFrameServices.h"
 #include "util/utMessageSink.h"
@@ -217,6 +218,8 @@ fwTaskPanelGroup* KorvaneAppToolbox::ShowDialog(utTaskPanelDlg* form, int templa
     if (!caption.isEmpty())
         group->SetCaption(caption);
     m_panel->Reposition();
+    // A form taller than the tool box keeps its button row in view.
+    utPinnedButtons::Pin(form, m_panel);
     // 10.
     m_form = form;
     m_formGroup = group;

@@ -1,8 +1,10 @@
 """The running program on a small screen (1024 x 768) through AT-SPI: File New; the rectangle form's insertion point
 is chosen by the radios' own action while the corner type keeps its choice; the job's 3D view (brought to the front
 by a click on its tab) has its strip buttons as named push buttons, and the plan view's press
-works; a picture of the screen (KFX_SCREENSHOT) with
+works; the rectangle form's buttons stay in view; pictures of the screen (KFX_SCREENSHOT) with the form and with
 the 3D view shown; then Exit."""
+import os
+import subprocess
 import sys
 import time
 
@@ -57,6 +59,22 @@ if rectangle:
                     time.sleep(0.1)
                 check(checked(radio[0]), 'the insertion point %s is checked by its action' % name)
                 check(checked(square[0]), 'the corner type Recto keeps its choice after %s' % name)
+        # The form is taller than the tool box at this size: its button row stays in view without scrolling.
+        screen = app.get_child_at_index(0).get_extents(Atspi.CoordType.SCREEN)
+        buttons = [(b, b.get_extents(Atspi.CoordType.SCREEN)) for b in nodes(form[0], 'push button')]
+        check(len(buttons) >= 2, 'the rectangle form buttons')
+        close = [e for b, e in buttons if b.get_name() == 'Fechar']
+        check(len(close) == 1, 'the rectangle form\'s Fechar')
+        if close:
+            row = [(b, e) for b, e in buttons if e.y == close[0].y]
+            check(len(row) == 2, 'two buttons on Fechar\'s row')
+            for b, e in row:
+                check(e.height > 0 and screen.y <= e.y and e.y + e.height <= min(768, screen.y + screen.height),
+                      'the button %s lies on the screen without scrolling (%d..%d)' % (b.get_name(), e.y,
+                                                                                       e.y + e.height))
+        shot = os.environ.get('KFX_SCREENSHOT')
+        if shot:
+            subprocess.run(['import', '-window', 'root', shot.replace('.png', '-form.png')], check=False)
         close = nodes(form[0], 'push button', 'Fechar')
         if close:
             press(close[0])
