@@ -185,6 +185,8 @@ bool uiTextAutoLayoutForm::OnInitDialog()
         txtAutoLayoutData loaded = m_logic.settings;
         if (uiTextAutoLayoutLogic::LoadFromTextBlock(block, &loaded, &text)) {
             loaded.m_autoLayout = IsAutoLayout();
+            if (loaded.m_box.IsInvalid()) // a plain text has no box of its own
+                loaded.m_box = m_logic.settings.m_box;
             m_logic.settings = loaded;
         }
     }

@@ -51,18 +51,35 @@ bool UsableLength(double v)
     return std::isfinite(v) && std::fabs(v) < DBL_MAX;
 }
 
+// A parameter read with its default, and added with it when absent (also to an object without parameters).
+bool BoolAdded(vcCadObject* object, const QString& name, bool def)
+{
+    if (object->ParameterExists(name, UTP_BOOL))
+        return object->GetBoolParameter(name, def, false);
+    object->SetBoolParameter(name, def);
+    return def;
+}
+
+double DoubleAdded(vcCadObject* object, const QString& name, double def)
+{
+    if (object->ParameterExists(name, UTP_DOUBLE))
+        return object->GetDoubleParameter(name, def, false);
+    object->SetDoubleParameter(name, def);
+    return def;
+}
+
 // The older text layout of the form: "altd*" parameters, some added with their defaults when absent.
 bool LoadOlderParameters(txtBlock* block, txtAutoLayoutData* data, QString* text, bool jobInMM)
 {
-    data->m_autoLayout = block->GetBoolParameter(QStringLiteral("altdAutoLayout"), true, true);
-    const bool storedInMM = block->GetBoolParameter(QStringLiteral("altdUnitsInMM"), jobInMM, true);
+    data->m_autoLayout = BoolAdded(block, QStringLiteral("altdAutoLayout"), true);
+    const bool storedInMM = BoolAdded(block, QStringLiteral("altdUnitsInMM"), jobInMM);
     const double factor = storedInMM == jobInMM ? 1.0 : storedInMM ? uiTextAutoLayoutLogic::kMMToInch : 25.4;
     uiTextAutoLayoutLogic::SetJustificationRadio(
         *data, block->GetIntParameter(QStringLiteral("altdJustifyRadioIndex"),
                                       uiTextAutoLayoutLogic::RadioOfJustification(data->m_justification), false));
     const QString fontName = block->GetStringParameter(QStringLiteral("altdFontName"), QString(), false);
     if (!fontName.isEmpty()) {
-        data->m_useTrueType = block->GetBoolParameter(QStringLiteral("altdIsTrueTypeFont"), true, true);
+        data->m_useTrueType = BoolAdded(block, QStringLiteral("altdIsTrueTypeFont"), true);
         data->m_fontName = fontName;
     }
     data->m_bold = block->GetBoolParameter(QStringLiteral("altdFontBold"), false, false);
@@ -96,9 +113,9 @@ bool LoadOlderParameters(txtBlock* block, txtAutoLayoutData* data, QString* text
         data->m_width = data->m_box.IsInvalid() ? 0.0 : data->m_box.XLength();
         data->m_height = data->m_box.IsInvalid() ? 0.0 : data->m_box.YLength();
     } else {
-        const double x = block->GetDoubleParameter(QStringLiteral("altdAnchorPoint_X"), 0.0, true);
-        const double y = block->GetDoubleParameter(QStringLiteral("altdAnchorPoint_y"), 0.0, true);
-        const double height = block->GetDoubleParameter(QStringLiteral("altdTextHeight"), data->m_height, true);
+        const double x = DoubleAdded(block, QStringLiteral("altdAnchorPoint_X"), 0.0);
+        const double y = DoubleAdded(block, QStringLiteral("altdAnchorPoint_y"), 0.0);
+        const double height = DoubleAdded(block, QStringLiteral("altdTextHeight"), data->m_height);
         data->m_anchor.SetInvalid();
         if (UsableLength(x) && UsableLength(y)) {
             data->m_anchor = gePoint2(x * factor, y * factor);
@@ -416,7 +433,7 @@ bool GetSelectedTextAutoLayout(vcViewDocument* doc, bool* autoLayout)
         txtAutoLayoutData data;
         area = data.LoadFromObject(block, nullptr) ? data.m_autoLayout : true;
     } else {
-        area = block->GetBoolParameter(QStringLiteral("altdAutoLayout"), true, true);
+        area = BoolAdded(block, QStringLiteral("altdAutoLayout"), true);
     }
     if (autoLayout)
         *autoLayout = area;
