@@ -10,9 +10,11 @@
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcViewDocument.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -49,6 +51,8 @@ uiTextAutoLayoutForm::uiTextAutoLayoutForm(vcViewDocument* doc, bool autoLayout)
     : uiDrawingFormBase(doc, QStringLiteral("vcTxtEntryTool"), /*observeSelection=*/true), m_logic(doc, autoLayout)
 {
     SetFullPanel(true);
+    // A new form edits no text until one is selected or made.
+    utUuidCreateNil(&uiTextAutoLayoutLogic::EditedTextId());
 }
 
 uiTextAutoLayoutForm::~uiTextAutoLayoutForm() = default;
@@ -123,9 +127,18 @@ bool uiTextAutoLayoutForm::CreateControls(unsigned)
     grid->addWidget(italic, checkRow, 1);
 
     AddHeading(QStringLiteral("Alinhamento do Texto"), 1020);
-    AddRadio(kJustifyRadios[0], QStringLiteral("Esquerda"), 0);
-    AddRadio(kJustifyRadios[1], QStringLiteral("Centro"), 1);
-    AddRadio(kJustifyRadios[2], QStringLiteral("Direita"), 2);
+    // The three radios share the form's width, so that "Esquerda" shows whole beside the others.
+    auto* justifyRow = new QHBoxLayout;
+    justifyRow->setContentsMargins(0, 0, 0, 0);
+    auto* justifySet = new QButtonGroup(this);
+    const QString justifyTexts[3] = {QStringLiteral("Esquerda"), QStringLiteral("Centro"), QStringLiteral("Direita")};
+    for (int i = 0; i < 3; ++i) {
+        auto* r = new QRadioButton(justifyTexts[i], this);
+        SetControlId(r, kJustifyRadios[i]);
+        justifySet->addButton(r);
+        justifyRow->addWidget(r);
+    }
+    grid->addLayout(justifyRow, row(), 0, 1, 3);
 
     if (area) {
         AddHeading(QString::fromUtf8("Dimensões da Caixa de Enquadramento"), 1249);
