@@ -1,7 +1,8 @@
 """Writes text in the running program through AT-SPI, as a new user does: File New, "Escrever Texto" from the
 drawing tab (the form "Criar Texto" with its named controls), a single-line text typed with its height and anchor and
 "Aplicar"; the form closed, the selection cleared by a click on empty space, then "Escrever Texto Dentro de Uma Área"
-(the form "Texto em Área") laying a TrueType text into a 600 x 200 box; a picture of the screen (KFX_SCREENSHOT)
+(the form "Texto em Área") laying a TrueType text into a 600 x 200 box; a click on the first text, which brings the
+plain form back with that text loaded; a picture of the screen (KFX_SCREENSHOT)
 with both texts shown; then Exit."""
 import sys
 import time
@@ -104,6 +105,16 @@ if area is not None:
     field(area, 'Altura', '200')
     button(area, 'Aplicar')
     time.sleep(1.0)
+    # A click on the single-line text (its "K", 545, 262 on the screen) selects it: the area form asks for the plain
+    # form, which shows the text loaded for editing.
+    Atspi.generate_mouse_event(545, 262, 'b1c')
+    time.sleep(1.5)
+    switched = wait_for(app, 'panel', 'Criar Texto')
+    check(len(switched) >= 1, 'selecting the plain text in the area form switches to "Criar Texto"')
+    if switched:
+        texts = [n for n in nodes(switched[0], 'text') if 'Texto' in labels(n)]
+        shown = [Atspi.Text.get_text(n, 0, -1) for n in texts]
+        check('Olá Kerfix' in shown, 'the plain form shows the selected text: %s' % shown)
 undo = [n for n in nodes(app, 'menu item') if (n.get_name() or '').startswith('Desfazer Criar Texto')]
 check(len(undo) >= 1, 'the Edit menu offers to undo "Criar Texto"')
 take_screenshot(check)
