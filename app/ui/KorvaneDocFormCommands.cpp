@@ -61,8 +61,8 @@ constexpr FormCommand kFormCommands[] = {
 };
 
 constexpr unsigned kSmoothPolylineCommand = 32826;
-constexpr unsigned kWriteTextCommand = 32831;  // "Escrever Texto": the plain form unless the text is in an area
-constexpr unsigned kAreaTextCommand = 33055;   // "Texto em Área": the area form unless the text is plain
+constexpr unsigned kWriteTextCommand = 32831; // "Escrever Texto": the plain form unless the text is in an area
+constexpr unsigned kAreaTextCommand = 33055;  // "Texto em Área": the area form unless the text is plain
 constexpr unsigned kVectoriseCommand = 33126;
 constexpr unsigned kGuidesVisibleCommand = 33159;
 constexpr unsigned kDeleteAllGuidesCommand = 33160;

@@ -10,6 +10,7 @@
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcViewDocument.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,6 +43,9 @@ constexpr int kHorizontalList = 1248;
 constexpr int kAnchorXEdit = 1075;
 constexpr int kAnchorYEdit = 1076;
 constexpr int kPreviewHeight = 25;
+// A loaded single-line font is scrolled to the top of its list, or from the sixth item on four items below it.
+constexpr int kTopIndexFrom = 5;
+constexpr int kTopIndexLead = 4;
 // The view is redrawn round a loaded text's box grown by this many pixels.
 constexpr int kBoxRedrawGrow = 10;
 
@@ -344,6 +348,11 @@ void uiTextAutoLayoutForm::OnFontKind(bool trueType)
 void uiTextAutoLayoutForm::ShowSettings(const QString& text)
 {
     SelectFont();
+    // The chosen single-line font near the top of its list: at the top, or fifth from the sixth item on.
+    if (const int index = m_singleLine->currentIndex(); !m_logic.settings.m_useTrueType && index >= 0) {
+        const int top = index >= kTopIndexFrom ? index - kTopIndexLead : index;
+        m_singleLine->view()->scrollTo(m_singleLine->model()->index(top, 0), QAbstractItemView::PositionAtTop);
+    }
     if (!text.isEmpty())
         m_text->setPlainText(text);
     WriteControls();
