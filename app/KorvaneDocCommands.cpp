@@ -205,8 +205,6 @@ const std::vector<KorvaneUnbuiltCommand>& KorvaneUnbuiltCommands()
 {
     // Offered by the tabs, the menus or the keys; each leaves this table when its work lands.
     static const std::vector<KorvaneUnbuiltCommand> table = {
-        {32831, "Escrever Texto"},
-        {33055, "Escrever Texto Dentro de Uma Área"},
         {33130, "Produção em Série"},
         {33172, "Ordenar Vectores Seleccionados"},
         {32978, "Vista Plana"},

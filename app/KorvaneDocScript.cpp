@@ -93,6 +93,7 @@ public:
         m_doc->AddView(&m_view);
         m_doc->OnNewDocument();
         m_text = std::make_unique<KorvaneDocScriptText>(m_doc.get());
+        m_text->SetFolder(folder);
         NumberNewObjects();
         m_trace = std::make_unique<KorvaneDocScriptTrace>(
             m_doc.get(), [this](const QString& problem) { Fail(problem); }, [this](const QString& n) { return Path(n); });
@@ -544,6 +545,10 @@ void ScriptRun::Step(int line, const QString& text)
         if (!m_doc->GetToolManager()->FindTool(words[1]))
             Fail(QStringLiteral("no tool \"%1\"").arg(words[1]));
         m_doc->SetCurrentTool(words[1]);
+    } else if (KorvaneDocScriptText::IsFormTextStep(words)) {
+        QString problem;
+        if (!m_text->Step(words, &result, &problem))
+            Fail(problem);
     } else if (command == QLatin1String("text")) {
         if (words.size() < 6)
             Fail(QStringLiteral("text needs a font, a height, a point and the text"));

@@ -5,16 +5,24 @@
 #include "drawing/txtArcText.h"
 #include "drawing/txtAutoLayoutData.h"
 #include "drawing/txtBlock.h"
+#include "drawing/txtKorvaneFontList.h"
 #include "drawing/txtLine.h"
 #include "drawing/vcSelectionList.h"
+#include "forms/ui/uiFontPreviewCombo.h"
+#include "forms/ui/uiTextAutoLayoutForm.h"
 #include "forms/ui/uiWrapTextDialog.h"
+#include "util/utInstallFolder.h"
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcTxtKernTool.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -41,6 +49,21 @@ bool IntValue(const QString& word, const QString& key, int low, int high, int* v
     }
     *value = v;
     return true;
+}
+
+// A word the text form's step knows: an option, a tick or a key with its "=".
+bool IsTextFormWord(const QString& word)
+{
+    static const QStringList kKeys = {
+        QStringLiteral("ttf="),    QStringLiteral("yfont="),    QStringLiteral("height="),
+        QStringLiteral("anchor="), QStringLiteral("width="),    QStringLiteral("justify="),
+        QStringLiteral("margin="), QStringLiteral("vertical="), QStringLiteral("horizontal=")};
+    if (word == QLatin1String("bold") || word == QLatin1String("italic"))
+        return true;
+    for (const QString& key : kKeys)
+        if (word.startsWith(key))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -133,6 +156,13 @@ KorvaneDocScriptText::~KorvaneDocScriptText()
 void KorvaneDocScriptText::CloseForms()
 {
     m_wrapForm.reset();
+    m_textForm.reset();
+}
+
+bool KorvaneDocScriptText::IsFormTextStep(const QStringList& words)
+{
+    return words.size() >= 2 && words[0] == QLatin1String("text") &&
+           (words[1] == QLatin1String("plain") || words[1] == QLatin1String("area"));
 }
 
 bool KorvaneDocScriptText::IsStep(const QString& command)
@@ -143,6 +173,8 @@ bool KorvaneDocScriptText::IsStep(const QString& command)
 bool KorvaneDocScriptText::Step(const QStringList& words, QJsonValue* result, QString* problem)
 {
     const QString& command = words[0];
+    if (IsFormTextStep(words))
+        return TextFormStep(words, result, problem);
     if (command == QLatin1String("wrap-text"))
         return WrapText(words, result, problem);
     if (command == QLatin1String("kern") || command == QLatin1String("arc-drag"))
@@ -260,4 +292,167 @@ void KorvaneDocScriptText::AddObjectFields(vcCadObject* object, QJsonObject& ent
     QString text;
     entry[QStringLiteral("autoLayout")] =
         data.LoadFromObject(block, &text) ? QJsonValue(data.m_autoLayout) : QJsonValue(QJsonValue::Null);
+}
+
+bool KorvaneDocScriptText::TextFormStep(const QStringList& words, QJsonValue* result, QString* problem)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        *problem = QStringLiteral("the forms need a widget application");
+        return false;
+    }
+    const bool area = words[1] == QLatin1String("area");
+    if (words.size() < 3) {
+        *problem = QStringLiteral("text %1 needs a text file").arg(words[1]);
+        return false;
+    }
+    auto path = [this](const QString& name) {
+        return QDir::isAbsolutePath(name) ? name : QDir(m_folder).filePath(name);
+    };
+    QFile file(path(words[2]));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("\"%1\" cannot be opened").arg(words[2]);
+        return false;
+    }
+    const QString text = QString::fromUtf8(file.readAll());
+    // Values typed into fields go in as they stand: the form checks them.
+    QString ttf, yfont, height, width, anchorX, anchorY;
+    bool bold = false, italic = false;
+    int justify = -1, margin = -1, vertical = -1, horizontal = -1;
+    for (int i = 3; i < words.size(); ++i) {
+        const QString& w = words[i];
+        bool ok = true;
+        auto areaOnly = [&](bool areaWord) {
+            if (areaWord == area)
+                return true;
+            *problem = QStringLiteral("%1 is not a word of text %2").arg(w, words[1]);
+            return false;
+        };
+        // A font name runs on over the words that are not words of the step ("yfont=Hershey Sans").
+        auto fontName = [&](int skip) {
+            QString name = w.mid(skip);
+            while (i + 1 < words.size() && !IsTextFormWord(words[i + 1]))
+                name += QLatin1Char(' ') + words[++i];
+            return name;
+        };
+        if (w.startsWith(QLatin1String("ttf=")))
+            ttf = fontName(4);
+        else if (w.startsWith(QLatin1String("yfont=")))
+            yfont = fontName(6);
+        else if (w == QLatin1String("bold"))
+            bold = true;
+        else if (w == QLatin1String("italic"))
+            italic = true;
+        else if (w.startsWith(QLatin1String("height=")))
+            height = w.mid(7);
+        else if (w.startsWith(QLatin1String("anchor="))) {
+            const QStringList xy = w.mid(7).split(QLatin1Char(','));
+            ok = areaOnly(false);
+            if (ok && xy.size() != 2) {
+                *problem = QStringLiteral("anchor is X,Y: %1").arg(w);
+                ok = false;
+            }
+            if (ok) {
+                anchorX = xy[0];
+                anchorY = xy[1];
+            }
+        } else if (w.startsWith(QLatin1String("width=")))
+            ok = areaOnly(true) && !(width = w.mid(6)).isNull();
+        else if (w.startsWith(QLatin1String("justify=")))
+            ok = IntValue(w, QStringLiteral("justify"), 0, 2, &justify, problem);
+        else if (w.startsWith(QLatin1String("margin=")))
+            ok = areaOnly(true) && IntValue(w, QStringLiteral("margin"), 0, 2, &margin, problem);
+        else if (w.startsWith(QLatin1String("vertical=")))
+            ok = areaOnly(true) && IntValue(w, QStringLiteral("vertical"), 0, 2, &vertical, problem);
+        else if (w.startsWith(QLatin1String("horizontal=")))
+            ok = areaOnly(true) && IntValue(w, QStringLiteral("horizontal"), 0, 3, &horizontal, problem);
+        else {
+            *problem = QStringLiteral("unknown word of text: %1").arg(w);
+            ok = false;
+        }
+        if (!ok)
+            return false;
+    }
+    if (!ttf.isEmpty() && !yfont.isEmpty()) {
+        *problem = QStringLiteral("text takes ttf= or yfont=, not both");
+        return false;
+    }
+    // The single-line fonts, as the program loads them at start.
+    txtKorvaneFontList& fonts = txtKorvaneFontList::Instance();
+    if (fonts.GetCount() == 0) {
+        const QString beside = QDir(m_folder).filePath(QStringLiteral("Fonts"));
+        fonts.ScanFolder(QDir(beside).exists() ? beside : GetInstallFolder() + QStringLiteral("Fonts"), false);
+    }
+    if (!m_textForm || m_textForm->IsAutoLayout() != area) {
+        // Opened as its commands open it; a form of the other kind goes first.
+        m_textForm.reset();
+        m_textForm = std::make_unique<uiTextAutoLayoutForm>(m_doc, area);
+        if (!m_textForm->Create(m_textForm->TemplateId(), nullptr)) {
+            m_textForm.reset();
+            *problem = QStringLiteral("the text form cannot be made");
+            return false;
+        }
+    }
+    uiTextAutoLayoutForm& form = *m_textForm;
+    auto choose = [&form](int id) {
+        if (QRadioButton* r = form.Radio(id))
+            r->click();
+    };
+    if (!ttf.isEmpty()) {
+        const bool fontFile = ttf.contains(QLatin1Char('/'));
+        const QString face = fontFile ? path(ttf) : ttf;
+        choose(1035);
+        uiFontPreviewCombo* list = form.TrueTypeList();
+        if (fontFile && list->findText(face) < 0)
+            list->addItem(face, uiFontPreviewCombo::kTrueTypeFlag); // a font file joins the list
+        const int index = list->findText(face);
+        if (index < 0) {
+            *problem = QStringLiteral("no TrueType face \"%1\"").arg(ttf);
+            return false;
+        }
+        list->setCurrentIndex(index);
+    } else if (!yfont.isEmpty()) {
+        choose(1287);
+        QComboBox* list = form.SingleLineList();
+        const int index = list->findText(yfont);
+        if (index < 0) {
+            *problem = QStringLiteral("no single-line font \"%1\"").arg(yfont);
+            return false;
+        }
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+    }
+    form.Check(1202)->setChecked(bold);
+    form.Check(1203)->setChecked(italic);
+    if (!height.isNull())
+        form.Edit(1074)->setText(height);
+    if (!width.isNull())
+        form.Edit(1073)->setText(width);
+    if (!anchorX.isNull()) {
+        form.Edit(1075)->setText(anchorX);
+        form.Edit(1076)->setText(anchorY);
+    }
+    if (justify >= 0)
+        choose(1021 + justify);
+    if (margin >= 0)
+        choose(1004 + margin);
+    if (vertical >= 0)
+        form.List(1247)->setCurrentIndex(vertical);
+    if (horizontal >= 0)
+        form.List(1248)->setCurrentIndex(horizontal);
+    form.TextEdit()->setPlainText(text);
+    form.UpdateControls();
+    QJsonObject r;
+    r[QStringLiteral("enabled")] = form.Button(1)->isEnabled();
+    using Result = uiTextAutoLayoutLogic::ApplyResult;
+    static const std::pair<Result, const char*> kOutcomes[] = {
+        {Result::kNoDocument, "no-document"}, {Result::kNoText, "no-text"},   {Result::kNotPlaced, "not-placed"},
+        {Result::kFailed, "failed"},          {Result::kNoLayer, "no-layer"}, {Result::kCreated, "created"},
+        {Result::kEdited, "edited"}};
+    const Result outcome = form.OnApply();
+    for (const auto& [value, name] : kOutcomes)
+        if (value == outcome)
+            r[QStringLiteral("outcome")] = QLatin1String(name);
+    r[QStringLiteral("font")] = form.Logic().settings.m_fontName;
+    *result = r;
+    return true;
 }

@@ -13,6 +13,18 @@
 //     arc-drag K X Y [snap]              the spacing tool made current, pressed on arc handle K of the selected
 //                                        text, dragged to the point (snapping with "snap": Shift held) and let
 //                                        go; {"handle": the handle the press took (0 none)}
+//     text plain|area FILE [ttf=FONT|yfont=NAME] [bold] [italic] [height=H] [anchor=X,Y] [width=W] [justify=R]
+//          [margin=M] [vertical=V] [horizontal=H]
+//                                        the text form of that kind (opened as 32831 or 33055 opens it, kept open
+//                                        across steps while the kind stays) given FILE's text (UTF-8), the font
+//                                        (FONT a face of the TrueType list or, with a "/", a font file, which then
+//                                        joins the list; NAME a single-line font; either name runs on over the
+//                                        words that are not words of the step), the ticks, the fields typed as
+//                                        they stand and the radios or list items (R 0 left, 1 centre, 2 right)
+//                                        chosen, then "Aplicar" pressed; {"enabled": Aplicar was enabled,
+//                                        "outcome": created | edited | no-text | not-placed | failed | no-layer,
+//                                        "font": the font name the form used}. The single-line fonts come from
+//                                        the "Fonts" folder beside the script, else from the installation's.
 // Text blocks among the final objects also give "lines" (each line's text) and "autoLayout" (the block's
 // automatic-layout flag, null without text layout settings).
 
@@ -24,6 +36,7 @@
 #include <memory>
 
 class KorvaneCadDoc;
+class uiTextAutoLayoutForm;
 class uiWrapTextDialog;
 class vcCadObject;
 class vcCadViewFrame;
@@ -35,6 +48,10 @@ public:
     ~KorvaneDocScriptText();
 
     static bool IsStep(const QString& command);
+    // The text form's step: "text plain ..." or "text area ..." (the older "text FONT ..." is not).
+    static bool IsFormTextStep(const QStringList& words);
+    // Where relative files of the steps are taken from.
+    void SetFolder(const QString& folder) { m_folder = folder; }
     // Runs the step; false with the problem when its words or the process do not allow it.
     bool Step(const QStringList& words, QJsonValue* result, QString* problem);
     // Lets the forms go (before the job goes).
@@ -46,8 +63,11 @@ public:
 private:
     bool WrapText(const QStringList& words, QJsonValue* result, QString* problem);
     bool SpacingToolStep(const QStringList& words, QJsonValue* result, QString* problem);
+    bool TextFormStep(const QStringList& words, QJsonValue* result, QString* problem);
 
     KorvaneCadDoc* m_doc;
+    QString m_folder;
     std::unique_ptr<uiWrapTextDialog> m_wrapForm;
+    std::unique_ptr<uiTextAutoLayoutForm> m_textForm;
     std::unique_ptr<vcCadViewFrame> m_frame; // the 2D view the spacing tool is driven in
 };

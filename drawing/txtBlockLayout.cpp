@@ -323,14 +323,15 @@ bool txtBlock::AttachToContour(vcCadObject* object, bool fit, double fraction, b
 {
     if (m_lines.empty() || AllLinesBlank())
         return false;
+    // A contour that cannot carry the text refuses the attachment; the block keeps its old curve and its own
+    // transform, so it stays where it was drawn.
+    if (!SetBaseCurveFromContour(object, reverse))
+        return false;
     if (m_hasTransform) {
         m_transform = IdentityMatrix2D();
         m_inverse = IdentityMatrix2D();
         m_hasTransform = false;
     }
-    // A contour that cannot carry the text refuses the attachment; the block keeps its old curve.
-    if (!SetBaseCurveFromContour(object, reverse))
-        return false;
     if (fit)
         FitToCurve(fraction);
     m_followsContour = true;

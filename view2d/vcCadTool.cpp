@@ -7,6 +7,7 @@
 #include "view2d/vcHandleEditTool.h"
 #include "view2d/vcSelectTool.h"
 #include "view2d/vcSnap.h"
+#include "view2d/vcTxtEntryTool.h"
 #include "view2d/vcTxtKernTool.h"
 #include "view2d/vcViewDocument.h"
 
@@ -226,8 +227,12 @@ bool vcCadToolManager::SetCurrentTool(const QString& name, vcCadViewFrame* view)
     vcCadTool* tool = FindTool(name);
     if (!tool)
         return false;
-    if (m_current)
-        m_current->Deactivate(view);
+    if (vcCadTool* leaving = m_current) {
+        leaving->Deactivate(view);
+        // A tool made current while the old one left (a form it closed gave the select tool back) is left too.
+        if (m_current != leaving && m_current)
+            m_current->Deactivate(view);
+    }
     m_current = tool;
     tool->Activate(view);
     return true;
@@ -240,6 +245,10 @@ void vcCadToolManager::CreateStandardTools(vcViewDocument* doc)
     auto plain = [&](const char* name) {
         if (QLatin1String(name) == QLatin1String("vcTextEditTool")) {
             AddTool(new vcTxtKernTool(doc));
+            return;
+        }
+        if (QLatin1String(name) == QLatin1String("vcTxtEntryTool")) {
+            AddTool(new vcTxtEntryTool(doc));
             return;
         }
         vcCadTool* drawing = vcCreateDrawingTool(QString::fromLatin1(name), doc);

@@ -11,6 +11,18 @@ class RectangleEllipseModel;
 class StarModel;
 class fmPolylineBuilder;
 class vcViewDocument;
+class geBox2;
+
+// The text form as the text entry tool sees it: whether it lays text out inside a box, that box, and the anchor
+// a click on empty space gives it.
+class vcTextEntryForm
+{
+public:
+    virtual ~vcTextEntryForm() = default;
+    virtual bool IsAutoLayout() const = 0;
+    virtual geBox2 GetTextBox() const = 0;
+    virtual void SetTextPosition(double x, double y) = 0;
+};
 
 // The fillet form's values as the fillet tool reads them at every mouse event: the radius the tool works with
 // (the form's radius, times the square root of 2 for the dog-bone) and the fillet type (0 normal, 1 dog-bone,
@@ -40,6 +52,8 @@ public:
     virtual void SetCursorPosition(const gePoint2& p, fmPolylineBuilder* tool);
     // The fillet form gives its values; false for a form of another kind.
     virtual bool GetFilletChoice(vcFilletChoice*) const { return false; }
+    // The text form; null for a form of another kind.
+    virtual vcTextEntryForm* GetTextEntryForm() { return nullptr; }
 
     // The controls read into the values, and the values written back to the controls (with the enabling).
     virtual void ReadControls() {}

@@ -91,6 +91,8 @@ public:
 
 protected:
     vcSelectionList* Selection() const;
+    // Takes the kinds out of the cached mask of allowed transforms until the selection changes.
+    void RefuseTransformUntilSelectionChanges(int kinds) { m_kinds &= ~kinds; }
     bool MarqueeInUse() const { return !m_clickOnly && m_marqueeShown; }
     void DrawHandles(vcCadViewFrame* view);
     // The transform of the drag to the cursor point (snapping the move when the tool snaps).

@@ -18,6 +18,7 @@
 #include "forms/ui/uiTrimForm.h"
 #include "forms/ui/uiWrapTextDialog.h"
 #include "forms/ui/uiShapeForms.h"
+#include "forms/ui/uiTextAutoLayoutForm.h"
 #include "view2d/vcGuideLine.h"
 #include "view2d/vcTransformFormWidgets.h"
 
@@ -60,6 +61,8 @@ constexpr FormCommand kFormCommands[] = {
 };
 
 constexpr unsigned kSmoothPolylineCommand = 32826;
+constexpr unsigned kWriteTextCommand = 32831; // "Escrever Texto": the plain form unless the text is in an area
+constexpr unsigned kAreaTextCommand = 33055;  // "Texto em Área": the area form unless the text is plain
 constexpr unsigned kVectoriseCommand = 33126;
 constexpr unsigned kGuidesVisibleCommand = 33159;
 constexpr unsigned kDeleteAllGuidesCommand = 33160;
@@ -125,6 +128,22 @@ bool KorvaneApp::OnDocFormCommand(unsigned commandId)
                 guides->DeleteAllGuides();
             m_doc->RedrawView(true);
         }
+        return true;
+    }
+    if (commandId == kWriteTextCommand || commandId == kAreaTextCommand) {
+        bool selectedInArea = false;
+        const bool oneText = GetSelectedTextAutoLayout(m_doc.get(), &selectedInArea);
+        const bool area = commandId == kAreaTextCommand ? !oneText || selectedInArea : oneText && selectedInArea;
+        MainFrame* frame = m_mainFrame.get();
+        auto* form = new uiTextAutoLayoutForm(m_doc.get(), area);
+        form->closeRequested = [frame] {
+            frame->GetDrawingToolbox().RemoveDialog();
+            frame->BuildDrawingTab();
+        };
+        KorvaneAppToolbox& box = m_mainFrame->GetDrawingToolbox();
+        box.RemoveAll();
+        box.ShowDialog(form, form->TemplateId(), form->CaptionId(), form->TemplateId());
+        m_doc->SetModifiedFlag(true);
         return true;
     }
     for (const FormCommand& c : kFormCommands) {

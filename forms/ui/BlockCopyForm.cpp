@@ -22,20 +22,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The number typed into the edit, or false for a text that is not one finite number.
-bool ReadNumber(const QLineEdit* edit, double* value)
-{
-    double v = 0.0;
-    if (!edit || !utScanDouble(QStringView(edit->text().trimmed()), v) || !std::isfinite(v))
-        return false;
-    *value = v;
-    return true;
-}
-
-} // namespace
-
 BlockCopyForm::BlockCopyForm(vcViewDocument* doc)
     : uiDrawingFormBase(doc, QStringLiteral("vcSelectTool"), true), m_logic(doc)
 {

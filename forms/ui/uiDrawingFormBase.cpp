@@ -5,6 +5,7 @@
 #include "util/ui/utFormFit.h"
 #include "util/ui/utNumberField.h"
 #include "util/ui/utWindowHelpers.h"
+#include "util/utNumberScan.h"
 #include "view2d/vcCadTool.h"
 #include "view2d/vcCadViewFrame.h"
 #include "view2d/vcViewDocument.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <cmath>
 
 namespace {
 
@@ -108,6 +111,15 @@ void uiDrawingFormBase::Close()
 QLineEdit* uiDrawingFormBase::Edit(int id) const
 {
     return qobject_cast<QLineEdit*>(GetDlgItem(id));
+}
+
+bool uiDrawingFormBase::ReadNumber(const QLineEdit* edit, double* value)
+{
+    double v = 0.0;
+    if (!edit || !utScanDouble(QStringView(edit->text().trimmed()), v) || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
 }
 
 QPushButton* uiDrawingFormBase::Button(int id) const

@@ -43,6 +43,8 @@ public:
     bool CheckValueFields();
     QPushButton* Button(int id) const;
     QRadioButton* Radio(int id) const;
+    // The number typed into the edit, or false for a text that is not one finite number.
+    static bool ReadNumber(const QLineEdit* edit, double* value);
 
 protected:
     bool OnInitDialog() override;

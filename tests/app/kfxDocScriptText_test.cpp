@@ -150,4 +150,65 @@ TEST_F(DocScriptText, SpacingToolClicksAndArcDragsAreUndoSteps)
     EXPECT_TRUE(state(5)["undoText"].toString().contains("Ajustar Texto"));
 }
 
+// The text form's step: a second Aplicar edits the text in one step, a cleared selection makes the next one a
+// new text, an empty text is refused with 364, a bad height with the field's message; the area form with a
+// single-line font; selecting a plain text in the area form asks for the other form (33055 posted).
+TEST_F(DocScriptText, TextFormStepsCreateEditAndSwitchForms)
+{
+    WriteText(dir.filePath("one.txt"), QString::fromUtf8("Olá"));
+    WriteText(dir.filePath("two.txt"), QStringLiteral("Kerfix"));
+    WriteText(dir.filePath("none.txt"), QString());
+    ASSERT_TRUE(QFile::link(QStringLiteral(KFX_BINARY_DIR "/install/Fonts"), dir.filePath("Fonts")));
+    const QJsonObject run = Run(QStringLiteral("text plain one.txt ttf=%1 height=10 anchor=5,20\n"
+                                               "text plain two.txt ttf=%1 height=10 anchor=5,20 justify=1\n"
+                                               "clear\n"
+                                               "text plain one.txt height=4 anchor=0,-50\n"
+                                               "text plain none.txt\n"
+                                               "text plain one.txt height=1e999\n"
+                                               "clear\n"
+                                               "text area two.txt yfont=Hershey Sans width=60 height=20 margin=0\n"
+                                               "select #1\n")
+                                    .arg(QLatin1String(kFont)));
+    const QJsonArray steps = run["steps"].toArray();
+    ASSERT_EQ(steps.size(), 9);
+    auto result = [&](int i) { return steps[i].toObject()["result"].toObject(); };
+    auto state = [&](int i) { return steps[i].toObject()["state"].toObject(); };
+    auto messages = [&](int i) { return steps[i].toObject()["messages"].toArray(); };
+    EXPECT_EQ(result(0)["outcome"].toString(), "created");
+    EXPECT_EQ(state(0)["tool"].toString(), "vcTxtEntryTool");
+    EXPECT_TRUE(state(0)["undoText"].toString().contains("Criar Texto"));
+    EXPECT_EQ(result(1)["outcome"].toString(), "edited");
+    EXPECT_TRUE(state(1)["undoText"].toString().contains("Editar Texto"));
+    EXPECT_EQ(result(3)["outcome"].toString(), "created");
+    EXPECT_FALSE(result(4)["enabled"].toBool());
+    EXPECT_EQ(result(4)["outcome"].toString(), "no-text");
+    ASSERT_EQ(messages(4).size(), 1);
+    EXPECT_EQ(messages(4)[0].toObject()["text"].toString(), QString::fromUtf8("Nenhum Texto Introduzido"));
+    EXPECT_EQ(result(5)["outcome"].toString(), "not-placed");
+    EXPECT_EQ(messages(5).size(), 1);
+    EXPECT_EQ(result(7)["outcome"].toString(), "created");
+    EXPECT_EQ(result(7)["font"].toString(), "Hershey Sans");
+    EXPECT_EQ(run["posted"].toArray().last().toInt(), 33055);
+
+    // The edited text kept its number and took the new text, centred on its anchor.
+    const QJsonObject edited = Object(run, 1);
+    EXPECT_EQ(edited["lines"].toArray(), (QJsonArray{"Kerfix"}));
+    EXPECT_FALSE(edited["autoLayout"].toBool());
+    const QJsonArray box = edited["box"].toArray();
+    EXPECT_NEAR((box[0].toDouble() + box[2].toDouble()) / 2.0, 5.0, 0.5);
+    EXPECT_EQ(Object(run, 2)["lines"].toArray(), (QJsonArray{QString::fromUtf8("Olá")}));
+    const QJsonObject area = Object(run, 3);
+    EXPECT_TRUE(area["autoLayout"].toBool());
+    // Laid out in the 60 x 20 box about the job's centre.
+    const QJsonArray areaBox = area["box"].toArray();
+    EXPECT_GE(areaBox[0].toDouble(), 470.0 - 1e-6);
+    EXPECT_LE(areaBox[2].toDouble(), 530.0 + 1e-6);
+    EXPECT_EQ(Objects(run).size(), 3);
+
+    // Words the step does not take stop the script.
+    EXPECT_TRUE(Run(QStringLiteral("text plain two.txt width=5\n"), 2).isEmpty());
+    EXPECT_TRUE(Run(QStringLiteral("text area two.txt yfont=Nothing Here\n"), 2).isEmpty());
+    EXPECT_TRUE(last.contains("Nothing Here")) << last.data();
+}
+
 } // namespace

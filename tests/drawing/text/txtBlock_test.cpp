@@ -225,6 +225,21 @@ TEST(txtBlock, LayoutAlongTheBaseCurve)
     EXPECT_EQ(perChar.GetCount(), 17); // the letters; the space adds nothing
 }
 
+// A curve the text cannot follow leaves a moved block where it was drawn: its own transform stays with it.
+TEST(txtBlock, RefusedAttachmentKeepsTheBlocksTransform)
+{
+    auto block = Block(QStringLiteral("Kerfix"));
+    block->Transform(TranslationMatrix2D(geVector2(10.0, 5.0)));
+    const geBox2 before = block->GetBoundingBox();
+    vcCadContour empty(new vdContour(-1, 0.001));
+    EXPECT_FALSE(block->AttachToContour(&empty, false, 1.0, false, 0, 0.0));
+    EXPECT_TRUE(block->HasTransform());
+    EXPECT_FALSE(block->FollowsContour());
+    block->CalculateBoundingBox();
+    EXPECT_NEAR(block->GetBoundingBox().MinX(), before.MinX(), 1e-9);
+    EXPECT_NEAR(block->GetBoundingBox().MinY(), before.MinY(), 1e-9);
+}
+
 TEST(txtBlock, ArchivesAndCopies)
 {
     auto block = Block(QStringLiteral("Ab c\nde"));

@@ -1,0 +1,126 @@
+"""Writes text in the running program through AT-SPI, as a new user does: File New, "Escrever Texto" from the
+drawing tab (the form "Criar Texto" with its named controls), a single-line text typed with its height and anchor and
+"Aplicar"; the form closed, the selection cleared by a click on empty space, then "Escrever Texto Dentro de Uma Área"
+(the form "Texto em Área") laying a TrueType text into a 600 x 200 box; a click on the first text, which brings the
+plain form back with that text loaded; a picture of the screen (KFX_SCREENSHOT)
+with both texts shown; then Exit."""
+import sys
+import time
+
+import gi
+
+from kerfix_atspi_support import (accept_new_job_setup, click_in_2d_view, exit_answering_no, find_app, matches,
+                                   nodes, press, take_screenshot, wait_for)
+from gi.repository import Atspi  # noqa: E402 (the support module picks its version)
+
+failures = []
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+
+
+def open_form(description, caption):
+    found = [b for b in nodes(app, 'push button') if b.get_description() == description]
+    check(len(found) >= 1, 'the drawing tab has the icon "%s"' % description)
+    if not found:
+        return None
+    press(found[0])
+    form = wait_for(app, 'panel', caption)
+    check(len(form) >= 1, 'the icon "%s" shows the form "%s"' % (description, caption))
+    return form[0] if form else None
+
+
+def field(form, name, value):
+    found = [n for n in nodes(form, None, name) if matches(n, 'text', name) or matches(n, 'entry', name)]
+    check(len(found) >= 1, 'the field "%s"' % name)
+    if found:
+        Atspi.EditableText.set_text_contents(found[0], value)
+        time.sleep(0.2)
+
+
+def button(form, name, role='push button'):
+    found = nodes(form, role, name)
+    check(len(found) >= 1, 'the %s "%s"' % (role, name))
+    if found:
+        press(found[0])
+        time.sleep(0.5)
+
+
+def labels(node):
+    """The names a control is known by: its own, and those of the labels it is labelled by (a combo box's own name
+    is its current item)."""
+    names = [node.get_name()]
+    try:
+        for relation in node.get_relation_set():
+            if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+                names += [relation.get_target(i).get_name() for i in range(relation.get_n_targets())]
+    except gi.repository.GLib.Error:
+        pass
+    return names
+
+
+def named(form, role, name):
+    return [n for n in nodes(form, role) if name in labels(n)]
+
+
+app = find_app('Kerfix Pro')
+if app is None:
+    print('kerfix did not appear on the accessibility bus')
+    sys.exit(1)
+new = nodes(app, 'menu item', 'Novo\tCtrl+N')
+check(len(new) >= 1, 'the New entry of the file menu')
+if new:
+    press(new[0])
+    accept_new_job_setup(app, check)
+
+plain = open_form('Escrever Texto', 'Criar Texto')
+if plain is not None:
+    for role, name in (('radio button', 'TrueType'), ('radio button', 'Linha Simples'), ('check box', 'Negrito'),
+                       ('check box', 'Itálico'), ('radio button', 'Esquerda'), ('radio button', 'Centro'),
+                       ('radio button', 'Direita'), ('push button', 'Edição Maior ...'), ('combo box', 'Tipo de Letra'),
+                       ('push button', 'Aplicar'), ('push button', 'Fechar')):
+        check(len(named(plain, role, name)) >= 1, 'the plain form names its %s "%s" (%s)' %
+              (role, name, [labels(n) for n in nodes(plain, role)]))
+    button(plain, 'Linha Simples', 'radio button')
+    field(plain, 'Texto', 'Olá Kerfix')
+    field(plain, 'Altura', '80')
+    field(plain, 'X', '100')
+    field(plain, 'Y', '700')
+    button(plain, 'Aplicar')
+    button(plain, 'Fechar')
+# Empty space of the view: the text is no longer selected.
+click_in_2d_view(app, check, 40, 40)
+
+area = open_form('Escrever Texto Dentro de Uma Área', 'Texto em Área')
+if area is not None:
+    for role, name in (('radio button', 'Gravação'), ('combo box', 'Esticar Vertical'),
+                       ('combo box', 'Esticar Horizontal'), ('radio button', 'Largo'), ('text', 'Largura')):
+        check(len(named(area, role, name)) >= 1, 'the area form names its %s "%s" (%s)' %
+              (role, name, [labels(n) for n in nodes(area, role)]))
+    button(area, 'TrueType', 'radio button')
+    field(area, 'Texto', 'Kerfix CNC')
+    field(area, 'Largura', '600')
+    field(area, 'Altura', '200')
+    button(area, 'Aplicar')
+    time.sleep(1.0)
+    # A click on the single-line text (its "K", 545, 262 on the screen) selects it: the area form asks for the plain
+    # form, which shows the text loaded for editing.
+    Atspi.generate_mouse_event(545, 262, 'b1c')
+    time.sleep(1.5)
+    switched = wait_for(app, 'panel', 'Criar Texto')
+    check(len(switched) >= 1, 'selecting the plain text in the area form switches to "Criar Texto"')
+    if switched:
+        texts = [n for n in nodes(switched[0], 'text') if 'Texto' in labels(n)]
+        shown = [Atspi.Text.get_text(n, 0, -1) for n in texts]
+        check('Olá Kerfix' in shown, 'the plain form shows the selected text: %s' % shown)
+undo = [n for n in nodes(app, 'menu item') if (n.get_name() or '').startswith('Desfazer Criar Texto')]
+check(len(undo) >= 1, 'the Edit menu offers to undo "Criar Texto"')
+take_screenshot(check)
+exit_answering_no(app, check)
+
+print("text accessibility checks run")
+for failure in failures:
+    print('FAILED:', failure)
+sys.exit(1 if failures else 0)
