@@ -207,7 +207,6 @@ const std::vector<KorvaneUnbuiltCommand>& KorvaneUnbuiltCommands()
     static const std::vector<KorvaneUnbuiltCommand> table = {
         {32831, "Escrever Texto"},
         {33055, "Escrever Texto Dentro de Uma Área"},
-        {33130, "Produção em Série"},
         {33172, "Ordenar Vectores Seleccionados"},
         {32978, "Vista Plana"},
         {32977, "Vista Isométrica"},
