@@ -245,17 +245,17 @@ void uiPlateProductionDialog::CollectToolpathTemplates()
     if (m_template.empty())
         return;
     mcToolpathManager& manager = mcGetToolpathManager();
-    std::vector<UUID> associations;
     for (int i = 0; i < manager.GetCount(); ++i) {
         mcToolpath* toolpath = manager.GetToolpath(i);
         if (!toolpath)
             continue;
-        if (toolpath->HasAssociationUUID()) {
-            const UUID& a = toolpath->GetAssociationUUID();
-            if (std::find(associations.begin(), associations.end(), a) != associations.end())
-                continue;
-            associations.push_back(a);
-        }
+        // Of toolpaths made together (one association), the first one listed stands for all.
+        if (toolpath->HasAssociationUUID() &&
+            std::any_of(m_toolpathTemplates.begin(), m_toolpathTemplates.end(), [&](const ToolpathTemplate& t) {
+                return t.toolpath->HasAssociationUUID() &&
+                       t.toolpath->GetAssociationUUID() == toolpath->GetAssociationUUID();
+            }))
+            continue;
         auto* sources = fwDynamicCast<veEntityGroup>(toolpath->GetEntityGroup());
         if (!sources)
             continue;

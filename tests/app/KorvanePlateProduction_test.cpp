@@ -217,3 +217,28 @@ TEST_F(PlateProduction, TheTemplatesToolpathIsCopiedForEverySheetFromThatSheetsP
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlateProduction, ASecondPressUndoesThePreviousRunOnlyWhileItIsTheNewestStep)
+{
+    MakeTemplate();
+    vcCadLayer* drawing = job.doc->GetLayerManager()->GetActiveLayer();
+    Open();
+    Item<QPlainTextEdit>(Dlg::IDC_DATA)->setPlainText(QStringLiteral("Ana\nBruno\n"));
+    Item<QPushButton>(Dlg::IDC_CALCULATE)->click();
+    ASSERT_TRUE(dialog->HasRun());
+    // Something else done since: the next press leaves it alone and still replaces the sheets.
+    job.doc->GetLayerManager()->SetActiveLayer(drawing);
+    job.AddSquare(50, 50, 5);
+    const int onDrawing = drawing->GetCount();
+    Item<QPushButton>(Dlg::IDC_CALCULATE)->click();
+    EXPECT_EQ(drawing->GetCount(), onDrawing);
+    vcCadLayer* sheet = job.doc->GetLayerManager()->FindLayerWithName(QStringLiteral("Folha 1"));
+    ASSERT_NE(sheet, nullptr);
+    // Two outlines: the text's variable is fed by nothing, so each plate's text is emptied away.
+    EXPECT_EQ(sheet->GetCount(), 2);
+    EXPECT_EQ(job.doc->GetLayerManager()->FindLayerWithName(QStringLiteral("Folha 2")), nullptr);
+}
+
+} // namespace
