@@ -168,7 +168,8 @@ private:
     bool CopyTemplate(int record, double dx, double dy, vcCadLayer* layer);
     vcCadObject* MergeText(vcCadObject* copy, int record, bool* removed);
     void MakeSheetToolpaths(vcCadLayer* layer, int sheet);
-    void UndoFailedRun();
+    // Closes the run's batch and undoes it (when it recorded anything), then message 452.
+    void UndoFailedRun(bool hadState, const UUID& before);
 
     vcViewDocument* m_doc;
     plPlateLayoutData m_layout;

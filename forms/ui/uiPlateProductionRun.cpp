@@ -219,10 +219,13 @@ void uiPlateProductionDialog::MakeSheetToolpaths(vcCadLayer* layer, int sheet)
     m_doc->ClearSelection();
 }
 
-void uiPlateProductionDialog::UndoFailedRun()
+void uiPlateProductionDialog::UndoFailedRun(bool hadState, const UUID& before)
 {
     m_doc->AddUndoState(new umBatchUndoRedoState(kRunText, false));
-    m_doc->OnEditUndo();
+    // Only a batch that recorded something is undone: an empty one leaves the user's last step the newest.
+    UUID newest{};
+    if (m_doc->GetLastUndoStateId(&newest) && !(hadState && SameId(newest, before)))
+        m_doc->OnEditUndo();
     m_doc->RedrawViews(true);
     utMessageBoxId(kNoDataMessage, kMessageFlags);
 }
@@ -289,6 +292,8 @@ void uiPlateProductionDialog::Calculate()
         return;
     }
     // 9 (opened before 7, so that clearing the old sheets is undone with the run).
+    UUID beforeRun{};
+    const bool hadState = m_doc->GetLastUndoStateId(&beforeRun);
     m_doc->AddUndoState(new umBatchUndoRedoState(kRunText, true));
     try {
         // 7. The old sheet layers go.
@@ -391,7 +396,7 @@ void uiPlateProductionDialog::Calculate()
     } catch (const std::exception& e) {
         // A copy that fails part way: everything of the run so far is taken back.
         m_failure = QString::fromUtf8(e.what());
-        UndoFailedRun();
+        UndoFailedRun(hadState, beforeRun);
         return;
     }
     // 14. The batch closes.
