@@ -4,6 +4,7 @@
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneDocScriptExchange.h"
+#include "app/KorvaneDocScriptPlate.h"
 #include "app/KorvaneDocScriptTrace.h"
 #include "app/KorvaneDocScriptText.h"
 #include "app/KorvaneNewDocumentRequest.h"
@@ -95,6 +96,7 @@ public:
         m_text = std::make_unique<KorvaneDocScriptText>(m_doc.get());
         m_text->SetFolder(folder);
         NumberNewObjects();
+        m_plate = std::make_unique<KorvaneDocScriptPlate>(m_doc.get(), [this](const QString& n) { return Path(n); });
         m_trace = std::make_unique<KorvaneDocScriptTrace>(
             m_doc.get(), [this](const QString& problem) { Fail(problem); }, [this](const QString& n) { return Path(n); });
     }
@@ -102,6 +104,7 @@ public:
     ~ScriptRun()
     {
         m_trace.reset();
+        m_plate.reset();
         // The forms let go of the job before it goes; the document leaves the toolpath manager empty; the view
         // goes with it.
         m_joinForm.reset();
@@ -134,6 +137,8 @@ private:
     // Fails the step where the process has no widget application (the forms cannot be made).
     void NeedWidgets() const;
     void MirrorStep(const QStringList& words);
+    // The plate production steps (KorvaneDocScriptPlate.h); false for a step of another kind.
+    bool PlateStep(const QStringList& words, QJsonValue& result);
 
     QString m_folder;
     KorvaneRecordingDocFrame m_frame;
@@ -150,6 +155,7 @@ private:
     std::unique_ptr<MirrorForm> m_mirrorForm;
     std::unique_ptr<KorvaneDocScriptTrace> m_trace; // the image and curve-fitting steps
     std::unique_ptr<KorvaneDocScriptText> m_text;
+    std::unique_ptr<KorvaneDocScriptPlate> m_plate;
 };
 
 QString ScriptRun::Path(const QString& name) const
@@ -387,6 +393,15 @@ void ScriptRun::MirrorStep(const QStringList& words)
         button->click();
 }
 
+bool ScriptRun::PlateStep(const QStringList& words, QJsonValue& result)
+{
+    bool handled = false;
+    QString problem;
+    if (!m_plate->Step(words, &result, &problem, &handled))
+        Fail(problem);
+    return handled;
+}
+
 void ScriptRun::Step(int line, const QString& text)
 {
     m_line = line;
@@ -574,6 +589,7 @@ void ScriptRun::Step(int line, const QString& text)
                                                 [this](const QString& problem) { Fail(problem); }},
                                                result)) {
     } else if (m_trace->Step(words, result)) {
+    } else if (PlateStep(words, result)) {
     } else if (KorvaneDocScriptText::IsStep(command)) {
         QString problem;
         if (!m_text->Step(words, &result, &problem))

@@ -28,6 +28,7 @@
 //                                        its copy box ticked with "copy"
 //     undo | redo
 //     clip-save, clip-load, clip-text, export, import-image   see KorvaneDocScriptExchange.h
+//     plate, text-at, save                                   see KorvaneDocScriptPlate.h
 // New top-level objects other than previews take the numbers #1, #2, ... in layer and drawing order after each
 // step. Each step's state holds the selection (object numbers in selection order) and the current tool; the
 // final objects their UUID, box and contour fixture text (a vector's, a group's vectors' in order, else null). Files

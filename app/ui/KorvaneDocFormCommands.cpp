@@ -14,6 +14,8 @@
 #include "forms/ui/uiFilletForm.h"
 #include "forms/ui/uiMeasureForm.h"
 #include "forms/ui/uiPasteAlongVectors.h"
+#include "forms/ui/uiPlateProductionDialog.h"
+#include "util/utMessageBox.h"
 #include "forms/ui/uiPolylineForm.h"
 #include "forms/ui/uiTrimForm.h"
 #include "forms/ui/uiWrapTextDialog.h"
@@ -63,6 +65,7 @@ constexpr FormCommand kFormCommands[] = {
 constexpr unsigned kSmoothPolylineCommand = 32826;
 constexpr unsigned kWriteTextCommand = 32831; // "Escrever Texto": the plain form unless the text is in an area
 constexpr unsigned kAreaTextCommand = 33055;  // "Texto em Área": the area form unless the text is plain
+constexpr unsigned kPlateProductionCommand = 33130;
 constexpr unsigned kVectoriseCommand = 33126;
 constexpr unsigned kGuidesVisibleCommand = 33159;
 constexpr unsigned kDeleteAllGuidesCommand = 33160;
@@ -110,6 +113,18 @@ utTaskPanelDlg* MakeForm(unsigned id, KorvaneCadDoc* doc, std::function<void()> 
     }
 }
 
+// The plate production dialog on the selection, modal; without a selection message 480.
+void RunPlateProduction(KorvaneCadDoc* doc, QWidget* parent)
+{
+    if (doc->GetSelection()->IsEmpty()) {
+        utMessageBoxId(uiPlateProductionDialog::kSelectionMessage, 0x80);
+        return;
+    }
+    uiPlateProductionDialog dialog(doc, parent);
+    KorvaneApp::AddFormAccelerators(&dialog);
+    dialog.DoModal();
+}
+
 } // namespace
 
 bool KorvaneApp::OnDocFormCommand(unsigned commandId)
@@ -118,6 +133,11 @@ bool KorvaneApp::OnDocFormCommand(unsigned commandId)
         return false;
     if (commandId == kSmoothPolylineCommand) {
         m_doc->SetCurrentTool(QStringLiteral("vcDrawSmoothPolylineTool"));
+        return true;
+    }
+    if (commandId == kPlateProductionCommand) {
+        if (!m_doc->IsWorking())
+            RunPlateProduction(m_doc.get(), m_mainFrame.get());
         return true;
     }
     if (commandId == kGuidesVisibleCommand || commandId == kDeleteAllGuidesCommand) {

@@ -241,7 +241,7 @@ TEST_F(DocCommands, Scripts)
              EXPECT_EQ(StateAt(run, 3)["undoText"].toString(), QStringLiteral("Desfazer Apagar"));
              EXPECT_EQ(StateAt(run, 4)["counts"].toObject()["Camada 1"].toInt(), 2);
          }},
-        {"commands still to come are greyed and do nothing", "add sq.fix\nselect #1\ncommand 33130\n",
+        {"commands still to come are greyed and do nothing", "add sq.fix\nselect #1\ncommand 59392\n",
          [](const QJsonObject& run) {
              EXPECT_FALSE(StepAt(run, -1)["result"].toObject()["enabled"].toBool());
              EXPECT_EQ(StateAt(run, -1)["selection"].toArray(), (QJsonArray{1}));

@@ -1,0 +1,244 @@
+// The plate production dialog on the job document: the variable assignment as a user makes it in the dialog, the
+// linked margins, the merge variables' rows kept in the job, refused imports, and the template's toolpaths copied
+// for every sheet with their sources on that sheet.
+
+#include "drawing/txtAutoLayoutData.h"
+#include "drawing/txtBlock.h"
+#include "drawing/txtVariable.h"
+#include "drawing/txtVariableList.h"
+#include "drawing/vcCadLayerManager.h"
+#include "drawing/vcSelectionList.h"
+#include "drawing/veEntityGroup.h"
+#include "forms/ui/uiPlateProductionDialog.h"
+#include "machining/mcToolpathManager.h"
+#include "tests/app/KorvaneDocTestJob.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Dlg = uiPlateProductionDialog;
+
+const QString kFont = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+
+class PlateProduction : public ::testing::Test
+{
+protected:
+    PlateProduction() : job(true) { mcGetToolpathManager().DeleteAllToolpaths(); }
+    ~PlateProduction() override
+    {
+        if (dialog)
+            dialog->DestroyWindow();
+        dialog.reset();
+        mcGetToolpathManager().DeleteAllToolpaths();
+    }
+    // The outline square and a text "!!Nome!!" (with text layout settings), both selected.
+    void MakeTemplate()
+    {
+        square = job.AddSquare(0, 0, 10);
+        txtAutoLayoutData settings;
+        settings.m_fontName = kFont;
+        settings.m_anchor = gePoint2(1, 1);
+        settings.m_height = 3;
+        text = settings.CreateTextBlock(QStringLiteral("!!Nome!!"));
+        ASSERT_NE(text, nullptr);
+        job.doc->GetLayerManager()->GetActiveLayer()->AddObject(text, true);
+        job.doc->GetSelection()->Add(square, true, false);
+        job.doc->GetSelection()->Add(text, true, false);
+    }
+    void Open()
+    {
+        dialog = std::make_unique<Dlg>(job.doc.get());
+        dialog->closeRequested = [] {};
+        ASSERT_TRUE(dialog->Create(Dlg::IDD, nullptr));
+    }
+    template <class T> T* Item(int id) { return qobject_cast<T*>(dialog->GetDlgItem(id)); }
+    void Type(int id, const QString& text)
+    {
+        Item<QLineEdit>(id)->setText(text);
+        emit Item<QLineEdit>(id)->textEdited(text);
+    }
+    void Choose(int id, int index)
+    {
+        Item<QComboBox>(id)->setCurrentIndex(index);
+        emit Item<QComboBox>(id)->activated(index);
+    }
+    QString TypeColumn() { return Item<QTableWidget>(Dlg::IDC_VARIABLES)->item(0, 1)->text(); }
+
+    ClipboardJob job;
+    vcCadObject* square = nullptr;
+    txtBlock* text = nullptr;
+    std::unique_ptr<Dlg> dialog;
+};
+
+TEST_F(PlateProduction, TheFieldComboMakesCountersFieldsAndUnassignedVariables)
+{
+    MakeTemplate();
+    Open();
+    Item<QPlainTextEdit>(Dlg::IDC_DATA)->setPlainText(QStringLiteral("a,b\nc,d\n"));
+    EXPECT_EQ(Item<QLineEdit>(Dlg::IDC_RECORDS)->text(), QStringLiteral("2"));
+    EXPECT_EQ(Item<QComboBox>(Dlg::IDC_FIELD)->count(), 4);
+    EXPECT_FALSE(Item<QComboBox>(Dlg::IDC_FIELD)->isEnabled());
+    EXPECT_EQ(TypeColumn(), QStringLiteral("----"));
+    Item<QTableWidget>(Dlg::IDC_VARIABLES)->selectRow(0);
+    EXPECT_TRUE(Item<QComboBox>(Dlg::IDC_FIELD)->isEnabled());
+    Choose(Dlg::IDC_FIELD, 1);
+    EXPECT_EQ(TypeColumn(), QStringLiteral("Contador"));
+    EXPECT_TRUE(Item<QLineEdit>(Dlg::IDC_COUNTER_START)->isEnabled());
+    EXPECT_FALSE(Item<QComboBox>(Dlg::IDC_KIND)->isEnabled());
+    Choose(Dlg::IDC_FIELD, 3);
+    EXPECT_EQ(TypeColumn(), QStringLiteral("Texto"));
+    EXPECT_TRUE(Item<QComboBox>(Dlg::IDC_KIND)->isEnabled());
+    EXPECT_FALSE(Item<QLineEdit>(Dlg::IDC_COUNTER_START)->isEnabled());
+    Choose(Dlg::IDC_KIND, 1);
+    EXPECT_EQ(TypeColumn(), QString::fromUtf8("Número"));
+    EXPECT_TRUE(Item<QLineEdit>(Dlg::IDC_DIGITS)->isEnabled());
+    Choose(Dlg::IDC_FIELD, 0);
+    EXPECT_EQ(TypeColumn(), QStringLiteral("----"));
+    // A table that loses the chosen field leaves the variable fed by nothing.
+    Choose(Dlg::IDC_FIELD, 3);
+    Item<QPlainTextEdit>(Dlg::IDC_DATA)->setPlainText(QStringLiteral("a\n"));
+    Item<QTableWidget>(Dlg::IDC_VARIABLES)->clearSelection();
+    Item<QTableWidget>(Dlg::IDC_VARIABLES)->selectRow(0);
+    EXPECT_EQ(Item<QComboBox>(Dlg::IDC_FIELD)->currentIndex(), 0);
+    EXPECT_EQ(dialog->Variables().GetAt(0)->GetColumnIndex(), -1);
+}
+
+TEST_F(PlateProduction, LinkedMarginsTakeTheLeftMarginAndTheRunKeepsItsRowsInTheJob)
+{
+    MakeTemplate();
+    Open();
+    if (!Item<QCheckBox>(Dlg::IDC_LINK_MARGINS)->isChecked())
+        Item<QCheckBox>(Dlg::IDC_LINK_MARGINS)->click();
+    Type(Dlg::IDC_MARGIN_LEFT, QStringLiteral("7"));
+    for (int id = Dlg::IDC_MARGIN_RIGHT; id <= Dlg::IDC_MARGIN_BOTTOM; ++id) {
+        EXPECT_FALSE(Item<QLineEdit>(id)->isEnabled()) << id;
+        EXPECT_EQ(Item<QLineEdit>(id)->text(), QStringLiteral("7.0")) << id;
+    }
+    const plMargins& m = dialog->Layout().margins;
+    EXPECT_EQ(m.right + m.top + m.bottom, 21.0);
+    // A value that is no length keeps the one in force.
+    Type(Dlg::IDC_MARGIN_LEFT, QStringLiteral("1e308"));
+    EXPECT_EQ(dialog->Layout().margins.left, 7.0);
+
+    Item<QPlainTextEdit>(Dlg::IDC_DATA)->setPlainText(QStringLiteral("Ana\nBruno\n"));
+    Item<QTableWidget>(Dlg::IDC_VARIABLES)->selectRow(0);
+    Choose(Dlg::IDC_FIELD, 1);
+    Item<QLineEdit>(Dlg::IDC_COUNTER_START)->setText(QStringLiteral("10"));
+    Item<QLineEdit>(Dlg::IDC_COUNTER_INCREMENT)->setText(QStringLiteral("2.5"));
+    Item<QPushButton>(Dlg::IDC_CALCULATE)->click();
+    ASSERT_TRUE(dialog->HasRun());
+    EXPECT_EQ(job.doc->GetString(QStringLiteral("_ppd_FieldData"), QString(), false),
+              QStringLiteral("1|Nome|-1|2|0|0|10.00000|2.50000|\n"));
+    EXPECT_EQ(job.doc->GetString(QStringLiteral("_plpldData"), QString(), false), QStringLiteral("Ana\nBruno\n"));
+    EXPECT_TRUE(job.doc->GetBool(QStringLiteral("_ppd_LinkMargins"), false, false));
+
+    // A row for a name no text holds is passed over; the template's variable takes its own row.
+    job.doc->SetString(QStringLiteral("_ppd_FieldData"),
+                       QStringLiteral("1|Other|0|1|3|1|4.00000|1.00000|\n1|Nome|-1|2|4|0|3.00000|7.00000|\n"));
+    dialog->DestroyWindow();
+    dialog.reset();
+    job.doc->ClearSelection();
+    job.doc->GetSelection()->Add(square, true, false);
+    job.doc->GetSelection()->Add(text, true, false);
+    Open();
+    const txtVariable* v = dialog->Variables().GetAt(0);
+    EXPECT_EQ(dialog->Variables().GetCount(), 1);
+    EXPECT_EQ(v->GetType(), int(txtVariable::kCounter));
+    EXPECT_EQ(v->GetMinimumDigits(), 4);
+    EXPECT_EQ(v->GetStartValue(), 3.0);
+    EXPECT_EQ(v->GetIncrement(), 7.0);
+}
+
+TEST_F(PlateProduction, ImportsThatGiveNothingSayWhy)
+{
+    MakeTemplate();
+    Open();
+    dialog->ImportFile(QStringLiteral("/nonexistent/data.csv"));
+    QTemporaryDir dir;
+    WriteText(dir.filePath("blank.txt"), QStringLiteral("   \n\n\t\n"));
+    dialog->ImportFile(dir.filePath("blank.txt"));
+    ASSERT_EQ(job.messages.messages.size(), 2u);
+    EXPECT_EQ(job.messages.messages[0].text, QStringLiteral("Fallha ao abrir ficheiro para importar dados"));
+    EXPECT_EQ(job.messages.messages[1].text, QStringLiteral("Falhou ao ler quaisquer dados do ficheiro"));
+    EXPECT_EQ(dialog->TextData().GetRecordCount(), 0);
+}
+
+TEST_F(PlateProduction, TheTemplatesToolpathIsCopiedForEverySheetFromThatSheetsPlates)
+{
+    MakeTemplate();
+    std::unique_ptr<mcToolpath> toolpath = MakeSquareToolpath(QStringLiteral("Perfil"));
+    auto* sources = new veEntityGroup;
+    sources->AddId(square->GetId());
+    toolpath->SetEntityGroup(sources);
+    mcToolpathManager& manager = mcGetToolpathManager();
+    ASSERT_TRUE(manager.AddToolpath(toolpath.get()));
+    toolpath.release();
+    Open();
+    ASSERT_EQ(dialog->ToolpathTemplates().size(), 1u);
+    EXPECT_TRUE(Item<QCheckBox>(Dlg::IDC_CREATE_TOOLPATHS)->isChecked());
+    Item<QPlainTextEdit>(Dlg::IDC_DATA)->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6\n7\n"));
+    if (Item<QCheckBox>(Dlg::IDC_AUTO_CALCULATE)->isChecked())
+        Item<QCheckBox>(Dlg::IDC_AUTO_CALCULATE)->click();
+    Item<QLineEdit>(Dlg::IDC_PLATES_X)->setText(QStringLiteral("2"));
+    Item<QLineEdit>(Dlg::IDC_PLATES_Y)->setText(QStringLiteral("2"));
+    Item<QPushButton>(Dlg::IDC_CALCULATE)->click();
+    ASSERT_TRUE(dialog->HasRun());
+    ASSERT_EQ(manager.GetCount(), 3);
+    vcCadLayerManager* layers = job.doc->GetLayerManager();
+    const QString names[] = {QStringLiteral("S1 - Perfil"), QStringLiteral("S2 - Perfil")};
+    const int plates[] = {4, 3};
+    for (int s = 0; s < 2; ++s) {
+        mcToolpath* copy = manager.GetToolpath(s + 1);
+        EXPECT_EQ(copy->GetName(), names[s]);
+        auto* group = fwDynamicCast<veEntityGroup>(copy->GetEntityGroup());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetCount(), plates[s]);
+        vcCadLayer* sheet = layers->FindLayerWithName(QStringLiteral("Folha %1").arg(s + 1));
+        ASSERT_NE(sheet, nullptr);
+        for (const UUID& id : group->GetIds())
+            EXPECT_TRUE(sheet->Find(id)) << s;
+    }
+    EXPECT_TRUE(manager.GetToolpath(1)->IsVisible());
+    EXPECT_FALSE(manager.GetToolpath(2)->IsVisible());
+    EXPECT_EQ(manager.GetCurrentToolpath(), manager.GetToolpath(1));
+    // One Undo takes the sheets and the toolpath copies away.
+    job.doc->OnEditUndo();
+    EXPECT_EQ(manager.GetCount(), 1);
+    EXPECT_EQ(layers->FindLayerWithName(QStringLiteral("Folha 1")), nullptr);
+    EXPECT_EQ(layers->FindLayerWithName(QStringLiteral("Folha 2")), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlateProduction, ASecondPressUndoesThePreviousRunOnlyWhileItIsTheNewestStep)
+{
+    MakeTemplate();
+    vcCadLayer* drawing = job.doc->GetLayerManager()->GetActiveLayer();
+    Open();
+    Item<QPlainTextEdit>(Dlg::IDC_DATA)->setPlainText(QStringLiteral("Ana\nBruno\n"));
+    Item<QPushButton>(Dlg::IDC_CALCULATE)->click();
+    ASSERT_TRUE(dialog->HasRun());
+    // Something else done since: the next press leaves it alone and still replaces the sheets.
+    job.doc->GetLayerManager()->SetActiveLayer(drawing);
+    job.AddSquare(50, 50, 5);
+    const int onDrawing = drawing->GetCount();
+    Item<QPushButton>(Dlg::IDC_CALCULATE)->click();
+    EXPECT_EQ(drawing->GetCount(), onDrawing);
+    vcCadLayer* sheet = job.doc->GetLayerManager()->FindLayerWithName(QStringLiteral("Folha 1"));
+    ASSERT_NE(sheet, nullptr);
+    // Two outlines: the text's variable is fed by nothing, so each plate's text is emptied away.
+    EXPECT_EQ(sheet->GetCount(), 2);
+    EXPECT_EQ(job.doc->GetLayerManager()->FindLayerWithName(QStringLiteral("Folha 2")), nullptr);
+}
+
+} // namespace
