@@ -208,7 +208,6 @@ const std::vector<KorvaneUnbuiltCommand>& KorvaneUnbuiltCommands()
         {32831, "Escrever Texto"},
         {33055, "Escrever Texto Dentro de Uma Área"},
         {33130, "Produção em Série"},
-        {33172, "Ordenar Vectores Seleccionados"},
         {32978, "Vista Plana"},
         {32977, "Vista Isométrica"},
         {33189, "Gestor de Componentes"},

@@ -4,6 +4,7 @@
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneDocScriptExchange.h"
+#include "app/KorvaneDocScriptNest.h"
 #include "app/KorvaneDocScriptTrace.h"
 #include "app/KorvaneDocScriptText.h"
 #include "app/KorvaneNewDocumentRequest.h"
@@ -94,6 +95,7 @@ public:
         m_doc->OnNewDocument();
         m_text = std::make_unique<KorvaneDocScriptText>(m_doc.get());
         NumberNewObjects();
+        m_nest = std::make_unique<KorvaneDocScriptNest>(m_doc.get());
         m_trace = std::make_unique<KorvaneDocScriptTrace>(
             m_doc.get(), [this](const QString& problem) { Fail(problem); }, [this](const QString& n) { return Path(n); });
     }
@@ -101,6 +103,7 @@ public:
     ~ScriptRun()
     {
         m_trace.reset();
+        m_nest.reset();
         // The forms let go of the job before it goes; the document leaves the toolpath manager empty; the view
         // goes with it.
         m_joinForm.reset();
@@ -148,6 +151,7 @@ private:
     std::unique_ptr<JoinForm> m_joinForm;
     std::unique_ptr<MirrorForm> m_mirrorForm;
     std::unique_ptr<KorvaneDocScriptTrace> m_trace; // the image and curve-fitting steps
+    std::unique_ptr<KorvaneDocScriptNest> m_nest;   // the nesting steps
     std::unique_ptr<KorvaneDocScriptText> m_text;
 };
 
@@ -568,6 +572,9 @@ void ScriptRun::Step(int line, const QString& text)
                                                 [this](const QString& name) { return Path(name); },
                                                 [this](const QString& problem) { Fail(problem); }},
                                                result)) {
+    } else if (m_nest->Step({m_doc.get(), words, restAfter(1), [this](const QString& name) { return Path(name); },
+                             [this](const QString& problem) { Fail(problem); }},
+                            result)) {
     } else if (m_trace->Step(words, result)) {
     } else if (KorvaneDocScriptText::IsStep(command)) {
         QString problem;
@@ -628,6 +635,7 @@ QJsonObject ScriptRun::State() const
     state[QStringLiteral("selection")] = selection;
     vcCadTool* tool = m_doc->GetCurrentTool();
     state[QStringLiteral("tool")] = tool ? QJsonValue(tool->GetName()) : QJsonValue(QJsonValue::Null);
+    KorvaneDocScriptNest::AddStateFields(m_doc.get(), state);
     return state;
 }
 
@@ -679,6 +687,7 @@ QJsonObject ScriptRun::Result() const
             entry[QStringLiteral("box")] = KorvaneObjectBoxJson(obj);
             entry[QStringLiteral("contour")] = KorvaneObjectContourJson(obj);
             KorvaneDocScriptText::AddObjectFields(obj, entry);
+            KorvaneDocScriptNest::AddObjectFields(obj, entry);
             objects.append(entry);
         }
         l[QStringLiteral("objects")] = objects;

@@ -46,9 +46,14 @@ double nestSession::OutlineTolerance()
     return InMM() ? kOutlineToleranceMM : kOutlineToleranceInch;
 }
 
+double nestSession::SmallTolerance()
+{
+    return InMM() ? kSmallToleranceMM : kSmallToleranceInch;
+}
+
 double nestSession::MergeDistance()
 {
-    return 10.0 * (InMM() ? kSmallToleranceMM : kSmallToleranceInch);
+    return 10.0 * SmallTolerance();
 }
 
 // The library's callbacks: each forwards to the live run and answers 0 when there is none.

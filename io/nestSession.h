@@ -113,6 +113,8 @@ public:
     // The chord tolerance of outlines sent to the library and the distance below which flattened points merge.
     static double OutlineTolerance();
     static double MergeDistance();
+    // The job's small tolerance: 0.01 mm or 0.0004 in.
+    static double SmallTolerance();
     // The closed contours of the group as they are sent: each flattened within the outline tolerance, points
     // closer than the merge distance to the last one kept dropped, the closing edge implied.
     static std::vector<std::vector<gePoint2>> SentOutlines(const vdContourGroup& group);
