@@ -319,6 +319,7 @@ private:
     std::unordered_map<uint64_t, Paths> m_nfp;
     std::unordered_map<uint64_t, Paths> m_ifp;
     std::chrono::steady_clock::time_point m_deadline;
+    bool m_pullToCentre = false; // the placement rule of the layouts being built (see Key)
 };
 
 bool Engine::Prepare(std::string* problem)
@@ -452,13 +453,28 @@ std::pair<cInt, cInt> Engine::Key(const SheetInfo& s, const Box& b, bool alongY,
     const bool fromBottom = corner == nxCorner::kLowerLeft || corner == nxCorner::kLowerRight;
     const cInt ex = fromLeft ? t.X + b.x1 - s.frame.x0 : s.frame.x1 - (t.X + b.x0);
     const cInt ey = fromBottom ? t.Y + b.y1 - s.frame.y0 : s.frame.y1 - (t.Y + b.y0);
+    if (m_pullToCentre) {
+        // The far edge and a quarter of the centre's reach: of two places that reach equally far, the one that
+        // keeps the part's bulk nearer the start.
+        const cInt cx = fromLeft ? t.X + (b.x0 + b.x1) / 2 - s.frame.x0 : s.frame.x1 - (t.X + (b.x0 + b.x1) / 2);
+        const cInt cy = fromBottom ? t.Y + (b.y0 + b.y1) / 2 - s.frame.y0 : s.frame.y1 - (t.Y + (b.y0 + b.y1) / 2);
+        return alongY ? std::make_pair(ey + cy / 4, ex) : std::make_pair(ex + cx / 4, ey);
+    }
     return alongY ? std::make_pair(ey, ex) : std::make_pair(ex, ey);
 }
 
 cInt Engine::Extent(int spec, int orientation, IntPoint t) const
 {
+    // The far edge along the direction, whatever the placement rule.
     const nxSheet& sheet = m_sheets[size_t(spec)];
-    return Key(m_sheetInfo[size_t(spec)], m_orient[size_t(orientation)].fitBox, sheet.alongY, sheet.corner, t).first;
+    const SheetInfo& s = m_sheetInfo[size_t(spec)];
+    const Box& b = m_orient[size_t(orientation)].fitBox;
+    if (sheet.alongY) {
+        const bool fromBottom = sheet.corner == nxCorner::kLowerLeft || sheet.corner == nxCorner::kLowerRight;
+        return fromBottom ? t.Y + b.y1 - s.frame.y0 : s.frame.y1 - (t.Y + b.y0);
+    }
+    const bool fromLeft = sheet.corner == nxCorner::kLowerLeft || sheet.corner == nxCorner::kUpperLeft;
+    return fromLeft ? t.X + b.x1 - s.frame.x0 : s.frame.x1 - (t.X + b.x0);
 }
 
 bool Engine::BestOn(const OpenSheet& sheet, int orientation, IntPoint* t, std::pair<cInt, cInt>* key)
@@ -667,54 +683,79 @@ nxRunResult Engine::Run(const std::function<bool(int)>& progress)
         return result;
     }
     result.passes = 1;
-    Score bestScore = ScoreOf(best);
-    {
-        const std::vector<OpenSheet> open = Replay(items, best, best.size());
-        bestScore.lastExtent = open.empty() ? 0 : open.back().extent;
-    }
-
-    std::mt19937 random(20260517u);
-    auto lastBetter = std::chrono::steady_clock::now();
-    const auto quiet = seconds(std::max(0.0, m_settings.quietSeconds));
-    std::vector<Placed> trial;
-    while (items.size() > 1) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now > m_deadline || now - lastBetter > quiet)
-            break;
-        std::vector<Item> moved = items;
-        size_t from = 0;
-        std::uniform_int_distribution<size_t> pick(0, items.size() - 1);
-        if (random() % 3 != 0) {
-            size_t i = pick(random), j = pick(random);
-            if (i == j || moved[i].part == moved[j].part)
-                continue;
-            if (i > j)
-                std::swap(i, j);
-            std::swap(moved[i], moved[j]);
-            from = i;
-        } else {
-            const size_t i = pick(random);
-            const int count = m_orientationCount[size_t(moved[i].part)];
-            if (count < 2)
-                continue;
-            moved[i].forced = int(random() % unsigned(count + 1)) - 1;
-            if (moved[i].forced == items[i].forced)
-                continue;
-            from = i;
-        }
-        trial = best;
-        if (!Build(moved, trial, from, false, nullptr))
-            break;
-        ++result.passes;
-        Score score = ScoreOf(trial);
-        const std::vector<OpenSheet> open = Replay(moved, trial, trial.size());
+    auto scoreOf = [this](const std::vector<Item>& order, const std::vector<Placed>& placements) {
+        Score score = ScoreOf(placements);
+        const std::vector<OpenSheet> open = Replay(order, placements, placements.size());
         score.lastExtent = open.empty() ? 0 : open.back().extent;
-        if (score < bestScore || score == bestScore) {
-            if (score < bestScore)
-                lastBetter = std::chrono::steady_clock::now();
-            bestScore = score;
-            best = trial;
-            items = moved;
+        return score;
+    };
+    Score bestScore = scoreOf(items, best);
+
+    // Improvement passes until the phase's end or `quiet` without a better layout; false when time ran out.
+    std::mt19937 random(20260517u);
+    const auto quiet = seconds(std::max(0.0, m_settings.quietSeconds));
+    auto improve = [&](std::vector<Item>& order, std::vector<Placed>& layout, Score& score) {
+        auto lastBetter = std::chrono::steady_clock::now();
+        std::vector<Placed> trial;
+        while (order.size() > 1) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now > m_deadline || now - lastBetter > quiet)
+                return;
+            std::vector<Item> moved = order;
+            size_t from = 0;
+            std::uniform_int_distribution<size_t> pick(0, order.size() - 1);
+            if (random() % 3 != 0) {
+                size_t i = pick(random), j = pick(random);
+                if (i == j || moved[i].part == moved[j].part)
+                    continue;
+                if (i > j)
+                    std::swap(i, j);
+                std::swap(moved[i], moved[j]);
+                from = i;
+            } else {
+                const size_t i = pick(random);
+                const int count = m_orientationCount[size_t(moved[i].part)];
+                if (count < 2)
+                    continue;
+                moved[i].forced = int(random() % unsigned(count + 1)) - 1;
+                if (moved[i].forced == order[i].forced)
+                    continue;
+                from = i;
+            }
+            trial = layout;
+            if (!Build(moved, trial, from, false, nullptr))
+                return;
+            ++result.passes;
+            const Score trialScore = scoreOf(moved, trial);
+            if (trialScore < score || trialScore == score) {
+                if (trialScore < score)
+                    lastBetter = std::chrono::steady_clock::now();
+                score = trialScore;
+                layout = trial;
+                order = moved;
+            }
+        }
+    };
+    // Two phases, each with half the time: the search under the far-edge rule, then a fresh one under the rule
+    // that also pulls a part's centre towards the start (each wins on some kinds of parts); the better stays.
+    const auto deadline = m_deadline;
+    m_deadline = start + (deadline - start) / 2;
+    const std::vector<Item> firstOrder = items;
+    improve(items, best, bestScore);
+    m_deadline = deadline;
+    if (items.size() > 1 && std::chrono::steady_clock::now() < m_deadline) {
+        m_pullToCentre = true;
+        std::vector<Item> order = firstOrder;
+        std::vector<Placed> layout;
+        if (Build(order, layout, 0, false, nullptr)) {
+            ++result.passes;
+            Score score = scoreOf(order, layout);
+            improve(order, layout, score);
+            if (score < bestScore) {
+                bestScore = score;
+                best = std::move(layout);
+                items = std::move(order);
+            }
         }
     }
 
