@@ -205,7 +205,6 @@ const std::vector<KorvaneUnbuiltCommand>& KorvaneUnbuiltCommands()
 {
     // Offered by the tabs, the menus or the keys; each leaves this table when its work lands.
     static const std::vector<KorvaneUnbuiltCommand> table = {
-        {33172, "Ordenar Vectores Seleccionados"},
         {32978, "Vista Plana"},
         {32977, "Vista Isométrica"},
         {33189, "Gestor de Componentes"},

@@ -4,6 +4,7 @@
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneDocScriptExchange.h"
+#include "app/KorvaneDocScriptNest.h"
 #include "app/KorvaneDocScriptPlate.h"
 #include "app/KorvaneDocScriptTrace.h"
 #include "app/KorvaneDocScriptText.h"
@@ -97,6 +98,7 @@ public:
         m_text->SetFolder(folder);
         NumberNewObjects();
         m_plate = std::make_unique<KorvaneDocScriptPlate>(m_doc.get(), [this](const QString& n) { return Path(n); });
+        m_nest = std::make_unique<KorvaneDocScriptNest>(m_doc.get());
         m_trace = std::make_unique<KorvaneDocScriptTrace>(
             m_doc.get(), [this](const QString& problem) { Fail(problem); }, [this](const QString& n) { return Path(n); });
     }
@@ -105,6 +107,7 @@ public:
     {
         m_trace.reset();
         m_plate.reset();
+        m_nest.reset();
         // The forms let go of the job before it goes; the document leaves the toolpath manager empty; the view
         // goes with it.
         m_joinForm.reset();
@@ -154,6 +157,7 @@ private:
     std::unique_ptr<JoinForm> m_joinForm;
     std::unique_ptr<MirrorForm> m_mirrorForm;
     std::unique_ptr<KorvaneDocScriptTrace> m_trace; // the image and curve-fitting steps
+    std::unique_ptr<KorvaneDocScriptNest> m_nest;   // the nesting steps
     std::unique_ptr<KorvaneDocScriptText> m_text;
     std::unique_ptr<KorvaneDocScriptPlate> m_plate;
 };
@@ -588,6 +592,9 @@ void ScriptRun::Step(int line, const QString& text)
                                                 [this](const QString& name) { return Path(name); },
                                                 [this](const QString& problem) { Fail(problem); }},
                                                result)) {
+    } else if (m_nest->Step({m_doc.get(), words, restAfter(1), [this](const QString& name) { return Path(name); },
+                             [this](const QString& problem) { Fail(problem); }},
+                            result)) {
     } else if (m_trace->Step(words, result)) {
     } else if (PlateStep(words, result)) {
     } else if (KorvaneDocScriptText::IsStep(command)) {
@@ -649,6 +656,7 @@ QJsonObject ScriptRun::State() const
     state[QStringLiteral("selection")] = selection;
     vcCadTool* tool = m_doc->GetCurrentTool();
     state[QStringLiteral("tool")] = tool ? QJsonValue(tool->GetName()) : QJsonValue(QJsonValue::Null);
+    KorvaneDocScriptNest::AddStateFields(m_doc.get(), state);
     return state;
 }
 
@@ -700,6 +708,7 @@ QJsonObject ScriptRun::Result() const
             entry[QStringLiteral("box")] = KorvaneObjectBoxJson(obj);
             entry[QStringLiteral("contour")] = KorvaneObjectContourJson(obj);
             KorvaneDocScriptText::AddObjectFields(obj, entry);
+            KorvaneDocScriptNest::AddObjectFields(obj, entry);
             objects.append(entry);
         }
         l[QStringLiteral("objects")] = objects;

@@ -1,4 +1,5 @@
 #include "view2d/vcCadShapeTools.h"
+#include "view2d/vcNestTool.h"
 
 #include "drawing/umVectorCreateState.h"
 #include "drawing/vCursorHitQuery.h"
@@ -574,5 +575,7 @@ vcCadTool* vcCreateDrawingTool(const QString& name, vcViewDocument* doc)
         return new vcMeasureTool(doc);
     if (is("vcTrimTool"))
         return new vcTrimTool(doc);
+    if (is("vcNestTool"))
+        return new vcNestTool(doc);
     return nullptr;
 }

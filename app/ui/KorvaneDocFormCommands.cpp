@@ -13,6 +13,7 @@
 #include "forms/ui/uiFitVectorsForm.h"
 #include "forms/ui/uiFilletForm.h"
 #include "forms/ui/uiMeasureForm.h"
+#include "forms/ui/uiNestingForm.h"
 #include "forms/ui/uiPasteAlongVectors.h"
 #include "forms/ui/uiPlateProductionDialog.h"
 #include "util/utMessageBox.h"
@@ -60,6 +61,7 @@ constexpr FormCommand kFormCommands[] = {
     {32867, 166, 120, 166, false},  // Desfasar
     {33133, 424, 487, 424, false},  // Multiplicação
     {33144, 458, 509, 458, false},  // Colar ao Longo de Vectores
+    {33172, 561, 678, 33172, false}, // Ordenar Vectores Seleccionados (nesting)
 };
 
 constexpr unsigned kSmoothPolylineCommand = 32826;
@@ -109,6 +111,7 @@ utTaskPanelDlg* MakeForm(unsigned id, KorvaneCadDoc* doc, std::function<void()> 
     case 32867: return withClose(new COffsetForm(doc));
     case 33133: return withClose(new BlockCopyForm(doc));
     case 33144: return withClose(new uiPasteAlongVectors(doc));
+    case 33172: return withClose(new uiNestingForm(doc));
     default: return nullptr;
     }
 }

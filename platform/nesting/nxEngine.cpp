@@ -1,0 +1,928 @@
+#include "platform/nesting/nxEngine.h"
+
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <unordered_map>
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+namespace {
+
+constexpr double kGridPerResolution = 16.0;  // engine grid steps per resolution
+constexpr double kCheckPerResolution = 64.0; // grid steps of the independent check per resolution
+constexpr double kMiterLimit = 2.0;
+constexpr double kDegree = M_PI / 180.0;
+constexpr int kMaxOrientations = 720; // rotations x mirror of one part
+constexpr long kMaxCopies = 20000;
+constexpr double kMaxGridCoordinate = 4.0e15; // well inside Clipper's 64-bit range
+
+struct Grid
+{
+    double unit;
+    IntPoint To(double x, double y) const
+    {
+        return IntPoint(cInt(std::llround(x / unit)), cInt(std::llround(y / unit)));
+    }
+};
+
+bool FiniteLoops(const std::vector<nxLoop>& loops)
+{
+    for (const nxLoop& loop : loops)
+        for (const nxPoint& p : loop)
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return false;
+    return true;
+}
+
+// The loops (by parity) as Clipper's normalised region: outers anticlockwise, holes clockwise.
+Paths Region(const Paths& loops, ClipperLib::PolyFillType fill = ClipperLib::pftEvenOdd)
+{
+    ClipperLib::Clipper c;
+    for (const Path& p : loops)
+        if (p.size() >= 3)
+            c.AddPath(p, ClipperLib::ptSubject, true);
+    Paths out;
+    c.Execute(ClipperLib::ctUnion, out, fill, fill);
+    return out;
+}
+
+Paths ToGrid(const std::vector<nxLoop>& loops, const Grid& g, const nxMatrix* m = nullptr)
+{
+    Paths out;
+    for (const nxLoop& loop : loops) {
+        Path p;
+        for (const nxPoint& q : loop) {
+            const double x = m ? m->a * q.x + m->b * q.y + m->c : q.x;
+            const double y = m ? m->d * q.x + m->e * q.y + m->f : q.y;
+            p.push_back(g.To(x, y));
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+Paths Grow(const Paths& region, double delta, ClipperLib::JoinType join, double arcTolerance = 0.25)
+{
+    if (delta == 0.0)
+        return region;
+    ClipperLib::ClipperOffset offset(kMiterLimit, arcTolerance);
+    offset.AddPaths(region, join, ClipperLib::etClosedPolygon);
+    Paths out;
+    offset.Execute(out, delta);
+    return out;
+}
+
+Paths Translate(const Paths& paths, cInt dx, cInt dy)
+{
+    Paths out = paths;
+    for (Path& p : out)
+        for (IntPoint& q : p) {
+            q.X += dx;
+            q.Y += dy;
+        }
+    return out;
+}
+
+Paths Negate(const Paths& paths, cInt dx, cInt dy)
+{
+    Paths out = paths;
+    for (Path& p : out)
+        for (IntPoint& q : p) {
+            q.X = dx - q.X;
+            q.Y = dy - q.Y;
+        }
+    return out;
+}
+
+double AreaOf(const Paths& paths)
+{
+    double a = 0.0;
+    for (const Path& p : paths)
+        a += ClipperLib::Area(p);
+    return a;
+}
+
+struct Box
+{
+    cInt x0 = std::numeric_limits<cInt>::max(), y0 = x0;
+    cInt x1 = std::numeric_limits<cInt>::min(), y1 = x1;
+    bool Empty() const { return x0 > x1; }
+    void Add(const Paths& paths)
+    {
+        for (const Path& p : paths)
+            for (const IntPoint& q : p) {
+                x0 = std::min(x0, q.X);
+                y0 = std::min(y0, q.Y);
+                x1 = std::max(x1, q.X);
+                y1 = std::max(y1, q.Y);
+            }
+    }
+    bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+Paths OutersOnly(const Paths& region)
+{
+    Paths out;
+    for (const Path& p : region)
+        if (ClipperLib::Orientation(p))
+            out.push_back(p);
+    return out;
+}
+
+double OverlapArea(const Paths& a, const Paths& b)
+{
+    ClipperLib::Clipper c;
+    c.AddPaths(a, ClipperLib::ptSubject, true);
+    c.AddPaths(b, ClipperLib::ptClip, true);
+    Paths common;
+    c.Execute(ClipperLib::ctIntersection, common, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return AreaOf(common);
+}
+
+double OutsideArea(const Paths& part, const Paths& region)
+{
+    ClipperLib::Clipper c;
+    c.AddPaths(part, ClipperLib::ptSubject, true);
+    c.AddPaths(region, ClipperLib::ptClip, true);
+    Paths outside;
+    c.Execute(ClipperLib::ctDifference, outside, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return AreaOf(outside);
+}
+
+// NFP(A, B) = A (+) -B for B's reference point: the sweep of B's loops around A's loops, united with the
+// positions of B wholly inside A's material (A - b0) and of A wholly inside B's (a0 - B).
+Paths NoFitPolygon(const Paths& a, const Paths& b)
+{
+    ClipperLib::Clipper c;
+    for (const Path& pa : a)
+        for (const Path& pb : b) {
+            Paths sweep;
+            ClipperLib::MinkowskiDiff(pb, pa, sweep);
+            c.AddPaths(sweep, ClipperLib::ptSubject, true);
+        }
+    const IntPoint b0 = b.front().front();
+    const IntPoint a0 = a.front().front();
+    c.AddPaths(Translate(a, -b0.X, -b0.Y), ClipperLib::ptSubject, true);
+    c.AddPaths(Negate(b, a0.X, a0.Y), ClipperLib::ptSubject, true);
+    Paths united;
+    c.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    // A hole is a position of B inside a hole of A (or of A inside one of B), unless it is a sliver left by the
+    // rounding along A's boundary from inside: there B placed at the hole's vertex lies within A's material.
+    Paths out;
+    const double smaller = std::min(AreaOf(a), AreaOf(b));
+    for (Path& p : united) {
+        if (ClipperLib::Orientation(p) || OverlapArea(a, Translate(b, p.front().X, p.front().Y)) < smaller / 2.0)
+            out.push_back(std::move(p));
+    }
+    return out;
+}
+
+// The positions of the reference point of `part` that keep it inside `region` (loops with islands).
+Paths InnerFitRegion(const Paths& region, const Paths& part)
+{
+    const IntPoint p0 = part.front().front();
+    ClipperLib::Clipper c;
+    c.AddPaths(Translate(region, -p0.X, -p0.Y), ClipperLib::ptSubject, true);
+    for (const Path& loop : region) {
+        for (const Path& pk : part) {
+            Paths sweep;
+            ClipperLib::MinkowskiDiff(pk, loop, sweep);
+            c.AddPaths(sweep, ClipperLib::ptClip, true);
+        }
+        c.AddPaths(Negate(part, loop.front().X, loop.front().Y), ClipperLib::ptClip, true);
+    }
+    ClipperLib::PolyTree tree;
+    c.Execute(ClipperLib::ctDifference, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    // Pieces left by the rounding along the region's boundary from outside hold positions with the part
+    // outside the region: kept are the pieces where the part at a vertex lies inside.
+    Paths out;
+    const double area = AreaOf(part);
+    std::vector<const ClipperLib::PolyNode*> pending(tree.Childs.begin(), tree.Childs.end());
+    while (!pending.empty()) {
+        const ClipperLib::PolyNode* node = pending.back();
+        pending.pop_back();
+        const IntPoint v = node->Contour.front();
+        if (OutsideArea(Translate(part, v.X, v.Y), region) >= area / 2.0)
+            continue;
+        out.push_back(node->Contour);
+        for (const ClipperLib::PolyNode* hole : node->Childs) {
+            out.push_back(hole->Contour);
+            pending.insert(pending.end(), hole->Childs.begin(), hole->Childs.end());
+        }
+    }
+    return out;
+}
+
+struct Orientation
+{
+    double angle = 0.0;
+    bool mirror = false;
+    Paths spaced; // grown by half the spacing and the margin: the shape of no-fit polygons
+    Paths fit;    // grown by the margin: the shape of inner fits
+    Box fitBox;
+};
+
+struct SheetInfo
+{
+    Paths region; // inside the border gap (outline sheets)
+    bool rectangle = true;
+    Box frame; // the sheet's frame: the rectangle, or the outline's box
+    Box inner; // the rectangle minus the gap
+    bool usable = true;
+};
+
+struct Item
+{
+    int part;
+    int forced = -1; // an orientation index, or -1 for the best one
+};
+
+struct Placed
+{
+    int sheet = -1; // -1: left out
+    int spec = 0;   // the kind of that sheet
+    int orientation = 0;
+    IntPoint t;
+};
+
+struct OpenSheet
+{
+    int spec = 0;
+    std::vector<std::pair<int, IntPoint>> parts; // global orientation index, translation
+    cInt extent = 0;                             // farthest fit-shape extent along the direction
+};
+
+struct Score
+{
+    int leftOut = 0;
+    int sheets = 0;
+    cInt lastExtent = 0;
+    bool operator<(const Score& o) const
+    {
+        if (leftOut != o.leftOut)
+            return leftOut < o.leftOut;
+        if (sheets != o.sheets)
+            return sheets < o.sheets;
+        return lastExtent < o.lastExtent;
+    }
+    bool operator==(const Score& o) const = default;
+};
+
+class Engine
+{
+public:
+    Engine(const std::vector<nxPart>& parts, const std::vector<nxSheet>& sheets, const nxSettings& settings)
+        : m_parts(parts), m_sheets(sheets), m_settings(settings), m_grid{settings.resolution / kGridPerResolution}
+    {
+    }
+
+    nxRunResult Run(const std::function<bool(int)>& progress);
+
+private:
+    bool Prepare(std::string* problem);
+    int GlobalOrientation(int part, int k) const { return m_firstOrientation[size_t(part)] + k; }
+    const Paths& Nfp(int fixed, int moving);
+    const Paths& Ifp(int spec, int orientation);
+    // The best position of the orientation on an open sheet (false when none).
+    bool BestOn(const OpenSheet& sheet, int orientation, IntPoint* t, std::pair<cInt, cInt>* key);
+    std::pair<cInt, cInt> Key(const SheetInfo& s, const Box& b, bool alongY, int corner, IntPoint t) const;
+    cInt Extent(int spec, int orientation, IntPoint t) const;
+    // Places items[from..] after the kept placements[0..from); false when the deadline passed or (first layout)
+    // the progress callback cancelled.
+    bool Build(const std::vector<Item>& items, std::vector<Placed>& placements, size_t from, bool first,
+               const std::function<bool(int)>* progress);
+    Score ScoreOf(const std::vector<Placed>& placements) const;
+    std::vector<OpenSheet> Replay(const std::vector<Item>& items, const std::vector<Placed>& placements,
+                                  size_t count) const;
+    bool SheetLeft(const std::vector<OpenSheet>& open, int spec) const;
+    nxLayout LayoutOf(const std::vector<Item>& items, const std::vector<Placed>& placements) const;
+
+    const std::vector<nxPart>& m_parts;
+    const std::vector<nxSheet>& m_sheets;
+    nxSettings m_settings;
+    Grid m_grid;
+    std::vector<int> m_firstOrientation; // per part
+    std::vector<int> m_orientationCount; // per part
+    std::vector<Orientation> m_orient;   // all parts' orientations
+    std::vector<int> m_orientPart;
+    std::vector<double> m_area;
+    std::vector<SheetInfo> m_sheetInfo;
+    std::unordered_map<uint64_t, Paths> m_nfp;
+    std::unordered_map<uint64_t, Paths> m_ifp;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_pullToCentre = false; // the placement rule of the layouts being built (see Key)
+};
+
+bool Engine::Prepare(std::string* problem)
+{
+    const double margin = kGridPerResolution / 2.0; // half a resolution, in grid steps
+    const double halfSpacing = m_settings.spacing / 2.0 / m_grid.unit;
+    long copies = 0;
+    for (size_t i = 0; i < m_parts.size(); ++i) {
+        const nxPart& part = m_parts[i];
+        if (!FiniteLoops(part.loops)) {
+            *problem = "part " + std::to_string(i + 1) + " has a coordinate that is not a finite number";
+            return false;
+        }
+        copies += std::max(0, part.quantity);
+        const double step = part.rotationStep;
+        int rotations = 1;
+        if (std::isfinite(step) && step > 0.0 && step < 360.0)
+            rotations = int(std::ceil(360.0 / step - 1e-9));
+        const int count = rotations * (part.mirror ? 2 : 1);
+        if (count > kMaxOrientations) {
+            *problem = "part " + std::to_string(i + 1) + " has a rotation step below half a degree";
+            return false;
+        }
+        m_firstOrientation.push_back(int(m_orient.size()));
+        m_orientationCount.push_back(count);
+        for (int mirror = 0; mirror < (part.mirror ? 2 : 1); ++mirror)
+            for (int k = 0; k < rotations; ++k) {
+                Orientation o;
+                o.angle = rotations == 1 ? 0.0 : k * step;
+                o.mirror = mirror == 1;
+                nxPlacement at;
+                at.angle = o.angle;
+                at.mirror = o.mirror;
+                const nxMatrix m = nxPlacementMatrix(at);
+                const Paths region = Region(ToGrid(part.loops, m_grid, &m));
+                if (!region.empty()) {
+                    o.fit = Grow(region, margin, ClipperLib::jtMiter);
+                    o.spaced = Grow(region, margin + halfSpacing, ClipperLib::jtMiter);
+                    if (!m_settings.partInPart)
+                        o.spaced = OutersOnly(o.spaced);
+                    o.fitBox.Add(o.fit);
+                }
+                m_orient.push_back(std::move(o));
+                m_orientPart.push_back(int(i));
+            }
+        m_area.push_back(nxPartArea(part));
+    }
+    if (copies > kMaxCopies) {
+        *problem = "more than " + std::to_string(kMaxCopies) + " copies to place";
+        return false;
+    }
+    for (const nxSheet& sheet : m_sheets) {
+        SheetInfo s;
+        if (!FiniteLoops(sheet.outline) || !std::isfinite(sheet.width) || !std::isfinite(sheet.height) ||
+            !std::isfinite(sheet.gap) || sheet.gap < 0.0) {
+            *problem = "a sheet has a size, gap or outline point that is not a finite number";
+            return false;
+        }
+        const double limit = kMaxGridCoordinate * m_grid.unit;
+        if (std::fabs(sheet.width) > limit || std::fabs(sheet.height) > limit) {
+            *problem = "a sheet is too large for the resolution";
+            return false;
+        }
+        s.rectangle = sheet.outline.empty();
+        const cInt gap = cInt(std::llround(sheet.gap / m_grid.unit));
+        if (s.rectangle) {
+            s.frame.x0 = 0;
+            s.frame.y0 = 0;
+            s.frame.x1 = cInt(std::llround(sheet.width / m_grid.unit));
+            s.frame.y1 = cInt(std::llround(sheet.height / m_grid.unit));
+            s.inner = s.frame;
+            s.inner.x0 += gap;
+            s.inner.y0 += gap;
+            s.inner.x1 -= gap;
+            s.inner.y1 -= gap;
+            s.usable = s.inner.x0 < s.inner.x1 && s.inner.y0 < s.inner.y1;
+        } else {
+            const Paths outline = Region(ToGrid(sheet.outline, m_grid));
+            s.frame.Add(outline);
+            // Rounded inside corners keep every point of a part the whole gap away from the edge.
+            s.region = Grow(outline, -double(gap), ClipperLib::jtRound, kGridPerResolution / 8.0);
+            s.usable = !s.region.empty();
+        }
+        m_sheetInfo.push_back(std::move(s));
+    }
+    return true;
+}
+
+uint64_t PairKey(int a, int b)
+{
+    return (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
+}
+
+const Paths& Engine::Nfp(int fixed, int moving)
+{
+    auto [it, added] = m_nfp.try_emplace(PairKey(fixed, moving));
+    if (added)
+        it->second = NoFitPolygon(m_orient[size_t(fixed)].spaced, m_orient[size_t(moving)].spaced);
+    return it->second;
+}
+
+const Paths& Engine::Ifp(int spec, int orientation)
+{
+    auto [it, added] = m_ifp.try_emplace(PairKey(spec, orientation));
+    if (!added)
+        return it->second;
+    const SheetInfo& s = m_sheetInfo[size_t(spec)];
+    const Orientation& o = m_orient[size_t(orientation)];
+    if (!s.usable || o.fit.empty())
+        return it->second;
+    if (s.rectangle) {
+        const cInt x0 = s.inner.x0 - o.fitBox.x0, x1 = s.inner.x1 - o.fitBox.x1;
+        const cInt y0 = s.inner.y0 - o.fitBox.y0, y1 = s.inner.y1 - o.fitBox.y1;
+        if (x0 <= x1 && y0 <= y1) {
+            // A part that fits exactly one way keeps a sliver of positions.
+            it->second = {Path{IntPoint(x0, y0), IntPoint(std::max(x1, x0 + 1), y0),
+                               IntPoint(std::max(x1, x0 + 1), std::max(y1, y0 + 1)),
+                               IntPoint(x0, std::max(y1, y0 + 1))}};
+            if (x1 == x0 || y1 == y0) // no sliver beyond the sheet: keep the exact point only
+                it->second = {Path{IntPoint(x0, y0), IntPoint(x0, y0), IntPoint(x0, y0)}};
+        }
+    } else {
+        it->second = InnerFitRegion(s.region, o.fit);
+    }
+    return it->second;
+}
+
+std::pair<cInt, cInt> Engine::Key(const SheetInfo& s, const Box& b, bool alongY, int corner, IntPoint t) const
+{
+    const bool fromLeft = corner == nxCorner::kLowerLeft || corner == nxCorner::kUpperLeft;
+    const bool fromBottom = corner == nxCorner::kLowerLeft || corner == nxCorner::kLowerRight;
+    const cInt ex = fromLeft ? t.X + b.x1 - s.frame.x0 : s.frame.x1 - (t.X + b.x0);
+    const cInt ey = fromBottom ? t.Y + b.y1 - s.frame.y0 : s.frame.y1 - (t.Y + b.y0);
+    if (m_pullToCentre) {
+        // The far edge and a quarter of the centre's reach: of two places that reach equally far, the one that
+        // keeps the part's bulk nearer the start.
+        const cInt cx = fromLeft ? t.X + (b.x0 + b.x1) / 2 - s.frame.x0 : s.frame.x1 - (t.X + (b.x0 + b.x1) / 2);
+        const cInt cy = fromBottom ? t.Y + (b.y0 + b.y1) / 2 - s.frame.y0 : s.frame.y1 - (t.Y + (b.y0 + b.y1) / 2);
+        return alongY ? std::make_pair(ey + cy / 4, ex) : std::make_pair(ex + cx / 4, ey);
+    }
+    return alongY ? std::make_pair(ey, ex) : std::make_pair(ex, ey);
+}
+
+cInt Engine::Extent(int spec, int orientation, IntPoint t) const
+{
+    // The far edge along the direction, whatever the placement rule.
+    const nxSheet& sheet = m_sheets[size_t(spec)];
+    const SheetInfo& s = m_sheetInfo[size_t(spec)];
+    const Box& b = m_orient[size_t(orientation)].fitBox;
+    if (sheet.alongY) {
+        const bool fromBottom = sheet.corner == nxCorner::kLowerLeft || sheet.corner == nxCorner::kLowerRight;
+        return fromBottom ? t.Y + b.y1 - s.frame.y0 : s.frame.y1 - (t.Y + b.y0);
+    }
+    const bool fromLeft = sheet.corner == nxCorner::kLowerLeft || sheet.corner == nxCorner::kUpperLeft;
+    return fromLeft ? t.X + b.x1 - s.frame.x0 : s.frame.x1 - (t.X + b.x0);
+}
+
+bool Engine::BestOn(const OpenSheet& sheet, int orientation, IntPoint* t, std::pair<cInt, cInt>* key)
+{
+    const Paths& ifp = Ifp(sheet.spec, orientation);
+    if (ifp.empty())
+        return false;
+    const nxSheet& spec = m_sheets[size_t(sheet.spec)];
+    const SheetInfo& info = m_sheetInfo[size_t(sheet.spec)];
+    const Box& box = m_orient[size_t(orientation)].fitBox;
+    Paths feasible;
+    // A single point: the part fits the sheet exactly; it is free when no placed part's no-fit polygon holds it.
+    const bool point = ifp.size() == 1 && ifp[0].size() == 3 && ifp[0][0] == ifp[0][1];
+    if (point) {
+        for (const auto& [other, at] : sheet.parts) {
+            const IntPoint rel(ifp[0][0].X - at.X, ifp[0][0].Y - at.Y);
+            int inside = 0;
+            bool touching = false;
+            for (const Path& p : Nfp(other, orientation)) {
+                const int where = ClipperLib::PointInPolygon(rel, p);
+                touching = touching || where < 0;
+                inside += where > 0 ? 1 : 0;
+            }
+            if (!touching && inside % 2 == 1)
+                return false;
+        }
+        feasible = ifp;
+    } else {
+        ClipperLib::Clipper c;
+        c.AddPaths(ifp, ClipperLib::ptSubject, true);
+        Box ifpBox;
+        ifpBox.Add(ifp);
+        for (const auto& [other, at] : sheet.parts) {
+            const Paths& nfp = Nfp(other, orientation);
+            Paths moved = Translate(nfp, at.X, at.Y);
+            Box b;
+            b.Add(moved);
+            if (b.x0 <= ifpBox.x1 && ifpBox.x0 <= b.x1 && b.y0 <= ifpBox.y1 && ifpBox.y0 <= b.y1)
+                c.AddPaths(moved, ClipperLib::ptClip, true);
+        }
+        c.Execute(ClipperLib::ctDifference, feasible, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    }
+    bool found = false;
+    for (const Path& p : feasible)
+        for (const IntPoint& q : p) {
+            const auto k = Key(info, box, spec.alongY, spec.corner, q);
+            if (!found || k < *key) {
+                *key = k;
+                *t = q;
+                found = true;
+            }
+        }
+    return found;
+}
+
+bool Engine::SheetLeft(const std::vector<OpenSheet>& open, int spec) const
+{
+    const long used = std::count_if(open.begin(), open.end(), [&](const OpenSheet& s) { return s.spec == spec; });
+    return used < m_sheets[size_t(spec)].count && m_sheetInfo[size_t(spec)].usable;
+}
+
+std::vector<OpenSheet> Engine::Replay(const std::vector<Item>& items, const std::vector<Placed>& placements,
+                                      size_t count) const
+{
+    std::vector<OpenSheet> open;
+    for (size_t i = 0; i < count; ++i) {
+        const Placed& p = placements[i];
+        if (p.sheet < 0)
+            continue;
+        if (p.sheet == int(open.size())) // sheets open in the order of their first copy
+            open.push_back(OpenSheet{p.spec, {}, 0});
+        OpenSheet& s = open[size_t(p.sheet)];
+        const int g = GlobalOrientation(items[i].part, p.orientation);
+        s.parts.emplace_back(g, p.t);
+        s.extent = std::max(s.extent, Extent(s.spec, g, p.t));
+    }
+    return open;
+}
+
+bool Engine::Build(const std::vector<Item>& items, std::vector<Placed>& placements, size_t from, bool first,
+                   const std::function<bool(int)>* progress)
+{
+    placements.resize(items.size());
+    std::vector<OpenSheet> open = Replay(items, placements, from);
+    for (size_t i = from; i < items.size(); ++i) {
+        if (!first && std::chrono::steady_clock::now() > m_deadline)
+            return false;
+        const Item& item = items[i];
+        Placed best;
+        auto tryOn = [&](int sheetIndex) {
+            std::pair<cInt, cInt> bestKey;
+            bool found = false;
+            const int count = m_orientationCount[size_t(item.part)];
+            for (int k = 0; k < count; ++k) {
+                if (item.forced >= 0 && k != item.forced)
+                    continue;
+                IntPoint t;
+                std::pair<cInt, cInt> key;
+                if (BestOn(open[size_t(sheetIndex)], GlobalOrientation(item.part, k), &t, &key) &&
+                    (!found || key < bestKey)) {
+                    found = true;
+                    bestKey = key;
+                    best = Placed{sheetIndex, open[size_t(sheetIndex)].spec, k, t};
+                }
+            }
+            return found;
+        };
+        bool placed = false;
+        for (size_t s = 0; s < open.size() && !placed; ++s)
+            placed = tryOn(int(s));
+        // A new sheet: the first kind with copies left whose empty sheet takes the copy; none: left out.
+        for (size_t spec = 0; spec < m_sheets.size() && !placed; ++spec) {
+            if (!SheetLeft(open, int(spec)))
+                continue;
+            open.push_back(OpenSheet{int(spec), {}, 0});
+            placed = tryOn(int(open.size()) - 1);
+            if (!placed)
+                open.pop_back();
+        }
+        placements[i] = placed ? best : Placed{};
+        if (placed) {
+            OpenSheet& s = open[size_t(best.sheet)];
+            const int g = GlobalOrientation(item.part, best.orientation);
+            s.parts.emplace_back(g, best.t);
+            s.extent = std::max(s.extent, Extent(s.spec, g, best.t));
+        }
+        if (first && progress && *progress && !(*progress)(int(i + 1)))
+            return false;
+    }
+    return true;
+}
+
+Score Engine::ScoreOf(const std::vector<Placed>& placements) const
+{
+    Score s;
+    int last = -1;
+    for (const Placed& p : placements) {
+        if (p.sheet < 0)
+            ++s.leftOut;
+        last = std::max(last, p.sheet);
+    }
+    s.sheets = last + 1;
+    return s;
+}
+
+nxLayout Engine::LayoutOf(const std::vector<Item>& items, const std::vector<Placed>& placements) const
+{
+    nxLayout layout;
+    const std::vector<OpenSheet> open = Replay(items, placements, placements.size());
+    for (const OpenSheet& s : open)
+        layout.sheetSpec.push_back(s.spec);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Placed& p = placements[i];
+        if (p.sheet < 0) {
+            if (std::find(layout.leftOut.begin(), layout.leftOut.end(), items[i].part) == layout.leftOut.end())
+                layout.leftOut.push_back(items[i].part);
+            continue;
+        }
+        const Orientation& o = m_orient[size_t(GlobalOrientation(items[i].part, p.orientation))];
+        nxPlacement out;
+        out.part = items[i].part;
+        out.sheet = p.sheet;
+        out.x = double(p.t.X) * m_grid.unit;
+        out.y = double(p.t.Y) * m_grid.unit;
+        out.angle = o.angle;
+        out.mirror = o.mirror;
+        out.orientation = p.orientation;
+        layout.placed.push_back(out);
+    }
+    return layout;
+}
+
+nxRunResult Engine::Run(const std::function<bool(int)>& progress)
+{
+    nxRunResult result;
+    const auto start = std::chrono::steady_clock::now();
+    auto seconds = [](double s) {
+        return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
+    };
+    m_deadline = start + seconds(std::max(0.0, m_settings.seconds));
+    if (!(m_settings.resolution > 0.0) || !std::isfinite(m_settings.resolution) || !std::isfinite(m_settings.spacing) ||
+        m_settings.spacing < 0.0) {
+        result.problem = "the resolution must be above 0 and the spacing 0 or more";
+        return result;
+    }
+    if (m_sheets.empty()) {
+        result.problem = "no sheet to nest on";
+        return result;
+    }
+    if (!Prepare(&result.problem))
+        return result;
+
+    // Copies by decreasing area (stable: equal parts keep their order).
+    std::vector<Item> items;
+    std::vector<int> order(m_parts.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return m_area[size_t(a)] > m_area[size_t(b)]; });
+    for (int part : order)
+        for (int c = 0; c < m_parts[size_t(part)].quantity; ++c)
+            items.push_back(Item{part});
+
+    std::vector<Placed> best;
+    if (!Build(items, best, 0, true, &progress)) {
+        result.status = nxRunResult::Status::kCancelled;
+        result.problem = "the nesting was cancelled";
+        return result;
+    }
+    result.passes = 1;
+    auto scoreOf = [this](const std::vector<Item>& order, const std::vector<Placed>& placements) {
+        Score score = ScoreOf(placements);
+        const std::vector<OpenSheet> open = Replay(order, placements, placements.size());
+        score.lastExtent = open.empty() ? 0 : open.back().extent;
+        return score;
+    };
+    Score bestScore = scoreOf(items, best);
+
+    // Improvement passes until the phase's end or `quiet` without a better layout; false when time ran out.
+    std::mt19937 random(20260517u);
+    const auto quiet = seconds(std::max(0.0, m_settings.quietSeconds));
+    auto improve = [&](std::vector<Item>& order, std::vector<Placed>& layout, Score& score) {
+        auto lastBetter = std::chrono::steady_clock::now();
+        std::vector<Placed> trial;
+        while (order.size() > 1) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now > m_deadline || now - lastBetter > quiet)
+                return;
+            std::vector<Item> moved = order;
+            size_t from = 0;
+            std::uniform_int_distribution<size_t> pick(0, order.size() - 1);
+            if (random() % 3 != 0) {
+                size_t i = pick(random), j = pick(random);
+                if (i == j || moved[i].part == moved[j].part)
+                    continue;
+                if (i > j)
+                    std::swap(i, j);
+                std::swap(moved[i], moved[j]);
+                from = i;
+            } else {
+                const size_t i = pick(random);
+                const int count = m_orientationCount[size_t(moved[i].part)];
+                if (count < 2)
+                    continue;
+                moved[i].forced = int(random() % unsigned(count + 1)) - 1;
+                if (moved[i].forced == order[i].forced)
+                    continue;
+                from = i;
+            }
+            trial = layout;
+            if (!Build(moved, trial, from, false, nullptr))
+                return;
+            ++result.passes;
+            const Score trialScore = scoreOf(moved, trial);
+            if (trialScore < score || trialScore == score) {
+                if (trialScore < score)
+                    lastBetter = std::chrono::steady_clock::now();
+                score = trialScore;
+                layout = trial;
+                order = moved;
+            }
+        }
+    };
+    // Two phases, each with half the time: the search under the far-edge rule, then a fresh one under the rule
+    // that also pulls a part's centre towards the start (each wins on some kinds of parts); the better stays.
+    const auto deadline = m_deadline;
+    m_deadline = start + (deadline - start) / 2;
+    const std::vector<Item> firstOrder = items;
+    improve(items, best, bestScore);
+    m_deadline = deadline;
+    if (items.size() > 1 && std::chrono::steady_clock::now() < m_deadline) {
+        m_pullToCentre = true;
+        std::vector<Item> order = firstOrder;
+        std::vector<Placed> layout;
+        if (Build(order, layout, 0, false, nullptr)) {
+            ++result.passes;
+            Score score = scoreOf(order, layout);
+            improve(order, layout, score);
+            if (score < bestScore) {
+                bestScore = score;
+                best = std::move(layout);
+                items = std::move(order);
+            }
+        }
+    }
+
+    result.layout = LayoutOf(items, best);
+    if (result.layout.placed.empty()) {
+        result.status = nxRunResult::Status::kNothingFits;
+        result.problem = "no part fits the sheet";
+        return result;
+    }
+    if (!nxCheckLayout(m_parts, m_sheets, result.layout, m_settings.spacing, m_settings.resolution, &result.problem)) {
+        result.status = nxRunResult::Status::kInvalid;
+        result.layout = nxLayout{};
+        return result;
+    }
+    result.status = nxRunResult::Status::kDone;
+    return result;
+}
+
+} // namespace
+
+nxMatrix nxPlacementMatrix(const nxPlacement& p)
+{
+    const double c = std::cos(p.angle * kDegree), s = std::sin(p.angle * kDegree);
+    const double m = p.mirror ? -1.0 : 1.0;
+    return nxMatrix{c * m, -s, p.x, s * m, c, p.y};
+}
+
+double nxPartArea(const nxPart& part)
+{
+    // Parity area of the loops, in the part's own units (a fine grid keeps it exact enough).
+    double extent = 0.0;
+    for (const nxLoop& loop : part.loops)
+        for (const nxPoint& p : loop)
+            extent = std::max({extent, std::fabs(p.x), std::fabs(p.y)});
+    if (!(extent > 0.0) || !std::isfinite(extent))
+        return 0.0;
+    const Grid g{extent / 1.0e9};
+    return AreaOf(Region(ToGrid(part.loops, g))) * g.unit * g.unit;
+}
+
+namespace {
+
+struct SheetFrame
+{
+    double x0, y0, x1, y1;
+};
+
+SheetFrame FrameOf(const nxSheet& sheet)
+{
+    if (sheet.outline.empty())
+        return {0.0, 0.0, sheet.width, sheet.height};
+    SheetFrame f{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
+                 std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
+    for (const nxLoop& loop : sheet.outline)
+        for (const nxPoint& p : loop) {
+            f.x0 = std::min(f.x0, p.x);
+            f.y0 = std::min(f.y0, p.y);
+            f.x1 = std::max(f.x1, p.x);
+            f.y1 = std::max(f.y1, p.y);
+        }
+    return f;
+}
+
+} // namespace
+
+double nxUsedLength(const std::vector<nxPart>& parts, const nxSheet& sheet, const nxLayout& layout, int sheetIndex)
+{
+    const SheetFrame f = FrameOf(sheet);
+    const bool fromLeft = sheet.corner == nxCorner::kLowerLeft || sheet.corner == nxCorner::kUpperLeft;
+    const bool fromBottom = sheet.corner == nxCorner::kLowerLeft || sheet.corner == nxCorner::kLowerRight;
+    double used = 0.0;
+    for (const nxPlacement& p : layout.placed) {
+        if (p.sheet != sheetIndex)
+            continue;
+        const nxMatrix m = nxPlacementMatrix(p);
+        for (const nxLoop& loop : parts[size_t(p.part)].loops)
+            for (const nxPoint& q : loop) {
+                const double x = m.a * q.x + m.b * q.y + m.c, y = m.d * q.x + m.e * q.y + m.f;
+                const double ex = fromLeft ? x - f.x0 : f.x1 - x;
+                const double ey = fromBottom ? y - f.y0 : f.y1 - y;
+                used = std::max(used, sheet.alongY ? ey : ex);
+            }
+    }
+    return used;
+}
+
+nxRunResult nxNest(const std::vector<nxPart>& parts, const std::vector<nxSheet>& sheets, const nxSettings& settings,
+                   const std::function<bool(int)>& progress)
+{
+    try {
+        Engine engine(parts, sheets, settings);
+        return engine.Run(progress);
+    } catch (const std::exception& e) { // Clipper's range error, an allocation failure
+        nxRunResult failed;
+        failed.problem = std::string("the nesting failed: ") + e.what();
+        return failed;
+    }
+}
+
+bool nxCheckLayout(const std::vector<nxPart>& parts, const std::vector<nxSheet>& sheets, const nxLayout& layout,
+                   double spacing, double resolution, std::string* problem)
+{
+    auto fail = [problem](const std::string& why) {
+        if (problem)
+            *problem = why;
+        return false;
+    };
+    if (!(resolution > 0.0) || !std::isfinite(resolution))
+        return fail("the resolution must be above 0");
+    const Grid g{resolution / kCheckPerResolution};
+    try {
+        struct Shape
+        {
+            Paths region;
+            Box box;
+        };
+        std::vector<Shape> shapes;
+        for (const nxPlacement& p : layout.placed) {
+            if (p.part < 0 || size_t(p.part) >= parts.size() || p.sheet < 0 || p.sheet >= layout.SheetCount())
+                return fail("a placement names no part or no sheet");
+            const nxMatrix m = nxPlacementMatrix(p);
+            Shape s;
+            s.region =
+                Grow(Region(ToGrid(parts[size_t(p.part)].loops, g, &m)), spacing / 2.0 / g.unit, ClipperLib::jtRound);
+            s.box.Add(s.region);
+            shapes.push_back(std::move(s));
+        }
+        for (size_t i = 0; i < shapes.size(); ++i)
+            for (size_t j = i + 1; j < shapes.size(); ++j) {
+                if (layout.placed[i].sheet != layout.placed[j].sheet || !shapes[i].box.Overlaps(shapes[j].box))
+                    continue;
+                ClipperLib::Clipper c;
+                c.AddPaths(shapes[i].region, ClipperLib::ptSubject, true);
+                c.AddPaths(shapes[j].region, ClipperLib::ptClip, true);
+                Paths common;
+                c.Execute(ClipperLib::ctIntersection, common, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+                if (AreaOf(common) > 0.0)
+                    return fail("placed copies " + std::to_string(i + 1) + " and " + std::to_string(j + 1) +
+                                " on sheet " + std::to_string(layout.placed[i].sheet + 1) + " come too close");
+            }
+        std::vector<Paths> inside(size_t(layout.SheetCount()));
+        for (int s = 0; s < layout.SheetCount(); ++s) {
+            const int spec = layout.sheetSpec[size_t(s)];
+            if (spec < 0 || size_t(spec) >= sheets.size())
+                return fail("a sheet of the layout is not one of the sheets");
+            const nxSheet& sheet = sheets[size_t(spec)];
+            if (sheet.outline.empty()) {
+                const IntPoint a = g.To(sheet.gap, sheet.gap),
+                               b = g.To(sheet.width - sheet.gap, sheet.height - sheet.gap);
+                inside[size_t(s)] = {Path{a, IntPoint(b.X, a.Y), b, IntPoint(a.X, b.Y)}};
+            } else {
+                inside[size_t(s)] = Grow(Region(ToGrid(sheet.outline, g)), -sheet.gap / g.unit, ClipperLib::jtRound);
+            }
+        }
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            const nxMatrix m = nxPlacementMatrix(layout.placed[i]);
+            ClipperLib::Clipper c;
+            c.AddPaths(Region(ToGrid(parts[size_t(layout.placed[i].part)].loops, g, &m)), ClipperLib::ptSubject, true);
+            c.AddPaths(inside[size_t(layout.placed[i].sheet)], ClipperLib::ptClip, true);
+            Paths outside;
+            c.Execute(ClipperLib::ctDifference, outside, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            if (AreaOf(outside) > 0.0)
+                return fail("placed copy " + std::to_string(i + 1) + " is not inside sheet " +
+                            std::to_string(layout.placed[i].sheet + 1) + " within the border gap");
+        }
+    } catch (const std::exception& e) {
+        return fail(std::string("the layout cannot be checked: ") + e.what());
+    }
+    return true;
+}

@@ -1,0 +1,106 @@
+"""Drives the nesting form in the running program through AT-SPI, as a new user does: File New, a rectangle from
+the rectangle form, every vector selected, the drawing tab's "Ordenar Vectores Seleccionados" icon, the form's
+controls found by their labels, 6 copies applied and "Optimizar" pressed; the selection after it is empty (the
+copies replaced it); a picture of the screen (KFX_SCREENSHOT); Edit Undo brings the rectangle back selected with
+its copies; then Exit."""
+import sys
+import time
+
+from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
+                                   wait_for)
+from gi.repository import Atspi  # noqa: E402 (the support module picks its version)
+
+failures = []
+
+
+def check(condition, text):
+    if not condition:
+        failures.append(text)
+
+
+def field(form, name, value):
+    found = [n for n in nodes(form, None, name) if n.get_role_name() in ('text', 'entry')]
+    check(len(found) >= 1, 'the field "%s"' % name)
+    if found:
+        Atspi.EditableText.set_text_contents(found[0], value)
+    return found[0] if found else None
+
+
+def button(form, name, wait=0.5):
+    found = nodes(form, 'push button', name)
+    check(len(found) >= 1, 'the button "%s"' % name)
+    if found:
+        press(found[0])
+        time.sleep(wait)
+
+
+def open_form(description, caption):
+    found = [b for b in nodes(app, 'push button') if b.get_description() == description]
+    check(len(found) >= 1, 'the drawing tab has the icon "%s"' % description)
+    if not found:
+        return None
+    press(found[0])
+    form = wait_for(app, 'panel', caption)
+    check(len(form) >= 1, 'the icon "%s" shows the form "%s"' % (description, caption))
+    return form[0] if form else None
+
+
+app = find_app('Kerfix Pro')
+if app is None:
+    print('kerfix did not appear on the accessibility bus')
+    sys.exit(1)
+new = nodes(app, 'menu item', 'Novo\tCtrl+N')
+check(len(new) >= 1, 'the New entry of the file menu')
+if new:
+    press(new[0])
+    accept_new_job_setup(app, check)
+
+rectangle = open_form('Desenhar Rectângulo', 'Desenhar Rectângulo')
+if rectangle is not None:
+    field(rectangle, 'Largura (X)', '100')
+    field(rectangle, 'Altura (Y)', '50')
+    button(rectangle, 'Criar')
+    button(rectangle, 'Fechar')
+select_all = nodes(app, 'menu item', 'Seleccionar Todos os Vectores\tCtrl+A')
+check(len(select_all) >= 1, 'the select-all entry')
+if select_all:
+    press(select_all[0])
+    time.sleep(0.5)
+
+nest = open_form('Ordenar Vectores Seleccionados', 'Optimizar Vectores')
+if nest is not None:
+    for name in ('Diâmetro (D)', 'Folga (C)', 'Moldura', 'Rodar peças para encontrar a melhor posição',
+                 'Passo do ângulo de rotação', 'Espelhar as peças para encontar a melhor posição',
+                 'Permitir peças dentro de outras peças', 'Canto inferior esquerdo', 'Canto superior direito',
+                 'Ao Longo de X', 'Ao Longo de Y', 'O primeiro vector é o limite', 'Número de cópias', 'Aplicar',
+                 'Folha Activa', 'Optimizar', 'Fechar'):
+        check(len(nodes(nest, None, name)) >= 1, 'the nesting form holds "%s"' % name)
+    field(nest, 'Diâmetro (D)', '6')
+    copies = [n for n in nodes(nest, None, 'Número de cópias') if n.get_role_name() in ('text', 'entry')]
+    check(len(copies) == 1 and Atspi.Text.get_text(copies[0], 0, -1) == '1',
+          'the copies field shows the selection\'s 1')
+    field(nest, 'Número de cópias', '6')
+    button(nest, 'Aplicar')
+    button(nest, 'Optimizar', wait=4.0)
+    copies = [n for n in nodes(nest, None, 'Número de cópias') if n.get_role_name() in ('text', 'entry')]
+    check(len(copies) == 1 and Atspi.Text.get_text(copies[0], 0, -1) == '',
+          'after nesting the selection is empty (the copies field blank)')
+    time.sleep(1.0)
+    take_screenshot(check)
+    # Edit Undo takes the whole nesting back: the rectangle returns selected with its 6 copies.
+    undo = [n for n in nodes(app, 'menu item') if (n.get_name() or '').endswith('\tCtrl+Z')]
+    check(len(undo) == 1, 'the Edit menu\'s undo entry')
+    if undo:
+        press(undo[0])
+        time.sleep(1.0)
+    copies = [n for n in nodes(nest, None, 'Número de cópias') if n.get_role_name() in ('text', 'entry')]
+    check(len(copies) == 1 and Atspi.Text.get_text(copies[0], 0, -1) == '6',
+          'after Undo the rectangle is selected again with its 6 copies')
+    button(nest, 'Fechar')
+else:
+    take_screenshot(check)
+exit_answering_no(app, check)
+print("nesting form accessibility checks run")
+for failure in failures:
+    print('FAILED:', failure)
+sys.exit(1 if failures else 0)
