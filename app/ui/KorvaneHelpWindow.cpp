@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -73,6 +74,8 @@ Shown ShowPage(const QString& page, QWidget* parent)
         window = new QTextBrowser(parent);
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // An open guide does not keep the program running once its main window has closed.
+        window->setAttribute(Qt::WA_QuitOnClose, false);
         window->setOpenLinks(true);
         // Pages of the guide open here; addresses outside it go to the desktop.
         window->setOpenExternalLinks(true);
@@ -84,6 +87,13 @@ Shown ShowPage(const QString& page, QWidget* parent)
     window->show();
     window->raise();
     window->activateWindow();
+    // Once the menu or button that asked has let go of the focus, so that the page stays in front.
+    QTimer::singleShot(0, window, [target = QPointer<QTextBrowser>(window)] {
+        if (target) {
+            target->raise();
+            target->activateWindow();
+        }
+    });
     return Shown::Window;
 }
 
