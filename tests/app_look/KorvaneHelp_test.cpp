@@ -1,7 +1,9 @@
 // The user guide's window and Qt's own texts in the program's language.
 #include "app/KorvaneAppServices.h"
+#include "app/KorvaneDocCommands.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/KorvaneFormHelp.h"
+#include "app/ui/KorvaneFrameMenus.h"
 #include "app/ui/KorvaneHelpWindow.h"
 #include "app/ui/KorvaneQtTranslations.h"
 #include "app/ui/KorvaneTaskPanelPaintManager.h"
@@ -14,11 +16,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeySequence>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTranslator>
 #include <QUrl>
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -198,6 +204,64 @@ TEST_F(HelpToolbox, AFormWithoutAPageHasNoHelpButton)
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(HelpButton(group), nullptr);
     EXPECT_FALSE(KorvaneFormHelp::ShowPageOf(99999));
+}
+
+// The keys of the guide's shortcuts table, each with the text of its row.
+std::map<QKeySequence, QString> GuideShortcuts()
+{
+    QFile page(kGuide + QStringLiteral("atalhos.html"));
+    EXPECT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    // The guide writes keys as a keyboard labels them; Qt's key names differ for these.
+    const std::pair<const char*, const char*> names[] = {
+        {"Page Up", "PgUp"}, {"Page Down", "PgDown"}, {"Delete", "Del"}, {"Insert", "Ins"}};
+    std::map<QKeySequence, QString> keys;
+    const QRegularExpression row(QStringLiteral("<tr><td>(.*?)</td><td>(.*?)</td></tr>"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression kbd(QStringLiteral("<kbd>(.*?)</kbd>"));
+    for (auto r = row.globalMatch(html); r.hasNext();) {
+        const QRegularExpressionMatch cells = r.next();
+        for (auto k = kbd.globalMatch(cells.captured(1)); k.hasNext();) {
+            QString key = k.next().captured(1);
+            for (const auto& [shown, qt] : names)
+                key.replace(QString::fromLatin1(shown), QString::fromLatin1(qt));
+            const QKeySequence sequence = QKeySequence::fromString(key);
+            EXPECT_FALSE(sequence.isEmpty()) << key.toStdString();
+            keys[sequence] = cells.captured(2);
+        }
+    }
+    return keys;
+}
+
+TEST(KorvaneGuideShortcuts, TheGuideListsEveryWorkingKeyOfTheAcceleratorTableAndNoOther)
+{
+    // Keys of commands that do nothing by design.
+    constexpr int kNoActionCommands[] = {33120};
+    const std::map<QKeySequence, QString> guide = GuideShortcuts();
+    ASSERT_GT(guide.size(), 20u);
+    std::set<QKeySequence> table;
+    for (const KorvaneAccelerator& accelerator : KorvaneAcceleratorTable128()) {
+        table.insert(accelerator.keys);
+        const bool works = !KorvaneIsUnbuiltCommand(unsigned(accelerator.commandId)) &&
+                           std::find(std::begin(kNoActionCommands), std::end(kNoActionCommands),
+                                     accelerator.commandId) == std::end(kNoActionCommands);
+        if (works)
+            EXPECT_TRUE(guide.count(accelerator.keys))
+                << "atalhos.html lacks " << accelerator.keys.toString().toStdString() << " (command "
+                << accelerator.commandId << ")";
+        else
+            EXPECT_FALSE(guide.count(accelerator.keys))
+                << "atalhos.html lists " << accelerator.keys.toString().toStdString()
+                << ", whose command does not work";
+    }
+    // The selection tool's own keys in the 2D view.
+    for (const char* key : {"G", "U", "Shift+U", "9", "0", "H", "V"}) {
+        EXPECT_TRUE(guide.count(QKeySequence::fromString(QString::fromLatin1(key)))) << key;
+        table.insert(QKeySequence::fromString(QString::fromLatin1(key)));
+    }
+    for (const auto& [keys, text] : guide)
+        EXPECT_TRUE(table.count(keys)) << "atalhos.html lists " << keys.toString().toStdString() << " ("
+                                       << text.toStdString() << "), which is not in the accelerator table";
 }
 
 TEST(KorvaneQtTranslations, QtsDialogsAndButtonsSpeakEuropeanPortuguese)
