@@ -279,6 +279,9 @@ TEST(KorvaneQtTranslations, QtsDialogsAndButtonsSpeakEuropeanPortuguese)
     } cases[] = {
         {"QAbstractFileIconProvider", "Folder", "Pasta", "All other platforms"},
         {"QAbstractFileIconProvider", "%1 File", "Ficheiro %1"},
+        {"QLineEdit", "&Undo", "&Anular"},
+        {"QWidgetTextControl", "Cu&t", "Cor&tar"},
+        {"QPlatformTheme", "Restore Defaults", "Repor Predefinições"},
         {"QPlatformTheme", "Cancel", "Cancelar"},
         {"QPlatformTheme", "&Yes", "&Sim"},
         {"QPlatformTheme", "&No", "&Não"},
