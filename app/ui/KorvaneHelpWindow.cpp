@@ -7,7 +7,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextBrowser>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -87,13 +86,6 @@ Shown ShowPage(const QString& page, QWidget* parent)
     window->show();
     window->raise();
     window->activateWindow();
-    // Once the menu or button that asked has let go of the focus, so that the page stays in front.
-    QTimer::singleShot(0, window, [target = QPointer<QTextBrowser>(window)] {
-        if (target) {
-            target->raise();
-            target->activateWindow();
-        }
-    });
     return Shown::Window;
 }
 
