@@ -15,9 +15,10 @@ source = os.path.abspath(sys.argv[1])
 listing = '--list' in sys.argv[2:]
 here = os.path.dirname(os.path.abspath(__file__))
 
-# Folders whose code puts texts in front of the user.
-UI_FOLDERS = ['app/ui', 'forms/ui', 'strategies/ui', 'machining/ui', 'io/ui', 'view2d', 'view3d/ui', 'util/ui',
-              'platform/widgets', 'drawing', 'app']
+# Folders whose code puts texts in front of the user (or in the messages and files the program writes).
+TEXT_FOLDERS = ['app/ui', 'forms/ui', 'strategies/ui', 'machining/ui', 'io/ui', 'view2d', 'view3d/ui', 'util/ui',
+              'platform/widgets', 'drawing', 'app', 'machining', 'strategies', 'io', 'util', 'scripting',
+              'luabindings', 'forms']
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 
 
@@ -50,7 +51,7 @@ def is_text(literal):
 
 
 def code_texts():
-    for folder in UI_FOLDERS:
+    for folder in TEXT_FOLDERS:
         top = os.path.join(source, folder)
         for name in sorted(os.listdir(top)):
             if not name.endswith(('.cpp', '.h')):
@@ -68,7 +69,7 @@ def code_texts():
 def words(text):
     text = re.sub(r'<[^>]*>', ' ', text)
     text = re.sub(r'\\[nrt]', ' ', text)
-    text = re.sub(r'%(?:\d+|[-+#0]*\d*(?:\.\d+)?l?[diouxXeEfgGsc%])', ' ', text)
+    text = re.sub(r'%(?:\d+|[-+#0]*\d*(?:\.\d+)?(?:ll|l|h)?[diouxXeEfgGsc%])', ' ', text)
     text = re.sub(r'\t.*', ' ', text)  # a menu text's shortcut
     text = text.replace('&&', ' ').replace('&', '')
     for token in re.findall(r"[^\W\d_]+(?:[-'][^\W\d_]+)*", text):
