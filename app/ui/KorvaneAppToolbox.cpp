@@ -2,6 +2,7 @@
 
 #include "app/KorvaneProgramIdentity.h"
 #include "app/ui/KorvaneApp.h"
+#include "app/ui/KorvaneFormHelp.h"
 #include "app/ui/KorvaneToolbarResources.h"
 #include "machining/mcToolpathMonitor.h"
 #include "platform/widgets/fwCommandRegistry.h"
@@ -209,6 +210,7 @@ fwTaskPanelGroup* KorvaneAppToolbox::ShowDialog(utTaskPanelDlg* form, int templa
     }
     // 6.
     group->SetIcon(m_panel->GetImage(iconId));
+    KorvaneFormHelp::AddHelpButton(m_panel, group, templateId);
     // 7. The form at its own height and the group's width.
     const int height = form->height() > 0 ? form->height() : form->sizeHint().height();
     fwTaskPanelItem* item = group->AddControlItem(form, std::max(1, height));

@@ -73,6 +73,8 @@ Shown ShowPage(const QString& page, QWidget* parent)
         window = new QTextBrowser(parent);
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        // An open guide does not keep the program running once its main window has closed.
+        window->setAttribute(Qt::WA_QuitOnClose, false);
         window->setOpenLinks(true);
         // Pages of the guide open here; addresses outside it go to the desktop.
         window->setOpenExternalLinks(true);

@@ -40,10 +40,42 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <map>
 
 namespace {
+
+// Keeps the status bar's first pane out of sight while the bar draws a message over its place: the pane holds the
+// message for its readers only. Qt hides it when a message comes, but a show queued during a long calculation's
+// event processing brings it back under an unchanged message, and then both draw the text.
+class FirstPaneKeeper : public QObject
+{
+public:
+    FirstPaneKeeper(QStatusBar* bar, QLabel* pane) : QObject(pane), m_bar(bar), m_pane(pane)
+    {
+        connect(bar, &QStatusBar::messageChanged, pane, [this](const QString& text) {
+            m_pane->setText(text);
+            m_pane->setVisible(text.isEmpty());
+        });
+        pane->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_bar->currentMessage().isEmpty())
+            QTimer::singleShot(0, m_pane, [this] {
+                if (!m_bar->currentMessage().isEmpty())
+                    m_pane->hide();
+            });
+        return false;
+    }
+
+private:
+    QStatusBar* m_bar;
+    QLabel* m_pane;
+};
 
 // The tool-box width at 96 dots per inch, for the whole process.
 int g_toolboxWidth = kDefaultToolboxWidth;
@@ -170,7 +202,7 @@ void MainFrame::CreateStatusBar()
     bar->setAccessibleName(QStringLiteral("Barra de estado"));
     m_statusPanes[0] = new QLabel(bar);
     bar->addWidget(m_statusPanes[0], 1);
-    connect(bar, &QStatusBar::messageChanged, m_statusPanes[0], &QLabel::setText);
+    new FirstPaneKeeper(bar, m_statusPanes[0]);
     for (int i : {1, 2}) {
         auto* pane = new QLabel(bar);
         pane->setFrameShape(QFrame::Panel);

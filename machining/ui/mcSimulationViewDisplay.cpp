@@ -106,9 +106,10 @@ void mcSimulationViewDisplay::SetProgressPosition(int percent)
 
 void mcSimulationViewDisplay::CloseProgress()
 {
+    // The status bar drops the panel's place when its child goes. Qt 6.4's removeWidget would hide the bar's
+    // next widget, the cursor position pane, with it.
     if (m_panel) {
-        if (m_statusBar)
-            m_statusBar->removeWidget(m_panel);
+        m_panel->hide();
         delete m_panel;
     }
     m_panel = nullptr;

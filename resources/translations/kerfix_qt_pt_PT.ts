@@ -2,7 +2,36 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pt_PT">
 <context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>Pasta</translation>
+    </message>
+    <message>
+        <source>Shortcut</source>
+        <comment>All other platforms</comment>
+        <translation>Atalho</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Unidade</translation>
+    </message>
+    <message>
+        <source>%1 File</source>
+        <translation>Ficheiro %1</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Ficheiro</translation>
+    </message>
+</context>
+<context>
     <name>QPlatformTheme</name>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>Repor Predefinições</translation>
+    </message>
     <message>
         <source>Save</source>
         <translation>Guardar</translation>
@@ -22,6 +51,14 @@
 </context>
 <context>
     <name>QFileDialog</name>
+    <message>
+        <source>Change to detail view mode</source>
+        <translation>Mudar para a vista detalhada</translation>
+    </message>
+    <message>
+        <source>Change to list view mode</source>
+        <translation>Mudar para a vista de lista</translation>
+    </message>
     <message>
         <source>Save As</source>
         <translation>Guardar Como</translation>
@@ -86,7 +123,22 @@
     </message>
 </context>
 <context>
+    <name>QLineEdit</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Anular</translation>
+    </message>
+</context>
+<context>
     <name>QWidgetTextControl</name>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>Cor&amp;tar</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Anular</translation>
+    </message>
     <message>
         <source>Delete</source>
         <translation>Apagar</translation>

@@ -380,6 +380,27 @@ TEST_F(Frame, ThePaneLayoutIsKeptAndABadOneLeavesTheDefault)
     SetWindowPreserveTabLayout(false);
 }
 
+TEST_F(Frame, TheFirstPaneKeepsOutOfSightWhileTheBarShowsAMessage)
+{
+    frame->SetStartupMode(false);
+    QStatusBar* bar = frame->statusBar();
+    QLabel* first = frame->GetStatusPane(0);
+    EXPECT_TRUE(first->isVisible());
+    bar->showMessage(QStringLiteral("Pronto"));
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_EQ(frame->GetStatusPaneText(0), QStringLiteral("Pronto"));
+    // A show that arrives under the unchanged message (as one queued during a calculation does) is taken back.
+    first->show();
+    QApplication::processEvents();
+    EXPECT_FALSE(first->isVisible()) << "the bar and the pane would both draw the message";
+    // Without a message the pane is back, across the bar's hiding for the start-up panel too.
+    frame->SetStartupMode(true);
+    frame->SetStartupMode(false);
+    bar->clearMessage();
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(frame->GetStatusPaneText(0), QString());
+}
+
 TEST_F(Frame, StatusPanesShowPositionsAndTheSelection)
 {
     frame->SetStartupMode(false);

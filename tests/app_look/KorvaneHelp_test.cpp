@@ -1,16 +1,30 @@
 // The user guide's window and Qt's own texts in the program's language.
+#include "app/KorvaneAppServices.h"
+#include "app/KorvaneDocCommands.h"
+#include "app/ui/KorvaneAppToolbox.h"
+#include "app/ui/KorvaneFormHelp.h"
+#include "app/ui/KorvaneFrameMenus.h"
 #include "app/ui/KorvaneHelpWindow.h"
 #include "app/ui/KorvaneQtTranslations.h"
+#include "app/ui/KorvaneTaskPanelPaintManager.h"
 #include "util/ui/utHyperLink.h"
+#include "util/ui/utTaskPanelDlg.h"
+#include "util/utInstallFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTranslator>
 #include <QUrl>
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -19,7 +33,10 @@ const QString kGuide = QStringLiteral(KFX_INSTALL_TREE "/Help/");
 
 struct BrowserAnswer
 {
-    explicit BrowserAnswer(bool has) { KorvaneHelpWindow::SetBrowserQuery([has] { return has; }); }
+    explicit BrowserAnswer(bool has)
+    {
+        KorvaneHelpWindow::SetBrowserQuery([has] { return has; });
+    }
     ~BrowserAnswer()
     {
         KorvaneHelpWindow::SetBrowserQuery({});
@@ -35,6 +52,7 @@ TEST(KorvaneHelpWindow, WithoutADesktopBrowserTheGuideOpensInTheProgramsWindowAn
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->accessibleName(), QStringLiteral("Ajuda"));
+    EXPECT_FALSE(window->testAttribute(Qt::WA_QuitOnClose)) << "an open guide would keep the program running";
     EXPECT_TRUE(window->toPlainText().contains(QStringLiteral("Primeiros passos")));
     // A link of the contents page, relative to the page, opens in the same window.
     window->setSource(window->source().resolved(QUrl(QStringLiteral("formularios/perfil.html"))));
@@ -71,6 +89,181 @@ TEST(KorvaneHelpWindow, AMissingPageShowsNothing)
               KorvaneHelpWindow::Shown::NotFound);
 }
 
+TEST(KorvaneFormHelp, EveryFormsPageIsInTheInstalledGuideUnderTheFormsOwnCaption)
+{
+    // The caption each tool box shows for the form, as the page's heading names it.
+    const struct
+    {
+        int templateId;
+        const char* heading;
+    } named[] = {{250, "Entalhe em V"},
+                 {276, "Perfil"},
+                 {277, "Bolsa"},
+                 {278, "Furação"},
+                 {208, "Definições do Trabalho"},
+                 {185, "Simulação"},
+                 {347, "Vectorizar Imagem"},
+                 {543, "Adaptar Curvas a Vectores"},
+                 {426, "Texto Numa Curva"}};
+    const QList<int> ids = KorvaneFormHelp::TemplatesWithPages();
+    ASSERT_FALSE(ids.isEmpty());
+    for (qsizetype i = 1; i < ids.size(); ++i)
+        EXPECT_LT(ids[i - 1], ids[i]) << "the table is looked up by halving, so it stays in ascending order";
+    for (const int id : ids) {
+        QFile page(kGuide + KorvaneFormHelp::PageOf(id));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << id << " " << page.fileName().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QStringLiteral("<h1>"))) << id;
+    }
+    for (const auto& n : named) {
+        QFile page(kGuide + KorvaneFormHelp::PageOf(n.templateId));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << n.templateId;
+        const QString heading =
+            QRegularExpression(QStringLiteral("<h1>([^<]*)</h1>")).match(QString::fromUtf8(page.readAll())).captured(1);
+        EXPECT_TRUE(heading.startsWith(QString::fromUtf8(n.heading))) << n.templateId << " " << heading.toStdString();
+    }
+    EXPECT_TRUE(KorvaneFormHelp::PageOf(0).isEmpty());
+    EXPECT_TRUE(KorvaneFormHelp::PageOf(99999).isEmpty());
+}
+
+// A tool box in a window of its own, the guide taken from the installation tree.
+struct HelpToolbox : ::testing::Test
+{
+    HelpToolbox()
+    {
+        utSetAppServices(&services);
+        utSetInstallFolder(QStringLiteral(KFX_INSTALL_TREE));
+        host.resize(260, 700);
+        box.Create(&host);
+        box.SetCustomTheme(std::make_unique<KorvaneTaskPanelPaintManager>());
+        box.resize(260, 700);
+        box.show();
+        host.show();
+    }
+    ~HelpToolbox() override
+    {
+        box.RemoveAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        utSetInstallFolder(QString());
+        utSetAppServices(nullptr);
+        if (QTextBrowser* window = KorvaneHelpWindow::GuideWindow())
+            window->close();
+    }
+    QToolButton* HelpButton(QWidget* group) const
+    {
+        for (QToolButton* button : group->findChildren<QToolButton*>())
+            if (button->accessibleName() == QString::fromUtf8(KorvaneFormHelp::kButtonName))
+                return button;
+        return nullptr;
+    }
+    BrowserAnswer none{false};
+    KorvaneAppServices services;
+    QWidget host;
+    KorvaneAppToolbox box;
+};
+
+class PlainForm : public utTaskPanelDlg
+{
+protected:
+    bool CreateControls(unsigned) override
+    {
+        resize(200, 120);
+        return true;
+    }
+};
+
+TEST_F(HelpToolbox, AFormsHeaderCarriesAHelpButtonThatOpensItsPage)
+{
+    fwTaskPanelGroup* group = box.ShowDialog(new PlainForm, 276, 348, 276);
+    ASSERT_NE(group, nullptr);
+    QToolButton* help = HelpButton(group);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_FALSE(help->toolTip().isEmpty());
+    // At the right end of the header, inside it, above the form.
+    const int header = box.GetTaskPanel()->GetPainter().GetCaptionHeight(*group);
+    EXPECT_GT(help->geometry().left(), group->width() / 2);
+    EXPECT_LE(help->geometry().right(), group->width());
+    EXPECT_GE(help->geometry().top(), 0);
+    EXPECT_LE(help->geometry().bottom(), header);
+    // It follows the group's width.
+    box.resize(320, 700);
+    QApplication::processEvents();
+    EXPECT_LE(help->geometry().right(), group->width());
+    EXPECT_GT(help->geometry().right(), group->width() - 12);
+
+    help->click();
+    QTextBrowser* window = KorvaneHelpWindow::GuideWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->source().toLocalFile().endsWith(QStringLiteral("Help/formularios/perfil.html")));
+    EXPECT_TRUE(window->toPlainText().contains(QStringLiteral("Fora / Direita")));
+}
+
+TEST_F(HelpToolbox, AFormWithoutAPageHasNoHelpButton)
+{
+    fwTaskPanelGroup* group = box.ShowDialog(new PlainForm, 99999, 0, 99999);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(HelpButton(group), nullptr);
+    EXPECT_FALSE(KorvaneFormHelp::ShowPageOf(99999));
+}
+
+// The keys of the guide's shortcuts table, each with the text of its row.
+std::map<QKeySequence, QString> GuideShortcuts()
+{
+    QFile page(kGuide + QStringLiteral("atalhos.html"));
+    EXPECT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    // The guide writes keys as a keyboard labels them; Qt's key names differ for these.
+    const std::pair<const char*, const char*> names[] = {
+        {"Page Up", "PgUp"}, {"Page Down", "PgDown"}, {"Delete", "Del"}, {"Insert", "Ins"}};
+    std::map<QKeySequence, QString> keys;
+    const QRegularExpression row(QStringLiteral("<tr><td>(.*?)</td><td>(.*?)</td></tr>"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression kbd(QStringLiteral("<kbd>(.*?)</kbd>"));
+    for (auto r = row.globalMatch(html); r.hasNext();) {
+        const QRegularExpressionMatch cells = r.next();
+        for (auto k = kbd.globalMatch(cells.captured(1)); k.hasNext();) {
+            QString key = k.next().captured(1);
+            for (const auto& [shown, qt] : names)
+                key.replace(QString::fromLatin1(shown), QString::fromLatin1(qt));
+            const QKeySequence sequence = QKeySequence::fromString(key);
+            EXPECT_FALSE(sequence.isEmpty()) << key.toStdString();
+            keys[sequence] = cells.captured(2);
+        }
+    }
+    return keys;
+}
+
+TEST(KorvaneGuideShortcuts, TheGuideListsEveryWorkingKeyOfTheAcceleratorTableAndNoOther)
+{
+    // Keys of commands that do nothing by design.
+    constexpr int kNoActionCommands[] = {33120};
+    const std::map<QKeySequence, QString> guide = GuideShortcuts();
+    ASSERT_GT(guide.size(), 20u);
+    std::set<QKeySequence> table;
+    for (const KorvaneAccelerator& accelerator : KorvaneAcceleratorTable128()) {
+        table.insert(accelerator.keys);
+        const bool works = !KorvaneIsUnbuiltCommand(unsigned(accelerator.commandId)) &&
+                           std::find(std::begin(kNoActionCommands), std::end(kNoActionCommands),
+                                     accelerator.commandId) == std::end(kNoActionCommands);
+        if (works)
+            EXPECT_TRUE(guide.count(accelerator.keys))
+                << "atalhos.html lacks " << accelerator.keys.toString().toStdString() << " (command "
+                << accelerator.commandId << ")";
+        else
+            EXPECT_FALSE(guide.count(accelerator.keys))
+                << "atalhos.html lists " << accelerator.keys.toString().toStdString()
+                << ", whose command does not work";
+    }
+    // The selection tool's own keys in the 2D view.
+    for (const char* key : {"G", "U", "Shift+U", "9", "0", "H", "V"}) {
+        EXPECT_TRUE(guide.count(QKeySequence::fromString(QString::fromLatin1(key)))) << key;
+        table.insert(QKeySequence::fromString(QString::fromLatin1(key)));
+    }
+    for (const auto& [keys, text] : guide)
+        EXPECT_TRUE(table.count(keys)) << "atalhos.html lists " << keys.toString().toStdString() << " ("
+                                       << text.toStdString() << "), which is not in the accelerator table";
+}
+
 TEST(KorvaneQtTranslations, QtsDialogsAndButtonsSpeakEuropeanPortuguese)
 {
     QCoreApplication& app = *QCoreApplication::instance();
@@ -82,16 +275,28 @@ TEST(KorvaneQtTranslations, QtsDialogsAndButtonsSpeakEuropeanPortuguese)
         const char* context;
         const char* source;
         const char* text;
+        const char* disambiguation = nullptr;
     } cases[] = {
-        {"QPlatformTheme", "Cancel", "Cancelar"},          {"QPlatformTheme", "&Yes", "&Sim"},
-        {"QPlatformTheme", "&No", "&Não"},                 {"QPlatformTheme", "Save", "Guardar"},
-        {"QPlatformTheme", "Don't Save", "Não Guardar"},   {"QFileDialog", "Save As", "Guardar Como"},
-        {"QFileDialog", "&Save", "&Guardar"},              {"QFileDialog", "File &name:", "&Nome do Ficheiro:"},
-        {"QFileDialog", "&Open", "&Abrir"},                {"QFileDialog", "All files (*)", "Todos os ficheiros (*)"},
+        {"QAbstractFileIconProvider", "Folder", "Pasta", "All other platforms"},
+        {"QAbstractFileIconProvider", "%1 File", "Ficheiro %1"},
+        {"QLineEdit", "&Undo", "&Anular"},
+        {"QWidgetTextControl", "Cu&t", "Cor&tar"},
+        {"QPlatformTheme", "Restore Defaults", "Repor Predefinições"},
+        {"QPlatformTheme", "Cancel", "Cancelar"},
+        {"QPlatformTheme", "&Yes", "&Sim"},
+        {"QPlatformTheme", "&No", "&Não"},
+        {"QPlatformTheme", "Save", "Guardar"},
+        {"QPlatformTheme", "Don't Save", "Não Guardar"},
+        {"QFileDialog", "Save As", "Guardar Como"},
+        {"QFileDialog", "&Save", "&Guardar"},
+        {"QFileDialog", "File &name:", "&Nome do Ficheiro:"},
+        {"QFileDialog", "&Open", "&Abrir"},
+        {"QFileDialog", "All files (*)", "Todos os ficheiros (*)"},
         {"QLineEdit", "Select All", "Seleccionar Tudo"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QCoreApplication::translate(c.context, c.source), QString::fromUtf8(c.text)) << c.source;
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source, c.disambiguation), QString::fromUtf8(c.text))
+            << c.source;
     for (QTranslator* translator : app.findChildren<QTranslator*>())
         QCoreApplication::removeTranslator(translator);
     // Folders without them install nothing.

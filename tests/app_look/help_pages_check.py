@@ -1,6 +1,7 @@
 """The user guide as installed: every page reachable from index.html, every link and picture of every page found in
 the folder (or an address of the web), the pages well formed enough for a browser, every picture readable, and
-the words of the guide known to the Portuguese dictionary or to the accepted words beside this script."""
+the words of the guide known to the Portuguese dictionary or to the accepted words beside this script (the
+program's English texts, quoted in elements marked lang="en", are left out)."""
 import html.parser
 import os
 import subprocess
@@ -15,7 +16,7 @@ failures = []
 class Page(html.parser.HTMLParser):
     def __init__(self):
         super().__init__()
-        self.links, self.text, self.title, self.in_title, self.skip = [], [], '', False, 0
+        self.links, self.text, self.title, self.in_title, self.skip, self.skipped = [], [], '', False, 0, []
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
@@ -24,13 +25,16 @@ class Page(html.parser.HTMLParser):
                 self.links.append(attrs[key])
         if tag == 'title':
             self.in_title = True
-        if tag in ('code', 'kbd', 'style', 'script'):
+        # English texts of the program, quoted as it shows them, are marked lang="en".
+        if tag in ('code', 'kbd', 'style', 'script') or attrs.get('lang', '').startswith('en'):
             self.skip += 1
+            self.skipped.append(tag)
 
     def handle_endtag(self, tag):
         if tag == 'title':
             self.in_title = False
-        if tag in ('code', 'kbd', 'style', 'script'):
+        if self.skipped and self.skipped[-1] == tag:
+            self.skipped.pop()
             self.skip -= 1
 
     def handle_data(self, data):

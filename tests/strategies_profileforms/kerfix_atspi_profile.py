@@ -139,7 +139,8 @@ if inlay:
     launchers = wait_for(app, 'panel', 'Criar Percurso de Entalhe')
     check(len(launchers) >= 1, 'the inlay icon shows the launcher')
     if launchers:
-        shown = [b.get_name() for b in nodes(launchers[0], 'push button') if showing(b)]
+        # The form's own buttons; the header's help button ("Ajuda") is the tool box's.
+        shown = [b.get_name() for b in nodes(launchers[0], 'push button') if showing(b) and b.get_name() != 'Ajuda']
         check(shown == ['Directo', 'Escadeado', 'Rebaixo', 'Abertura', 'Cancelar'],
               'the launcher shows its buttons by their texts, the stepped female ones hidden: %s' % shown)
         stepped = [b for b in nodes(launchers[0], 'push button', 'Escadeado')]

@@ -16,6 +16,7 @@
 #include "view3d/y3dViewCore.h"
 #include "view3d/y3dViewSettings.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -172,6 +173,24 @@ TEST_F(SimulationViewTest, AnimatedRunRendersOnlyTheCutAndCancelStopsIt)
     EXPECT_EQ(display->GetProgressBar(), nullptr);
     EXPECT_EQ(toolWindows, std::vector<bool>({false, true}));
     EXPECT_TRUE(view->IsStripShown());
+}
+
+TEST_F(SimulationViewTest, TheProgressPanelLeavesTheStatusBarsOwnPanesAsTheyWere)
+{
+    // The main window's kind of bar: a stretching first pane and a permanent one after it.
+    auto* first = new QLabel(&statusBar);
+    auto* position = new QLabel(QStringLiteral("X: 1 Y: 2"), &statusBar);
+    statusBar.addWidget(first, 1);
+    statusBar.addPermanentWidget(position);
+    statusBar.show();
+    display->OpenProgress(QStringLiteral("Previsão"), 10, true);
+    ASSERT_NE(display->GetProgressBar(), nullptr);
+    display->CloseProgress();
+    EXPECT_EQ(display->GetProgressBar(), nullptr);
+    EXPECT_EQ(statusBar.findChildren<QProgressBar*>().size(), 0);
+    EXPECT_TRUE(position->isVisible()) << "the cursor position pane went with the progress panel";
+    EXPECT_TRUE(first->isVisible());
+    statusBar.hide();
 }
 
 TEST_F(SimulationViewTest, ToolOutlineIsDrawnGreyAndTakenAwayByTheModel)
