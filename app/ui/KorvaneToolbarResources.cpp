@@ -71,13 +71,24 @@ const QColor kTransparentColour(192, 192, 192);
 // transparent colour.
 constexpr int kOpaqueEnough = 128;
 
+// A loaded picture as plain ARGB pixels: a file named "@2x" comes with a device pixel ratio of 2, which the
+// callers set themselves where they want it.
+QImage PlainPixels(const QImage& loaded)
+{
+    if (loaded.isNull())
+        return loaded;
+    QImage image = loaded.convertToFormat(QImage::Format_ARGB32);
+    image.setDevicePixelRatio(1);
+    return image;
+}
+
 // The picture of one command (rendered from its SVG source at build time) at `scale` times its 20 x 20 pixels;
 // a null image for a command without one.
 QImage CommandPicture(int commandId, int scale)
 {
     const QString base = QStringLiteral(":/kerfix/commands/") + QString::number(commandId);
     QImage image(scale > 1 ? base + QStringLiteral("@2x.png") : base + QStringLiteral(".png"));
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32);
+    return PlainPixels(image);
 }
 
 // The picture of command `commandId` drawn into `cell` of a strip (both in pixels of the strip), as large as the
@@ -204,7 +215,7 @@ QImage KorvaneToolbarResources::LoadProgramBitmap(int bitmapId, int scale)
 {
     const QString base = QStringLiteral(":/kerfix/bitmaps/") + QString::number(bitmapId);
     const QImage image(scale > 1 ? base + QStringLiteral("@2x.png") : base + QStringLiteral(".png"));
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32);
+    return PlainPixels(image);
 }
 
 QPixmap KorvaneToolbarResources::LoadProgramPixmap(int bitmapId)

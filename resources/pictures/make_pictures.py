@@ -7,6 +7,9 @@ commands, vectors in blue, toolpaths and cutters in orange, material in light wo
 (it never runs this script); run it again after changing a drawing and commit the files it writes:
 
     /usr/bin/python3 resources/pictures/make_pictures.py
+
+With --check it writes nothing and fails when a committed file differs from its drawing here (or is missing, or
+is left over).
 """
 
 import math
@@ -1022,11 +1025,16 @@ def backdrop(width, height, title_lines, sub=None, dark=True):
     out = ('<defs><linearGradient id="sky" x1="0" y1="0" x2="0" y2="1">'
            '<stop offset="0" stop-color="#2a5b94"/><stop offset="1" stop-color="#0f2642"/></linearGradient></defs>')
     out += rect(0, 0, width, height, fill="url(#sky)", stroke="none")
-    out += rect(0, height * 0.62, width, height * 0.38, fill=WOOD, stroke="none", opacity=0.12)
-    out += product_mark(width * 0.17, height * 0.6, height / 150.0)
-    y = height * 0.3
+    surface = height * 0.7
+    out += rect(0, surface, width, height - surface, fill=WOOD, stroke="none", opacity=0.85)
+    out += rect(0, surface, width, 3, fill=WOOD_DEEP, stroke="none")
+    out += path("M0 %sC%s %s %s %s %s %s" % (fmt(surface + 14), fmt(width * 0.08), fmt(surface + 4),
+                                              fmt(width * 0.12), fmt(surface + 24), fmt(width * 0.17),
+                                              fmt(surface + 18)), stroke="#7a542a", width=7)
+    out += product_mark(width * 0.17, surface + 18, height / 100.0)
+    y = height * 0.2
     for text, size, colour, w in title_lines:
-        out += lettering(text, width * 0.32, y, size, colour, w)
+        out += lettering(text, width * 0.34, y, size, colour, w)
         y += size * 1.9
     return out
 
@@ -1043,11 +1051,11 @@ PACK = {  # picture: (slug, title, width, height, drawing)
                    rect(20.5, 4, 7, 10, fill=STEEL, stroke=STEEL_DARK, width=1) +
                    polygon([(15, 14), (33, 14), (24, 39)], fill=YELLOW, stroke=INK, width=1.2))),
     260: ("splash", "The splash picture", 480, 300,
-          lambda: backdrop(480, 300, [("KERFIX PRO", 34, PAPER, 4.2), ("CAD/CAM", 14, "#c8d6ea", 2.0),
+          lambda: backdrop(480, 300, [("KERFIX PRO", 26, PAPER, 3.6), ("CAD/CAM", 13, "#c8d6ea", 2.0),
                                       ("5.504", 11, "#c8d6ea", 1.6)])),
     263: ("splash-fonts", "The splash picture while the fonts are prepared", 480, 300,
-          lambda: backdrop(480, 300, [("KERFIX PRO", 34, PAPER, 4.2), ("CAD/CAM", 14, "#c8d6ea", 2.0),
-                                      ("A PREPARAR AS LETRAS", 11, YELLOW, 1.6)])),
+          lambda: backdrop(480, 300, [("KERFIX PRO", 26, PAPER, 3.6), ("CAD/CAM", 13, "#c8d6ea", 2.0),
+                                      ("A PREPARAR AS LETRAS", 9, YELLOW, 1.5)])),
 }
 
 PROGRAM = {  # program pictures that are neither commands nor headers: (slug, title, width, height, drawing)
@@ -1065,17 +1073,25 @@ def svg(width, height, view, title, body):
             '<title>%s</title>\n%s\n</svg>\n' % (fmt(width), fmt(height), view, title, body))
 
 
+CHECK = "--check" in sys.argv[1:]
+STALE = []
+
+
 def write(folder, name, text, written):
-    os.makedirs(os.path.join(HERE, folder), exist_ok=True)
     target = os.path.join(HERE, folder, name)
     written.add(target)
     old = None
     if os.path.exists(target):
         with open(target, encoding="utf-8") as f:
             old = f.read()
-    if old != text:
-        with open(target, "w", encoding="utf-8") as f:
-            f.write(text)
+    if old == text:
+        return
+    if CHECK:
+        STALE.append(target)
+        return
+    os.makedirs(os.path.join(HERE, folder), exist_ok=True)
+    with open(target, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def main():
@@ -1094,7 +1110,7 @@ def main():
               written)
     for iid, (slug, kind) in sorted(LIST_ICONS.items()):
         write("program", "%d-list-%s.svg" % (iid, slug),
-              svg(16, 16, "14 0 36 48", "The tool list's icon of the kind: " + slug, tool_profile(kind)), written)
+              svg(16, 16, "17 1 30 44", "The tool list's icon of the kind: " + slug, tool_profile(kind)), written)
     for pid, (slug, title, w, h, draw) in sorted(PROGRAM.items()):
         write("program", "%d-%s.svg" % (pid, slug), svg(w, h, "0 0 %d %d" % (w, h), title, draw()), written)
     for pid, (slug, title, w, h, draw) in sorted(PACK.items()):
@@ -1104,8 +1120,16 @@ def main():
         for name in os.listdir(os.path.join(HERE, folder)):
             target = os.path.join(HERE, folder, name)
             if name.endswith(".svg") and target not in written:
-                os.remove(target)
+                if CHECK:
+                    STALE.append(target)
+                else:
+                    os.remove(target)
+    if STALE:
+        for target in STALE:
+            print("not as drawn by make_pictures.py: " + os.path.relpath(target, HERE))
+        return 1
     print("%d pictures" % len(written))
+    return 0
 
 
 if __name__ == "__main__":
