@@ -1068,6 +1068,12 @@ PROGRAM = {  # program pictures that are neither commands nor headers: (slug, ti
 
 # ---------------------------------------------------------------------------------------------------------------
 
+def header_tile(drawing):
+    """A header picture: the drawing on a light tile, so that it reads on the light and on the dark headers."""
+    return (rect(1, 1, 30, 30, r=6, fill=PAPER, stroke="#8d9ab8", width=1) +
+            '<g transform="translate(2.4 2.4) scale(1.36)">%s</g>' % drawing)
+
+
 def svg(width, height, view, title, body):
     return ('<svg xmlns="http://www.w3.org/2000/svg" width="%s" height="%s" viewBox="%s">\n'
             '<title>%s</title>\n%s\n</svg>\n' % (fmt(width), fmt(height), view, title, body))
@@ -1098,13 +1104,10 @@ def main():
     written = set()
     for cid, (slug, title, draw) in sorted(COMMANDS.items()):
         write("command", "%d-%s.svg" % (cid, slug), svg(20, 20, "0 0 20 20", title, draw()), written)
-    for bid, (slug, cid) in sorted(HEADERS.items()):
-        cslug, title, draw = COMMANDS[cid]
-        body = '<g transform="scale(1.6)">%s</g>' % draw()
-        write("header", "%d-%s.svg" % (bid, slug), svg(32, 32, "0 0 32 32", title, body), written)
-    for bid, (slug, title, draw) in sorted(HEADER_DRAWINGS.items()):
-        body = '<g transform="scale(1.6)">%s</g>' % draw()
-        write("header", "%d-%s.svg" % (bid, slug), svg(32, 32, "0 0 32 32", title, body), written)
+    headers = {bid: (slug,) + COMMANDS[cid][1:] for bid, (slug, cid) in HEADERS.items()}
+    headers.update(HEADER_DRAWINGS)
+    for bid, (slug, title, draw) in sorted(headers.items()):
+        write("header", "%d-%s.svg" % (bid, slug), svg(32, 32, "0 0 32 32", title, header_tile(draw())), written)
     for bid, (slug, title, kind, extra) in sorted(TOOL_PICTURES.items()):
         write("program", "%d-tool-%s.svg" % (bid, slug), svg(64, 48, "0 0 64 48", title, tool_profile(kind) + extra()),
               written)
