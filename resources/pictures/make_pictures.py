@@ -978,6 +978,230 @@ LIST_ICONS = {  # icon id: (slug, kind)
 
 
 # ---------------------------------------------------------------------------------------------------------------
+# The pictures inside the forms, by picture number, at the size the form gives them: (slug, title, width,
+# height, drawing). Lines are 1.5 units wide here too.
+
+FORM_PICTURES = {}
+
+
+def form_picture(pid, slug, title, width, height):
+    def keep(draw):
+        FORM_PICTURES[pid] = (slug, title, width, height, draw)
+        return draw
+
+    return keep
+
+
+def corner(kind):
+    """A rectangle's corner on a 48-unit square: square, rounded outward or rounded inward."""
+    d = {"square": "M8 40V8H40",
+         "round": "M8 40V22A14 14 0 0 1 22 8H40",
+         "inward": "M8 40V22A14 14 0 0 0 22 8H40"}[kind]
+    out = path(d, stroke=BLUE, width=2)
+    if kind != "square":
+        out += polyline([(8, 22), (8, 8), (22, 8)], stroke=INK, width=0.8, dash="1.6 1.4")
+        centre = (22, 22) if kind == "round" else (8, 8)
+        out += line(centre[0], centre[1], centre[0] - 9.9 if kind == "round" else 17.9,
+                    centre[1] - 9.9 if kind == "round" else 17.9, stroke=INK, width=0.9) + dot(*centre, r=1.2)
+    return out
+
+
+for pid, kind, title in ((436, "square", "Canto recto"), (437, "round", "Canto redondo externo"),
+                         (435, "inward", "Canto redondo interno")):
+    FORM_PICTURES[pid] = ("corner-" + kind, title, 48, 48, (lambda k: lambda: corner(k))(kind))
+
+
+@form_picture(171, "circle-centre", "Círculo: its centre", 48, 48)
+def _():
+    return circle(24, 24, 17, stroke=BLUE, width=2) + line(19, 24, 29, 24, width=1) + line(24, 19, 24, 29, width=1)
+
+
+@form_picture(172, "circle-diameter", "Círculo pelo diâmetro", 48, 48)
+def _():
+    return (circle(24, 24, 17, stroke=BLUE, width=2) + arrow(7.5, 24, 40.5, 24, colour=INK, width=1.2, head=3) +
+            arrow(40.5, 24, 7.5, 24, colour=INK, width=1.2, head=3) + dot(24, 24, 1.4))
+
+
+@form_picture(173, "circle-radius", "Círculo pelo raio", 48, 48)
+def _():
+    return (circle(24, 24, 17, stroke=BLUE, width=2) + arrow(24, 24, 36, 12, colour=INK, width=1.2, head=3) +
+            dot(24, 24, 1.6))
+
+
+def fillet_corner(extra):
+    return (polygon([(8, 8), (40, 8), (40, 40)], fill=BLUE_FILL, stroke="none") +
+            polyline([(8, 8), (40, 8), (40, 40)], stroke=INK, width=0.8, dash="1.6 1.4") + extra)
+
+
+@form_picture(590, "fillet-normal", "Boleado normal: the corner rounded", 48, 48)
+def _():
+    return fillet_corner(path("M8 8H26A14 14 0 0 1 40 22V40", stroke=BLUE, width=2))
+
+
+@form_picture(591, "fillet-dog-bone", "Boleado osso de cão: a round cut into the corner along its diagonal", 48,
+              48)
+def _():
+    return fillet_corner(path("M8 8H31A6 6 0 1 1 40 17V40", stroke=BLUE, width=2))
+
+
+@form_picture(592, "fillet-t-bone", "Boleados osso T: a round cut into the corner along one side", 48, 48)
+def _():
+    return fillet_corner(path("M8 8H28A6 6 0 0 0 40 8V40", stroke=BLUE, width=2))
+
+
+@form_picture(373, "span-line", "Medir: a line span", 48, 48)
+def _():
+    return line(8, 38, 40, 10, stroke=BLUE, width=2) + node(8, 38, size=4) + node(40, 10, size=4)
+
+
+@form_picture(374, "span-bezier", "Medir: a Bézier span", 48, 48)
+def _():
+    return (path("M8 38C12 6 36 42 40 10", stroke=BLUE, width=2) + line(8, 38, 12, 6, width=0.9) +
+            line(40, 10, 36, 42, width=0.9) + dot(12, 6, 1.5) + dot(36, 42, 1.5) + node(8, 38, size=4) +
+            node(40, 10, size=4))
+
+
+@form_picture(375, "span-arc", "Medir: an arc span, its centre and radius", 48, 48)
+def _():
+    return (path("M10 34A17 17 0 0 1 38 34", stroke=BLUE, width=2) + line(24, 40, 24, 23, width=0.9, dash="1.6 1.2") +
+            dot(24, 40, 1.5) + node(10, 34, size=4) + node(38, 34, size=4))
+
+
+@form_picture(376, "vector-data", "Medir: the whole vector, its area and perimeter", 48, 48)
+def _():
+    return path("M10 36C6 20 16 8 28 10C40 12 44 28 36 38C30 44 14 44 10 36Z", stroke=BLUE, width=2,
+                fill=BLUE_FILL) + node(10, 36, size=4)
+
+
+def profile_side(side, clockwise):
+    """A shape and the cutter's path outside, inside or on it, run clockwise or anticlockwise (64 x 48)."""
+    out = rect(18, 10, 28, 28, r=3, stroke=BLUE, fill=BLUE_FILL, width=2)
+    inset = {"outside": -6, "inside": 6, "on": 0}[side]
+    x0, y0, w = 18 + inset, 10 + inset, 28 - 2 * inset
+    out += rect(x0, y0, w, w, r=max(1, 3 - inset), stroke=ORANGE, width=1.6, dash="3 1.6")
+    # The direction: a head on the path's top side, pointing the way the cutter runs.
+    hx, hy = 32, y0
+    out += head_at(hx + (3 if clockwise else -3), hy, 0 if clockwise else math.pi, colour=ORANGE, width=1.6, size=4)
+    out += head_at(32 - (3 if clockwise else -3), y0 + w, math.pi if clockwise else 0, colour=ORANGE, width=1.6,
+                   size=4)
+    return out
+
+
+for pid, side, clockwise in ((296, "outside", True), (295, "outside", False), (298, "inside", False),
+                             (297, "inside", True), (294, "on", True), (293, "on", False)):
+    FORM_PICTURES[pid] = ("profile-%s-%s" % (side, "clockwise" if clockwise else "anticlockwise"),
+                          "Recorte %s, %s" % ({"outside": "por fora", "inside": "por dentro", "on": "sobre o vector"}
+                                              [side], "no sentido dos ponteiros" if clockwise else
+                                              "contra os ponteiros"), 64, 48,
+                          (lambda a, b: lambda: profile_side(a, b))(side, clockwise))
+
+
+def corners_picture(square, sharpen):
+    """An outside corner cut square or round, an inside corner sharpened or not (64 x 48)."""
+    out = polygon([(6, 40), (6, 8), (30, 8), (30, 24), (58, 24), (58, 40)], stroke=BLUE, fill=BLUE_FILL, width=1.6)
+    outer = "M2 40V4H34V20H58" if square else "M2 40V8A4 4 0 0 1 6 4H30A4 4 0 0 1 34 8V20H58"
+    out += path(outer, stroke=ORANGE, width=1.6)
+    if sharpen:
+        out += line(30, 24, 35, 19, stroke=ORANGE, width=1.6)
+    else:
+        out += circle(34, 20, 1.5, fill=ORANGE, stroke="none")
+    return out
+
+
+for pid, square, sharpen, title in ((337, False, False, "Cantos: nem aguçados por fora nem por dentro"),
+                                    (338, False, True, "Cantos internos aguçados"),
+                                    (336, True, False, "Cantos externos aguçados"),
+                                    (339, True, True, "Cantos externos e internos aguçados")):
+    FORM_PICTURES[pid] = ("corners-%s-%s" % ("square" if square else "round", "sharp" if sharpen else "plain"),
+                          title, 64, 48, (lambda a, b: lambda: corners_picture(a, b))(square, sharpen))
+
+
+def lead_picture(arc, overcut, lead_out):
+    """The profile's edge with the lead into it (a line or an arc), its overcut past the start and its lead-out."""
+    out = rect(4, 30, 56, 14, fill=BLUE_FILL, stroke="none") + line(4, 30, 60, 30, stroke=BLUE, width=1.6)
+    start = 24
+    if arc:
+        out += path("M%s 16A14 14 0 0 0 %s 30" % (fmt(start - 14), fmt(start)), stroke=ORANGE, width=1.6)
+    else:
+        out += line(start - 12, 14, start, 30, stroke=ORANGE, width=1.6)
+    out += line(start, 30, 48, 30, stroke=ORANGE, width=2.4)
+    end = 48
+    if overcut:
+        out += line(start, 27, start + 10, 27, stroke=GREEN, width=1.6)
+    if lead_out:
+        if arc:
+            out += path("M%s 30A14 14 0 0 0 %s 16" % (fmt(end), fmt(end + 14)), stroke=ORANGE, width=1.6,
+                        dash="2.4 1.4")
+        else:
+            out += line(end, 30, end + 12, 14, stroke=ORANGE, width=1.6, dash="2.4 1.4")
+    return out + head_at(start - 0.5, 29.5, math.atan2(1, 0) if arc else math.atan2(16, 12), colour=ORANGE,
+                         width=1.6, size=4)
+
+
+for pid, arc, overcut, lead_out in ((402, False, False, False), (401, False, False, True),
+                                    (400, False, True, False), (399, False, True, True),
+                                    (397, True, False, False), (405, True, False, True),
+                                    (404, True, True, False), (403, True, True, True)):
+    title = "Entrada em %s%s%s" % ("arco" if arc else "linha", ", com sobreposição" if overcut else "",
+                                   ", com saída" if lead_out else "")
+    FORM_PICTURES[pid] = ("lead-%s%s%s" % ("arc" if arc else "line", "-overcut" if overcut else "",
+                                          "-out" if lead_out else ""), title, 64, 48,
+                          (lambda a, b, c: lambda: lead_picture(a, b, c))(arc, overcut, lead_out))
+FORM_PICTURES[398] = ("lead-template", "Entradas e saídas: how the cutter comes onto the vector", 64, 48,
+                      lambda: lead_picture(True, False, True))
+
+
+def ramp_picture(kind, measure=None):
+    """The cutter's way down to depth, seen from the side: a straight plunge, a zig zag, a smooth ramp or a
+    spiral; `measure` marks the ramp's length ("distance") or its angle ("angle")."""
+    out = rect(2, 12, 60, 32, fill=WOOD, stroke="none") + line(2, 12, 62, 12, stroke=WOOD_EDGE, width=1)
+    depth = 36
+    if kind == "none":
+        out += polyline([(14, 4), (14, depth), (58, depth)], stroke=ORANGE, width=1.6)
+    elif kind == "zigzag":
+        out += polyline([(8, 12), (40, 20), (8, 28), (40, depth), (58, depth)], stroke=ORANGE, width=1.6)
+    elif kind == "smooth":
+        out += path("M8 12C30 14 30 20 40 22C50 24 12 26 12 30C12 34 30 36 58 36", stroke=ORANGE, width=1.6)
+    elif kind == "spiral":
+        p = []
+        for i in range(0, 361 * 3, 15):
+            a = math.radians(i)
+            p.append((30 + 16 * math.cos(a), 12 + (depth - 12) * i / 1080.0 + 3 * math.sin(a)))
+        out += polyline(p, stroke=ORANGE, width=1.3)
+    out += line(4, depth, 8, depth, stroke=INK, width=0.8) if kind != "none" else ""
+    if measure == "distance":
+        out += arrow(8, 7, 40, 7, colour=BLUE, width=1, head=2.6) + arrow(40, 7, 8, 7, colour=BLUE, width=1, head=2.6)
+    elif measure == "angle":
+        out += line(8, 12, 30, 12, stroke=BLUE, width=1) + path("M22 12A14 14 0 0 1 21.6 15.4", stroke=BLUE,
+                                                               width=1.2)
+    return out
+
+
+def ramp_on_lead(kind):
+    """Ramping along the lead-in: the lead comes down as it runs onto the vector (plan view)."""
+    out = rect(4, 30, 56, 14, fill=BLUE_FILL, stroke="none") + line(4, 30, 60, 30, stroke=BLUE, width=1.6)
+    if kind == "smooth":
+        out += path("M10 6C14 12 12 18 18 22C22 25 22 28 26 30", stroke=ORANGE, width=1.6)
+    else:
+        out += polyline([(10, 6), (20, 20), (13, 17), (26, 30)], stroke=ORANGE, width=1.6)
+    return out + line(26, 30, 54, 30, stroke=ORANGE, width=2.4) + arrow(40, 8, 40, 22, colour=INK, width=1, head=2.6)
+
+
+for pid, slug, title, draw in (
+        (393, "ramp-none", "Sem rampa: the cutter plunges straight down", lambda: ramp_picture("none")),
+        (383, "ramp-zigzag", "Rampa em zig zag", lambda: ramp_picture("zigzag")),
+        (384, "ramp-smooth", "Rampa suave", lambda: ramp_picture("smooth")),
+        (394, "ramp-spiral", "Rampa em espiral", lambda: ramp_picture("spiral")),
+        (386, "ramp-zigzag-distance", "Zig zag pela distância", lambda: ramp_picture("zigzag", "distance")),
+        (387, "ramp-zigzag-angle", "Zig zag pelo ângulo", lambda: ramp_picture("zigzag", "angle")),
+        (388, "ramp-smooth-distance", "Rampa suave pela distância", lambda: ramp_picture("smooth", "distance")),
+        (390, "ramp-smooth-angle", "Rampa suave pelo ângulo", lambda: ramp_picture("smooth", "angle")),
+        (395, "ramp-on-lead-zigzag", "Rampa em zig zag na entrada", lambda: ramp_on_lead("zigzag")),
+        (396, "ramp-on-lead-smooth", "Rampa suave na entrada", lambda: ramp_on_lead("smooth"))):
+    FORM_PICTURES[pid] = (slug, title, 64, 48, draw)
+
+
+# ---------------------------------------------------------------------------------------------------------------
 # Letters of our own for the product's pictures: single strokes on a 4 x 6 grid.
 
 STROKES = {
@@ -1114,7 +1338,7 @@ def main():
     for iid, (slug, kind) in sorted(LIST_ICONS.items()):
         write("program", "%d-list-%s.svg" % (iid, slug),
               svg(16, 16, "17 1 30 44", "The tool list's icon of the kind: " + slug, tool_profile(kind)), written)
-    for pid, (slug, title, w, h, draw) in sorted(PROGRAM.items()):
+    for pid, (slug, title, w, h, draw) in sorted(list(PROGRAM.items()) + list(FORM_PICTURES.items())):
         write("program", "%d-%s.svg" % (pid, slug), svg(w, h, "0 0 %d %d" % (w, h), title, draw()), written)
     for pid, (slug, title, w, h, draw) in sorted(PACK.items()):
         write("pack", "%d-%s.svg" % (pid, slug), svg(w, h, "0 0 %d %d" % (w, h), title, draw()), written)

@@ -1,6 +1,6 @@
-// The program's pictures as the program loads them: every tool-box command, form header, tool kind and product
-// picture exists at its size and at twice its size for screens of scale 2, with something drawn; the commands of
-// one strip all differ; the menu bar's icons are grey until the pointer is over them.
+// The program's pictures as the program loads them: every tool-box command, form header, form picture, tool kind
+// and product picture exists at its size and at twice its size for screens of scale 2, with something drawn; the
+// commands of one strip all differ; the menu bar's icons are grey until the pointer is over them.
 #include "app/KorvaneResourcePack.h"
 #include "app/ui/KorvaneCommandTabs.h"
 #include "app/ui/KorvaneToolbarResources.h"
@@ -88,6 +88,13 @@ TEST(KorvanePictures, FormHeadersToolKindsAndTheViewsAreaHaveTheirPicturesAtBoth
     for (int id : {280, 281, 282, 283, 284, 285, 286, 287, 288, 352})
         wanted.emplace_back(id, QSize(16, 16));
     wanted.emplace_back(224, QSize(404, 150));
+    // The forms' own pictures: rectangle corners, circle modes, fillet kinds, measured spans (48 x 48); the
+    // profile's sides and directions, corners, leads and ramps (64 x 48).
+    for (int id : {435, 436, 437, 171, 172, 173, 590, 591, 592, 373, 374, 375, 376})
+        wanted.emplace_back(id, QSize(48, 48));
+    for (int id : {293, 294, 295, 296, 297, 298, 336, 337, 338, 339, 383, 384, 386, 387, 388,
+                   390, 393, 394, 395, 396, 397, 398, 399, 400, 401, 402, 403, 404, 405})
+        wanted.emplace_back(id, QSize(64, 48));
     for (const auto& [id, size] : wanted) {
         for (int scale : {1, 2}) {
             const QImage image = KorvaneToolbarResources::LoadProgramBitmap(id, scale);

@@ -62,7 +62,8 @@ def main(folder):
                 if not match:
                     fail(where + ": the name is not <number>-<words>.svg")
                     continue
-                key = (sub, int(match.group(1)))
+                # Form headers and the other program pictures share one folder of the program's resources.
+                key = ("header+program" if sub in ("header", "program") else sub, int(match.group(1)))
                 if key in numbers:
                     fail(where + ": a second file for picture %d (%s)" % (key[1], numbers[key]))
                 numbers[key] = name
