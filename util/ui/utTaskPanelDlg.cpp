@@ -367,6 +367,19 @@ QPixmap utTaskPanelDlg::LoadPicture(unsigned id)
     return QPixmap::fromImage(image);
 }
 
+namespace {
+// `widget` is placed by `layout` or by one of the layouts inside it.
+bool InLayout(QLayout* layout, QWidget* widget)
+{
+    if (layout->indexOf(widget) >= 0)
+        return true;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout(); inner && InLayout(inner, widget))
+            return true;
+    return false;
+}
+} // namespace
+
 int utTaskPanelDlg::CreateStaticImages()
 {
     int count = 0;
@@ -377,6 +390,13 @@ int utTaskPanelDlg::CreateStaticImages()
             continue;
         auto image = std::make_unique<utTaskPanelDlgImage>(this, id, label->geometry(), !label->isHidden());
         image->Images().Add(LoadPicture(static_cast<unsigned>(id)));
+        // A picture control that a layout places keeps its room there, and the picture follows it.
+        if (layout() && InLayout(layout(), label)) {
+            QSizePolicy policy = label->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            label->setSizePolicy(policy);
+            image->FollowPlace(label);
+        }
         m_images.push_back(std::move(image));
         label->hide();
         ++count;
