@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -368,6 +369,24 @@ QPixmap utTaskPanelDlg::LoadPicture(unsigned id)
 }
 
 namespace {
+// Moves a form's pictures after their places whenever a layout moves or resizes one of them.
+class PlaceWatcher : public QObject
+{
+public:
+    explicit PlaceWatcher(utTaskPanelDlg* form) : QObject(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            m_form->RepositionImages();
+        return false;
+    }
+
+private:
+    utTaskPanelDlg* m_form;
+};
+
 // `widget` is placed by `layout` or by one of the layouts inside it.
 bool InLayout(QLayout* layout, QWidget* widget)
 {
@@ -396,6 +415,9 @@ int utTaskPanelDlg::CreateStaticImages()
             policy.setRetainSizeWhenHidden(true);
             label->setSizePolicy(policy);
             image->FollowPlace(label);
+            if (!m_placeWatcher)
+                m_placeWatcher = new PlaceWatcher(this);
+            label->installEventFilter(m_placeWatcher);
         }
         m_images.push_back(std::move(image));
         label->hide();
@@ -431,6 +453,15 @@ QLabel* utTaskPanelDlg::AddPictureControl(int id, const QRect& rect, bool visibl
     return label;
 }
 
+QLabel* utTaskPanelDlg::AddPictureControl(int id, const QSize& size, QGridLayout* grid, int row, int column,
+                                          bool visible)
+{
+    QLabel* label = AddPictureControl(id, QRect(QPoint(0, 0), size), visible);
+    if (grid)
+        grid->addWidget(label, row, column, Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
 void utTaskPanelDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -441,10 +472,9 @@ void utTaskPanelDlg::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), palette().brush(QPalette::Window));
     }
     for (auto& image : m_images) {
-        if (!image->IsVisible())
-            continue;
         image->Reposition();
-        image->Draw(painter);
+        if (image->IsVisible())
+            image->Draw(painter);
     }
 }
 
