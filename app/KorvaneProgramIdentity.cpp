@@ -93,6 +93,20 @@ QImage LoadResourceLibraryBitmap(unsigned id)
     return bytes.isEmpty() ? QImage() : QImage::fromData(bytes, "PNG");
 }
 
+QImage LoadResourceLibraryBitmap(unsigned id, int scale)
+{
+    const Identity& s = State();
+    if (scale > 1 && s.pack) {
+        const QByteArray bytes = s.pack->File(QString::number(id) + QStringLiteral("@2x.png"));
+        QImage image = bytes.isEmpty() ? QImage() : QImage::fromData(bytes, "PNG");
+        if (!image.isNull()) {
+            image.setDevicePixelRatio(2);
+            return image;
+        }
+    }
+    return LoadResourceLibraryBitmap(id);
+}
+
 void UnloadResourceLibrary()
 {
     Identity& s = State();

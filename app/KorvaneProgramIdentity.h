@@ -33,6 +33,9 @@ const KorvaneResourcePack* GetResourceModule();
 QString LoadResourceLibraryString(unsigned id);
 // Picture `id` of the pack ("<id>.png" at its root); a null image when there is none.
 QImage LoadResourceLibraryBitmap(unsigned id);
+// The same for a screen of `scale` device pixels per pixel: with a scale of 2 or more the pack's "<id>@2x.png"
+// (its device pixel ratio 2) when it has one, else the plain picture.
+QImage LoadResourceLibraryBitmap(unsigned id, int scale);
 // Forgets the pack and returns to the built-in product name (tests start again from a fresh program).
 void UnloadResourceLibrary();
 

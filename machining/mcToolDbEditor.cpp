@@ -645,6 +645,25 @@ QStringList mcToolDbEditor::GetListNames() const
     return names;
 }
 
+std::vector<int> mcToolDbEditor::GetListIcons() const
+{
+    std::vector<int> icons;
+    if (IsEditMode())
+        return icons;
+    for (const auto& tool : m_tools)
+        icons.push_back(ListIconId(int(tool->GetType())));
+    return icons;
+}
+
+int mcToolDbEditor::ListIconId(int kind)
+{
+    constexpr int kFirstListIcon = 280; // ball nose; the kinds up to the form tool follow in order
+    constexpr int kDiamondDragIcon = 352;
+    if (kind >= BALL_NOSE && kind <= FORM_TOOL)
+        return kFirstListIcon + kind;
+    return kind == DIAMOND_DRAG ? kDiamondDragIcon : 0;
+}
+
 bool mcToolDbEditor::OnListClick(int index)
 {
     if (IsEditMode() || index < 0 || index >= int(m_tools.size()) || index == m_listSelection)

@@ -126,6 +126,11 @@ public:
 
     // --- the view's state --------------------------------------------------------------------------------------
     QStringList GetListNames() const;
+    // The list's icon of each tool (ListIconId of its kind), in list order; empty in edit mode.
+    std::vector<int> GetListIcons() const;
+    // The list's 16 x 16 icon of a tool kind: icon 280 + kind for kinds 0 to 8, 352 for the diamond drag, 0 (none)
+    // for any other kind.
+    static int ListIconId(int kind);
     int GetListSelection() const { return m_listSelection; }
     int GetSelectedIndex() const { return m_selected; }
     int GetType() const { return m_type; }

@@ -168,12 +168,13 @@ bool KorvaneAppToolbox::SetCommandIcon(int bitmapId, int iconId)
 {
     if (!m_panel)
         return false;
-    QImage image = utLoadBitmapResource(unsigned(bitmapId));
-    if (image.isNull())
-        image = KorvaneToolbarResources::LoadProgramBitmap(bitmapId);
-    if (image.isNull())
+    // The program's own picture at the screen's scale, else whatever the installed picture source holds.
+    QPixmap picture = KorvaneToolbarResources::LoadProgramPixmap(bitmapId);
+    if (picture.isNull())
+        picture = QPixmap::fromImage(utLoadBitmapResource(unsigned(bitmapId)));
+    if (picture.isNull())
         return false;
-    m_panel->SetImage(iconId, QPixmap::fromImage(image));
+    m_panel->SetImage(iconId, picture);
     return true;
 }
 
@@ -181,7 +182,7 @@ bool KorvaneAppToolbox::SetCommandIconFromPack(int pictureId, int iconId)
 {
     if (!m_panel)
         return false;
-    const QImage image = LoadResourceLibraryBitmap(unsigned(pictureId));
+    const QImage image = LoadResourceLibraryBitmap(unsigned(pictureId), KorvaneToolbarResources::ScreenScale());
     if (image.isNull())
         return false;
     m_panel->SetImage(iconId, QPixmap::fromImage(image));

@@ -28,7 +28,7 @@ void DrawPicture(QPainter& painter, const QPixmap& picture, const QRect& box, bo
 {
     if (picture.isNull() || box.isEmpty())
         return;
-    QSize size = picture.size();
+    QSize size = picture.deviceIndependentSize().toSize();
     if (size.width() > box.width() || size.height() > box.height())
         size.scale(box.size(), Qt::KeepAspectRatio);
     const int x = box.left() + (box.width() - size.width()) / 2;
@@ -126,8 +126,10 @@ void KorvaneTaskPanelPaintManager::DrawSpecialCaption(QPainter& painter, const Q
     }
     int textLeft = caption.left() + 26;
     const QPixmap& icon = group.GetIcon();
-    if (caption.width() > 32 && !icon.isNull() && icon.width() == 32) {
-        const int height = icon.height() * 32 / std::max(1, icon.width());
+    // The picture's size in the panel's pixels (a picture for a screen of scale 2 has twice as many).
+    const QSize iconSize = icon.deviceIndependentSize().toSize();
+    if (caption.width() > 32 && !icon.isNull() && iconSize.width() == 32) {
+        const int height = iconSize.height() * 32 / std::max(1, iconSize.width());
         int top = caption.bottom() + 1 - height - 2;
         if (!fillBackground)
             top = std::max(top, caption.top());
@@ -139,9 +141,9 @@ void KorvaneTaskPanelPaintManager::DrawSpecialCaption(QPainter& painter, const Q
     // of its own, the panel's.
     QColor wanted = c.specialCaptionHotText.isValid() ? c.specialCaptionHotText : c.specialCaptionText;
     if (group.isEnabled()) {
-        const std::vector<QColor> under =
-            fillBackground ? std::vector<QColor>{c.specialCaptionLight, c.specialCaptionDark}
-                           : std::vector<QColor>{c.backgroundLight, c.backgroundDark};
+        const std::vector<QColor> under = fillBackground
+                                              ? std::vector<QColor>{c.specialCaptionLight, c.specialCaptionDark}
+                                              : std::vector<QColor>{c.backgroundLight, c.backgroundDark};
         wanted = KorvaneLegibleTextColour(wanted, under);
     }
     const QColor text = SetCaptionPen(painter, group, wanted);
@@ -256,8 +258,10 @@ void ModelSizeTaskPanelPaintManager::DrawGroupCaption(QPainter& painter, const Q
     int textLeft = caption.left() + 13;
     QRect textRect(QPoint(textLeft, caption.top()), QPoint(caption.right() - 13, caption.bottom()));
     const QPixmap& icon = group.GetIcon();
-    if (caption.width() > 32 && !icon.isNull() && icon.width() == 32) {
-        const int height = icon.height() * 32 / std::max(1, icon.width());
+    // The picture's size in the panel's pixels (a picture for a screen of scale 2 has twice as many).
+    const QSize iconSize = icon.deviceIndependentSize().toSize();
+    if (caption.width() > 32 && !icon.isNull() && iconSize.width() == 32) {
+        const int height = iconSize.height() * 32 / std::max(1, iconSize.width());
         const QRect picture(caption.left() + 2, caption.bottom() + 1 - height - 2, 32, height);
         painter.drawPixmap(picture, icon);
         textLeft = caption.left() + 46;

@@ -21,16 +21,24 @@ public:
     static std::optional<std::vector<int>> GetCommandList(int toolbarId);
     // The image size that toolbar `toolbarId` declares (16 x 15 when unknown).
     static QSize GetImageSize(int toolbarId);
-    // Bitmap `bitmapId` as stored: the strip of images; null when there is no such bitmap.
-    static QImage LoadBitmap(int bitmapId);
+    // Bitmap `bitmapId` as stored: the strip of images (at `scale` times its pixels, for screens of that many
+    // device pixels per pixel); null when there is no such bitmap. The images are the commands' pictures, drawn
+    // as SVG sources and rendered at build time.
+    static QImage LoadBitmap(int bitmapId, int scale = 1);
     // The icons of toolbar `toolbarId` cut from bitmap `bitmapId` (-1: the toolbar's own bitmap), by command id,
-    // at `size`, with the transparent colour taken out; nullopt when the toolbar or the bitmap is missing.
+    // at `size` (in pixels of the screen's scale: twice as many device pixels on a screen of scale 2), with the
+    // transparent colour taken out; nullopt when the toolbar or the bitmap is missing.
     static std::optional<std::map<int, QPixmap>> LoadIcons(int toolbarId, int bitmapId, const QSize& size);
     // The menu bar's icons of toolbar `toolbarId`: a grey copy as the normal image and the coloured bitmap as the
     // hot (active) one.
     static std::map<int, QIcon> LoadGreyAndHotIcons(int toolbarId);
     // The program's own pictures for the bitmaps the resource pack does not hold: the header pictures of the forms
-    // (32 x 32, alpha) and the views area's picture 224 (404 x 150); a null image for any other number.
+    // (32 x 32, alpha), the tool kinds' pictures (64 x 48) and list icons (16 x 16) and the views area's picture
+    // 224 (404 x 150), at `scale` times their pixels; a null image for any other number.
     static constexpr int kHeaderSize = 32;
-    static QImage LoadProgramBitmap(int bitmapId);
+    static QImage LoadProgramBitmap(int bitmapId, int scale = 1);
+    // The same as a pixmap at the screen's scale (its device pixel ratio set); null when there is none.
+    static QPixmap LoadProgramPixmap(int bitmapId);
+    // 2 on a screen of two or more device pixels per pixel, else 1.
+    static int ScreenScale();
 };

@@ -75,8 +75,10 @@ bool uiFilletForm::CreateControls(unsigned)
         grid->addWidget(r, grid->rowCount(), 0, 1, 3);
         connect(r, &QRadioButton::clicked, this, [this] { ReadControls(); });
     }
-    for (int id : {590, 591, 592})
-        AddPictureControl(id, QRect(0, 0, 48, 48));
+    // The three fillet kinds side by side below their choices.
+    const int pictures = grid->rowCount();
+    for (int i = 0; i < 3; ++i)
+        AddPictureControl(590 + i, QSize(48, 48), grid, pictures, i);
     text("Osso de Cão: um semicírculo que passa pelo canto, para que uma fresa redonda limpe o canto interior.");
     text("Osso T: uma das rectas é prolongada por um semicírculo, para que a fresa passe além do canto.");
     AddHeading(QStringLiteral("Removing Fillets"), 1886);

@@ -97,8 +97,10 @@ bool uiMeasureForm::CreateControls(unsigned)
     grid->addWidget(contour, grid->rowCount(), 0, 1, 3);
     connect(contour, &QRadioButton::clicked, this, [this] { OnContourMode(); });
     addRows(kContourRows);
+    // The span's picture and, beside it, the vector's (shown together) in a row below the readings.
+    const int pictures = grid->rowCount();
     for (const vcMeasureReadout::Picture& p : m_readout.Pictures())
-        AddPictureControl(p.id, QRect(0, 0, 48, 48), false);
+        AddPictureControl(p.id, QSize(48, 48), grid, pictures, p.id == vcMeasureReadout::kVectorPicture ? 1 : 0, false);
     auto* close = new QPushButton(QStringLiteral("Fechar"), this);
     SetControlId(close, 2);
     connect(close, &QPushButton::clicked, this, [this] { Close(); });

@@ -40,8 +40,8 @@ bool SelectedOneOf(vcViewDocument* doc, bool (*is)(const vcCadContour*))
 // --- rectangle and ellipse -----------------------------------------------------------------------------------
 
 RectangleEllipseForm::RectangleEllipseForm(vcViewDocument* doc, bool rectangleMode)
-    : uiDrawingFormBase(doc, rectangleMode ? QStringLiteral("vcDrawRectangleTool") : QStringLiteral("vcDrawEllipseTool"),
-                        true),
+    : uiDrawingFormBase(
+          doc, rectangleMode ? QStringLiteral("vcDrawRectangleTool") : QStringLiteral("vcDrawEllipseTool"), true),
       m_model(rectangleMode)
 {
 }
@@ -72,9 +72,8 @@ bool RectangleEllipseForm::CreateControls(unsigned)
     SetFieldRule(1096, utValueRules::kPositive);
     SetFieldRule(1097, utValueRules::kPositive);
     for (int id : {1096, 1097})
-        connect(Edit(id), &QLineEdit::textEdited, this, [this] {
-            Button(1)->setEnabled(ReadLength(1096) > 0.0 && ReadLength(1097) > 0.0);
-        });
+        connect(Edit(id), &QLineEdit::textEdited, this,
+                [this] { Button(1)->setEnabled(ReadLength(1096) > 0.0 && ReadLength(1097) > 0.0); });
     if (m_model.rectangleMode) {
         AddHeading(QStringLiteral("Tipo de Canto"), 1449);
         const char* corners[3] = {"Recto", "Redondo Externo", "Redondo Interno"};
@@ -89,9 +88,11 @@ bool RectangleEllipseForm::CreateControls(unsigned)
         }
         AddEdit(1453, QStringLiteral("Raio"), 1011, 1061);
         SetFieldRule(1453, utValueRules::kNotNegative);
-        // The three corner pictures share one place; exactly one is shown.
+        // The three corner pictures share one place below the corner's settings; exactly one is shown.
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        const int row = grid ? grid->rowCount() : 0;
         for (int id : {436, 437, 435})
-            AddPictureControl(id, QRect(0, 0, 48, 48));
+            AddPictureControl(id, QSize(48, 48), grid, row, 1);
     }
     connect(AddButtons(), &QPushButton::clicked, this, [this] { OnBnClickedOk(); });
     WriteControls();
@@ -213,9 +214,11 @@ bool uiCircleForm::CreateControls(unsigned)
     });
     AddEdit(1008, QStringLiteral("R:"), 1011, 1123);
     SetFieldRule(1008, utValueRules::kPositive);
-    // The radius and diameter pictures in one place.
+    // The radius and diameter pictures in one place below the size.
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    const int row = grid ? grid->rowCount() : 0;
     for (int id : {172, 173})
-        AddPictureControl(id, QRect(0, 0, 48, 48));
+        AddPictureControl(id, QSize(48, 48), grid, row, 1);
     connect(Edit(1008), &QLineEdit::textEdited, this, [this] {
         m_model.SetSizeValue(ReadLength(1008));
         UpdateControls();
@@ -302,9 +305,7 @@ void uiCircleForm::Apply(bool selectNew)
 
 // --- polygon and star ----------------------------------------------------------------------------------------
 
-uiPolygonForm::uiPolygonForm(vcViewDocument* doc) : uiDrawingFormBase(doc, QStringLiteral("vcDrawPolygonTool"), true)
-{
-}
+uiPolygonForm::uiPolygonForm(vcViewDocument* doc) : uiDrawingFormBase(doc, QStringLiteral("vcDrawPolygonTool"), true) {}
 
 bool uiPolygonForm::CreateControls(unsigned)
 {

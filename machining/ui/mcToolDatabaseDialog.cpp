@@ -9,12 +9,16 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "util/ui/utBitmapResource.h"
 
 namespace {
 
@@ -100,6 +104,12 @@ void mcToolDatabaseDialog::Build()
     typeLabel->setBuddy(m_type);
     form->addRow(typeLabel, m_type);
     m_rowWidgets[mcToolDbEditor::R_TYPE] = m_type;
+    // The picture of the edited kind with the sizes it names.
+    m_picture = new QLabel(group);
+    m_picture->setObjectName(QStringLiteral("kindPicture"));
+    m_picture->setAccessibleName(QStringLiteral("Forma da Ferramenta"));
+    m_picture->setAlignment(Qt::AlignCenter);
+    form->addRow(m_picture);
     m_units = new QComboBox(group);
     m_units->setAccessibleName(QStringLiteral("Unidades"));
     m_units->addItems({QStringLiteral("mm"), QStringLiteral("polegadas")});
@@ -209,6 +219,13 @@ void mcToolDatabaseDialog::Refresh()
         m_list->clear();
         m_list->addItems(names);
     }
+    const std::vector<int> icons = e.GetListIcons();
+    for (int i = 0; i < m_list->count() && i < int(icons.size()); ++i) {
+        if (m_list->item(i)->data(Qt::UserRole).toInt() == icons[i])
+            continue;
+        m_list->item(i)->setIcon(QIcon(QPixmap::fromImage(utLoadBitmapResource(unsigned(icons[i])))));
+        m_list->item(i)->setData(Qt::UserRole, icons[i]);
+    }
     m_list->setCurrentRow(e.GetListSelection());
     const bool picker = !e.IsEditMode();
     for (QWidget* w : std::initializer_list<QWidget*>{m_list, m_new, m_copy, m_delete, m_up, m_down})
@@ -226,6 +243,12 @@ void mcToolDatabaseDialog::Refresh()
     m_type->setCurrentIndex(m_type->findData(e.GetType()));
     m_type->setEnabled(e.IsTypeBoxEnabled());
     m_type->setVisible(e.IsRowVisible(mcToolDbEditor::R_TYPE));
+    if (m_pictureId != e.GetPictureId()) {
+        m_pictureId = e.GetPictureId();
+        const QImage picture = m_pictureId ? utLoadBitmapResource(unsigned(m_pictureId)) : QImage();
+        m_picture->setPixmap(QPixmap::fromImage(picture));
+    }
+    m_picture->setVisible(m_pictureId != 0 && !m_picture->pixmap().isNull());
     m_units->setCurrentIndex(e.GetUnitsIndex());
     m_rates->setCurrentIndex(e.GetRateUnits());
     for (const FieldRow& r : kRows) {

@@ -56,6 +56,8 @@ private:
     QPushButton* m_ok = nullptr;
     std::map<int, QLineEdit*> m_fields;
     std::map<int, QWidget*> m_rowWidgets;
+    QLabel* m_picture = nullptr;
+    int m_pictureId = -1;
     QLabel* m_angleLabel = nullptr;
     QLabel* m_tipLabel = nullptr;
     QLabel* m_stepoverLabel = nullptr;

@@ -84,8 +84,9 @@ void fwTaskPanelPainter::DrawGroupCaption(QPainter& painter, const QRect& captio
     int x = caption.left() + 6;
     const QPixmap& icon = group.GetIcon();
     if (!icon.isNull()) {
-        painter.drawPixmap(x, caption.top() + (caption.height() - icon.height()) / 2, icon);
-        x += icon.width() + 4;
+        const QSize size = icon.deviceIndependentSize().toSize(); // in the panel's pixels at any screen scale
+        painter.drawPixmap(x, caption.top() + (caption.height() - size.height()) / 2, icon);
+        x += size.width() + 4;
     }
     QColor text = special ? m_colours.specialCaptionText : m_colours.captionText;
     if (!group.isEnabled())

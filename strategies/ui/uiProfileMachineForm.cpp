@@ -216,8 +216,12 @@ bool uiProfileMachineForm::CreateControls(unsigned templateId)
         radios->removeWidget(radio);
         radios->addWidget(radio, row, 0, 1, 3);
     }
+    // The side and direction pictures share one place at the right of the side radios.
+    int sideRow = 0, column = 0, rows = 0, columns = 0;
+    radios->getItemPosition(radios->indexOf(m_sideHeading), &sideRow, &column, &rows, &columns);
     for (int picture : {293, 294, 295, 296, 297, 298})
-        AddPictureControl(picture, QRect(220, 4, 64, 48), false);
+        radios->addWidget(AddPictureControl(picture, QRect(0, 0, 64, 48), false), sideRow, 1, 4, 2,
+                          Qt::AlignRight | Qt::AlignTop);
 
     AddEdit(kAllowance, QStringLiteral("Compensação"), kAllowanceLabel, kAllowanceUnits);
     Edit(kAllowance)->setMaximumWidth(80);

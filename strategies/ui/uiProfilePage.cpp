@@ -201,12 +201,17 @@ QPushButton* uiProfilePage::AddButton(int id, const QString& text)
     return button;
 }
 
-void uiProfilePage::AddPictures(std::initializer_list<int> ids, bool visible)
+void uiProfilePage::AddPictures(std::initializer_list<int> ids, bool visible, int column)
 {
-    // The pictures are drawn by the page at their rectangles, side by side below the controls' first rows; the
-    // page's rules show one of each row.
+    // The pictures stand side by side in a row of their own below the controls; the page's rules show one of
+    // each place.
+    constexpr QSize kPictureSize(64, 48);
+    QGridLayout* grid = Grid();
+    if (m_pictureRow < 0)
+        m_pictureRow = grid->rowCount();
     for (int id : ids)
-        AddPictureControl(id, QRect(200, 4, 64, 48), visible);
+        grid->addWidget(AddPictureControl(id, QRect(QPoint(0, 0), kPictureSize), visible), m_pictureRow, column,
+                        Qt::AlignLeft | Qt::AlignTop);
 }
 
 void uiProfilePage::EnableItem(int id, bool enable)

@@ -98,8 +98,9 @@ protected:
     QLineEdit* AddEdit(int id, const QString& label, int labelId, int unitId, const QString& unitText = QString());
     QLabel* AddLabel(int id, const QString& text);
     QPushButton* AddButton(int id, const QString& text);
-    // A row of picture controls (shown or hidden by the page's rules).
-    void AddPictures(std::initializer_list<int> ids, bool visible);
+    // Picture controls sharing one place (shown or hidden by the page's rules), in `column` of the page's row of
+    // pictures below the controls added so far (the row of the first call).
+    void AddPictures(std::initializer_list<int> ids, bool visible, int column = 0);
 
     // Enables the control and, where it has them, the label and unit label beside it.
     void EnableItem(int id, bool enable);
@@ -117,4 +118,5 @@ private:
     std::vector<int> m_unitLabels;
     std::map<int, std::vector<QWidget*>> m_companions; // the labels beside each field
     QGridLayout* m_grid = nullptr;
+    int m_pictureRow = -1;
 };

@@ -35,10 +35,12 @@ bool uiProfileRampingPage::CreateControls(unsigned /*templateId*/)
     AddEdit(kRampDistance, QStringLiteral("Distância da rampa"), -1, kDistanceUnits);
     AddEdit(kRampAngle, QStringLiteral("Ângulo da rampa"), -1, kAngleUnits, QStringLiteral("graus"));
     AddEdit(kRampMaxAngleDist, QStringLiteral("Distância"), kMaxDistanceLabel, kMaxDistanceUnits);
+    // The ramp's kind (or no ramp) and, beside it, how it is measured.
     AddPictures({kPictureNone}, true);
-    AddPictures({kPictureZigZag, kPictureSmooth, kPictureSpiral, kPictureZigZagDistance, kPictureZigZagAngle,
-                 kPictureSmoothDistance, kPictureSmoothAngle, kPictureOnLeadZigZag, kPictureOnLeadSmooth},
-                false);
+    AddPictures({kPictureZigZag, kPictureSmooth, kPictureSpiral}, false);
+    AddPictures({kPictureZigZagDistance, kPictureZigZagAngle, kPictureSmoothDistance, kPictureSmoothAngle,
+                 kPictureOnLeadZigZag, kPictureOnLeadSmooth},
+                false, 1);
     SetUnitLabels({kDistanceUnits, kMaxDistanceUnits});
     const auto changed = [this] {
         ExchangeData(true);

@@ -131,12 +131,12 @@ TEST_F(Tabs, TheDrawingTabHoldsEveryCallsCommandsInOrderWithIcons)
             const fwTaskPanelItem* item = group->GetItem(k);
             if (item->GetKind() != fwTaskPanelItem::Kind::Link || item->GetId() == 0)
                 continue;
-            // Every command has its picture, 20 x 20 with alpha, and a tooltip (the ellipse's id names the
-            // ellipse form's header picture in the panel's store).
+            // Every command has its picture, 20 x 20 (in the panel's pixels, at any screen scale) with alpha, and
+            // a tooltip (the ellipse's id names the ellipse form's header picture in the panel's store).
             if (item->GetId() == 32829)
                 continue;
             const QPixmap picture = panel->GetImage(item->GetId());
-            EXPECT_EQ(picture.size(), QSize(20, 20)) << item->GetId();
+            EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(20, 20)) << item->GetId();
             EXPECT_TRUE(picture.hasAlphaChannel()) << item->GetId();
             EXPECT_FALSE(item->GetTooltip().isEmpty()) << item->GetId();
         }
@@ -302,7 +302,7 @@ TEST_F(Tabs, HeaderPicturesAreRegisteredUnderTheFormsTemplateIds)
     for (const KorvaneHeaderIcon& icon : KorvaneToolpathFormHeaders())
         EXPECT_TRUE(toolpath->HasImage(icon.iconId)) << icon.iconId;
     // The ellipse form's header under its command id is the header picture, not the command's icon.
-    EXPECT_EQ(drawing->GetImage(32829).size(), QSize(32, 32));
+    EXPECT_EQ(drawing->GetImage(32829).deviceIndependentSize().toSize(), QSize(32, 32));
     EXPECT_FALSE(toolpath->HasImage(kToolpathListTemplate));
 }
 
@@ -326,7 +326,7 @@ TEST_F(Tabs, AFormShownUnderItsTemplateIdFindsItsHeaderAndHidesTheJobSize)
     for (int templateId : {236, 32829, 458}) {
         fwTaskPanelGroup* group = box.ShowDialog(new CircleForm, templateId, 119, templateId);
         ASSERT_NE(group, nullptr) << templateId;
-        EXPECT_EQ(group->GetIcon().size(), QSize(32, 32)) << templateId;
+        EXPECT_EQ(group->GetIcon().deviceIndependentSize().toSize(), QSize(32, 32)) << templateId;
         EXPECT_EQ(panel->GetPainter().GetCaptionHeight(*group), 36);
         // The form stands below the groups: the job size gives way.
         EXPECT_FALSE(look->JobSizeText(2000, *panel).drawn);

@@ -1,6 +1,7 @@
 // The forms' headers read well: their captions stand out at least 4.5:1 against the header under them, measured on
 // the drawn pixels, for every painter and look the program uses.
 #include "app/ui/KorvaneTaskPanelPaintManager.h"
+#include "app/ui/KorvaneToolbarResources.h"
 #include "platform/widgets/fwTaskPanel.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,13 @@ namespace {
 
 constexpr int kWidth = 245;
 
-// The contrast at the start and at the end of the caption's text: in each column the pixel that stands out most
-// from the header's pixel above the text (row 2), the best of the first and of the last third of the columns with
-// text.
-std::pair<double, double> CaptionContrast(const QImage& image)
+// The contrast at the start and at the end of the caption's text: in each column from `firstColumn` on, the pixel
+// that stands out most from the header's pixel above the text (row 2), the best of the first and of the last
+// third of the columns with text.
+std::pair<double, double> CaptionContrast(const QImage& image, int firstColumn = 0)
 {
     std::vector<double> columns;
-    for (int x = 0; x < image.width(); ++x) {
+    for (int x = firstColumn; x < image.width(); ++x) {
         const QColor background = image.pixelColor(x, 2);
         double best = 1.0;
         for (int y = 8; y < image.height() - 4; ++y)
@@ -57,8 +58,8 @@ TEST(KorvaneHeaderContrast, EveryPaintersFormCaptionStandsOutFromItsHeader)
     std::vector<Look> looks;
     for (int theme = 0; theme <= 6; ++theme)
         looks.push_back({"program's painter", korvane(theme), 36, true});
-    looks.push_back({"model size painter", [] { return std::make_unique<ModelSizeTaskPanelPaintManager>(false, 0); },
-                     36, true});
+    looks.push_back(
+        {"model size painter", [] { return std::make_unique<ModelSizeTaskPanelPaintManager>(false, 0); }, 36, true});
     looks.push_back({"toolpath painter", [] { return std::make_unique<ToolpathTaskPanelPaintManager>(); }, 36, true});
     for (bool formOpen : {false, true})
         for (bool startupMode : {false, true})
@@ -96,6 +97,54 @@ TEST(KorvaneHeaderContrast, EveryPaintersFormCaptionStandsOutFromItsHeader)
         EXPECT_GE(end, kLegibleContrast);
     }
     KorvaneSetNoNewJobSetupForm(true);
+}
+
+TEST(KorvaneHeaderContrast, TheHeaderPictureStandsAtItsPlaceAndTheCaptionBesideItStaysLegible)
+{
+    // The job setup form's header picture, as the main frame registers it.
+    const QPixmap picture = KorvaneToolbarResources::LoadProgramPixmap(211);
+    ASSERT_EQ(picture.deviceIndependentSize().toSize(), QSize(32, 32));
+    fwTaskPanel panel;
+    fwTaskPanelGroup* group = panel.AddGroup(208, QString::fromUtf8("Definições do Trabalho"));
+    group->SetSpecial(true);
+    group->SetIcon(picture);
+    panel.show();
+    constexpr int kHeight = 36;
+    std::vector<std::unique_ptr<KorvaneTaskPanelPaintManager>> looks;
+    for (int theme = 0; theme <= 6; ++theme) {
+        looks.push_back(std::make_unique<KorvaneTaskPanelPaintManager>());
+        looks.back()->SetTheme(theme);
+    }
+    looks.push_back(std::make_unique<ModelSizeTaskPanelPaintManager>(true, 560));
+    looks.push_back(std::make_unique<ToolpathTaskPanelPaintManager>());
+    for (size_t i = 0; i < looks.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "look #" << i);
+        QImage image(kWidth, kHeight, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            looks[i]->DrawGroupCaption(p, image.rect(), *group);
+        }
+        // The picture at (left + 2, bottom - 32 - 2): its pixels differ from the header's plain fill beside it.
+        QImage plain(kWidth, kHeight, QImage::Format_RGB32);
+        plain.fill(Qt::white);
+        {
+            QPainter p(&plain);
+            fwTaskPanel empty;
+            fwTaskPanelGroup* other = empty.AddGroup(208, group->GetCaption());
+            other->SetSpecial(true);
+            looks[i]->DrawGroupCaption(p, plain.rect(), *other);
+        }
+        int changed = 0;
+        for (int y = kHeight - 34; y < kHeight - 2; ++y)
+            for (int x = 2; x < 34; ++x)
+                changed += image.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+        EXPECT_GT(changed, 32 * 32 / 6);
+        // The caption starts after the picture and keeps its contrast there.
+        const auto [start, end] = CaptionContrast(image, 40);
+        EXPECT_GE(start, kLegibleContrast);
+        EXPECT_GE(end, kLegibleContrast);
+    }
 }
 
 TEST(KorvaneHeaderContrast, TheLegibleColourKeepsAGoodChoiceAndReplacesAPoorOne)

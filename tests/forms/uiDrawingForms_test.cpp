@@ -16,6 +16,7 @@
 #include "geometry/vdContour.h"
 #include "tests/forms/fmViewFixture.h"
 #include "util/ui/utBitmapResource.h"
+#include "util/ui/utTaskPanelDlgImage.h"
 #include "util/utMessageBox.h"
 #include "util/utProfile.h"
 #include "util/utUnits.h"
@@ -273,6 +274,38 @@ TEST_F(DrawingForms, CircleFormDiameterModeAndClicks)
     next.WriteControls();
     EXPECT_EQ(next.Edit(1008)->text(), QStringLiteral("10.0"));
     CircleModel::UseDiameter() = 0;
+}
+
+// The forms' pictures stand in rows of their own below the controls that choose them, never over the first
+// controls of the form.
+TEST_F(DrawingForms, PicturesStandBelowTheirChoicesAtTheirPlaces)
+{
+    const auto placed = [](utTaskPanelDlg& form, std::initializer_list<int> ids, QWidget* above) {
+        form.resize(240, form.sizeHint().height());
+        form.show();
+        QApplication::processEvents();
+        for (int id : ids) {
+            const utTaskPanelDlgImage* image = form.FindImage(unsigned(id));
+            ASSERT_NE(image, nullptr) << id;
+            EXPECT_GE(image->GetRect().top(), above->geometry().bottom()) << id;
+            EXPECT_LE(image->GetRect().right(), form.width()) << id;
+        }
+    };
+    {
+        uiCircleForm form(&doc);
+        ASSERT_TRUE(form.Create(236, nullptr));
+        placed(form, {172, 173}, form.Edit(1008));
+    }
+    {
+        RectangleEllipseForm form(&doc, true);
+        ASSERT_TRUE(form.Create(234, nullptr));
+        placed(form, {435, 436, 437}, form.Edit(1453));
+    }
+    {
+        uiFilletForm form(&doc);
+        ASSERT_TRUE(form.Create(480, nullptr));
+        placed(form, {590, 591, 592}, form.Edit(1008));
+    }
 }
 
 TEST_F(DrawingForms, PolygonAndStarForms)

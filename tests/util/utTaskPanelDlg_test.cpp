@@ -257,6 +257,44 @@ TEST_F(TaskPanelTest, PicturesByControlNumber)
     utSetBitmapResourceSource(nullptr);
 }
 
+// A picture control that a layout places keeps its room there while hidden, and its picture is drawn where the
+// layout puts it, also after the layout moves it.
+TEST_F(TaskPanelTest, APictureInALayoutFollowsItsPlace)
+{
+    QImage green(16, 12, QImage::Format_ARGB32);
+    green.fill(QColor(0, 200, 0));
+    utSetBitmapResourceSource([&](unsigned id) { return id == 310 ? green : QImage(); });
+    fwTaskPanelGroupItem item;
+    item.SetBackgroundColour(QColor(200, 200, 200));
+    TestForm form;
+    QLabel* top = nullptr;
+    form.buildPictures = [&](TestForm* f) {
+        auto* column = new QVBoxLayout(f);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        top = new QLabel(QStringLiteral("above"), f);
+        top->setFixedHeight(40);
+        column->addWidget(top);
+        column->addWidget(f->AddPictureControl(310, QRect(0, 0, 16, 12)), 0, Qt::AlignLeft | Qt::AlignTop);
+        column->addStretch();
+    };
+    ASSERT_TRUE(form.Create(0, &main));
+    form.SetTaskPanelItem(&item);
+    form.show();
+    QApplication::processEvents();
+    QLabel* place = static_cast<QLabel*>(form.GetDlgItem(310));
+    ASSERT_TRUE(place && place->isHidden());
+    EXPECT_TRUE(place->sizePolicy().retainSizeWhenHidden());
+    EXPECT_EQ(place->geometry().top(), 40);
+    EXPECT_EQ(PixelAt(&form, {4, 44}), QColor(0, 200, 0));
+    top->setFixedHeight(70);
+    QApplication::processEvents();
+    EXPECT_EQ(PixelAt(&form, {4, 74}), QColor(0, 200, 0));
+    EXPECT_EQ(form.FindImage(310)->GetRect(), QRect(0, 70, 16, 12));
+    form.DestroyWindow();
+    utSetBitmapResourceSource(nullptr);
+}
+
 // A form asked to go from inside its own button handler is deleted only after the handler has returned.
 TEST_F(TaskPanelTest, DeletionIsDeferred)
 {

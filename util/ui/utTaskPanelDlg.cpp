@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -367,6 +368,37 @@ QPixmap utTaskPanelDlg::LoadPicture(unsigned id)
     return QPixmap::fromImage(image);
 }
 
+namespace {
+// Moves a form's pictures after their places whenever a layout moves or resizes one of them.
+class PlaceWatcher : public QObject
+{
+public:
+    explicit PlaceWatcher(utTaskPanelDlg* form) : QObject(form), m_form(form) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            m_form->RepositionImages();
+        return false;
+    }
+
+private:
+    utTaskPanelDlg* m_form;
+};
+
+// `widget` is placed by `layout` or by one of the layouts inside it.
+bool InLayout(QLayout* layout, QWidget* widget)
+{
+    if (layout->indexOf(widget) >= 0)
+        return true;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QLayout* inner = layout->itemAt(i)->layout(); inner && InLayout(inner, widget))
+            return true;
+    return false;
+}
+} // namespace
+
 int utTaskPanelDlg::CreateStaticImages()
 {
     int count = 0;
@@ -377,6 +409,16 @@ int utTaskPanelDlg::CreateStaticImages()
             continue;
         auto image = std::make_unique<utTaskPanelDlgImage>(this, id, label->geometry(), !label->isHidden());
         image->Images().Add(LoadPicture(static_cast<unsigned>(id)));
+        // A picture control that a layout places keeps its room there, and the picture follows it.
+        if (layout() && InLayout(layout(), label)) {
+            QSizePolicy policy = label->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            label->setSizePolicy(policy);
+            image->FollowPlace(label);
+            if (!m_placeWatcher)
+                m_placeWatcher = new PlaceWatcher(this);
+            label->installEventFilter(m_placeWatcher);
+        }
         m_images.push_back(std::move(image));
         label->hide();
         ++count;
@@ -411,6 +453,15 @@ QLabel* utTaskPanelDlg::AddPictureControl(int id, const QRect& rect, bool visibl
     return label;
 }
 
+QLabel* utTaskPanelDlg::AddPictureControl(int id, const QSize& size, QGridLayout* grid, int row, int column,
+                                          bool visible)
+{
+    QLabel* label = AddPictureControl(id, QRect(QPoint(0, 0), size), visible);
+    if (grid)
+        grid->addWidget(label, row, column, Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
 void utTaskPanelDlg::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -421,10 +472,9 @@ void utTaskPanelDlg::paintEvent(QPaintEvent*)
         painter.fillRect(rect(), palette().brush(QPalette::Window));
     }
     for (auto& image : m_images) {
-        if (!image->IsVisible())
-            continue;
         image->Reposition();
-        image->Draw(painter);
+        if (image->IsVisible())
+            image->Draw(painter);
     }
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 class QDialog;
+class QGridLayout;
 class QKeyEvent;
 class QLabel;
 class fwTaskPanelGroupItem;
@@ -115,6 +116,9 @@ public:
     QWidget* GetDlgItem(int id) const;
     // Adds a picture control (a label holding a blank picture of the rectangle's size) for CreateStaticImages.
     QLabel* AddPictureControl(int id, const QRect& rect, bool visible = true);
+    // The same placed by `grid` in its cell (`row`, `column`), at the cell's top left: the picture follows the
+    // place the grid gives it. Without a grid it stands at the form's top left.
+    QLabel* AddPictureControl(int id, const QSize& size, QGridLayout* grid, int row, int column, bool visible = true);
 
     // The key handling of the forms: true when the key press was a shortcut of this form and was posted.
     virtual bool PreTranslateMessage(QKeyEvent* event);
@@ -154,6 +158,7 @@ private:
     COLORREF m_explicitColour = kNoColour;
     std::vector<utAccelerator> m_accelerators;
     std::vector<std::unique_ptr<utTaskPanelDlgImage>> m_images;
+    QObject* m_placeWatcher = nullptr; // moves the pictures after their places in the layout
     bool m_selfDeleting = false;
 
     unsigned m_templateId;

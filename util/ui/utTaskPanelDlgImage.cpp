@@ -42,6 +42,13 @@ bool utTaskPanelDlgImage::IsAnchored() const
 
 bool utTaskPanelDlgImage::Reposition()
 {
+    if (QWidget* place = m_place.data()) {
+        const QRect placed(place->geometry().topLeft(), m_rect.size());
+        if (placed == m_rect)
+            return false;
+        m_rect = placed;
+        return true;
+    }
     if (!IsAnchored())
         return false;
     const QRect a = AnchorRect();

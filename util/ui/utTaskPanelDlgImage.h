@@ -38,7 +38,11 @@ public:
     // no longer anchored.
     void Attach(QWidget* anchor, int side);
     bool IsAnchored() const;
-    // Moves the picture after its anchor, keeping width and height; false when it is not anchored.
+    // Keeps the picture at the top-left corner of `place` (the picture control's own place in the form's layout),
+    // instead of an anchor; null stops it.
+    void FollowPlace(QWidget* place) { m_place = place; }
+    // Moves the picture after its place or its anchor, keeping width and height; false when it has neither or
+    // stays where it was.
     bool Reposition();
     // Draws the picture for the rectangle's width at its top-left corner; nothing when hidden or empty.
     void Draw(QPainter& painter);
@@ -52,6 +56,7 @@ private:
     fwImageList m_images;
     utTaskPanelDlg* m_owner;
     QPointer<QWidget> m_anchor;
+    QPointer<QWidget> m_place;
     int m_dx = 0;
     int m_dy = 0;
     int m_side = kNoAnchor;

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -64,6 +65,15 @@ TEST(ToolDatabaseDialog, PickerNewVBitApplyOKWritesTheFile)
     EXPECT_TRUE(sink.messages.empty()) << sink.messages.back().text.toStdString();
     EXPECT_EQ(list->count(), 2);
     EXPECT_EQ(list->currentRow(), 1);
+    // Each tool of the list shows its kind's icon; the edited V-bit's picture stands in the editor.
+    for (int i = 0; i < list->count(); ++i)
+        EXPECT_FALSE(list->item(i)->icon().isNull()) << i;
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toInt(), 281);
+    EXPECT_EQ(list->item(1)->data(Qt::UserRole).toInt(), 283);
+    auto* picture = dialog.findChild<QLabel*>(QStringLiteral("kindPicture"));
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->pixmap().size(), QSize(64, 48));
     QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     std::vector<std::unique_ptr<mcTool>> read;
@@ -73,6 +83,35 @@ TEST(ToolDatabaseDialog, PickerNewVBitApplyOKWritesTheFile)
     std::unique_ptr<mcTool> chosen(dialog.GetSelectedTool());
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->GetType(), VBIT);
+}
+
+TEST(ToolDatabaseDialog, EveryKindHasItsListIconAndTheKindsWithAPictureShowIt)
+{
+    const std::pair<int, int> icons[] = {{BALL_NOSE, 280}, {END_MILL, 281},     {VBIT, 283},
+                                         {FORM_TOOL, 288}, {DIAMOND_DRAG, 352}, {RADIUSED_FLAT_ENGRAVING, 0}};
+    for (const auto& [kind, icon] : icons)
+        EXPECT_EQ(mcToolDbEditor::ListIconId(kind), icon) << kind;
+    mcToolDbEditor::Options o;
+    o.allowedTypes = {0, 1, 2, 3, 4, 5, 6, 8, 9};
+    o.useMachineList = false;
+    o.useJobUnits = false;
+    mcToolDatabaseDialog dialog(o);
+    dialog.show();
+    auto* type = dialog.findChild<QComboBox*>(QStringLiteral("type"));
+    auto* picture = dialog.findChild<QLabel*>(QStringLiteral("kindPicture"));
+    ASSERT_TRUE(type && picture);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("new")), Qt::LeftButton);
+    for (int kind : o.allowedTypes) {
+        const int index = type->findData(kind);
+        ASSERT_GE(index, 0) << kind;
+        type->setCurrentIndex(index);
+        emit type->activated(index);
+        // The form tool shows its profile instead of a picture.
+        EXPECT_EQ(picture->isVisible(), kind != FORM_TOOL) << kind;
+        if (kind != FORM_TOOL) {
+            EXPECT_EQ(picture->pixmap().size(), QSize(64, 48)) << kind;
+        }
+    }
 }
 
 // The dark pixels of a button's drawing.
