@@ -29,12 +29,17 @@
 #include <cstdint>
 #include <limits>
 
-// Counts of the events for measurements (the builder keeps no statistics of its own).
+// Counts of the events for measurements (the builder keeps no statistics of its own), per kind: all events of the
+// kind and those that took the builder's exact path.
 struct vkCircleEventCounts
 {
     uint64_t vertex = 0;  // point-segment-segment events of a vertex with two of its segments, of no radius
     uint64_t pssFast = 0; // the other point-segment-segment events that met the bound about the point
     uint64_t pssSlow = 0; // and that did not, evaluated by the builder's own functor
+    uint64_t ppp = 0, pppExact = 0;
+    uint64_t pps = 0, ppsExact = 0;
+    uint64_t pss = 0, pssExact = 0; // all point-segment-segment events, the vertex ones included
+    uint64_t sss = 0, sssExact = 0;
 };
 
 template <typename Site, typename Circle>
@@ -48,17 +53,24 @@ class vkCircleFormation
 public:
     void ppp(const Site& site1, const Site& site2, const Site& site3, Circle& c_event)
     {
+        const uint64_t before = vkExactDetail::ExactConversions();
         Base::ppp(site1, site2, site3, c_event);
+        Count().ppp++;
+        Count().pppExact += vkExactDetail::ExactConversions() != before;
     }
 
     void pps(const Site& site1, const Site& site2, const Site& site3, int segment_index, Circle& c_event)
     {
+        const uint64_t before = vkExactDetail::ExactConversions();
         Base::pps(site1, site2, site3, segment_index, c_event);
+        Count().pps++;
+        Count().ppsExact += vkExactDetail::ExactConversions() != before;
     }
 
     void pss(const Site& site1, const Site& site2, const Site& site3, int point_index, Circle& c_event)
     {
         const Point o = site1.point0();
+        Count().pss++;
         if (IsEnd(o, site2) && IsEnd(o, site3)) {
             // A vertex with two of its segments: the circle of no radius about the vertex.
             c_event = Circle(double(o.x()), double(o.y()), double(o.x()));
@@ -74,12 +86,17 @@ public:
             }
         }
         Count().pssSlow++;
+        const uint64_t before = vkExactDetail::ExactConversions();
         Base::pss(site1, site2, site3, point_index, c_event);
+        Count().pssExact += vkExactDetail::ExactConversions() != before;
     }
 
     void sss(const Site& site1, const Site& site2, const Site& site3, Circle& c_event)
     {
+        const uint64_t before = vkExactDetail::ExactConversions();
         Base::sss(site1, site2, site3, c_event);
+        Count().sss++;
+        Count().sssExact += vkExactDetail::ExactConversions() != before;
     }
 
     static vkCircleEventCounts& Count()
