@@ -239,7 +239,11 @@ void BM_LocalCircleConstruct(benchmark::State& state, Sign sign)
     state.counters["pps_exact"] = share(counts.ppsExact, counts.pps);
     state.counters["pss_exact"] = share(counts.pssExact, counts.pss);
     state.counters["sss_exact"] = share(counts.sssExact, counts.sss);
-    state.counters["events"] = double(counts.ppp + counts.pps + counts.pss + counts.sss) / double(state.iterations());
+    const double runs = double(state.iterations());
+    state.counters["ppp"] = double(counts.ppp) / runs;
+    state.counters["pps"] = double(counts.pps) / runs;
+    state.counters["pss"] = double(counts.pss) / runs;
+    state.counters["sss"] = double(counts.sss) / runs;
 }
 BENCHMARK_CAPTURE(BM_LocalCircleConstruct, generated, kGenerated)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_LocalCircleConstruct, glyph, kGlyph)->Unit(benchmark::kMillisecond)->Iterations(5);

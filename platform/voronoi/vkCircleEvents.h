@@ -15,9 +15,13 @@
 // when its error bound, plus the rounding of moving it back, stays within the builder's bound on the result;
 // otherwise (parallel segments, an offset that does not fit the coordinate type, a centre far out against the
 // offset) the event goes to the builder's own evaluation. An event of a vertex with two of its own segments is the
-// circle of no radius about the vertex. The other events are the builder's own: evaluated about a local origin they
+// circle of no radius about the vertex; one of a point on the line of one of the segments (a vertex with its own
+// segment and one across a stroke, whose sides are nearly parallel) has its centre on that line's normal through
+// the point, which needs neither the lines' intersection nor the square root. The other events are the builder's own: evaluated about a local origin they
 // come out within the bound as well, but their order against neighbouring events then changes the diagram's
-// topology in rare ties.
+// topology in rare ties: on glyph outlines the events of three consecutive chords evaluated about the middle one's
+// start, or where the bisectors of the two turns meet, agree with the builder's exact ones to 1e-12 and still change
+// the order of neighbouring events, so they stay the builder's.
 //
 // vkVoronoiPredicates hands the functor to voronoi_builder<int, vkCtypeTraits, vkVoronoiPredicates>.
 
@@ -93,9 +97,9 @@ public:
 
     void sss(const Site& site1, const Site& site2, const Site& site3, Circle& c_event)
     {
+        Count().sss++;
         const uint64_t before = vkExactDetail::ExactConversions();
         Base::sss(site1, site2, site3, c_event);
-        Count().sss++;
         Count().sssExact += vkExactDetail::ExactConversions() != before;
     }
 
@@ -150,6 +154,23 @@ private:
         // The line constants, which are the point's distances to the lines times the lengths.
         const Fpt c1(Cross(b1i, a1i, end1.y(), end1.x()), 1.0);
         const Fpt c2(Cross(a2i, b2i, end2.x(), end2.y()), 1.0);
+        if (c1.fpv() == 0.0 || c2.fpv() == 0.0) {
+            // The point ends one of the segments (or lies on its line): the circle touches that line at the point,
+            // and its centre lies on the line's normal through it, c2 (-b1, a1) / a or c1 (b2, -a2) / a, at the
+            // distance |c| s / a, without the far intersection of the lines that the general form goes through.
+            const bool onFirst = c1.fpv() == 0.0;
+            const Fpt& c = onFirst ? c2 : c1;
+            const Fpt nx = onFirst ? Fpt(-b1) : Fpt(b2);
+            const Fpt ny = onFirst ? Fpt(a1) : Fpt(-a2);
+            const Fpt scale = c / a;
+            x = scale * nx;
+            y = scale * ny;
+            Dif lower;
+            lower += x;
+            lower += (boost::polygon::detail::is_neg(c) ? -c : c) * (onFirst ? s1 : s2) / a;
+            lower_x = lower.dif();
+            return true;
+        }
         const Fpt det = Fpt(2.0) * a * c1 * c2;
         const Fpt inv_orientation = Fpt(1.0) / orientation;
         Dif ix, iy;
