@@ -7,6 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <map>
 
 namespace {
@@ -20,11 +24,33 @@ const std::vector<benchTraceCurve>& Curves(int size)
     return it->second;
 }
 
+// Counts the elements and folds every number of the output into a digest, so that runs can be compared bit for
+// bit.
 class Counter : public apx::OutputHandler
 {
 public:
     long long elements = 0;
-    void OnCurveBegin(int n, double, double) override { elements += n; }
+    uint64_t digest = 1469598103934665603ull;
+    void OnCurveBegin(int n, double x, double y) override
+    {
+        elements += n;
+        Fold({x, y});
+    }
+    void OnLine(double x1, double y1, double x2, double y2) override { Fold({x1, y1, x2, y2}); }
+    void OnArc(double x1, double y1, double x2, double y2, double cx, double cy, bool ccw) override
+    {
+        Fold({x1, y1, x2, y2, cx, cy, ccw ? 1.0 : 0.0});
+    }
+
+private:
+    void Fold(std::initializer_list<double> values)
+    {
+        for (double v : values) {
+            uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            digest = (digest ^ bits) * 1099511628211ull;
+        }
+    }
 };
 
 // Per contour, with the tolerance-part band or (second argument 1) the Voronoi band.
@@ -34,8 +60,10 @@ void BM_CurveFit(benchmark::State& state)
     const bool voronoi = state.range(1) != 0;
     const std::vector<benchTraceCurve>& curves = Curves(size);
     long long points = 0, elements = 0, failed = 0;
+    uint64_t digest = 0;
     for (auto _ : state) {
         points = elements = failed = 0;
+        digest = 0;
         apx::SetParameters(2, 0.5, -0.5, true, true, voronoi);
         for (const benchTraceCurve& c : curves) {
             apx::BeginCurve(true);
@@ -48,9 +76,13 @@ void BM_CurveFit(benchmark::State& state)
                 elements += h.elements;
             else
                 ++failed;
+            digest = digest * 31 + h.digest;
             apx::CleanUp();
         }
     }
+    char label[40];
+    std::snprintf(label, sizeof label, "digest %016llx", static_cast<unsigned long long>(digest));
+    state.SetLabel(label);
     state.counters["contours"] = double(curves.size());
     state.counters["points"] = double(points);
     state.counters["elements"] = double(elements);
