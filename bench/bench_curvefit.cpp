@@ -227,6 +227,23 @@ private:
     const OutlineGrid& m_grid;
 };
 
+// Each curve fitted with biarcs in the band of the half-width, its output given to the handler; the failures.
+long long FitEach(const std::vector<benchTraceCurve>& curves, double band, apx::OutputHandler& handler)
+{
+    long long failed = 0;
+    apx::SetParameters(2, band, -band, true, true, false);
+    for (const benchTraceCurve& c : curves) {
+        apx::BeginCurve(true);
+        apx::SetCurveFlags(false, false);
+        for (const benchTracePoint& p : c.points)
+            apx::AddPoint(p.x, p.y);
+        if (!apx::Approximate(handler))
+            ++failed;
+        apx::CleanUp();
+    }
+    return failed;
+}
+
 void BM_CurveFitEqualError(benchmark::State& state)
 {
     const int size = int(state.range(0));
@@ -250,34 +267,16 @@ void BM_CurveFitEqualError(benchmark::State& state)
         const auto t0 = std::chrono::steady_clock::now();
         segments = benchPotraceSegments(size, true);
         const auto t1 = std::chrono::steady_clock::now();
-        elements = failed = 0;
-        apx::SetParameters(2, theirError, -theirError, true, true, false);
-        for (const benchTraceCurve& c : outline) {
-            apx::BeginCurve(true);
-            apx::SetCurveFlags(false, false);
-            for (const benchTracePoint& p : c.points)
-                apx::AddPoint(p.x, p.y);
-            Counter h;
-            if (!apx::Approximate(h))
-                ++failed;
-            elements += h.elements;
-            apx::CleanUp();
-        }
+        Counter counter;
+        failed = FitEach(outline, theirError, counter);
+        elements = counter.elements;
         const auto t2 = std::chrono::steady_clock::now();
         theirs += std::chrono::duration<double>(t1 - t0).count();
         ours += std::chrono::duration<double>(t2 - t1).count();
     }
     // Our error, from a run of the same fit outside the timing.
     DistanceToOutline measure(grid);
-    apx::SetParameters(2, theirError, -theirError, true, true, false);
-    for (const benchTraceCurve& c : outline) {
-        apx::BeginCurve(true);
-        apx::SetCurveFlags(false, false);
-        for (const benchTracePoint& p : c.points)
-            apx::AddPoint(p.x, p.y);
-        apx::Approximate(measure);
-        apx::CleanUp();
-    }
+    FitEach(outline, theirError, measure);
     ourError = measure.largest;
     const double n = double(state.iterations());
     state.counters["ours_s"] = ours / n;
