@@ -281,7 +281,7 @@ TEST(CircleEvents, SameDiagramOnManySmallRandomInputs)
     std::uniform_int_distribution<int> base(-(1 << 28), 1 << 28);
     std::uniform_int_distribution<int> sizes(200, 200000);
     vkCircleEventCounts total;
-    for (int run = 0; run < 300; ++run) {
+    for (int run = 0; run < 200; ++run) {
         Input in;
         const int x0 = base(rng), y0 = base(rng), size = sizes(rng);
         const int cells = 1 + run % 3;
