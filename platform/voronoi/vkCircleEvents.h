@@ -17,11 +17,13 @@
 // offset) the event goes to the builder's own evaluation. An event of a vertex with two of its own segments is the
 // circle of no radius about the vertex; one of a point on the line of one of the segments (a vertex with its own
 // segment and one across a stroke, whose sides are nearly parallel) has its centre on that line's normal through
-// the point, which needs neither the lines' intersection nor the square root. The other events are the builder's own: evaluated about a local origin they
-// come out within the bound as well, but their order against neighbouring events then changes the diagram's
-// topology in rare ties: on glyph outlines the events of three consecutive chords evaluated about the middle one's
-// start, or where the bisectors of the two turns meet, agree with the builder's exact ones to 1e-12 and still change
-// the order of neighbouring events, so they stay the builder's.
+// the point, which needs neither the lines' intersection nor the square root.
+//
+// The other events are the builder's own: evaluated about a local origin they come out within the bound as well,
+// but their order against neighbouring events then changes the diagram's topology in rare ties. On glyph outlines
+// the events of three consecutive chords, evaluated about the middle one's start or where the bisectors of the two
+// turns meet, agree with the builder's exact ones to 1e-12 and still change the order of neighbouring events (the
+// builder orders circle events by the bits of their lower x), so they stay the builder's.
 //
 // vkVoronoiPredicates hands the functor to voronoi_builder<int, vkCtypeTraits, vkVoronoiPredicates>.
 
