@@ -5,6 +5,7 @@
 // lies within some largest distance of it, and ours fits the outline in a band of that half-width; each side's
 // largest distance to the outline (its output sampled every tenth of a pixel) is printed.
 
+#include "bench/benchClock.h"
 #include "bench/benchTraceGenerator.h"
 #include "engines/powerapx/src/ApxFrontEnd.h"
 
@@ -263,14 +264,19 @@ void BM_CurveFitEqualError(benchmark::State& state)
         }
     double ours = 0.0, theirs = 0.0, ourError = 0.0;
     long long elements = 0, segments = 0, failed = 0;
+    double oursCpu = 0.0, theirsCpu = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = benchThreadSeconds();
         segments = benchPotraceSegments(size, true);
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = benchThreadSeconds();
         Counter counter;
         failed = FitEach(outline, theirError, counter);
         elements = counter.elements;
         const auto t2 = std::chrono::steady_clock::now();
+        oursCpu += benchThreadSeconds() - c1;
+        theirsCpu += c1 - c0;
         theirs += std::chrono::duration<double>(t1 - t0).count();
         ours += std::chrono::duration<double>(t2 - t1).count();
     }
@@ -282,6 +288,8 @@ void BM_CurveFitEqualError(benchmark::State& state)
     state.counters["ours_s"] = ours / n;
     state.counters["potrace_s"] = theirs / n;
     state.counters["ratio"] = ours / theirs;
+    // The same in processor time, which a loaded machine does not stretch.
+    state.counters["cpu_ratio"] = oursCpu / theirsCpu;
     state.counters["potrace_error"] = theirError;
     state.counters["ours_error"] = ourError;
     state.counters["elements"] = double(elements);

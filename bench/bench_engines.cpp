@@ -7,6 +7,7 @@
 // - 250 offset passes (stepover 2.4 mm) of a 1,200 x 2,400 mm panel with 40 round islands;
 // - the V-carving centre line of the sign (medial axis with depths for a 90-degree bit);
 // - the raster clearing paths (stepover 1 mm) of a 600 x 400 mm area around 100 letters.
+#include "benchClock.h"
 #include "benchSign.h"
 
 #include "engines/vdGroupOffsetting.h"
@@ -154,13 +155,19 @@ void BM_SignInwardOffset(benchmark::State& state, Sign which)
     int ourContours = 0;
     size_t theirContours = 0;
     double length = 0.0, area = 0.0;
+    double oursCpu = 0.0, theirsCpu = 0.0;
     for (auto _ : state) {
         auto group = GroupOf(sign);
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = benchThreadSeconds();
         std::unique_ptr<vdContourGroup> result(vdGroupOffsetting::Offset(*group, -1.0, 0.0, 1, true));
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = benchThreadSeconds();
         theirContours = ClipperInward(sign, 1.0);
         const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = benchThreadSeconds();
+        oursCpu += c1 - c0;
+        theirsCpu += c2 - c1;
         ourContours = CountOf(result.get());
         Measure(result.get(), length, area);
         ours += std::chrono::duration<double>(t1 - t0).count();
@@ -170,6 +177,8 @@ void BM_SignInwardOffset(benchmark::State& state, Sign which)
     state.counters["ours_s"] = ours / double(state.iterations());
     state.counters["clipper_s"] = theirs / double(state.iterations());
     state.counters["ratio"] = ours / theirs;
+    // The same in processor time, which a loaded machine does not stretch.
+    state.counters["cpu_ratio"] = oursCpu / theirsCpu;
     state.counters["ours_contours"] = ourContours;
     state.counters["clipper_contours"] = double(theirContours);
     state.counters["ours_length"] = length;

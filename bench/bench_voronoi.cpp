@@ -6,6 +6,7 @@
 // the kit's circle events (BM_LocalCircleConstruct, with the counts of the events and a check against the former), and
 // offsets traced in the kit's diagram. BM_KitAgainstBoost reports the ratio of the two builds measured in the same
 // iterations. BM_LocalCircleConstruct prints, per kind of circle event, the share that took the exact path.
+#include "benchClock.h"
 #include "benchSign.h"
 
 #include "platform/voronoi/vkCircleEvents.h"
@@ -267,19 +268,26 @@ void BM_KitAgainstBoost(benchmark::State& state, Sign sign)
 {
     SnappedSegments(sign);
     vkDiagram d;
-    double kit = 0.0, bare = 0.0;
+    double kit = 0.0, bare = 0.0, kitCpu = 0.0, bareCpu = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = benchThreadSeconds();
         benchmark::DoNotOptimize(BoostBuild(sign));
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = benchThreadSeconds();
         benchmark::DoNotOptimize(KitBuild(d, sign));
         const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = benchThreadSeconds();
         bare += std::chrono::duration<double>(t1 - t0).count();
         kit += std::chrono::duration<double>(t2 - t1).count();
+        bareCpu += c1 - c0;
+        kitCpu += c2 - c1;
     }
     state.counters["boost_s"] = bare / double(state.iterations());
     state.counters["kit_s"] = kit / double(state.iterations());
     state.counters["ratio"] = kit / bare;
+    // The same in processor time, which a loaded machine does not stretch.
+    state.counters["cpu_ratio"] = kitCpu / bareCpu;
 }
 BENCHMARK_CAPTURE(BM_KitAgainstBoost, generated, kGenerated)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_KitAgainstBoost, glyph, kGlyph)->Unit(benchmark::kMillisecond)->Iterations(5);
