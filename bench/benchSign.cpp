@@ -1,5 +1,9 @@
 #include "benchSign.h"
 
+#include "geometry/vdContourFixture.h"
+
+#include <QString>
+
 #include <cmath>
 
 namespace {
@@ -76,4 +80,13 @@ std::vector<std::unique_ptr<vdContour>> benchMakeSign(const benchSignOptions& o)
         }
     }
     return sign;
+}
+
+std::vector<std::unique_ptr<vdContour>> benchReadGlyphSign(const char* path)
+{
+    try {
+        return vdContourFixture::ReadFile(QString::fromUtf8(path));
+    } catch (const vdContourFixtureError&) {
+        return {};
+    }
 }

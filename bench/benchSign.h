@@ -19,3 +19,7 @@ struct benchSignOptions
 };
 
 std::vector<std::unique_ptr<vdContour>> benchMakeSign(const benchSignOptions& options = benchSignOptions());
+
+// The glyph sign: real letter outlines (three lines of DejaVu Serif, cap height 37.6 mm) that the build made into a
+// contour fixture with kfxtool text-build. Empty when the fixture cannot be read.
+std::vector<std::unique_ptr<vdContour>> benchReadGlyphSign(const char* path);

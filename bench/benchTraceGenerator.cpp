@@ -171,9 +171,9 @@ long long benchPotraceSegments(int size, bool opticurve)
     return n;
 }
 
-std::vector<benchTraceCurve> benchTraceBitmap(int size)
+std::vector<benchTraceCurve> benchTraceBitmap(int size, bool opticurve)
 {
-    PotraceState state = Trace(size, true);
+    PotraceState state = Trace(size, opticurve);
     std::vector<benchTraceCurve> curves;
     for (const potrace_path_t* path = state->plist; path; path = path->next) {
         const potrace_curve_t& c = path->curve;

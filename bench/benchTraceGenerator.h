@@ -19,8 +19,9 @@ struct benchTraceCurve
 // its rows (from the bottom).
 std::vector<unsigned char> benchTracePixels(int size);
 
-// The traced outlines of a size x size bitmap, in pixel units. The same size always gives the same curves.
-std::vector<benchTraceCurve> benchTraceBitmap(int size);
+// The traced outlines of a size x size bitmap, in pixel units, with potrace's curve optimisation or without it. The
+// same size always gives the same curves.
+std::vector<benchTraceCurve> benchTraceBitmap(int size, bool opticurve = true);
 
 // potrace's own tracing of the same bitmap with its curve optimisation on or off: the number of curve segments it
 // outputs (corners and Beziers).

@@ -1,10 +1,13 @@
 // Benchmarks of the toolpath geometry engines, each run once (a real job runs them once):
 // - the inward offset by 1 mm of the generated sign (2,000 letter-like contours, polygonised at 0.01 mm) by our
 //   group offsetting against the polygon clipper's ClipperOffset with round joins at the same arc tolerance on
-//   the same polygons (BM_SignInwardOffset reports the ratio);
+//   the same polygons (BM_SignInwardOffset reports the ratio), and the same for the glyph sign (real letter outlines
+//   of DejaVu Serif made by kfxtool text-build); each prints the share of the Voronoi circle events of our side
+//   that took the exact path, by kind;
 // - 250 offset passes (stepover 2.4 mm) of a 1,200 x 2,400 mm panel with 40 round islands;
 // - the V-carving centre line of the sign (medial axis with depths for a 90-degree bit);
 // - the raster clearing paths (stepover 1 mm) of a 600 x 400 mm area around 100 letters.
+#include "benchClock.h"
 #include "benchSign.h"
 
 #include "engines/vdGroupOffsetting.h"
@@ -12,6 +15,9 @@
 #include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
 #include "geometry/vdCutterShape.h"
+#include "platform/voronoi/vkCircleEvents.h"
+
+#include <boost/polygon/voronoi.hpp>
 
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
@@ -66,10 +72,31 @@ std::unique_ptr<vdContourGroup> GroupOf(const std::vector<Polygon>& polys)
     return g;
 }
 
-const std::vector<Polygon>& SignPolygons()
+enum Sign
 {
-    static const std::vector<Polygon> sign = Polygons(benchMakeSign(), 0.0, 0.0);
-    return sign;
+    kGenerated,
+    kGlyph,
+};
+
+const std::vector<Polygon>& SignPolygons(Sign which = kGenerated)
+{
+    static const std::vector<Polygon> signs[] = {Polygons(benchMakeSign(), 0.0, 0.0),
+                                                 Polygons(benchReadGlyphSign(KFX_GLYPH_SIGN), 0.0, 0.0)};
+    return signs[which];
+}
+
+using CircleEvents =
+    vkCircleFormation<boost::polygon::detail::site_event<int>, boost::polygon::detail::circle_event<double>>;
+
+// The share of each kind of circle event that took the exact path since the counts were cleared.
+void ReportExactShares(benchmark::State& state)
+{
+    const vkCircleEventCounts& c = CircleEvents::Count();
+    auto share = [](uint64_t exact, uint64_t all) { return all ? double(exact) / double(all) : 0.0; };
+    state.counters["ppp_exact"] = share(c.pppExact, c.ppp);
+    state.counters["pps_exact"] = share(c.ppsExact, c.pps);
+    state.counters["pss_exact"] = share(c.pssExact, c.pss);
+    state.counters["sss_exact"] = share(c.sssExact, c.sss);
 }
 
 size_t PointCount(const std::vector<Polygon>& polys)
@@ -116,20 +143,31 @@ size_t ClipperInward(const std::vector<Polygon>& polys, double distance)
     return result.size();
 }
 
-void BM_SignInwardOffset(benchmark::State& state)
+void BM_SignInwardOffset(benchmark::State& state, Sign which)
 {
-    const std::vector<Polygon>& sign = SignPolygons();
+    const std::vector<Polygon>& sign = SignPolygons(which);
+    if (sign.empty()) {
+        state.SkipWithError("the sign could not be read");
+        return;
+    }
+    CircleEvents::Count() = vkCircleEventCounts();
     double ours = 0.0, theirs = 0.0;
     int ourContours = 0;
     size_t theirContours = 0;
     double length = 0.0, area = 0.0;
+    double oursCpu = 0.0, theirsCpu = 0.0;
     for (auto _ : state) {
         auto group = GroupOf(sign);
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = benchThreadSeconds();
         std::unique_ptr<vdContourGroup> result(vdGroupOffsetting::Offset(*group, -1.0, 0.0, 1, true));
         const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = benchThreadSeconds();
         theirContours = ClipperInward(sign, 1.0);
         const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = benchThreadSeconds();
+        oursCpu += c1 - c0;
+        theirsCpu += c2 - c1;
         ourContours = CountOf(result.get());
         Measure(result.get(), length, area);
         ours += std::chrono::duration<double>(t1 - t0).count();
@@ -139,12 +177,16 @@ void BM_SignInwardOffset(benchmark::State& state)
     state.counters["ours_s"] = ours / double(state.iterations());
     state.counters["clipper_s"] = theirs / double(state.iterations());
     state.counters["ratio"] = ours / theirs;
+    // The same in processor time, which a loaded machine does not stretch.
+    state.counters["cpu_ratio"] = oursCpu / theirsCpu;
     state.counters["ours_contours"] = ourContours;
     state.counters["clipper_contours"] = double(theirContours);
     state.counters["ours_length"] = length;
     state.counters["ours_area"] = area;
+    ReportExactShares(state);
 }
-BENCHMARK(BM_SignInwardOffset)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_SignInwardOffset, generated, kGenerated)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_SignInwardOffset, glyph, kGlyph)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- passes of a panel with islands ----------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // V-bit carving of a sign as the V-bit carving form calculates it in a job, without its messages and without a
-// preview: "KERFIX SIGNS", "OPEN DAILY 9-5" and "EST. 1987" (35 characters) as text blocks of DejaVu Serif at
-// 50.8 mm, selected alone, so that every character is carved from a Voronoi diagram of its own; a 60-degree V-bit
+// preview: the glyph sign, "Welcome to", "The Smith Family" and "Est. 1987" (35 characters), as text blocks of
+// DejaVu Serif at a cap height of 37.6 mm, selected alone, so that every character is carved from a Voronoi diagram of its own; a 60-degree V-bit
 // of 12.7 mm (stepdown 3, stepover 2.54, clearance stepover 5.08). Again with a flat depth of 3 cleared by a 6 mm
 // end mill, the V-bit's stepdown 1 (the end mill fits none of the letters' flat areas at that depth: message 272
 // each time, the flat bottom cleared by the V-bit's band passes; counter "parts" says how many toolpaths were
@@ -39,8 +39,8 @@
 namespace {
 
 const char* const kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
-constexpr double kLetterHeight = 50.8;
-const char* const kLines[] = {"KERFIX SIGNS", "OPEN DAILY 9-5", "EST. 1987"};
+constexpr double kLetterHeight = 37.6;
+const char* const kLines[] = {"Welcome to", "The Smith Family", "Est. 1987"};
 
 // The job with the sign's three text blocks, all selected, the host installed over it.
 struct SignJob
@@ -64,7 +64,7 @@ struct SignJob
             block->PlaceAtPoint(kLetterHeight, gePoint2(20.0, y), 0);
             layer->AddObject(block, true);
             doc->GetSelection()->Add(block, true, true);
-            y -= 90.0;
+            y -= 70.0;
         }
         host.SetCadDoc(doc.get());
         SetStrategyHost(&host);

@@ -1,10 +1,12 @@
-// Benchmarks of the Voronoi kit on the generated sign (2,000 closed letter-like contours polygonised at 0.01 mm):
+// Benchmarks of the Voronoi kit on the generated sign (2,000 closed letter-like contours polygonised at 0.01 mm) and
+// on the glyph sign (real letter outlines of DejaVu Serif made by kfxtool text-build, polygonised alike):
 // the kit's whole build (snapping, crossing check, diagram, model, clearances, edge preparation and selection)
 // against a bare Boost.Polygon construct_voronoi of the same segments, the same bare construction with the kit's
 // exact arithmetic (BM_KitArithmeticConstruct, which also checks that the two diagrams are the same), the same with
 // the kit's circle events (BM_LocalCircleConstruct, with the counts of the events and a check against the former), and
 // offsets traced in the kit's diagram. BM_KitAgainstBoost reports the ratio of the two builds measured in the same
-// iterations.
+// iterations. BM_LocalCircleConstruct prints, per kind of circle event, the share that took the exact path.
+#include "benchClock.h"
 #include "benchSign.h"
 
 #include "platform/voronoi/vkCircleEvents.h"
@@ -41,35 +43,49 @@ bool Collect(const gePoint3& p, int kind, const vdSpan*, int, void* user)
     return true;
 }
 
-const std::vector<Polygon>& TheSign()
+enum Sign
 {
-    static const std::vector<Polygon> sign = [] {
-        std::vector<Polygon> out;
-        for (const auto& c : benchMakeSign()) {
-            Polygon poly;
-            c->Polygonize(Collect, &poly, false, 0.01);
-            const size_t n = poly.xy.size();
-            if (n >= 4 && poly.xy[0] == poly.xy[n - 2] && poly.xy[1] == poly.xy[n - 1])
-                poly.xy.resize(n - 2);
-            if (poly.xy.size() >= 6)
-                out.push_back(std::move(poly));
-        }
-        return out;
-    }();
-    return sign;
+    kGenerated,
+    kGlyph,
+};
+
+std::vector<std::unique_ptr<vdContour>> SignContours(Sign sign)
+{
+    return sign == kGlyph ? benchReadGlyphSign(KFX_GLYPH_SIGN) : benchMakeSign();
 }
 
-size_t SegmentCount()
+std::vector<Polygon> Polygonise(Sign sign)
+{
+    std::vector<Polygon> out;
+    for (const auto& c : SignContours(sign)) {
+        Polygon poly;
+        c->Polygonize(Collect, &poly, false, 0.01);
+        const size_t n = poly.xy.size();
+        if (n >= 4 && poly.xy[0] == poly.xy[n - 2] && poly.xy[1] == poly.xy[n - 1])
+            poly.xy.resize(n - 2);
+        if (poly.xy.size() >= 6)
+            out.push_back(std::move(poly));
+    }
+    return out;
+}
+
+const std::vector<Polygon>& TheSign(Sign sign)
+{
+    static const std::vector<Polygon> signs[] = {Polygonise(kGenerated), Polygonise(kGlyph)};
+    return signs[sign];
+}
+
+size_t SegmentCount(Sign sign)
 {
     size_t n = 0;
-    for (const Polygon& p : TheSign())
+    for (const Polygon& p : TheSign(sign))
         n += p.xy.size() / 2;
     return n;
 }
 
-void Feed(vkDiagram& d)
+void Feed(vkDiagram& d, Sign sign)
 {
-    for (const Polygon& p : TheSign()) {
+    for (const Polygon& p : TheSign(sign)) {
         int cur = d.AddPoint(p.xy[0], p.xy[1]);
         const int first = cur;
         for (size_t i = 2; i < p.xy.size(); i += 2)
@@ -79,87 +95,91 @@ void Feed(vkDiagram& d)
 }
 
 // The kit's whole build, up to the kept edges of the material side.
-int KitBuild(vkDiagram& d)
+int KitBuild(vkDiagram& d, Sign sign)
 {
     d.ResetAll();
     d.SetQuiet(true);
-    Feed(d);
+    Feed(d, sign);
     d.ComputeVDWithRestarts();
     d.InitializeEdgeData(false, true);
     return d.GetEdgeListCount();
 }
 
 // The same segments on the kit's grid, for the bare construction.
-const std::vector<BSegment>& SnappedSegments()
+std::vector<BSegment> Snap(Sign sign)
 {
-    static const std::vector<BSegment> segments = [] {
-        vkDiagram d;
-        d.SetQuiet(true);
-        Feed(d);
-        d.ComputeVDWithRestarts();
-        std::vector<BSegment> out;
-        for (const vkSegment& s : d.Segs()) {
-            if (s.dropped)
-                continue;
-            const vkPoint& p = d.Pnt(s.start);
-            const vkPoint& q = d.Pnt(s.end);
-            out.emplace_back(BPoint(int(p.x), int(p.y)), BPoint(int(q.x), int(q.y)));
-        }
-        return out;
-    }();
-    return segments;
+    vkDiagram d;
+    d.SetQuiet(true);
+    Feed(d, sign);
+    d.ComputeVDWithRestarts();
+    std::vector<BSegment> out;
+    for (const vkSegment& s : d.Segs()) {
+        if (s.dropped)
+            continue;
+        const vkPoint& p = d.Pnt(s.start);
+        const vkPoint& q = d.Pnt(s.end);
+        out.emplace_back(BPoint(int(p.x), int(p.y)), BPoint(int(q.x), int(q.y)));
+    }
+    return out;
 }
 
-size_t BoostBuild()
+const std::vector<BSegment>& SnappedSegments(Sign sign)
 {
-    const std::vector<BSegment>& segments = SnappedSegments();
+    static const std::vector<BSegment> segments[] = {Snap(kGenerated), Snap(kGlyph)};
+    return segments[sign];
+}
+
+size_t BoostBuild(Sign sign)
+{
+    const std::vector<BSegment>& segments = SnappedSegments(sign);
     boost::polygon::voronoi_diagram<double> vd;
     boost::polygon::construct_voronoi(segments.begin(), segments.end(), &vd);
     return vd.num_edges();
 }
 
 // The bare construction with the kit's exact arithmetic.
-void KitArithmeticBuild(boost::polygon::voronoi_diagram<double>& vd)
+void KitArithmeticBuild(boost::polygon::voronoi_diagram<double>& vd, Sign sign)
 {
-    const std::vector<BSegment>& segments = SnappedSegments();
+    const std::vector<BSegment>& segments = SnappedSegments(sign);
     boost::polygon::voronoi_builder<int, vkCtypeTraits> builder;
     boost::polygon::insert(segments.begin(), segments.end(), &builder);
     builder.construct(&vd);
 }
 
 // The bare construction with the point-segment-segment events evaluated about the point (vkCircleEvents.h).
-void LocalCircleBuild(boost::polygon::voronoi_diagram<double>& vd)
+void LocalCircleBuild(boost::polygon::voronoi_diagram<double>& vd, Sign sign)
 {
-    const std::vector<BSegment>& segments = SnappedSegments();
+    const std::vector<BSegment>& segments = SnappedSegments(sign);
     boost::polygon::voronoi_builder<int, vkCtypeTraits, vkVoronoiPredicates> builder;
     boost::polygon::insert(segments.begin(), segments.end(), &builder);
     builder.construct(&vd);
 }
 
-void BM_BoostConstruct(benchmark::State& state)
+void BM_BoostConstruct(benchmark::State& state, Sign sign)
 {
-    SnappedSegments();
+    SnappedSegments(sign);
     size_t edges = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(edges = BoostBuild());
-    state.counters["segments"] = double(SnappedSegments().size());
+        benchmark::DoNotOptimize(edges = BoostBuild(sign));
+    state.counters["segments"] = double(SnappedSegments(sign).size());
     state.counters["half_edges"] = double(edges);
 }
-BENCHMARK(BM_BoostConstruct)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_BoostConstruct, generated, kGenerated)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_BoostConstruct, glyph, kGlyph)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_KitArithmeticConstruct(benchmark::State& state)
+void BM_KitArithmeticConstruct(benchmark::State& state, Sign sign)
 {
-    SnappedSegments();
+    SnappedSegments(sign);
     size_t edges = 0;
     for (auto _ : state) {
         boost::polygon::voronoi_diagram<double> vd;
-        KitArithmeticBuild(vd);
+        KitArithmeticBuild(vd, sign);
         benchmark::DoNotOptimize(edges = vd.num_edges());
     }
     // The same diagram as Boost's own arithmetic: every vertex at the same coordinates.
     boost::polygon::voronoi_diagram<double> ours, plain;
-    KitArithmeticBuild(ours);
-    const std::vector<BSegment>& segments = SnappedSegments();
+    KitArithmeticBuild(ours, sign);
+    const std::vector<BSegment>& segments = SnappedSegments(sign);
     boost::polygon::construct_voronoi(segments.begin(), segments.end(), &plain);
     bool same = ours.num_vertices() == plain.num_vertices() && ours.num_edges() == plain.num_edges();
     for (size_t i = 0; same && i < ours.num_vertices(); ++i)
@@ -168,27 +188,28 @@ void BM_KitArithmeticConstruct(benchmark::State& state)
     state.counters["half_edges"] = double(edges);
     state.counters["same_as_boost"] = same ? 1.0 : 0.0;
 }
-BENCHMARK(BM_KitArithmeticConstruct)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KitArithmeticConstruct, generated, kGenerated)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KitArithmeticConstruct, glyph, kGlyph)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same with the point-segment-segment events about the point; the diagram against the plain construction's: the
 // same topology (vertex and edge counts, the cell of every edge) and the largest vertex difference relative to the
 // coordinates' magnitude.
-void BM_LocalCircleConstruct(benchmark::State& state)
+void BM_LocalCircleConstruct(benchmark::State& state, Sign sign)
 {
-    SnappedSegments();
+    SnappedSegments(sign);
     using Counts =
         vkCircleFormation<boost::polygon::detail::site_event<int>, boost::polygon::detail::circle_event<double>>;
     size_t edges = 0;
     Counts::Count() = vkCircleEventCounts();
     for (auto _ : state) {
         boost::polygon::voronoi_diagram<double> vd;
-        LocalCircleBuild(vd);
+        LocalCircleBuild(vd, sign);
         benchmark::DoNotOptimize(edges = vd.num_edges());
     }
     const vkCircleEventCounts counts = Counts::Count();
     boost::polygon::voronoi_diagram<double> ours, plain;
-    LocalCircleBuild(ours);
-    KitArithmeticBuild(plain);
+    LocalCircleBuild(ours, sign);
+    KitArithmeticBuild(plain, sign);
     bool same = ours.num_vertices() == plain.num_vertices() && ours.num_edges() == plain.num_edges();
     for (size_t i = 0; same && i < ours.num_edges(); ++i) {
         const auto& a = ours.edges()[i];
@@ -213,48 +234,69 @@ void BM_LocalCircleConstruct(benchmark::State& state)
     state.counters["vertex"] = double(counts.vertex) / double(state.iterations());
     state.counters["pss_fast"] = double(counts.pssFast) / double(state.iterations());
     state.counters["pss_slow"] = double(counts.pssSlow) / double(state.iterations());
+    // The share of each kind's events that took the exact path.
+    auto share = [](uint64_t exact, uint64_t all) { return all ? double(exact) / double(all) : 0.0; };
+    state.counters["ppp_exact"] = share(counts.pppExact, counts.ppp);
+    state.counters["pps_exact"] = share(counts.ppsExact, counts.pps);
+    state.counters["pss_exact"] = share(counts.pssExact, counts.pss);
+    state.counters["sss_exact"] = share(counts.sssExact, counts.sss);
+    const double runs = double(state.iterations());
+    state.counters["ppp"] = double(counts.ppp) / runs;
+    state.counters["pps"] = double(counts.pps) / runs;
+    state.counters["pss"] = double(counts.pss) / runs;
+    state.counters["sss"] = double(counts.sss) / runs;
 }
-BENCHMARK(BM_LocalCircleConstruct)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LocalCircleConstruct, generated, kGenerated)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_LocalCircleConstruct, glyph, kGlyph)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_KitBuild(benchmark::State& state)
+void BM_KitBuild(benchmark::State& state, Sign sign)
 {
-    TheSign();
+    TheSign(sign);
     vkDiagram d;
     int kept = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(kept = KitBuild(d));
-    state.counters["segments"] = double(SegmentCount());
+        benchmark::DoNotOptimize(kept = KitBuild(d, sign));
+    state.counters["segments"] = double(SegmentCount(sign));
     state.counters["edges"] = double(d.GetNumberOfEdges());
     state.counters["kept"] = double(kept);
     state.counters["restarts"] = double(d.GetRestartCount());
 }
-BENCHMARK(BM_KitBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KitBuild, generated, kGenerated)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KitBuild, glyph, kGlyph)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_KitAgainstBoost(benchmark::State& state)
+void BM_KitAgainstBoost(benchmark::State& state, Sign sign)
 {
-    SnappedSegments();
+    SnappedSegments(sign);
     vkDiagram d;
-    double kit = 0.0, bare = 0.0;
+    double kit = 0.0, bare = 0.0, kitCpu = 0.0, bareCpu = 0.0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(BoostBuild());
+        const double c0 = benchThreadSeconds();
+        benchmark::DoNotOptimize(BoostBuild(sign));
         const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(KitBuild(d));
+        const double c1 = benchThreadSeconds();
+        benchmark::DoNotOptimize(KitBuild(d, sign));
         const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = benchThreadSeconds();
         bare += std::chrono::duration<double>(t1 - t0).count();
         kit += std::chrono::duration<double>(t2 - t1).count();
+        bareCpu += c1 - c0;
+        kitCpu += c2 - c1;
     }
     state.counters["boost_s"] = bare / double(state.iterations());
     state.counters["kit_s"] = kit / double(state.iterations());
     state.counters["ratio"] = kit / bare;
+    // The same in processor time, which a loaded machine does not stretch.
+    state.counters["cpu_ratio"] = kitCpu / bareCpu;
 }
-BENCHMARK(BM_KitAgainstBoost)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KitAgainstBoost, generated, kGenerated)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KitAgainstBoost, glyph, kGlyph)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Offsets at 0.5 mm on the material side of the whole sign.
-void BM_KitOffsets(benchmark::State& state)
+void BM_KitOffsets(benchmark::State& state, Sign sign)
 {
     vkDiagram d;
-    KitBuild(d);
+    KitBuild(d, sign);
     size_t elements = 0;
     for (auto _ : state) {
         d.ComputeOff(0.5 * d.GetScaleFactor(), vkLEFT);
@@ -263,7 +305,8 @@ void BM_KitOffsets(benchmark::State& state)
     state.counters["curves"] = double(d.GetOffsetCurves().size());
     state.counters["elements"] = double(elements);
 }
-BENCHMARK(BM_KitOffsets)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KitOffsets, generated, kGenerated)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_KitOffsets, glyph, kGlyph)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -1,22 +1,61 @@
 #include "view3d/y3dImageSaver.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QLibrary>
 #include <QSaveFile>
 
-#include <Magick++.h>
-
 #include <cstring>
-#include <exception>
 #include <mutex>
+#include <vector>
 
 namespace {
 
-void InitialiseMagick()
+// The GIF writer module (view3d/magick): GraphicsMagick and the libraries it brings are loaded only when a GIF is
+// saved.
+using GifWriter = int (*)(const char* path, const uint8_t* rgb, int width, int height, char* error, size_t errorSize);
+
+#ifdef KFX_GIF_WRITER_LINKED
+extern "C" int y3dWriteGif(const char* path, const uint8_t* rgb, int width, int height, char* error, size_t errorSize);
+
+GifWriter LoadGifWriter(QString*)
+{
+    return y3dWriteGif;
+}
+#else
+constexpr const char* kGifWriterName = "kfx_gif_writer";
+
+// The writer from beside the program, else from where the build put it; null with the reason when neither loads.
+GifWriter LoadGifWriter(QString* reason)
 {
     static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    static GifWriter writer = nullptr;
+    static QString failure;
+    std::call_once(once, [] {
+        QStringList places;
+        if (QCoreApplication::instance())
+            places << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(kGifWriterName);
+#ifdef KFX_GIF_WRITER_PATH
+        places << QStringLiteral(KFX_GIF_WRITER_PATH);
+#endif
+        for (const QString& place : places) {
+            QLibrary library(place);
+            if (library.load()) {
+                writer = reinterpret_cast<GifWriter>(library.resolve("y3dWriteGif"));
+                if (writer)
+                    return;
+            }
+            failure = library.errorString();
+        }
+        if (failure.isEmpty())
+            failure = QStringLiteral("no GIF writer");
+    });
+    if (!writer && reason)
+        *reason = failure;
+    return writer;
 }
+#endif
 
 // The picture top row first, three bytes a pixel. The reader gives rows bottom first in red, green, blue order;
 // a device-independent bitmap stores them bottom first in blue, green, red order, which is what exchanging the
@@ -31,7 +70,6 @@ QImage ToImage(const uint8_t* rgb, int width, int height)
         std::memcpy(img.scanLine(height - 1 - y), rgb + size_t(y) * row, row);
     return img;
 }
-
 } // namespace
 
 bool y3dImageSaver::Save(const QString& path, int type, const uint8_t* rgb, int width, int height, QString* error)
@@ -47,19 +85,15 @@ bool y3dImageSaver::Save(const QString& path, int type, const uint8_t* rgb, int 
         const size_t row = size_t(width) * 3;
         for (int y = 0; y < height; ++y)
             std::memcpy(packed.data() + size_t(height - 1 - y) * row, rgb + size_t(y) * row, row);
-        InitialiseMagick();
+        const GifWriter write = LoadGifWriter(error);
+        if (!write)
+            return false;
         const QString temp = path + QStringLiteral(".part");
-        try {
-            Magick::Image image(size_t(width), size_t(height), "RGB", Magick::CharPixel, packed.data());
-            image.quantizeColors(256);
-            image.quantize();
-            image.type(Magick::PaletteType);
-            image.magick("GIF");
-            image.write(QFile::encodeName(temp).toStdString());
-        } catch (const std::exception& e) {
+        char reason[512] = {};
+        if (write(QFile::encodeName(temp).constData(), packed.data(), width, height, reason, sizeof reason) != 0) {
             QFile::remove(temp);
             if (error)
-                *error = QString::fromLocal8Bit(e.what());
+                *error = QString::fromLocal8Bit(reason);
             return false;
         }
         QFile::remove(path);

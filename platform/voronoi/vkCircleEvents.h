@@ -15,9 +15,15 @@
 // when its error bound, plus the rounding of moving it back, stays within the builder's bound on the result;
 // otherwise (parallel segments, an offset that does not fit the coordinate type, a centre far out against the
 // offset) the event goes to the builder's own evaluation. An event of a vertex with two of its own segments is the
-// circle of no radius about the vertex. The other events are the builder's own: evaluated about a local origin they
-// come out within the bound as well, but their order against neighbouring events then changes the diagram's
-// topology in rare ties.
+// circle of no radius about the vertex; one of a point on the line of one of the segments (a vertex with its own
+// segment and one across a stroke, whose sides are nearly parallel) has its centre on that line's normal through
+// the point, which needs neither the lines' intersection nor the square root.
+//
+// The other events are the builder's own: evaluated about a local origin they come out within the bound as well,
+// but their order against neighbouring events then changes the diagram's topology in rare ties. On glyph outlines
+// the events of three consecutive chords, evaluated about the middle one's start or where the bisectors of the two
+// turns meet, agree with the builder's exact ones to 1e-12 and still change the order of neighbouring events (the
+// builder orders circle events by the bits of their lower x), so they stay the builder's.
 //
 // vkVoronoiPredicates hands the functor to voronoi_builder<int, vkCtypeTraits, vkVoronoiPredicates>.
 
@@ -29,12 +35,17 @@
 #include <cstdint>
 #include <limits>
 
-// Counts of the events for measurements (the builder keeps no statistics of its own).
+// Counts of the events for measurements (the builder keeps no statistics of its own), per kind: all events of the
+// kind and those that took the builder's exact path.
 struct vkCircleEventCounts
 {
     uint64_t vertex = 0;  // point-segment-segment events of a vertex with two of its segments, of no radius
     uint64_t pssFast = 0; // the other point-segment-segment events that met the bound about the point
     uint64_t pssSlow = 0; // and that did not, evaluated by the builder's own functor
+    uint64_t ppp = 0, pppExact = 0;
+    uint64_t pps = 0, ppsExact = 0;
+    uint64_t pss = 0, pssExact = 0; // all point-segment-segment events, the vertex ones included
+    uint64_t sss = 0, sssExact = 0;
 };
 
 template <typename Site, typename Circle>
@@ -48,17 +59,24 @@ class vkCircleFormation
 public:
     void ppp(const Site& site1, const Site& site2, const Site& site3, Circle& c_event)
     {
+        const uint64_t before = vkExactDetail::ExactConversions();
         Base::ppp(site1, site2, site3, c_event);
+        Count().ppp++;
+        Count().pppExact += vkExactDetail::ExactConversions() != before;
     }
 
     void pps(const Site& site1, const Site& site2, const Site& site3, int segment_index, Circle& c_event)
     {
+        const uint64_t before = vkExactDetail::ExactConversions();
         Base::pps(site1, site2, site3, segment_index, c_event);
+        Count().pps++;
+        Count().ppsExact += vkExactDetail::ExactConversions() != before;
     }
 
     void pss(const Site& site1, const Site& site2, const Site& site3, int point_index, Circle& c_event)
     {
         const Point o = site1.point0();
+        Count().pss++;
         if (IsEnd(o, site2) && IsEnd(o, site3)) {
             // A vertex with two of its segments: the circle of no radius about the vertex.
             c_event = Circle(double(o.x()), double(o.y()), double(o.x()));
@@ -74,12 +92,17 @@ public:
             }
         }
         Count().pssSlow++;
+        const uint64_t before = vkExactDetail::ExactConversions();
         Base::pss(site1, site2, site3, point_index, c_event);
+        Count().pssExact += vkExactDetail::ExactConversions() != before;
     }
 
     void sss(const Site& site1, const Site& site2, const Site& site3, Circle& c_event)
     {
+        Count().sss++;
+        const uint64_t before = vkExactDetail::ExactConversions();
         Base::sss(site1, site2, site3, c_event);
+        Count().sssExact += vkExactDetail::ExactConversions() != before;
     }
 
     static vkCircleEventCounts& Count()
@@ -133,6 +156,23 @@ private:
         // The line constants, which are the point's distances to the lines times the lengths.
         const Fpt c1(Cross(b1i, a1i, end1.y(), end1.x()), 1.0);
         const Fpt c2(Cross(a2i, b2i, end2.x(), end2.y()), 1.0);
+        if (c1.fpv() == 0.0 || c2.fpv() == 0.0) {
+            // The point ends one of the segments (or lies on its line): the circle touches that line at the point,
+            // and its centre lies on the line's normal through it, c2 (-b1, a1) / a or c1 (b2, -a2) / a, at the
+            // distance |c| s / a, without the far intersection of the lines that the general form goes through.
+            const bool onFirst = c1.fpv() == 0.0;
+            const Fpt& c = onFirst ? c2 : c1;
+            const Fpt nx = onFirst ? Fpt(-b1) : Fpt(b2);
+            const Fpt ny = onFirst ? Fpt(a1) : Fpt(-a2);
+            const Fpt scale = c / a;
+            x = scale * nx;
+            y = scale * ny;
+            Dif lower;
+            lower += x;
+            lower += (boost::polygon::detail::is_neg(c) ? -c : c) * (onFirst ? s1 : s2) / a;
+            lower_x = lower.dif();
+            return true;
+        }
         const Fpt det = Fpt(2.0) * a * c1 * c2;
         const Fpt inv_orientation = Fpt(1.0) / orientation;
         Dif ix, iy;

@@ -67,6 +67,14 @@ inline double Ldexp(double v, int exponent)
     return FromBits((b & ~kExponentMask) | (uint64_t(result) << 52));
 }
 
+// The number of conversions of big integers to floating point in this thread: only the builder's exact circle
+// formulas convert them, so a change across one evaluation tells that the event took the exact path.
+inline uint64_t& ExactConversions()
+{
+    static thread_local uint64_t count = 0;
+    return count;
+}
+
 } // namespace vkExactDetail
 
 // A signed integer of up to N 32-bit words, least significant first; count is the number of words in use, negative
@@ -532,7 +540,11 @@ inline bool is_zero(const vkExtendedFloat& v)
 struct vkToFpt
 {
     template <typename T> double operator()(const T& v) const { return static_cast<double>(v); }
-    template <std::size_t N> double operator()(const vkBigInt<N>& v) const { return v.d(); }
+    template <std::size_t N> double operator()(const vkBigInt<N>& v) const
+    {
+        ++vkExactDetail::ExactConversions();
+        return v.d();
+    }
     double operator()(const vkExtendedFloat& v) const { return v.d(); }
 };
 
@@ -540,6 +552,7 @@ struct vkToEfpt
 {
     template <std::size_t N> vkExtendedFloat operator()(const vkBigInt<N>& v) const
     {
+        ++vkExactDetail::ExactConversions();
         const std::pair<double, int> p = v.p();
         return vkExtendedFloat(p.first, p.second);
     }

@@ -1,7 +1,9 @@
 // The circle events evaluated about a local origin must give the diagram of the builder's own evaluation: the same
 // vertices, edges and cells in the same order with the same links and sources, and the vertices equal up to the last
 // bits, on polygonised letters at the kit's grid size, coarse polygons, point grids, collinear chains, scattered short
-// segments and nearly degenerate input; and the fast formulas must carry the events of polygonised curves.
+// segments and nearly degenerate input, and on many small random inputs far out on the grid (simple polygons, some of
+// them polygonised curves and strokes with nearly parallel sides, with points between them); and the fast formulas
+// must carry the events of polygonised curves.
 #include "platform/voronoi/vkCircleEvents.h"
 #include "platform/voronoi/vkExactArithmetic.h"
 
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -105,6 +108,8 @@ void Build(const Input& in, VD& vd, bool local)
         const auto& b = plain.vertices()[i];
         if (a.incident_edge() - e0 != b.incident_edge() - f0)
             return ::testing::AssertionFailure() << "vertex " << i << " has another edge";
+        if (std::isnan(a.x()) && std::isnan(b.x()) && std::isnan(a.y()) && std::isnan(b.y()))
+            continue; // both evaluations gave no position (input that the builder cannot resolve)
         const double m = std::max({std::fabs(b.x()), std::fabs(b.y()), 1.0});
         const double d = std::max(std::fabs(a.x() - b.x()), std::fabs(a.y() - b.y()));
         if (!(d <= 1e-9 * m))
@@ -228,5 +233,76 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CircleEventsCase,
                                            Case{"short", ShortSegments, false},
                                            Case{"degenerate", NearlyDegenerate, false}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A random simple polygon in the square of side `size` at (x0, y0): corners at sorted angles about the centre, at
+// random radii (a star-shaped outline), or a stroke: a thin bent band with nearly parallel sides in fine chords.
+std::vector<BPoint> RandomOutline(std::mt19937& rng, int x0, int y0, int size)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double cx = x0 + 0.5 * size, cy = y0 + 0.5 * size;
+    std::vector<BPoint> out;
+    auto add = [&](double x, double y) {
+        const BPoint p(int(std::lround(x)), int(std::lround(y)));
+        if (out.empty() || p != out.back())
+            out.push_back(p);
+    };
+    if (unit(rng) < 0.5) {
+        const int n = 3 + int(unit(rng) * 40.0);
+        std::vector<double> angles;
+        for (int i = 0; i < n; ++i)
+            angles.push_back(unit(rng) * 2.0 * M_PI);
+        std::sort(angles.begin(), angles.end());
+        const double wobble = unit(rng);
+        for (double a : angles) {
+            const double r = 0.45 * size * (1.0 - 0.8 * wobble * unit(rng));
+            add(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+    } else {
+        const double r = 0.3 * size, width = (0.01 + 0.1 * unit(rng)) * size;
+        const double sweep = 0.5 + 2.5 * unit(rng), start = unit(rng) * 2.0 * M_PI;
+        const int n = 8 + int(unit(rng) * 60.0);
+        for (int i = 0; i <= n; ++i) {
+            const double a = start + sweep * double(i) / double(n);
+            add(cx + (r + width) * std::cos(a), cy + (r + width) * std::sin(a));
+        }
+        for (int i = n; i >= 0; --i) {
+            const double a = start + sweep * double(i) / double(n);
+            add(cx + r * std::cos(a), cy + r * std::sin(a));
+        }
+    }
+    if (out.size() > 1 && out.front() == out.back())
+        out.pop_back();
+    return out;
+}
+
+TEST(CircleEvents, SameDiagramOnManySmallRandomInputs)
+{
+    std::mt19937 rng(20261217);
+    std::uniform_int_distribution<int> base(-(1 << 28), 1 << 28);
+    std::uniform_int_distribution<int> sizes(200, 200000);
+    vkCircleEventCounts total;
+    for (int run = 0; run < 200; ++run) {
+        Input in;
+        const int x0 = base(rng), y0 = base(rng), size = sizes(rng);
+        const int cells = 1 + run % 3;
+        for (int i = 0; i < cells; ++i)
+            for (int j = 0; j < cells; ++j) {
+                std::vector<BPoint> outline = RandomOutline(rng, x0 + i * size, y0 + j * size, size);
+                if (outline.size() >= 3)
+                    AddChain(in, outline, true);
+            }
+        if (run % 4 == 0)
+            in.points.emplace_back(x0 + size / 2, y0 + size / 2);
+        VD ours, plain;
+        Formation::Count() = vkCircleEventCounts();
+        Build(in, ours, true);
+        const vkCircleEventCounts counts = Formation::Count();
+        total.pssFast += counts.pssFast;
+        total.pss += counts.pss;
+        Build(in, plain, false);
+        ASSERT_TRUE(SameDiagram(ours, plain)) << "input " << run << " at " << x0 << " " << y0 << " size " << size;
+    }
+    EXPECT_GT(total.pssFast, total.pss / 4);
+}
 
 } // namespace

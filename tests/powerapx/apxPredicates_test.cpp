@@ -317,3 +317,80 @@ TEST(ApxPredicates, RootSolversAgreeWithGsl)
                 EXPECT_NEAR(ours[i], gsl[i], 1e-6) << "degree " << degree << " case " << k;
         }
 }
+
+namespace {
+
+// The segment-arc crossing test in its full form alone, without the cheap rejection that comes first.
+bool SegmentCrossesArcInFull(Point a, Point b, const apx::CircularArc& arc)
+{
+    const Point u = apx::Unit(b - a);
+    const double l = apx::Dot(arc.c - a, u);
+    const Point f = a + l * u;
+    const double m2 = apx::Dist2(arc.c, arc.s) - apx::Dist2(arc.c, f);
+    if (m2 <= 1e-20)
+        return false;
+    const double m = std::sqrt(m2);
+    const double len = apx::Dist(a, b);
+    if (l - m >= 0.0 && l - m <= len && apx::InSector(f - m * u, arc.c, arc.s, arc.e, arc.ccw, false))
+        return true;
+    return l + m >= 0.0 && l + m <= len && apx::InSector(f + m * u, arc.c, arc.s, arc.e, arc.ccw, false);
+}
+
+// A random arc about a point of the plane, of a radius from a pixel to far beyond the picture.
+apx::CircularArc RandomArc(std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const Point c{4000.0 * unit(rng), 4000.0 * unit(rng)};
+    const double r = std::pow(10.0, 6.0 * unit(rng));
+    const double a0 = 2.0 * kPi * unit(rng), a1 = a0 + 2.0 * kPi * unit(rng);
+    return {c, c + r * Point{std::cos(a0), std::sin(a0)}, c + r * Point{std::cos(a1), std::sin(a1)}, unit(rng) < 0.5};
+}
+
+// A point at the given share of the radius from the centre, in a random direction.
+Point AtRadius(std::mt19937& rng, const apx::CircularArc& arc, double share)
+{
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const double a = 2.0 * kPi * unit(rng);
+    return arc.c + share * apx::Dist(arc.c, arc.s) * Point{std::cos(a), std::sin(a)};
+}
+
+} // namespace
+
+// The cheap rejections (segments well inside or outside the circle, and boxes of segments that are) answer as the
+// full test does, also for segments that graze the circle or end on it within a millionth of the radius.
+TEST(ApxPredicates, CheapRejectionsOfSegmentsAgainstArcsAnswerAsTheFullTest)
+{
+    std::mt19937 rng(20261217);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int crossings = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const apx::CircularArc arc = RandomArc(rng);
+        const double spread = std::pow(10.0, -9.0 + 9.0 * unit(rng)); // how far from the circle the ends lie
+        const Point a = AtRadius(rng, arc, 1.0 + spread * (2.0 * unit(rng) - 1.0));
+        const Point b = i % 2 ? AtRadius(rng, arc, 1.0 + spread * (2.0 * unit(rng) - 1.0))
+                              : a + spread * apx::Dist(arc.c, arc.s) * Point{unit(rng) - 0.5, unit(rng) - 0.5};
+        const bool full = SegmentCrossesArcInFull(a, b, arc);
+        crossings += full;
+        ASSERT_EQ(apx::SegmentCrossesArc(a, b, arc), full) << i;
+    }
+    EXPECT_GT(crossings, 1000);
+
+    int clearBoxes = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const apx::CircularArc arc = RandomArc(rng);
+        const double r = apx::Dist(arc.c, arc.s);
+        const Point corner = AtRadius(rng, arc, 1.0 + 0.01 * (2.0 * unit(rng) - 1.0));
+        apx::Box box;
+        box.Add(corner);
+        box.Add(corner + 0.005 * r * Point{unit(rng), unit(rng)});
+        if (!apx::BoxClearOfCircle(box, arc))
+            continue;
+        ++clearBoxes;
+        for (int k = 0; k < 20; ++k) {
+            const Point a{box.x0 + (box.x1 - box.x0) * unit(rng), box.y0 + (box.y1 - box.y0) * unit(rng)};
+            const Point b{box.x0 + (box.x1 - box.x0) * unit(rng), box.y0 + (box.y1 - box.y0) * unit(rng)};
+            ASSERT_FALSE(SegmentCrossesArcInFull(a, b, arc)) << i;
+        }
+    }
+    EXPECT_GT(clearBoxes, 1000);
+}

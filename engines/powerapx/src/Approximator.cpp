@@ -194,8 +194,8 @@ bool Approximator<E>::CrossesBand(const ApxElem& element, const Cut& start, cons
 }
 
 template <class E>
-bool Approximator<E>::CrossesBoundaryRange(const ApxElem& element, const BoundaryPiece* start,
-                                           const BoundaryPiece* end, const BoundaryList* boundary) const
+bool Approximator<E>::CrossesBoundaryRange(const ApxElem& element, const BoundaryPiece* start, const BoundaryPiece* end,
+                                           const BoundaryList* boundary) const
 {
     if (!boundary || boundary->IsEmpty() || boundary->First()->type == BoundaryPiece::SinglePoint || !start || !end)
         return false;
@@ -219,15 +219,53 @@ bool Approximator<E>::CrossesBoundaryRange(const ApxElem& element, const Boundar
             break;
         end = p;
     }
-    // Every piece at most once, even when the positions do not follow each other.
+    // Every piece at most once, even when the positions do not follow each other. The pieces of a block of lines
+    // that the element is clear of, and a piece whose box lies apart from the element's, need no test.
+    const std::vector<PieceBlock>& blocks = BlocksOf(boundary);
+    const Box bounds = element.Bounds();
+    int lastBlock = -1;
+    bool lastClear = false;
     int guard = boundary->Count() + 1;
     for (const BoundaryPiece* p = start; p != end && guard-- > 0; p = p->next) {
         if (p == marker)
+            continue;
+        const int block = p->order / kBlockSize;
+        if (block != lastBlock && p->order >= 0 && size_t(block) < blocks.size()) {
+            lastBlock = block;
+            lastClear = blocks[size_t(block)].lines && element.LinesClearOf(blocks[size_t(block)].box, bounds);
+        }
+        if (block == lastBlock && lastClear)
+            continue;
+        if (p->type == BoundaryPiece::Line ? !bounds.Meets(SegmentBox(p->first, p->second))
+                                           : !bounds.Meets(PieceBox(*p)))
             continue;
         if (element.CrossesBoundary(*p))
             return true;
     }
     return false;
+}
+
+template <class E>
+const std::vector<typename Approximator<E>::PieceBlock>& Approximator<E>::BlocksOf(const BoundaryList* boundary) const
+{
+    for (int k = 0; k < 2; ++k)
+        if (m_blockedBoundaries[k] == boundary)
+            return m_blocks[k];
+    const int k = m_blockedBoundaries[0] ? 1 : 0;
+    m_blockedBoundaries[k] = boundary;
+    std::vector<PieceBlock>& blocks = m_blocks[k];
+    blocks.clear();
+    int order = 0;
+    const BoundaryPiece* marker = boundary->Sentinel();
+    for (BoundaryPiece* p = boundary->First(); p && p != marker; p = p->next, ++order) {
+        p->order = order;
+        if (order % kBlockSize == 0)
+            blocks.emplace_back();
+        PieceBlock& b = blocks.back();
+        b.box.Add(PieceBox(*p));
+        b.lines = b.lines && p->type == BoundaryPiece::Line;
+    }
+    return blocks;
 }
 
 template <class E> bool Approximator<E>::KeepsPoints(ApxElem& element, const Cut& start, const Cut& end)

@@ -45,8 +45,7 @@ public:
                  bool closed, const CurveNode* vertices, int candidateCount);
     // The form with reference points, used in Voronoi band mode.
     Approximator(CutList* cuts, double left, double right, BoundaryList* leftBoundary, BoundaryList* rightBoundary,
-                 bool closed, const CurveNode* vertices, int candidateCount, Point leftReference,
-                 Point rightReference);
+                 bool closed, const CurveNode* vertices, int candidateCount, Point leftReference, Point rightReference);
 
     std::unique_ptr<ElementList> FitLinear(bool checkPoints) override;
     std::unique_ptr<ElementList> FitDoubling(bool checkPoints) override;
@@ -78,6 +77,17 @@ private:
     std::unique_ptr<ApxElem> Fallback(const Cut& start, const Cut& end) const;
     bool GateCrossed(const ApxElem& element, const Cut& cut, bool atEnd) const;
 
+    // Consecutive pieces of a boundary in blocks of kBlockSize: the box over them, and whether all of them are
+    // lines, so that an element clear of the box skips them all.
+    struct PieceBlock
+    {
+        Box box;
+        bool lines = true;
+    };
+    static constexpr int kBlockSize = 8;
+    // The blocks of the boundary, made at its first query (numbering its pieces).
+    const std::vector<PieceBlock>& BlocksOf(const BoundaryList* boundary) const;
+
     CutList* m_cuts;
     std::vector<Cut> m_cutArray;
     double m_left;
@@ -93,6 +103,8 @@ private:
     bool m_useReferences = false;
     int m_tries = 0;
     std::vector<double> m_triedParameters;
+    mutable const BoundaryList* m_blockedBoundaries[2] = {nullptr, nullptr};
+    mutable std::vector<PieceBlock> m_blocks[2];
 };
 
 class ApxSeg;

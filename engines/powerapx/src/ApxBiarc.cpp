@@ -192,6 +192,29 @@ bool ApxBiarc::FitsEdge(const Point& a, const Point& b)
     return true;
 }
 
+Box ApxBiarc::Bounds() const
+{
+    if (kind == -1)
+        return Box::Everywhere(); // crosses nothing anyway
+    if (kind == 0)
+        return SegmentBox(StartPoint(), EndPoint());
+    Box box = ArcBox(Arc1());
+    if (kind != 5)
+        box.Add(ArcBox(Arc2()));
+    return box;
+}
+
+bool ApxBiarc::LinesClearOf(const Box& box, const Box& bounds) const
+{
+    if (!bounds.Meets(box))
+        return true;
+    if (kind == 0 || kind == -1)
+        return false;
+    if (!BoxClearOfCircle(box, Arc1()))
+        return false;
+    return kind == 5 || BoxClearOfCircle(box, Arc2());
+}
+
 bool ApxBiarc::CrossesBoundary(const BoundaryPiece& piece) const
 {
     if (kind == -1)

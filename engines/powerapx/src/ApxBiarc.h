@@ -17,6 +17,8 @@ public:
 
     bool IsUsable(bool skipGate) const override;
     bool CrossesBoundary(const BoundaryPiece& piece) const override;
+    Box Bounds() const override;
+    bool LinesClearOf(const Box& box, const Box& bounds) const override;
     void SetOffsets(double upper, double lower) override;
     bool FitsEdge(const Point& a, const Point& b) override;
 

@@ -1,6 +1,7 @@
 #pragma once
 // The base of the fitted elements: an element runs from a start cut to an end cut across the band.
 
+#include "engines/powerapx/src/ApxPredicates.h"
 #include "engines/powerapx/src/BoundaryPiece.h"
 #include "engines/powerapx/src/Cut.h"
 
@@ -16,6 +17,10 @@ public:
     virtual bool IsUsable(bool skipGate) const = 0;
     // True when the element meets the boundary piece.
     virtual bool CrossesBoundary(const BoundaryPiece& piece) const = 0;
+    // A box outside which CrossesBoundary finds no crossing, so that a piece whose box lies apart needs no test.
+    virtual Box Bounds() const { return Box::Everywhere(); }
+    // True when CrossesBoundary finds no crossing with any line piece within the box (bounds: the element's Bounds).
+    virtual bool LinesClearOf(const Box& box, const Box& bounds) const { return !bounds.Meets(box); }
     // The band in the element's terms: the input must stay strictly between these signed distances.
     virtual void SetOffsets(double upper, double lower);
     // True when the input edge a-b respects the band of the last SetOffsets.

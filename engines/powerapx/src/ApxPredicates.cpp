@@ -1,5 +1,8 @@
 #include "engines/powerapx/src/ApxPredicates.h"
 
+#include "engines/powerapx/src/BoundaryPiece.h"
+
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <initializer_list>
@@ -195,8 +198,88 @@ int LineMeetsArc(Point l0, Point u, const CircularArc& arc, double params[2], Po
     return count;
 }
 
+Box PieceBox(const BoundaryPiece& piece)
+{
+    switch (piece.type) {
+    case BoundaryPiece::Line:
+        return SegmentBox(piece.first, piece.second);
+    case BoundaryPiece::Arc:
+        return ArcBox({piece.centre, piece.first, piece.second, piece.ccw});
+    case BoundaryPiece::Polyline: {
+        Box box;
+        box.Add(piece.first);
+        for (const Point& p : piece.points)
+            box.Add(p);
+        box.Add(piece.second);
+        box.Widen();
+        return box;
+    }
+    default:
+        return Box::Everywhere();
+    }
+}
+
+Box ArcBox(const CircularArc& arc)
+{
+    Box box;
+    box.Add(arc.s);
+    box.Add(arc.e);
+    const double r = Dist(arc.c, arc.s);
+    const Point ends[4] = {
+        {arc.c.x + r, arc.c.y}, {arc.c.x, arc.c.y + r}, {arc.c.x - r, arc.c.y}, {arc.c.x, arc.c.y - r}};
+    const bool closed = arc.s == arc.e;
+    for (const Point& p : ends)
+        if (closed || InSector(p, arc.c, arc.s, arc.e, arc.ccw, false))
+            box.Add(p);
+    box.Widen();
+    // The radius's own margin: the points found lie on the circle within its rounding.
+    const double m = Box::kBoxMargin * (r + std::fabs(arc.c.x) + std::fabs(arc.c.y));
+    box.x0 -= m;
+    box.y0 -= m;
+    box.x1 += m;
+    box.y1 += m;
+    return box;
+}
+
+namespace {
+
+// The margin of the cheap rejection of SegmentCrossesArc on the squared radius.
+constexpr double kClear = 1e-6;
+
+} // namespace
+
+bool BoxClearOfCircle(const Box& box, const CircularArc& arc)
+{
+    if (box.IsEmpty())
+        return true;
+    const double r2 = Dist2(arc.c, arc.s);
+    if (!std::isfinite(r2) || !std::isfinite(box.x0) || !std::isfinite(box.x1) || !std::isfinite(box.y0) ||
+        !std::isfinite(box.y1))
+        return false;
+    const double fx = std::fmax(std::fabs(box.x0 - arc.c.x), std::fabs(box.x1 - arc.c.x));
+    const double fy = std::fmax(std::fabs(box.y0 - arc.c.y), std::fabs(box.y1 - arc.c.y));
+    if (fx * fx + fy * fy < r2 * (1.0 - kClear))
+        return true; // the farthest corner inside
+    const double nx = std::fmax(0.0, std::fmax(box.x0 - arc.c.x, arc.c.x - box.x1));
+    const double ny = std::fmax(0.0, std::fmax(box.y0 - arc.c.y, arc.c.y - box.y1));
+    return nx * nx + ny * ny > r2 * (1.0 + kClear); // the nearest point outside
+}
+
 bool SegmentCrossesArc(Point a, Point b, const CircularArc& arc)
 {
+    // The cheap rejection: a segment well inside the circle (both ends, the circle being convex) or well outside it
+    // (its nearest point) meets no arc of it. The margin on the squared radius keeps both ends half a millionth of
+    // the radius from the circle, far beyond the rounding of the crossing parameters below, so that only segments
+    // that the full test rejects too are rejected here.
+    const double r2 = Dist2(arc.c, arc.s);
+    const double a2 = Dist2(arc.c, a), b2 = Dist2(arc.c, b);
+    if (a2 < r2 * (1.0 - kClear) && b2 < r2 * (1.0 - kClear))
+        return false;
+    const Point ab = b - a;
+    const double ab2 = Norm2(ab);
+    const double t = ab2 > 0.0 ? std::clamp(Dot(arc.c - a, ab) / ab2, 0.0, 1.0) : 0.0;
+    if (Dist2(arc.c, a + t * ab) > r2 * (1.0 + kClear))
+        return false;
     const Point u = Unit(b - a);
     const double l = Dot(arc.c - a, u);
     const Point f = a + l * u;

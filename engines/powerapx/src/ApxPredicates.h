@@ -5,7 +5,11 @@
 
 #include "engines/powerapx/src/ApxPoint.h"
 
+#include <cmath>
+
 namespace apx {
+
+struct BoundaryPiece;
 
 // A circular arc about `c` from `s` to `e` (radius |s - c|), turning anticlockwise when `ccw` is set.
 struct CircularArc
@@ -28,6 +32,73 @@ struct EllipticArc
     bool ccw = false;
 };
 
+// An axis-parallel box, empty when x0 > x1.
+struct Box
+{
+    double x0 = 1.0, y0 = 1.0, x1 = 0.0, y1 = 0.0;
+
+    bool IsEmpty() const { return x0 > x1; }
+    // The box that meets every box: the bounds of an element or piece that has none (or is not finite).
+    static Box Everywhere() { return {-HUGE_VAL, -HUGE_VAL, HUGE_VAL, HUGE_VAL}; }
+    void Add(Point p)
+    {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            *this = Everywhere();
+            return;
+        }
+        if (IsEmpty()) {
+            x0 = x1 = p.x;
+            y0 = y1 = p.y;
+            return;
+        }
+        x0 = std::fmin(x0, p.x);
+        x1 = std::fmax(x1, p.x);
+        y0 = std::fmin(y0, p.y);
+        y1 = std::fmax(y1, p.y);
+    }
+    void Add(const Box& b)
+    {
+        if (b.IsEmpty())
+            return;
+        Add(Point{b.x0, b.y0});
+        Add(Point{b.x1, b.y1});
+    }
+    // Grown on every side by the rounding margin of the crossing tests about coordinates of this size.
+    void Widen()
+    {
+        const double size =
+            1.0 + std::fmax(std::fmax(std::fabs(x0), std::fabs(x1)), std::fmax(std::fabs(y0), std::fabs(y1)));
+        const double m = kBoxMargin * size;
+        x0 -= m;
+        y0 -= m;
+        x1 += m;
+        y1 += m;
+    }
+    bool Meets(const Box& b) const
+    {
+        return !IsEmpty() && !b.IsEmpty() && x0 <= b.x1 && b.x0 <= x1 && y0 <= b.y1 && b.y0 <= y1;
+    }
+
+    // Far above the rounding of the points that the crossing tests find (a few units in the last place of the
+    // coordinates and radii), and far below any distance that the fitting tells apart.
+    static constexpr double kBoxMargin = 1e-9;
+};
+
+// The box of a boundary piece, widened: no crossing test finds a point of the piece outside it.
+Box PieceBox(const BoundaryPiece& piece);
+// The box of the segment a-b, widened: no crossing test finds a point of the segment outside it.
+inline Box SegmentBox(Point a, Point b)
+{
+    Box box;
+    box.Add(a);
+    box.Add(b);
+    box.Widen();
+    return box;
+}
+// The box of the arc (its end points and the points of the circle at the axes that lie in its sweep), widened by
+// the margin of its radius too: no crossing test finds a point of the arc outside it.
+Box ArcBox(const CircularArc& arc);
+
 // -1, 0, +1: c lies right of, on or left of the line from a to b; |cross| <= eps counts as on the line.
 int Orient(Point a, Point b, Point c, double eps);
 
@@ -46,6 +117,9 @@ bool ArcIsNegligible(Point centre, Point from, Point to, bool ccw);
 // The points where the line through l0 along the unit direction u meets the arc, by ascending line parameter.
 int LineMeetsArc(Point l0, Point u, const CircularArc& arc, double params[2], Point points[2]);
 bool SegmentCrossesArc(Point a, Point b, const CircularArc& arc);
+// True when SegmentCrossesArc rejects every segment within the box by its cheap test alone: the box lies well inside
+// or well outside the arc's circle.
+bool BoxClearOfCircle(const Box& box, const CircularArc& arc);
 bool ArcsCross(const CircularArc& arc1, const CircularArc& arc2);
 bool SegmentCrossesEllipseArc(Point p, Point q, const EllipticArc& arc);
 // Distance from p to the arc, positive left of the arc's direction of travel; t0 and t1 are the unit tangents

@@ -22,6 +22,11 @@ bool ApxSeg::CrossesBoundary(const BoundaryPiece& piece) const
     return false;
 }
 
+Box ApxSeg::Bounds() const
+{
+    return SegmentBox(StartPoint(), EndPoint());
+}
+
 void ApxSeg::SetOffsets(double upper, double lower)
 {
     offsets.Set(StartPoint(), EndPoint(), upper, lower);

@@ -12,6 +12,7 @@ public:
 
     bool IsUsable(bool skipGate) const override;
     bool CrossesBoundary(const BoundaryPiece& piece) const override;
+    Box Bounds() const override;
     void SetOffsets(double upper, double lower) override;
     bool FitsEdge(const Point& a, const Point& b) override;
 

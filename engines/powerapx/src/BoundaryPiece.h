@@ -28,6 +28,7 @@ struct BoundaryPiece
     std::vector<Point> points; // polyline only: the interior points in order
     BoundaryPiece* prev = nullptr;
     BoundaryPiece* next = nullptr;
+    int order = -1; // the piece's place in its list, set by the approximator's blocks of pieces
 
     static BoundaryPiece* MakeLine(Point a, Point b, const CurveNode* v)
     {

@@ -1,0 +1,75 @@
+// Start-up of kfxtool: the program started with no arguments and waited for, against a program that links Qt Core
+// alone and does nothing (bench_qtcore_nothing), alternating in the same iterations. BM_KfxtoolAgainstQtCore reports
+// both means and the difference in milliseconds, of the wall time and of the processor time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct Times
+{
+    double wall = 0.0; // seconds from the start of the program to its end
+    double cpu = 0.0;  // its user and system time, which the load of the machine does not stretch
+};
+
+// The times of one run; a negative wall time when the program cannot be started. Its output goes nowhere.
+Times Run(const char* path)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    char* const argv[] = {const_cast<char*>(path), nullptr};
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed)
+        return {-1.0, 0.0};
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
+    }
+    Times t;
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    t.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            1e-6 * double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    return t;
+}
+
+void BM_KfxtoolAgainstQtCore(benchmark::State& state)
+{
+    Times ours, floor;
+    for (auto _ : state) {
+        const Times a = Run(KFX_QTCORE_NOTHING);
+        const Times b = Run(KFX_KFXTOOL);
+        if (a.wall < 0.0 || b.wall < 0.0) {
+            state.SkipWithError("a program cannot be started");
+            return;
+        }
+        floor.wall += a.wall;
+        floor.cpu += a.cpu;
+        ours.wall += b.wall;
+        ours.cpu += b.cpu;
+    }
+    const double n = double(state.iterations());
+    state.counters["kfxtool_ms"] = 1e3 * ours.wall / n;
+    state.counters["qtcore_ms"] = 1e3 * floor.wall / n;
+    state.counters["extra_ms"] = 1e3 * (ours.wall - floor.wall) / n;
+    state.counters["kfxtool_cpu_ms"] = 1e3 * ours.cpu / n;
+    state.counters["qtcore_cpu_ms"] = 1e3 * floor.cpu / n;
+    state.counters["extra_cpu_ms"] = 1e3 * (ours.cpu - floor.cpu) / n;
+}
+BENCHMARK(BM_KfxtoolAgainstQtCore)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace
+
+BENCHMARK_MAIN();
