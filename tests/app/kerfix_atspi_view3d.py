@@ -85,7 +85,12 @@ for name in ('Vista Plana', 'Vista Isométrica'):
 iso = [b for b in nodes(app, 'push button') if 'Vista Isométrica' in (b.get_description(), b.get_name())]
 if iso:
     press(iso[0])
-time.sleep(1.0)
+# The 3D view in front for the picture: its window takes the focus.
+frames = nodes(app, 'frame', 'Vista 3D')
+check(len(frames) == 1, 'the 3D view\'s window')
+if frames:
+    frames[0].do_action(0)
+time.sleep(1.5)
 take_screenshot(check)
 exit_answering_no(app, check)
 print('3D view command checks run')
