@@ -47,7 +47,6 @@ void KorvaneApp::Load3dViewSettings()
     s.savedTopColour = s.topColour = Get3dViewTopShadedBackgroundColour();
     s.savedBottomColour = s.bottomColour = Get3dViewBottomShadedBackgroundColour();
     s.useShadedBackground = Get3dViewUseShadedBackground();
-    s.drawOrigin = Get3dViewDrawOrigin();
 }
 
 void KorvaneApp::Register3dViewCommands(fwCommandRegistry& commands)

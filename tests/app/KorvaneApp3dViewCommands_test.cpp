@@ -6,6 +6,7 @@
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
 #include "platform/widgets/fwCommandRegistry.h"
+#include "util/utProfile.h"
 #include "view3d/ui/y3dGraphicsWidget.h"
 #include "view3d/y3dDrawableList.h"
 #include "view3d/y3dSimulationSettings.h"
@@ -184,6 +185,25 @@ TEST_F(App3dViewCommands, TheShadedSwitchGivesAWhiteOrthographicViewAndBack)
     Post(32870);
     EXPECT_EQ(y3dGetViewSettings().bottomColour, y3dGetViewSettings().savedBottomColour);
     EXPECT_TRUE(y3dGetViewSettings().useShadedBackground);
+}
+
+// The origin command and the options' "3dViewDrawOrigin" are one flag; the command does not write it.
+TEST_F(App3dViewCommands, TheOriginCommandTurnsTheOptionsFlagWithoutStoringIt)
+{
+    if (!CanShow3d())
+        GTEST_SKIP() << "no OpenGL context";
+    ASSERT_NO_FATAL_FAILURE(NewJob());
+    ASSERT_NE(app.Get3dView(false), nullptr);
+    const QString section = QStringLiteral("AppDefaults"), key = QStringLiteral("3dViewDrawOrigin");
+    const int stored = utGetProfileInt(section, key, -1);
+    ASSERT_FALSE(Get3dViewDrawOrigin());
+    Post(32916);
+    EXPECT_TRUE(Get3dViewDrawOrigin());
+    EXPECT_EQ(utGetProfileInt(section, key, -1), stored);
+    // The options turn it off again, for the view too.
+    Set3dViewDrawOrigin(false);
+    EXPECT_FALSE(y3dGetViewSettings().drawOrigin);
+    EXPECT_FALSE(frame->GetCommands().GetState(32916).checked);
 }
 
 TEST_F(App3dViewCommands, TheStandardViewsAndTheFitReachTheThreeDView)
