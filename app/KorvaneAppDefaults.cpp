@@ -4,6 +4,7 @@
 #include "machining/mcDefaultTolerance.h"
 #include "util/utProfile.h"
 #include "util/utUnits.h"
+#include "view3d/y3dViewSettings.h"
 
 #include <QString>
 
@@ -98,7 +99,7 @@ void LoadAppDefaults()
                 ReadColour("3dViewTopShadedBackgroundColour", v.topBackground));
     StoreColour(v.bottomBackground, "3dViewBottomShadedBackgroundColour",
                 ReadColour("3dViewBottomShadedBackgroundColour", v.bottomBackground));
-    StoreBool(v.drawOrigin, "3dViewDrawOrigin", ReadBool("3dViewDrawOrigin", false));
+    Set3dViewDrawOrigin(ReadBool("3dViewDrawOrigin", false));
     StoreBool(v.tabletDriver, "UseTabletDriver", ReadBool("UseTabletDriver", true));
     TellViewColours();
 }
@@ -260,12 +261,14 @@ void Set3dViewBottomShadedBackgroundColour(COLORREF colour)
 
 bool Get3dViewDrawOrigin()
 {
-    return Values().drawOrigin;
+    // The 3D view's origin command turns the same flag without writing it.
+    return y3dGetViewSettings().drawOrigin;
 }
 
 void Set3dViewDrawOrigin(bool on)
 {
     StoreBool(Values().drawOrigin, "3dViewDrawOrigin", on);
+    y3dGetViewSettings().drawOrigin = on;
 }
 
 bool GetUseTabletDriver()

@@ -205,19 +205,10 @@ const std::vector<KorvaneUnbuiltCommand>& KorvaneUnbuiltCommands()
 {
     // Offered by the tabs, the menus or the keys; each leaves this table when its work lands.
     static const std::vector<KorvaneUnbuiltCommand> table = {
-        {32978, "Vista Plana"},
-        {32977, "Vista Isométrica"},
         {33189, "Gestor de Componentes"},
         {32835, "Converter as entidades seleccionadas em contornos"},
         {59392, "Barra de ferramentas"},
-        {32869, "Vista Sombreada Colorida"},
-        {32870, "Usar Fundo Sombreado"},
-        {32889, "A Luz segue a Vista"},
-        {32916, "Exibir Origem"},
         {33202, "Exibir Bloco de Material"},
-        {32906, "Exibir movimentos rápidos"},
-        {32907, "Exibir movimentos de ataque"},
-        {32908, "Exibir movimentos de saída"},
         {33256, "Wrapping Off"},
         {33257, "Wrap Y Values (around X Axis)"},
         {33258, "Wrap X Values (around Y Axis)"},

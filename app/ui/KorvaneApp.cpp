@@ -195,6 +195,7 @@ bool KorvaneApp::InitInstance()
     KorvaneSubsystemHooks& hooks = KorvaneGetSubsystemHooks();
     // 7. - 9.
     LoadAppDefaults();
+    Load3dViewSettings();
     hooks.ResetWindowLayouts();
     hooks.Set3dViewStartupValues(2, false);
     // 10. The machines of the tool databases.
@@ -510,6 +511,7 @@ void KorvaneApp::RegisterDocumentCommands()
                     return fwCommandRegistry::State{false, false, false};
                 });
     }
+    Register3dViewCommands(commands);
     // The states follow the selection, the current tool and the clipboard at once: they are brought up to date
     // whenever the program has handled what was queued and waits for more.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
@@ -604,7 +606,7 @@ void KorvaneApp::UpdateMenuStates(QMenu* menu)
         else if (id == kFileCloseCommand)
             action->setEnabled(m_doc && !working);
         else if (UpdateAppCommandState(action, id, working) || UpdateFileCommandState(action, id, working) ||
-                 UpdateMachiningCommandState(action, id, working))
+                 UpdateMachiningCommandState(action, id, working) || Update3dViewCommandState(action, id))
             continue;
         if (id != kUndoCommand && id != kRedoCommand)
             continue;
@@ -803,8 +805,8 @@ void KorvaneApp::OnCommand(unsigned commandId)
         m_mainFrame->close();
     else if (commandId == kShow3dViewCommand)
         Show3dView();
-    else if (!OnAppCommand(commandId) && !OnFileCommand(commandId) && !OnMachiningCommand(commandId) && m_doc &&
-             !OnViewCommand(commandId) && !OnDocFormCommand(commandId))
+    else if (!On3dViewZoomCommand(commandId) && !OnAppCommand(commandId) && !OnFileCommand(commandId) &&
+             !OnMachiningCommand(commandId) && m_doc && !OnViewCommand(commandId) && !OnDocFormCommand(commandId))
         OnJobCommand(commandId);
     // What assistive tools read of the menus without opening them.
     UpdateAllMenuStates();

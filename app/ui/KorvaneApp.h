@@ -8,6 +8,7 @@
 // command, and shorten the wait after the splash.
 
 #include "app/KorvaneSubsystemHooks.h"
+#include "platform/widgets/fwCommandRegistry.h"
 
 #include <QObject>
 #include <QPointer>
@@ -247,6 +248,18 @@ public:
     bool Is3dViewActive() const;
     // Repaints the 3D view; false when there is none.
     bool Refresh3dView();
+    // --- its display commands (KorvaneApp3dViewCommands.cpp) ---
+    // The 3D view's settings from the stored "AppDefaults" ones (start-up).
+    static void Load3dViewSettings();
+    void Register3dViewCommands(fwCommandRegistry& commands);
+    // Runs a command on the 3D view; false without one or for a command the view does not know.
+    bool Run3dViewCommand(unsigned commandId);
+    // Enabled while there is a 3D view; checked by the view's rule.
+    fwCommandRegistry::State Get3dViewCommandState(unsigned commandId);
+    // The menu entry of a 3D view command follows its state; false for other commands.
+    bool Update3dViewCommandState(QAction* action, unsigned commandId);
+    // 32800 and 33047 while the 3D view is the active view: its fit; false otherwise.
+    bool On3dViewZoomCommand(unsigned commandId);
 
     // What the start decided and read.
     bool WasSplashShown() const { return m_splashShown; }

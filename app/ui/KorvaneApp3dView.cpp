@@ -61,6 +61,16 @@ bool KorvaneApp::Create3dView()
         return false;
     }
     m_3dViewWindow = window;
+    // The 3D view's commands grey when it goes, also for assistive tools reading the closed menus.
+    connect(window, &QObject::destroyed, this, [this] {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                UpdateAllMenuStates();
+                UpdateCommandStates();
+            },
+            Qt::QueuedConnection);
+    });
     // With a job the view is one of the job's views and goes when the job closes.
     m_3dViewOfJob = m_doc != nullptr;
     const QString title = kfxLoadString(k3dViewTitleString);
