@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <memory>
 
 namespace {
@@ -114,9 +118,9 @@ TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
     QStringList names;
     for (const luaModuleRegistrar* entry = luaModuleRegistrar::Head(); entry; entry = entry->m_next)
         names << QString::fromWCharArray(entry->m_name);
-    EXPECT_EQ(names,
-              QStringList({"luaKorvaneCadDoc", "luaVectorSelection", "luaSpan", "luaParameterList", "luaGeometry",
-                           "luaContourGroup", "luaContour", "luaCadObject", "luaCadLayerManager", "luaCadLayer"}));
+    EXPECT_EQ(names, QStringList({"luaKorvaneCadDoc", "luaVectorSelection", "luaUUID", "luaSpan", "luaRegistry",
+                                  "luaParameterList", "luaGeometry", "luaDirRead", "luaContourGroup", "luaContour",
+                                  "luaCadObject", "luaCadLayerManager", "luaCadLayer"}));
     EXPECT_TRUE(engine.IsApplicationBound());
 }
 
@@ -393,6 +397,92 @@ TEST_F(LuaModules, ObjectsOfAClosedJobGiveLuaErrors)
                   "assert(not d.Exists and d.LayerManager == nil and d.Selection == nil and d:GetBounds().IsInvalid) "
                   "assert(not d:Refresh2DView()) assert(CreateCopyOfSelectedContours(false, false, 0) == nil)"),
               QString());
+}
+
+// The settings store keeps each text argument apart, doubles as ten-decimal text, and the presence tests use
+// their sentinels.
+TEST_F(LuaModules, RegistryValuesUnderTheScriptsSection)
+{
+    RunCases(
+        {{"bools as integers", "local r = Registry('Grelha') r:SetBool('Flag', true) assert(r:GetBool('Flag', false)) "
+                               "assert(r:GetInt('Flag', 7) == 1 and r:BoolExists('Flag') and r:IntExists('Flag')) "
+                               "r:SetBool('Flag', false) assert(r:GetInt('flag', 7) == 0) "
+                               "assert(not r:BoolExists('Other') and not r:IntExists('Other'))"},
+         {"doubles with ten decimals",
+          "local r = Registry('Grelha') r:SetDouble('D', 1.5) "
+          "assert(r:GetString('D', '') == '1.5000000000') assert(r:GetDouble('D', 0) == 1.5) "
+          "assert(r:DoubleExists('D') and not r:DoubleExists('None')) "
+          "assert(r:GetDouble('None', 2.25) == 2.25) r:SetString('Empty', '') "
+          "assert(r:GetDouble('Empty', 3) == 3)"},
+         {"key and value kept apart", "local r = Registry('Textos') r:SetString('Key', 'Value') "
+                                      "assert(r:GetString('Key', '') == 'Value') assert(not r:StringExists('Value')) "
+                                      "assert(r:StringExists('KEY')) local long = string.rep('y', 70000) "
+                                      "r:SetString('Long', long) assert(r:GetString('Long', '') == long) "
+                                      "assert(r:GetString('Missing', 'def') == 'def')"},
+         {"the dummy text reads as missing", "local r = Registry('Textos') r:SetString('Odd', 'dummy string to check') "
+                                             "assert(not r:StringExists('Odd'))"},
+         {"sections apart", "Registry('A'):SetInt('N', 4) assert(Registry('B'):GetInt('N', -1) == -1) "
+                            "assert(Registry('a'):GetInt('n', -1) == 4)"},
+         {"wrong types", "local r = Registry('A') assert(fails(r.SetBool, r, 'x', 1)) "
+                         "assert(fails(r.SetInt, r, 'x', 'abc')) assert(fails(Registry))"}});
+}
+
+TEST_F(LuaModules, IdentifiersMadeParsedAndCompared)
+{
+    RunCases({{"new and empty", "local u = luaUUID() assert(not u.IsEmpty) u:MakeEmpty() assert(u.IsEmpty) "
+                                "assert(u:AsString() == '00000000-0000-0000-0000-000000000000') u:CreateNew() "
+                                "assert(not u.IsEmpty) u:MakeNill() assert(u.IsEmpty)"},
+              {"copies from one text", "local a, b = luaUUID(), luaUUID() assert(not a:IsEqual(b)) "
+                                       "b:Set(a:AsString()) assert(a:AsString() == b:AsString() and a:IsEqual(b)) "
+                                       "assert(not a:IsEqual(nil) and not a:IsEqual(5))"},
+              {"bad texts change nothing", "local a = luaUUID() local t = a:AsString() a:Set('') a:Set() a:Set(nil) "
+                                           "a:Set('not an identifier') a:Set('0123') assert(a:AsString() == t) "
+                                           "assert(fails(a.Set, a, {})) "
+                                           "a:Set('6B29FC40-CA47-1067-B31D-00DD010662DA') "
+                                           "assert(a:AsString() == '6b29fc40-ca47-1067-b31d-00dd010662da')"}});
+}
+
+TEST_F(LuaModules, DirectoryReaderListsSortsAndCountsFromOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, int size) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub/deeper")));
+    write(QStringLiteral("b.txt"), 5);
+    write(QStringLiteral("A.TXT"), 5);
+    write(QStringLiteral("c.txt"), 1);
+    write(QStringLiteral("d.dat"), 9);
+    write(QStringLiteral("sub/e.txt"), 2);
+    const QByteArray chunk = "root = '" + dir.path().toUtf8() + "'\n" + R"(
+local function base(p) return p:match('[^/]*$') end
+local r = DirectoryReader()
+assert(r:NumberOfDirs() == 0 and r:FileAtIndex(0).Name == '' and r:DirAtIndex(1).Name == '')
+assert(r:BuildDirectoryList(root, false) and r:NumberOfDirs() == 1 and r:DirAtIndex(1).Name == root)
+assert(r:GetFiles('*.txt', true, false) and r:NumberOfFiles() == 3)
+assert(r:SortFiles(DirectoryReader.SORT_ALPHA, false))
+assert(base(r:FileAtIndex(1).Name) == 'A.TXT' and base(r:FileAtIndex(3).Name) == 'c.txt')
+assert(r:FileAtIndex(0).Name == '' and r:FileAtIndex(4).Name == '' and r:FileAtIndex(-1).Name == '')
+-- equal sizes keep the order they had
+assert(r:SortFiles(DirectoryReader.SORT_SIZE, false))
+assert(base(r:FileAtIndex(1).Name) == 'c.txt' and base(r:FileAtIndex(2).Name) == 'A.TXT')
+assert(base(r:FileAtIndex(3).Name) == 'b.txt' and r:FileAtIndex(3).Size == 5 and not r:FileAtIndex(3).IsDirectory)
+assert(r:SortFiles(DirectoryReader.SORT_SIZE, true) and base(r:FileAtIndex(1).Name) == 'b.txt')
+assert(r:SortFiles(7, false) and base(r:FileAtIndex(1).Name) == 'b.txt')
+local kept = r:FileAtIndex(1) assert(r:ClearFiles() and r:NumberOfFiles() == 0 and base(kept.Name) == 'b.txt')
+assert(r:GetFiles('*', false, true) and r:NumberOfFiles() == 1 and r:FileAtIndex(1).IsDirectory)
+assert(r:ClearDirs() and r:NumberOfDirs() == 0)
+assert(r:BuildDirectoryList(root, true) and r:NumberOfDirs() == 3 and r:SortDirs())
+assert(r:DirAtIndex(1).Name == root and base(r:DirAtIndex(3).Name) == 'deeper')
+r:ClearFiles() assert(r:GetFiles('*.TXT', true, false) and r:NumberOfFiles() == 4)
+assert(DirectoryReader.SORT_NONE == 0 and DirectoryReader.SORT_WRITE_DATE == 2)
+local none = DirectoryReader() assert(none:BuildDirectoryList(root .. '/missing', true))
+assert(none:GetFiles('*', true, true) and none:NumberOfFiles() == 0)
+)";
+    EXPECT_EQ(Run(chunk.constData()), QString());
 }
 
 } // namespace
