@@ -17,14 +17,26 @@
 #include "scripting/luaModuleRegistrar.h"
 #include "scripting/luaScriptEngine.h"
 #include "util/utMessageSink.h"
+#include "view2d/vcGuideLine.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <ostream>
+
+// Reports of failed chunks as readable text.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << text.toStdString();
+}
 
 namespace {
 
@@ -118,9 +130,10 @@ TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
     QStringList names;
     for (const luaModuleRegistrar* entry = luaModuleRegistrar::Head(); entry; entry = entry->m_next)
         names << QString::fromWCharArray(entry->m_name);
-    EXPECT_EQ(names, QStringList({"luaKorvaneCadDoc", "luaVectorSelection", "luaUUID", "luaSpan", "luaRegistry",
-                                  "luaParameterList", "luaGeometry", "luaDirRead", "luaContourGroup", "luaContour",
-                                  "luaCadObject", "luaCadLayerManager", "luaCadLayer"}));
+    EXPECT_EQ(names,
+              QStringList({"luaKorvaneCadDoc", "luaVectorSelection", "luaUUID", "luaSpan", "luaRegistry",
+                           "luaParameterList", "luaMaterialBlock", "luaGeometry", "luaDirRead", "luaContourGroup",
+                           "luaContour", "luaCadObject", "luaCadLayerManager", "luaCadLayer"}));
     EXPECT_TRUE(engine.IsApplicationBound());
 }
 
@@ -483,6 +496,165 @@ local none = DirectoryReader() assert(none:BuildDirectoryList(root .. '/missing'
 assert(none:GetFiles('*', true, true) and none:NumberOfFiles() == 0)
 )";
     EXPECT_EQ(Run(chunk.constData()), QString());
+}
+
+// The material block as the script reads it, with the block set up as a job setup would.
+TEST_F(LuaModules, MaterialBlockViewOfTheJobsBlock)
+{
+    OpenNewJob(true);
+    ASSERT_TRUE(mcGetMaterialBlock().SetBlock(true, 100.0, 80.0, 20.0, TRC, gePoint2(0.0, 0.0), Z_BOTTOM));
+    RunCases({{"constants",
+               "assert(MaterialBlock.Z_TOP == 0 and MaterialBlock.Z_CENTRE == 1 and MaterialBlock.Z_BOTTOM == 2) "
+               "assert(MaterialBlock.BLC == 0 and MaterialBlock.BRC == 1 and MaterialBlock.TRC == 2) "
+               "assert(MaterialBlock.TLC == 3 and MaterialBlock.CENTRE == 4)"},
+              {"Z at the bottom", "local m = MaterialBlock() assert(m.InMM and m.ZOrigin == MaterialBlock.Z_BOTTOM) "
+                                  "assert(m.Thickness == 20 and m.MaterialSurfaceZ == 20) "
+                                  "assert(m:CalcAbsoluteZFromDepth(5) == 15 and m:CalcAbsoluteZ(-2) == 18) "
+                                  "assert(m:CalcDepthFromAbsoluteZ(15) == 5)"},
+              {"XY origin", "local m = MaterialBlock() assert(m.XYOrigin == MaterialBlock.TRC) "
+                            "assert(m.Width == 100 and m.Height == 80) local o = m.ActualXYOrigin "
+                            "assert(o.x == 0 and o.y == 0) local b = m.BlcOrigin "
+                            "assert(b.x == -100 and b.y == -80 and b.z == 0) assert(m.MaterialBox.MaxZ == 20)"}});
+    mcGetMaterialBlock() = mcMaterialBlock();
+    RunCases({{"unset block", "local m = MaterialBlock() assert(m.Thickness == 0 and m.Width == 0 and m.Height == 0) "
+                              "local d = CadDocument() assert(d.Width == 0 and d.Height == 0 and d.MinX == 0)"}});
+}
+
+TEST_F(LuaModules, DocumentMembersWithAndWithoutAJob)
+{
+    RunCases({{"no job", "local d = CadDocument() assert(d.Name == nil and d.Width == 0 and d.XLength == 0) "
+                         "assert(d.DocumentParameters == nil and not d.IsTenzar and not d.IsBetaBuild) "
+                         "assert(not d:SetXY_Origin(4, 0, 0) and not d:IsWrappedModel() and d:WrappingXValues()) "
+                         "assert(d:GetWrapDiameter() == 0 and not d:GuidesVisible()) "
+                         "assert(not d:ImportDxfDwg('x.dxf') and not d:ImportBitmap('x.png')) "
+                         "assert(not d:ExportSelectionToEps('x.eps')) d:CreateVerticalGuide(1, false) "
+                         "assert(near(d:GetAppVersion(), 5.504) and near(d:GetBuildVersion(), 5.513))"}});
+    OpenNewJob(true);
+    RunCases(
+        {{"sizes", "local d = CadDocument() assert(d.Name == '' and d.Width == 100 and d.YLength == 80) "
+                   "assert(d.MinX == 0 and d.MinY == 0)"},
+         {"document parameters", "local p = CadDocument().DocumentParameters p:SetInt('Marca', 3) "
+                                 "assert(CadDocument().DocumentParameters:GetInt('marca', 0) == 3)"},
+         {"wrapping", "local d = CadDocument() assert(not d:IsWrappedModel() and d:GetWrapDiameter() == 20) "
+                      "assert(d:WrappingXValues() and not d:WrapZOnSurface()) d:SetWrappedModel(50, true, false, true) "
+                      "assert(d:IsWrappedModel() and d:GetWrapDiameter() == 50 and not d:WrappingXValues()) "
+                      "assert(d:WrapZOnSurface()) d:ClearWrappedModel() assert(not d:IsWrappedModel()) "
+                      "assert(not d.DocumentParameters:ParameterExists('WrapAxis', utParameterList.UTP_INT)) "
+                      "assert(fails(d.SetWrappedModel, d, 0/0, true, true, true))"},
+         {"origin codes", "local d = CadDocument() d:SetWrappedModel(50, true, true, true) "
+                          "assert(d:SetXY_Origin(4, 0, 0)) assert(not d:IsWrappedModel()) "
+                          "local m = MaterialBlock() assert(m.XYOrigin == MaterialBlock.CENTRE) "
+                          "assert(m.BlcOrigin.x == -50 and m.BlcOrigin.y == -40 and d.MinX == -50) "
+                          "assert(d:SetXY_Origin(0, 10, 5) and d.MinX == 10 and d.MinY == 5)"},
+         {"guides", "local d = CadDocument() d:CreateVerticalGuide(12, true) d:CreateHorizontalGuide(7, false) "
+                    "d:SetGuidesVisible(false) assert(not d:GuidesVisible()) d:SetGuidesVisible(true) "
+                    "assert(d:GuidesVisible()) assert(fails(d.CreateVerticalGuide, d, 1/0, false))"}});
+    // Two refusals, each with the message as it stands and nothing changed.
+    EXPECT_EQ(
+        Run("local d = CadDocument() assert(not d:SetXY_Origin(5, 0, 0)) assert(not d:SetXY_Origin(-1, 0, 0)) "
+            "assert(MaterialBlock().XYOrigin == MaterialBlock.BLC)"),
+        QStringLiteral("SetXY_Origin - invalid origin point passed\nSetXY_Origin - invalid origin point passed\n"));
+    vcGuideLineManager* guides = doc->GetGuideManager();
+    ASSERT_EQ(guides->GetCount(), 2);
+    EXPECT_EQ(guides->GetAt(0)->GetKind(), vcGuideLine::kVertical);
+    EXPECT_EQ(guides->GetAt(0)->GetPosition().x, 12.0);
+    EXPECT_TRUE(guides->GetAt(0)->IsLocked());
+    EXPECT_EQ(guides->GetAt(1)->GetKind(), vcGuideLine::kHorizontal);
+    EXPECT_EQ(guides->GetAt(1)->GetPosition().y, 7.0);
+    EXPECT_FALSE(guides->GetAt(1)->IsLocked());
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(LuaModules, ClipboardIsOnlySet)
+{
+    OpenNewJob(true);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(clipboard);
+    EXPECT_EQ(Run("local d = CadDocument() assert(d:CopyToClipboard('-- KORVANE LUA SCRIPT\\nran = true')) "
+                  "assert(ran == nil)"),
+              QString());
+    EXPECT_EQ(clipboard->text(), QStringLiteral("-- KORVANE LUA SCRIPT\nran = true"));
+    EXPECT_EQ(Run("local d = CadDocument() assert(not d:CopyToClipboard('')) assert(ran == nil)"), QString());
+    EXPECT_TRUE(clipboard->text().isEmpty());
+    clipboard->setText(QStringLiteral("kept"));
+    EXPECT_EQ(Run("assert(not CadDocument():CopyToClipboard(nil)) "), QString());
+    EXPECT_TRUE(clipboard->text().isEmpty());
+    clipboard->setText(QStringLiteral("kept"));
+    EXPECT_EQ(Run("assert(CadDocument():ClearClipboard())"), QString());
+    EXPECT_TRUE(clipboard->text().isEmpty());
+}
+
+// The selected vectors as DXF (read back by ezdxf) and EPS; an export that fails leaves the file it would
+// have replaced.
+TEST_F(LuaModules, ExportsOfTheSelectionKeepTheOldFileOnFailure)
+{
+    OpenNewJob(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dxf = dir.filePath(QStringLiteral("out.dxf"));
+    const QString eps = dir.filePath(QStringLiteral("out.eps"));
+    for (const QString& path : {dxf, eps}) {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const QByteArray paths = "dxf, eps = '" + dxf.toUtf8() + "', '" + eps.toUtf8() + "'\n";
+    EXPECT_EQ(Run(paths + "local d = CadDocument() d.Selection:Clear() "
+                          "assert(not d:ExportSelectionToDxf(dxf, 0.01) and not d:ExportSelectionToEps(eps)) "
+                          "assert(not d:ExportSelectionToDxf('', 0.01) and not d:ExportSelectionToEps(''))"),
+              QString());
+    for (const QString& path : {dxf, eps}) {
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("old")) << path.toStdString();
+    }
+    EXPECT_EQ(Run(paths + "local d = CadDocument() local l = d.LayerManager:GetActiveLayer() "
+                          "for i = 0, 1 do local o = CreateCadContour(square(10 + 30 * i, 10, 20)) "
+                          "l:AddObject(o, false) d.Selection:Add(o, true, false) end "
+                          "assert(d:ExportSelectionToDxf(dxf, 0.01) and d:ExportSelectionToEps(eps)) "
+                          "assert(not d:ExportSelectionToDxf(dxf, 0/0))"),
+              QString());
+    // A target that cannot be written: the writer's reason, and false.
+    EXPECT_TRUE(Run(paths + "assert(not CadDocument():ExportSelectionToDxf(dxf .. '/missing/x.dxf', 0.01))")
+                    .contains(QStringLiteral("Not a directory")));
+    QProcess ezdxf;
+    ezdxf.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
+                                                     QStringLiteral("import ezdxf,sys\n"
+                                                                    "d=ezdxf.readfile(sys.argv[1])\n"
+                                                                    "a=d.audit()\n"
+                                                                    "p=d.modelspace().query('POLYLINE LWPOLYLINE')\n"
+                                                                    "print(len(p),len(a.errors))\n"),
+                                                     dxf});
+    ASSERT_TRUE(ezdxf.waitForFinished(60000));
+    EXPECT_EQ(ezdxf.readAllStandardOutput().trimmed(), QByteArray("2 0")) << ezdxf.readAllStandardError().constData();
+    QFile written(eps);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("%!PS-Adobe"));
+}
+
+// Images come in through the job's own image import; a file that is no image, or no file, gives false.
+TEST_F(LuaModules, ImportsThroughTheJobsImports)
+{
+    OpenNewJob(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("pic.png"))));
+    QFile bad(dir.filePath(QStringLiteral("bad.png")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not an image");
+    bad.close();
+    const int before = doc->GetLayerManager()->GetBitmapLayer()->GetObjects().GetCount();
+    const QByteArray folder = "folder = '" + dir.path().toUtf8() + "'\n";
+    EXPECT_EQ(Run(folder + "assert(CadDocument():ImportBitmap(folder .. '/pic.png'))"), QString());
+    EXPECT_EQ(doc->GetLayerManager()->GetBitmapLayer()->GetObjects().GetCount(), before + 1);
+    EXPECT_FALSE(Run(folder + "assert(not CadDocument():ImportBitmap(folder .. '/bad.png'))").isEmpty());
+    EXPECT_FALSE(messages.messages.empty());
+    EXPECT_EQ(doc->GetLayerManager()->GetBitmapLayer()->GetObjects().GetCount(), before + 1);
+    EXPECT_FALSE(Run(folder + "assert(not CadDocument():ImportDxfDwg(folder .. '/none.dxf')) "
+                              "assert(not CadDocument():ImportDxfDwg(''))")
+                     .contains(QStringLiteral("assertion failed")));
 }
 
 } // namespace
