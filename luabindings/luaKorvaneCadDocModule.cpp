@@ -219,6 +219,13 @@ bool CopyToClipboard(const luaKorvaneCadDoc&, const object& text)
     return true;
 }
 
+bool CopyNothingToClipboard(const luaKorvaneCadDoc&)
+{
+    if (QClipboard* clipboard = Clipboard())
+        clipboard->clear();
+    return false;
+}
+
 bool RotaryMachineSelected()
 {
     const mcMachineData* machine = mcGetMachineList().GetSelectedMachine();
@@ -348,6 +355,7 @@ bool RegisterCadDoc(lua_State* L)
                    .def("ExportSelectionToDxf", &ExportSelectionToDxf)
                    .def("ClearClipboard", &ClearClipboard)
                    .def("CopyToClipboard", &CopyToClipboard)
+                   .def("CopyToClipboard", &CopyNothingToClipboard)
                    .def("IsWrappedModel", &IsWrappedModel)
                    .def("GetWrapDiameter", &GetWrapDiameter)
                    .def("WrappingXValues", &WrappingXValues)

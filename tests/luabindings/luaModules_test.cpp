@@ -131,7 +131,7 @@ TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
     for (const luaModuleRegistrar* entry = luaModuleRegistrar::Head(); entry; entry = entry->m_next)
         names << QString::fromWCharArray(entry->m_name);
     EXPECT_EQ(names,
-              QStringList({"luaKorvaneCadDoc", "luaVectorSelection", "luaUUID", "luaSpan", "luaRegistry",
+              QStringList({"luaKorvaneCadDoc", "luaVectorSelection", "luaUUID", "luaTool", "luaSpan", "luaRegistry",
                            "luaParameterList", "luaMaterialBlock", "luaGeometry", "luaDirRead", "luaContourGroup",
                            "luaContour", "luaCadObject", "luaCadLayerManager", "luaCadLayer"}));
     EXPECT_TRUE(engine.IsApplicationBound());
@@ -580,6 +580,9 @@ TEST_F(LuaModules, ClipboardIsOnlySet)
     EXPECT_EQ(Run("assert(not CadDocument():CopyToClipboard(nil)) "), QString());
     EXPECT_TRUE(clipboard->text().isEmpty());
     clipboard->setText(QStringLiteral("kept"));
+    EXPECT_EQ(Run("assert(not CadDocument():CopyToClipboard()) "), QString());
+    EXPECT_TRUE(clipboard->text().isEmpty());
+    clipboard->setText(QStringLiteral("kept"));
     EXPECT_EQ(Run("assert(CadDocument():ClearClipboard())"), QString());
     EXPECT_TRUE(clipboard->text().isEmpty());
 }
@@ -655,6 +658,47 @@ TEST_F(LuaModules, ImportsThroughTheJobsImports)
     EXPECT_FALSE(Run(folder + "assert(not CadDocument():ImportDxfDwg(folder .. '/none.dxf')) "
                               "assert(not CadDocument():ImportDxfDwg(''))")
                      .contains(QStringLiteral("assertion failed")));
+}
+
+TEST_F(LuaModules, ToolsMadeByTypeWithANewToolObjectEachTime)
+{
+    OpenNewJob(true);
+    RunCases(
+        {{"types and defaults",
+          "assert(Tool('x', 12).ToolType == Tool.END_MILL and Tool('x', -1).ToolType == 1) "
+          "assert(Tool('x', Tool.VBIT).ToolType == 3 and Tool('x', 3).VBit_Angle == 90) "
+          "assert(Tool('x', 2.5).ToolType == 1 and Tool().ToolType == 1 and Tool('').Name == nil) "
+          "assert(Tool.RADIUSED_FLAT_ENGRAVING == 10 and Tool.FEET_MIN == 5) "
+          "assert(fails(Tool, 'x', 'y') and fails(Tool, {}, 1))"},
+         {"V-bit angles strictly inside",
+          "local t = Tool('V', Tool.VBIT) t.ToolDia = 10 t.InMM = true "
+          "for _, a in ipairs({0, 179, -5, 200}) do t.VBit_Angle = a assert(not t:CreateTool(), a) end "
+          "assert(t.Name == nil) t.VBit_Angle = 90 assert(t:CreateTool() and t.Name == 'V') "
+          "t.VBit_Angle = 178.9 assert(t:CreateTool())"},
+         {"kinds", "for _, k in ipairs({Tool.BALL_NOSE, Tool.END_MILL, Tool.THROUGH_DRILL}) do "
+                   "local t = Tool('T', k) t.InMM = true t.ToolDia = 6 assert(t:CreateTool(), k) end "
+                   "for _, k in ipairs({Tool.FORM_TOOL, Tool.RADIUSED_END_MILL, Tool.ENGRAVING, Tool.DIAMOND_DRAG, "
+                   "Tool.BRAD_POINT_DRILL}) do local t = Tool('T', k) t.ToolDia = 6 assert(not t:CreateTool(), k) end"},
+         {"no diameter", "local t = Tool('E', Tool.END_MILL) assert(not t:CreateTool()) t.ToolDia = -1 "
+                         "assert(not t:CreateTool()) assert(fails(function() t.ToolDia = 0/0 end)) "
+                         "assert(fails(function() t.FeedRate = 1/0 end))"},
+         {"a failed remake drops the old tool",
+          "local t = Tool('E', Tool.END_MILL) t.ToolDia = 3 assert(t:CreateTool()) "
+          "t.ToolDia = 0 assert(not t:CreateTool() and t.Name == nil)"},
+         {"cutting data", "local t = Tool('E', Tool.END_MILL) t.Stepdown = 2 t.Stepover = 1.5 t.ClearStepover = 3 "
+                          "t.FeedRate = 1000 t.PlungeRate = 300 t.RateUnits = Tool.MM_MIN t.SpindleSpeed = 18000 "
+                          "t.ToolNumber = 4 assert(t.Stepdown == 2 and t.ClearStepover == 3 and t.RateUnits == 1) "
+                          "assert(t.SpindleSpeed == 18000 and t.ToolNumber == 4 and t.PlungeRate == 300) "
+                          "assert(fails(function() t.RateUnits = 6 end) and t.RateUnits == 1)"},
+         {"units", "local t = Tool('m', 1) t.InMM = true assert(near(t:ConvertValueToUnits(1, false), 1 / 25.4)) "
+                   "assert(t:ConvertValueToUnits(2, true) == 2) t.InMM = false "
+                   "assert(near(t:ConvertValueToUnits(1, true), 25.4))"},
+         {"parameters", "local t = Tool('p', 1) assert(t:GetDouble('Depth', 2, false) == 2) "
+                        "assert(not t:ParameterExists('Depth', ParameterList.UTP_DOUBLE)) "
+                        "assert(t:GetDouble('Depth', 2, true) == 2 and t:ParameterExists('depth', 0)) "
+                        "t:SetString('Notes', 'fresa') assert(t:GetString('notes', nil, false) == 'fresa') "
+                        "t:SetInt('N', 3) t:SetBool('B', true) assert(t:GetInt('N', 0, false) == 3) "
+                        "assert(t:GetBool('B', false, false))"}});
 }
 
 } // namespace
