@@ -127,4 +127,41 @@ TEST(kfxLuaTool, TheFrameGadgetFramesTheSelectedVectors)
               QString::fromUtf8("Seleccione primeiro os vectores a emoldurar"));
 }
 
+// Settings a script keeps are there for its next run; the prism depth of the selected vectors comes from the
+// calculator the program uses (a 20 mm square under a 90 degree V-bit: 10 mm), and nothing selected gives 0
+// after the program's message.
+TEST(kfxLuaTool, ScriptSettingsLastAndCalculatorsSeeTheJob)
+{
+    QTemporaryDir dir;
+    const QString fixture =
+        Write(dir, "square.txt", "contour closed\n  p 10 10 0\n  l 30 10 0\n  l 30 30 0\n  l 10 30 0\nend\n");
+    const QString keep = Write(dir, "keep.lua",
+                               "function main(folder)\n"
+                               "  local r = Registry('Ensaio de Guião')\n"
+                               "  r:SetDouble('Espaço', 12.5) r:SetString('Nome', 'Furos ç')\n"
+                               "  local v = Tool('V', Tool.VBIT) v.InMM = true v.ToolDia = 40 v.VBit_Angle = 90\n"
+                               "  print(PrismCarveParameterData():CalculateMinimumBevelDepth(v, true))\n"
+                               "  CadDocument().Selection:Clear()\n"
+                               "  print(PrismCarveParameterData():CalculateMinimumBevelDepth(v, true))\n"
+                               "  return true\n"
+                               "end\n");
+    const kfxToolRun first = kfxRunTool({"lua", keep, "--fixture", fixture, "--select"});
+    ASSERT_EQ(first.status, 0) << first.err.constData();
+    QJsonObject out = Json(first);
+    EXPECT_EQ(out["printed"].toArray(), QJsonArray({"10", "0"}));
+    ASSERT_EQ(out["messages"].toArray().size(), 1);
+    EXPECT_TRUE(out["messages"].toArray()[0].toObject()["text"].toString().contains("Nenhuns vectores"));
+
+    const QString read = Write(dir, "read.lua",
+                               "function main(folder)\n"
+                               "  local r = Registry('Ensaio de Guião')\n"
+                               "  print(r:GetDouble('espaço', 0), r:GetString('Nome', ''), r:GetString('Espaço', ''))\n"
+                               "  return true\n"
+                               "end\n");
+    const kfxToolRun second = kfxRunTool({"lua", read, "--no-job"});
+    ASSERT_EQ(second.status, 0) << second.err.constData();
+    out = Json(second);
+    EXPECT_EQ(out["printed"].toArray(), QJsonArray({QString::fromUtf8("12.5\tFuros ç\t12.5000000000")}));
+}
+
 } // namespace

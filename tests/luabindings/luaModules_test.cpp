@@ -130,10 +130,30 @@ TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
     QStringList names;
     for (const luaModuleRegistrar* entry = luaModuleRegistrar::Head(); entry; entry = entry->m_next)
         names << QString::fromWCharArray(entry->m_name);
-    EXPECT_EQ(names,
-              QStringList({"luaKorvaneCadDoc", "luaVectorSelection", "luaUUID", "luaTool", "luaSpan", "luaRegistry",
-                           "luaParameterList", "luaMaterialBlock", "luaGeometry", "luaDirRead", "luaContourGroup",
-                           "luaContour", "luaCadObject", "luaCadLayerManager", "luaCadLayer"}));
+    EXPECT_EQ(names, QStringList({"luaKorvaneCadDoc",
+                                  "luaVectorSelection",
+                                  "luaKerfixParameterData",
+                                  "luaUUID",
+                                  "luaToolpathPosData",
+                                  "luaTool",
+                                  "luaTabFormData",
+                                  "luaSpan",
+                                  "luaRegistry",
+                                  "luaRampingData",
+                                  "luaProfileParameterData",
+                                  "luaPocketParameterData",
+                                  "luaParameterList",
+                                  "luaMaterialBlock",
+                                  "luaLeadInOutData",
+                                  "luaGeometry",
+                                  "luaDrillParameterData",
+                                  "luaDirRead",
+                                  "luaContourGroup",
+                                  "luaContour",
+                                  "luaCadObject",
+                                  "luaCadLayerManager",
+                                  "luaCadLayer",
+                                  "luaBevelCarveParameterData"}));
     EXPECT_TRUE(engine.IsApplicationBound());
 }
 
@@ -699,6 +719,52 @@ TEST_F(LuaModules, ToolsMadeByTypeWithANewToolObjectEachTime)
                         "t:SetString('Notes', 'fresa') assert(t:GetString('notes', nil, false) == 'fresa') "
                         "t:SetInt('N', 3) t:SetBool('B', true) assert(t:GetInt('N', 0, false) == 3) "
                         "assert(t:GetBool('B', false, false))"}});
+}
+
+TEST_F(LuaModules, ToolpathParameterRecordsWithTheirDefaultsAndChecks)
+{
+    OpenNewJob(true);
+    RunCases(
+        {{"profile", "local p = ProfileParameterData() p.ProfileSide = ProfileParameterData.PROFILE_INSIDE "
+                     "assert(p.ProfileSide == 1) p.Name = 'Perfil' assert(p.Name == 'Perfil') p.UseNoseCone = true "
+                     "assert(p.UseNoseCone == true) p.CutDepth = 6 assert(p.CutDepth == 6) p.UseTabs = true "
+                     "assert(p.UseTabs and p.TabLength == 12 and p.TabThickness == 3) "
+                     "assert(ProfileParameterData.CONVENTIONAL_DIRECTION == 1 and "
+                     "ProfileParameterData.PROFILE_FEMALE_INLAY == 3) assert(fails(function() p.CutDepth = 0/0 end)) "
+                     "assert(fails(function() p.CutDepth = 'x' end) and p.CutDepth == 6)"},
+         {"pocket", "local p = PocketParameterData() assert(p.ProfilePassType == PocketParameterData.PROFILE_LAST) "
+                    "assert(p.RampDistance == 25 and p.PocketMode == PocketParameterData.POCKET_NORMAL) "
+                    "p.DoRasterClearance = true p.RasterAngle = 45 assert(p.DoRasterClearance and p.RasterAngle == 45) "
+                    "assert(PocketParameterData.POCKET_INLAY == 1 and PocketParameterData.PROFILE_FIRST == 1)"},
+         {"leads with the old spelling", "local l = LeadInOutData() assert(l.CirularLeadRadius == 50) "
+                                         "l.CirularLeadRadius = 5 assert(l.CirularLeadRadius == 5) "
+                                         "l.LeadType = LeadInOutData.CIRCULAR_LEAD assert(l.LeadType == 1) "
+                                         "assert(fails(function() l.LeadType = 2 end) and l.LeadType == 1) "
+                                         "assert(l.CircularLeadRadius == nil)"},
+         {"ramps", "local r = RampingData() assert(r.RampDistance == 100 and r.RampAngle == 20) "
+                   "r.RampType = RampingData.RAMP_SPIRAL r.RampConstraint = RampingData.CONSTRAIN_ANGLE "
+                   "assert(r.RampType == 2 and r.RampConstraint == 1) assert(fails(function() r.RampType = -1 end))"},
+         {"tabs, drilling, V-bit carving", "local t = TabFormData() assert(t.NumTabs == 1 and t.MaxNumTabs == 10) "
+                                           "local d = DrillParameterData() d.DoPeckDrill = true d.PeckRetractGap = 1 "
+                                           "assert(d.DoPeckDrill and d.PeckRetractGap == 1) "
+                                           "local k = KerfixParameterData() assert(k.PreserveArcs) "
+                                           "k.FlatDepth = 2 assert(k.FlatDepth == 2)"},
+         {"gaps",
+          "local p = ToolpathPosData() p.SafeZGap = 10 p.StartZGap = 4 assert(p.StartZGap == 4) "
+          "p.SafeZGap = -3 assert(p.SafeZGap == 3 and p.StartZGap == 3) p.StartZGap = 8 "
+          "assert(p.StartZGap == 3) p.StartZGap = -1 assert(p.StartZGap == 1) "
+          "p:SetHomePosition(1, 2, 0.1) assert(p.HomeX == 1 and p.HomeY == 2) "
+          "p.SafeZGap = 0 p:EnsureHomeZIsSafe() assert(p.SafeZGap == 5) p:EnsureHomeZIsSafe() assert(near(p.HomeZ, 5)) "
+          "assert(near(p.SafeZ, 5)) assert(fails(p.SetHomePosition, p, 1, 0/0, 1)) "
+          "assert(fails(function() p.SafeZGap = 1/0 end) and p.SafeZGap == 5)"},
+         {"bevel depth without a tool", "local b = PrismCarveParameterData() assert(b:CalculateMinimumBevelDepth(nil, "
+                                        "false) == 0) local v = Tool('V', Tool.VBIT) v.ToolDia = 10 v.VBit_Angle = 0 "
+                                        "assert(b:CalculateMinimumBevelDepth(v, false) == 0) "
+                                        "assert(fails(b.CalculateMinimumBevelDepth, b, 5, false))"}});
+    EXPECT_EQ(Run("local b = PrismCarveParameterData() assert(b:CalculateMinimumBevelDepth(nil, true) == 0) "
+                  "local v = Tool('V', Tool.VBIT) v.ToolDia = 10 v.VBit_Angle = 0 "
+                  "assert(b:CalculateMinimumBevelDepth(v, true) == 0)"),
+              QStringLiteral("Invalid Tool\nInvalid Tool\n"));
 }
 
 } // namespace

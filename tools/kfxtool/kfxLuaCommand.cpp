@@ -14,6 +14,7 @@
 // the script fails, 2 for bad arguments.
 
 #include "app/KorvaneCadDoc.h"
+#include "app/KorvaneStrategyHost.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcSelectionList.h"
@@ -220,6 +221,11 @@ int RunLua(const QStringList& args)
     QJsonArray printed;
     g_printed = &printed;
     QString result;
+    // The calculators a script calls see the job as in the program.
+    KorvaneStrategyHost host;
+    host.SetCadDoc(open);
+    StrategyHost* const previousHost = &GetStrategyHost();
+    SetStrategyHost(&host);
     {
         KorvaneScriptInterface application;
         luaScriptEngine engine;
@@ -227,6 +233,7 @@ int RunLua(const QStringList& args)
             lua_register(engine.GetLuaState(), "print", &CollectPrint);
         engine.RunScriptFile(result, o.script);
     }
+    SetStrategyHost(previousHost == &host ? nullptr : previousHost);
     g_printed = nullptr;
     luaSetDocumentSource(nullptr);
     g_document = nullptr;
