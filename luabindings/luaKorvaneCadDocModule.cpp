@@ -17,6 +17,7 @@
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpathManager.h"
 #include "scripting/luaModuleRegistrar.h"
+#include "scripting/luaPostProcessorVariables.h"
 #include "util/utMessageBox.h"
 #include "view2d/vcGuideLine.h"
 
@@ -120,6 +121,11 @@ object DocumentParameters(lua_State* L, const luaKorvaneCadDoc&)
 {
     KorvaneCadDoc* doc = luaGetOpenDocument();
     return luaPush(L, doc ? &doc->GetParameterList() : nullptr, luaHold::job, {}, &luaParametersOfJob);
+}
+// The process's own list: there with a job and without one.
+object PostProcessorParameters(lua_State* L, const luaKorvaneCadDoc&)
+{
+    return luaPush(L, &luaPostProcessorParameters(), luaHold::process);
 }
 bool AlwaysFalse(const luaKorvaneCadDoc&)
 {
@@ -344,6 +350,7 @@ bool RegisterCadDoc(lua_State* L)
                    .property("MinX", &MinX)
                    .property("MinY", &MinY)
                    .property("DocumentParameters", &DocumentParameters)
+                   .property("PostProcessorParameters", &PostProcessorParameters)
                    .property("IsTenzar", &AlwaysFalse)
                    .property("IsBetaBuild", &AlwaysFalse)
                    .def("GetBounds", &GetBounds)
