@@ -7,10 +7,12 @@
 
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneDocFrame.h"
+#include "app/KorvaneNewDocumentRequest.h"
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcSelectionList.h"
 #include "geometry/vdContourGroup.h"
 #include "luabindings/luaBindingSupport.h"
+#include "luabindings/luaNewDocument.h"
 #include "luabindings/luaParts.h"
 #include "machining/mcMachineData.h"
 #include "machining/mcMachineList.h"
@@ -28,6 +30,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -42,6 +45,10 @@ const char* const kWrapAxis = "WrapAxis";
 constexpr int kWrapAlongX = 1, kWrapAlongY = 2;
 constexpr double kVerticalGuideAngle = 90.0, kHorizontalGuideAngle = 0.0;
 constexpr double kMMPerInch = 25.4;
+// A point of the new job's bounds lies at (0, 0) within this.
+constexpr double kOriginTolerance = 1e-5;
+
+luaNewDocumentRunner g_newDocumentRunner = nullptr;
 
 struct luaKorvaneCadDoc
 {
@@ -330,6 +337,49 @@ bool GuidesVisible(const luaKorvaneCadDoc&)
     return guides && guides->IsShown();
 }
 
+// The XY origin of a new job's bounds: the first of the centre and the corners (bottom right, top right, top
+// left) that lies at (0, 0), else the bottom-left corner; `point` gets that point of the bounds.
+mcMBXYOrigin NewDocumentOrigin(const geBox2& bounds, gePoint2& point)
+{
+    const gePoint2 centre((bounds.MinX() + bounds.MaxX()) / 2.0, (bounds.MinY() + bounds.MaxY()) / 2.0);
+    const struct
+    {
+        mcMBXYOrigin code;
+        gePoint2 at;
+    } candidates[] = {{CENTRE, centre},
+                      {BRC, gePoint2(bounds.MaxX(), bounds.MinY())},
+                      {TRC, gePoint2(bounds.MaxX(), bounds.MaxY())},
+                      {TLC, gePoint2(bounds.MinX(), bounds.MaxY())}};
+    for (const auto& c : candidates) {
+        if (std::fabs(c.at.x) <= kOriginTolerance && std::fabs(c.at.y) <= kOriginTolerance) {
+            point = c.at;
+            return c.code;
+        }
+    }
+    point = gePoint2(bounds.MinX(), bounds.MinY());
+    return BLC;
+}
+
+// A new job of the bounds' size and the thickness, through File New; false while a job is open, for bounds
+// without area or a thickness not above 0, and where nothing can make a job.
+bool CreateNewDocument(const std::string& name, const geBox2& bounds, double thickness, bool inMM, bool zZeroOnSurface)
+{
+    if (luaGetOpenDocument() || bounds.IsInvalid())
+        return false;
+    const double width = bounds.XLength(), height = bounds.YLength();
+    if (!std::isfinite(width) || !std::isfinite(height) || !(std::min(width, height) > 0.0) ||
+        !std::isfinite(thickness) || !(thickness > 0.0) || !g_newDocumentRunner)
+        return false;
+    gePoint2 origin;
+    const mcMBXYOrigin code = NewDocumentOrigin(bounds, origin);
+    auto block = std::make_unique<mcMaterialBlock>();
+    if (!block->SetBlock(inMM, width, height, thickness, code, origin, zZeroOnSurface ? Z_TOP : Z_BOTTOM))
+        return false;
+    luaNoteChange();
+    KorvaneNewDocumentRequest request(luaText(name), block.release());
+    return g_newDocumentRunner();
+}
+
 bool RegisterCadDoc(lua_State* L)
 {
     if (!L)
@@ -374,9 +424,15 @@ bool RegisterCadDoc(lua_State* L)
                    .def("SetGuidesVisible", &SetGuidesVisible)
                    .def("GuidesVisible", &GuidesVisible)
                    .def("GetAppVersion", &AppVersion)
-                   .def("GetBuildVersion", &BuildVersion))];
+                   .def("GetBuildVersion", &BuildVersion),
+               def("CreateNewDocument", &CreateNewDocument))];
     return true;
 }
 } // namespace
+
+void luaSetNewDocumentRunner(luaNewDocumentRunner runner)
+{
+    g_newDocumentRunner = runner;
+}
 
 LUA_MODULE_ENTRY(s_cadDocModule, L"luaKorvaneCadDoc", RegisterCadDoc);

@@ -164,4 +164,27 @@ TEST(kfxLuaTool, ScriptSettingsLastAndCalculatorsSeeTheJob)
     EXPECT_EQ(out["printed"].toArray(), QJsonArray({QString::fromUtf8("12.5\tFuros ç\t12.5000000000")}));
 }
 
+// Without a job a script makes one; the origin lies where the bounds have (0, 0), here the centre.
+TEST(kfxLuaTool, AScriptMakesANewJob)
+{
+    QTemporaryDir dir;
+    const QString script = Write(dir, "new.lua",
+                                 "function main(folder)\n"
+                                 "  print(CreateNewDocument('Novo', Box2D(Point2D(-50, -50), Point2D(50, 50)), 10, "
+                                 "true, true))\n"
+                                 "  local d = CadDocument()\n"
+                                 "  print(d.Exists, d.Width, d.MinX, MaterialBlock().XYOrigin)\n"
+                                 "  print(CreateNewDocument('Outro', Box2D(Point2D(0, 0), Point2D(5, 5)), 1, true, "
+                                 "true))\n"
+                                 "  d.LayerManager:GetLayerWithName('Feito')\n"
+                                 "  return true\n"
+                                 "end\n");
+    const kfxToolRun run = kfxRunTool({"lua", script, "--no-job"});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    const QJsonObject out = Json(run);
+    EXPECT_EQ(out["printed"].toArray(), QJsonArray({"true", "true\t100\t-50\t4", "false"}));
+    ASSERT_FALSE(out["layers"].toArray().isEmpty());
+    EXPECT_EQ(out["layers"].toArray().last().toObject()["name"].toString(), "Feito");
+}
+
 } // namespace

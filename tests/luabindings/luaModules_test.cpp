@@ -12,6 +12,7 @@
 #include "drawing/vcSelectionList.h"
 #include "geometry/vdContour.h"
 #include "luabindings/luaBindingSupport.h"
+#include "luabindings/luaNewDocument.h"
 #include "machining/mcMaterialBlock.h"
 #include "scripting/KorvaneScriptInterface.h"
 #include "scripting/luaModuleRegistrar.h"
@@ -768,6 +769,83 @@ TEST_F(LuaModules, ToolpathParameterRecordsWithTheirDefaultsAndChecks)
                   "local v = Tool('V', Tool.VBIT) v.ToolDia = 10 v.VBit_Angle = 0 "
                   "assert(b:CalculateMinimumBevelDepth(v, true) == 0)"),
               QStringLiteral("Invalid Tool\nInvalid Tool\n"));
+}
+
+// File New as the program runs it for a script: the fixture's job made with the pending request.
+class LuaNewDocument : public LuaModules
+{
+protected:
+    void SetUp() override
+    {
+        LuaModules::SetUp();
+        s_current = this;
+        luaSetNewDocumentRunner([]() -> bool {
+            s_current->MakeJob();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        luaSetNewDocumentRunner(nullptr);
+        s_current = nullptr;
+        if (doc)
+            CloseJob();
+        LuaModules::TearDown();
+    }
+
+public:
+    void MakeJob()
+    {
+        doc = std::make_unique<KorvaneCadDoc>(&frame);
+        doc->AddView(&view);
+        doc->OnNewDocument();
+        g_open = doc.get();
+    }
+    static inline LuaNewDocument* s_current = nullptr;
+};
+
+TEST_F(LuaNewDocument, OriginChosenByWhereZeroLies)
+{
+    struct Origin
+    {
+        const char* bounds;
+        int code;
+        double minX, minY;
+    };
+    const Origin cases[] = {
+        {"-50, -50), Point2D(50, 50", CENTRE, -50, -50}, {"0, 0), Point2D(100, 50", BLC, 0, 0},
+        {"-100, 0), Point2D(0, 50", BRC, -100, 0},       {"-100, -50), Point2D(0, 0", TRC, -100, -50},
+        {"0, -50), Point2D(100, 0", TLC, 0, -50},        {"10, 10), Point2D(40, 30", BLC, 10, 10}};
+    for (const Origin& c : cases) {
+        const QByteArray chunk = QByteArray("assert(CreateNewDocument('Novo', Box2D(Point2D(") + c.bounds +
+                                 ")), 12, true, false)) local m = MaterialBlock() "
+                                 "assert(m.ZOrigin == MaterialBlock.Z_BOTTOM and m.Thickness == 12 and m.InMM) "
+                                 "local b = CadDocument():GetBounds() "
+                                 "assert(b.MinX == " +
+                                 QByteArray::number(c.minX) + " and b.MinY == " + QByteArray::number(c.minY) +
+                                 ") assert(m.XYOrigin == " + QByteArray::number(c.code) + ")";
+        EXPECT_EQ(Run(chunk.constData()), QString()) << c.bounds;
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->GetTitle(), QStringLiteral("Novo"));
+        CloseJob();
+    }
+}
+
+TEST_F(LuaNewDocument, RefusedWithAJobOpenOrBadSizes)
+{
+    EXPECT_EQ(Run("local b = Box2D(Point2D(0, 0), Point2D(10, 10)) "
+                  "assert(not CreateNewDocument('x', b, 0, true, true)) "
+                  "assert(not CreateNewDocument('x', b, 0/0, true, true)) "
+                  "assert(not CreateNewDocument('x', Box2D(), 5, true, true)) "
+                  "assert(not CreateNewDocument('x', Box2D(Point2D(0, 0), Point2D(10, 0)), 5, true, true))"),
+              QString());
+    EXPECT_FALSE(doc);
+    EXPECT_EQ(Run("assert(CreateNewDocument('Um', Box2D(Point2D(0, 0), Point2D(10, 10)), 5, false, true)) "
+                  "assert(MaterialBlock().ZOrigin == MaterialBlock.Z_TOP and not MaterialBlock().InMM) "
+                  "assert(not CreateNewDocument('Dois', Box2D(Point2D(0, 0), Point2D(20, 20)), 5, true, true)) "
+                  "assert(CadDocument().Width == 10)"),
+              QString());
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("Um"));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
 #include "luabindings/luaBindingSupport.h"
+#include "luabindings/luaNewDocument.h"
 #include "machining/mcToolpathManager.h"
 #include "scripting/KorvaneScriptInterface.h"
 #include "scripting/luaScriptEngine.h"
@@ -45,6 +46,17 @@ const kfxCommand s_lua("lua",
                        RunLua);
 
 KorvaneCadDoc* g_document = nullptr;
+kfxJobSession* g_session = nullptr;
+
+// A script's CreateNewDocument while no job is open: the session's job made new with the pending request.
+bool MakeNewDocument()
+{
+    if (!g_session || g_document)
+        return false;
+    g_session->Doc().OnNewDocument();
+    g_document = &g_session->Doc();
+    return true;
+}
 
 KorvaneCadDoc* OpenDocument()
 {
@@ -218,6 +230,8 @@ int RunLua(const QStringList& args)
     KorvaneCadDoc* const open = o.noJob ? nullptr : &doc;
     g_document = open;
     luaSetDocumentSource(&OpenDocument);
+    g_session = &session;
+    luaSetNewDocumentRunner(&MakeNewDocument);
     QJsonArray printed;
     g_printed = &printed;
     QString result;
@@ -235,7 +249,11 @@ int RunLua(const QStringList& args)
     }
     SetStrategyHost(previousHost == &host ? nullptr : previousHost);
     g_printed = nullptr;
+    luaSetNewDocumentRunner(nullptr);
+    g_session = nullptr;
     luaSetDocumentSource(nullptr);
+    // The job the script leaves: the one it ran on, or the one its CreateNewDocument made.
+    KorvaneCadDoc* const left = g_document;
     g_document = nullptr;
 
     QString error;
@@ -250,8 +268,8 @@ int RunLua(const QStringList& args)
     root[QStringLiteral("status")] = result;
     root[QStringLiteral("printed")] = printed;
     root[QStringLiteral("messages")] = kfxMessageList(messages, true);
-    root[QStringLiteral("layers")] = LayerList(open);
-    root[QStringLiteral("selected")] = open ? open->GetSelection()->GetCount() : 0;
+    root[QStringLiteral("layers")] = LayerList(left);
+    root[QStringLiteral("selected")] = left ? left->GetSelection()->GetCount() : 0;
     root[QStringLiteral("toolpaths")] = kfxToolpathList(false);
     return kfxPrintJson(QJsonDocument(root));
 }
