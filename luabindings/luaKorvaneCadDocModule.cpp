@@ -20,6 +20,7 @@
 #include "machining/mcToolpathManager.h"
 #include "scripting/luaModuleRegistrar.h"
 #include "scripting/luaPostProcessorVariables.h"
+#include "strategies/StrategyHost.h"
 #include "util/utMessageBox.h"
 #include "view2d/vcGuideLine.h"
 
@@ -170,6 +171,22 @@ bool SetXY_Origin(const luaKorvaneCadDoc&, int origin, double x, double y)
     if (doc->GetFrame())
         doc->GetFrame()->UpdateStatusBar();
     return true;
+}
+
+// The toolpaths simulated first when the job has no simulation; then the 3D view, the toolpath tab in front and
+// the toolpath preview form.
+void DisplayToolpathPreviewForm(const luaKorvaneCadDoc&)
+{
+    KorvaneCadDoc* doc = luaGetOpenDocument();
+    if (!doc)
+        return;
+    luaNoteChange();
+    if (!doc->HasSimulation() && doc->GetFrame())
+        doc->GetFrame()->SimulateToolpath();
+    StrategyHost& host = GetStrategyHost();
+    host.Show3dView();
+    host.ShowToolpathTab();
+    host.ShowToolpathPreviewForm();
 }
 
 bool ImportDxfDwg(const luaKorvaneCadDoc&, const std::string& path)
@@ -406,6 +423,7 @@ bool RegisterCadDoc(lua_State* L)
                    .def("GetBounds", &GetBounds)
                    .def("Refresh2DView", &Refresh2DView)
                    .def("SetXY_Origin", &SetXY_Origin)
+                   .def("DisplayToolpathPreviewForm", &DisplayToolpathPreviewForm)
                    .def("ImportDxfDwg", &ImportDxfDwg)
                    .def("ImportBitmap", &ImportBitmap)
                    .def("ExportSelectionToEps", &ExportSelectionToEps)

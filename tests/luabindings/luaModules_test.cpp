@@ -549,6 +549,7 @@ TEST_F(LuaModules, DocumentMembersWithAndWithoutAJob)
                          "assert(d:GetWrapDiameter() == 0 and not d:GuidesVisible()) "
                          "assert(not d:ImportDxfDwg('x.dxf') and not d:ImportBitmap('x.png')) "
                          "assert(not d:ExportSelectionToEps('x.eps')) d:CreateVerticalGuide(1, false) "
+                         "d:DisplayToolpathPreviewForm() "
                          "assert(near(d:GetAppVersion(), 5.504) and near(d:GetBuildVersion(), 5.513)) "
                          "local pp = d.PostProcessorParameters pp:SetInt('Passo', 7) collectgarbage() "
                          "assert(rawequal(pp, CadDocument().PostProcessorParameters))"}});
@@ -557,6 +558,7 @@ TEST_F(LuaModules, DocumentMembersWithAndWithoutAJob)
         {{"sizes", "local d = CadDocument() assert(d.Name == '' and d.Width == 100 and d.YLength == 80) "
                    "assert(d.MinX == 0 and d.MinY == 0)"},
          {"the process's parameters", "assert(CadDocument().PostProcessorParameters:GetInt('passo', 0) == 7)"},
+         {"preview form", "CadDocument():DisplayToolpathPreviewForm()"},
          {"document parameters", "local p = CadDocument().DocumentParameters p:SetInt('Marca', 3) "
                                  "assert(CadDocument().DocumentParameters:GetInt('marca', 0) == 3)"},
          {"wrapping", "local d = CadDocument() assert(not d:IsWrappedModel() and d:GetWrapDiameter() == 20) "
