@@ -176,13 +176,19 @@ TEST(kfxLuaTool, AScriptMakesANewJob)
                                  "  print(d.Exists, d.Width, d.MinX, MaterialBlock().XYOrigin)\n"
                                  "  print(CreateNewDocument('Outro', Box2D(Point2D(0, 0), Point2D(5, 5)), 1, true, "
                                  "true))\n"
+                                 "  local c = Contour(0.001) c:AppendPoint(-10, -10) c:LineTo(10, -10) "
+                                 "c:LineTo(10, 10) c:LineTo(-10, 10) c:LineTo(-10, -10)\n"
+                                 "  local o = CreateCadContour(c) d.LayerManager:GetActiveLayer():AddObject(o, false) "
+                                 "d.Selection:Add(o, true, false)\n"
+                                 "  local v = Tool('V', Tool.VBIT) v.InMM = true v.ToolDia = 40\n"
+                                 "  print(PrismCarveParameterData():CalculateMinimumBevelDepth(v, true))\n"
                                  "  d.LayerManager:GetLayerWithName('Feito')\n"
                                  "  return true\n"
                                  "end\n");
     const kfxToolRun run = kfxRunTool({"lua", script, "--no-job"});
     ASSERT_EQ(run.status, 0) << run.err.constData();
     const QJsonObject out = Json(run);
-    EXPECT_EQ(out["printed"].toArray(), QJsonArray({"true", "true\t100\t-50\t4", "false"}));
+    EXPECT_EQ(out["printed"].toArray(), QJsonArray({"true", "true\t100\t-50\t4", "false", "10"}));
     ASSERT_FALSE(out["layers"].toArray().isEmpty());
     EXPECT_EQ(out["layers"].toArray().last().toObject()["name"].toString(), "Feito");
 }

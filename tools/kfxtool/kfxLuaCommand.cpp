@@ -47,6 +47,7 @@ const kfxCommand s_lua("lua",
 
 KorvaneCadDoc* g_document = nullptr;
 kfxJobSession* g_session = nullptr;
+KorvaneStrategyHost* g_host = nullptr;
 
 // A script's CreateNewDocument while no job is open: the session's job made new with the pending request.
 bool MakeNewDocument()
@@ -55,6 +56,8 @@ bool MakeNewDocument()
         return false;
     g_session->Doc().OnNewDocument();
     g_document = &g_session->Doc();
+    if (g_host)
+        g_host->SetCadDoc(g_document);
     return true;
 }
 
@@ -240,6 +243,7 @@ int RunLua(const QStringList& args)
     host.SetCadDoc(open);
     StrategyHost* const previousHost = &GetStrategyHost();
     SetStrategyHost(&host);
+    g_host = &host;
     {
         KorvaneScriptInterface application;
         luaScriptEngine engine;
@@ -247,6 +251,7 @@ int RunLua(const QStringList& args)
             lua_register(engine.GetLuaState(), "print", &CollectPrint);
         engine.RunScriptFile(result, o.script);
     }
+    g_host = nullptr;
     SetStrategyHost(previousHost == &host ? nullptr : previousHost);
     g_printed = nullptr;
     luaSetNewDocumentRunner(nullptr);
