@@ -104,6 +104,8 @@ fwObject* luaTrack::Get()
     case Holder::gone:
         return nullptr;
     case Holder::program:
+        if (m_processWide)
+            return m_object;
         break;
     }
     luaGetOpenDocument();
@@ -129,6 +131,7 @@ fwObject* luaTrack::Get()
 void luaTrack::GiveToScript()
 {
     m_holder = Holder::script;
+    m_processWide = false;
     m_owner.reset();
     m_contains = nullptr;
     m_document = nullptr;
@@ -137,14 +140,25 @@ void luaTrack::GiveToScript()
 void luaTrack::BecomePart(const std::shared_ptr<luaTrack>& owner, luaContainsFunction contains)
 {
     m_holder = Holder::program;
+    m_processWide = false;
     m_owner = owner;
     m_contains = contains;
     m_document = owner ? nullptr : luaGetOpenDocument();
     m_checked = luaChangeCount();
 }
 
+void luaTrack::BecomeProcessWide()
+{
+    m_holder = Holder::program;
+    m_owner.reset();
+    m_contains = nullptr;
+    m_document = nullptr;
+    m_processWide = true;
+}
+
 void luaTrack::Forget()
 {
+    m_processWide = false;
     m_holder = Holder::gone;
     m_owner.reset();
     m_contains = nullptr;

@@ -79,6 +79,8 @@ public:
     void GiveToScript();
     // The object is a part of `owner` (or, for a null owner, of the open job).
     void BecomePart(const std::shared_ptr<luaTrack>& owner, luaContainsFunction contains);
+    // The object lives as long as the process.
+    void BecomeProcessWide();
     // The program deleted the object.
     void Forget();
 
@@ -101,6 +103,7 @@ private:
     uint64_t m_checked = 0;
     std::vector<std::shared_ptr<luaTrack>> m_kept;
     int m_keptBy = 0;
+    bool m_processWide = false;
 };
 
 // The holder of every bound program object in its Lua object.
@@ -145,6 +148,7 @@ enum class luaHold
     job,      // a part of the open job (owner null), tested with `contains` against the document
     existing, // whoever holds it now (an object a non-owning container of the script keeps); raises an error
               // when the script has no reference to it
+    process,  // the program's for as long as the process runs (never checked, never the script's)
 };
 
 template <class T>
@@ -166,6 +170,8 @@ luabind::object luaPush(lua_State* L, T* object, luaHold hold, const std::shared
         track = luaDetail::TrackFor(L, object);
         if (hold == luaHold::script)
             track->GiveToScript();
+        else if (hold == luaHold::process)
+            track->BecomeProcessWide();
         else
             track->BecomePart(owner, contains);
     }

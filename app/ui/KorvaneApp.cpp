@@ -21,6 +21,7 @@
 #include "drawing/vcSelectionList.h"
 #include "forms/ui/uiNodePropertiesDialog.h"
 #include "luabindings/luaBindingSupport.h"
+#include "luabindings/luaNewDocument.h"
 #include "machining/mcMachineList.h"
 #include "machining/mcMachineProperties.h"
 #include "machining/mcMaterialBlock.h"
@@ -205,6 +206,14 @@ bool KorvaneApp::InitInstance()
     luaSetDocumentSource([]() -> KorvaneCadDoc* {
         KorvaneApp* app = KorvaneApp::Get();
         return app ? app->GetCadDoc() : nullptr;
+    });
+    // A script's CreateNewDocument: File New with its request pending, then the idle-time updates at once.
+    luaSetNewDocumentRunner([]() -> bool {
+        KorvaneApp* app = KorvaneApp::Get();
+        if (!app || !app->FileNew())
+            return false;
+        app->FlushIdle();
+        return true;
     });
     // 12. The PostScript fonts: most of them still to convert shows the other splash picture.
     const bool convertFonts = utGetProfileInt(QStringLiteral("Settings"), QStringLiteral("SkipFontInit"), 0) == 0 &&

@@ -127,4 +127,70 @@ TEST(kfxLuaTool, TheFrameGadgetFramesTheSelectedVectors)
               QString::fromUtf8("Seleccione primeiro os vectores a emoldurar"));
 }
 
+// Settings a script keeps are there for its next run; the prism depth of the selected vectors comes from the
+// calculator the program uses (a 20 mm square under a 90 degree V-bit: 10 mm), and nothing selected gives 0
+// after the program's message.
+TEST(kfxLuaTool, ScriptSettingsLastAndCalculatorsSeeTheJob)
+{
+    QTemporaryDir dir;
+    const QString fixture =
+        Write(dir, "square.txt", "contour closed\n  p 10 10 0\n  l 30 10 0\n  l 30 30 0\n  l 10 30 0\nend\n");
+    const QString keep = Write(dir, "keep.lua",
+                               "function main(folder)\n"
+                               "  local r = Registry('Ensaio de Guião')\n"
+                               "  r:SetDouble('Espaço', 12.5) r:SetString('Nome', 'Furos ç')\n"
+                               "  local v = Tool('V', Tool.VBIT) v.InMM = true v.ToolDia = 40 v.VBit_Angle = 90\n"
+                               "  print(PrismCarveParameterData():CalculateMinimumBevelDepth(v, true))\n"
+                               "  CadDocument().Selection:Clear()\n"
+                               "  print(PrismCarveParameterData():CalculateMinimumBevelDepth(v, true))\n"
+                               "  return true\n"
+                               "end\n");
+    const kfxToolRun first = kfxRunTool({"lua", keep, "--fixture", fixture, "--select"});
+    ASSERT_EQ(first.status, 0) << first.err.constData();
+    QJsonObject out = Json(first);
+    EXPECT_EQ(out["printed"].toArray(), QJsonArray({"10", "0"}));
+    ASSERT_EQ(out["messages"].toArray().size(), 1);
+    EXPECT_TRUE(out["messages"].toArray()[0].toObject()["text"].toString().contains("Nenhuns vectores"));
+
+    const QString read = Write(dir, "read.lua",
+                               "function main(folder)\n"
+                               "  local r = Registry('Ensaio de Guião')\n"
+                               "  print(r:GetDouble('espaço', 0), r:GetString('Nome', ''), r:GetString('Espaço', ''))\n"
+                               "  return true\n"
+                               "end\n");
+    const kfxToolRun second = kfxRunTool({"lua", read, "--no-job"});
+    ASSERT_EQ(second.status, 0) << second.err.constData();
+    out = Json(second);
+    EXPECT_EQ(out["printed"].toArray(), QJsonArray({QString::fromUtf8("12.5\tFuros ç\t12.5000000000")}));
+}
+
+// Without a job a script makes one; the origin lies where the bounds have (0, 0), here the centre.
+TEST(kfxLuaTool, AScriptMakesANewJob)
+{
+    QTemporaryDir dir;
+    const QString script = Write(dir, "new.lua",
+                                 "function main(folder)\n"
+                                 "  print(CreateNewDocument('Novo', Box2D(Point2D(-50, -50), Point2D(50, 50)), 10, "
+                                 "true, true))\n"
+                                 "  local d = CadDocument()\n"
+                                 "  print(d.Exists, d.Width, d.MinX, MaterialBlock().XYOrigin)\n"
+                                 "  print(CreateNewDocument('Outro', Box2D(Point2D(0, 0), Point2D(5, 5)), 1, true, "
+                                 "true))\n"
+                                 "  local c = Contour(0.001) c:AppendPoint(-10, -10) c:LineTo(10, -10) "
+                                 "c:LineTo(10, 10) c:LineTo(-10, 10) c:LineTo(-10, -10)\n"
+                                 "  local o = CreateCadContour(c) d.LayerManager:GetActiveLayer():AddObject(o, false) "
+                                 "d.Selection:Add(o, true, false)\n"
+                                 "  local v = Tool('V', Tool.VBIT) v.InMM = true v.ToolDia = 40\n"
+                                 "  print(PrismCarveParameterData():CalculateMinimumBevelDepth(v, true))\n"
+                                 "  d.LayerManager:GetLayerWithName('Feito')\n"
+                                 "  return true\n"
+                                 "end\n");
+    const kfxToolRun run = kfxRunTool({"lua", script, "--no-job"});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    const QJsonObject out = Json(run);
+    EXPECT_EQ(out["printed"].toArray(), QJsonArray({"true", "true\t100\t-50\t4", "false", "10"}));
+    ASSERT_FALSE(out["layers"].toArray().isEmpty());
+    EXPECT_EQ(out["layers"].toArray().last().toObject()["name"].toString(), "Feito");
+}
+
 } // namespace

@@ -12,15 +12,32 @@
 #include "drawing/vcSelectionList.h"
 #include "geometry/vdContour.h"
 #include "luabindings/luaBindingSupport.h"
+#include "luabindings/luaNewDocument.h"
 #include "machining/mcMaterialBlock.h"
 #include "scripting/KorvaneScriptInterface.h"
 #include "scripting/luaModuleRegistrar.h"
 #include "scripting/luaScriptEngine.h"
 #include "util/utMessageSink.h"
+#include "view2d/vcGuideLine.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <memory>
+#include <ostream>
+
+// Reports of failed chunks as readable text.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << text.toStdString();
+}
 
 namespace {
 
@@ -114,9 +131,30 @@ TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
     QStringList names;
     for (const luaModuleRegistrar* entry = luaModuleRegistrar::Head(); entry; entry = entry->m_next)
         names << QString::fromWCharArray(entry->m_name);
-    EXPECT_EQ(names,
-              QStringList({"luaKorvaneCadDoc", "luaVectorSelection", "luaSpan", "luaParameterList", "luaGeometry",
-                           "luaContourGroup", "luaContour", "luaCadObject", "luaCadLayerManager", "luaCadLayer"}));
+    EXPECT_EQ(names, QStringList({"luaKorvaneCadDoc",
+                                  "luaVectorSelection",
+                                  "luaKerfixParameterData",
+                                  "luaUUID",
+                                  "luaToolpathPosData",
+                                  "luaTool",
+                                  "luaTabFormData",
+                                  "luaSpan",
+                                  "luaRegistry",
+                                  "luaRampingData",
+                                  "luaProfileParameterData",
+                                  "luaPocketParameterData",
+                                  "luaParameterList",
+                                  "luaMaterialBlock",
+                                  "luaLeadInOutData",
+                                  "luaGeometry",
+                                  "luaDrillParameterData",
+                                  "luaDirRead",
+                                  "luaContourGroup",
+                                  "luaContour",
+                                  "luaCadObject",
+                                  "luaCadLayerManager",
+                                  "luaCadLayer",
+                                  "luaBevelCarveParameterData"}));
     EXPECT_TRUE(engine.IsApplicationBound());
 }
 
@@ -393,6 +431,423 @@ TEST_F(LuaModules, ObjectsOfAClosedJobGiveLuaErrors)
                   "assert(not d.Exists and d.LayerManager == nil and d.Selection == nil and d:GetBounds().IsInvalid) "
                   "assert(not d:Refresh2DView()) assert(CreateCopyOfSelectedContours(false, false, 0) == nil)"),
               QString());
+}
+
+// The settings store keeps each text argument apart, doubles as ten-decimal text, and the presence tests use
+// their sentinels.
+TEST_F(LuaModules, RegistryValuesUnderTheScriptsSection)
+{
+    RunCases(
+        {{"bools as integers", "local r = Registry('Grelha') r:SetBool('Flag', true) assert(r:GetBool('Flag', false)) "
+                               "assert(r:GetInt('Flag', 7) == 1 and r:BoolExists('Flag') and r:IntExists('Flag')) "
+                               "r:SetBool('Flag', false) assert(r:GetInt('flag', 7) == 0) "
+                               "assert(not r:BoolExists('Other') and not r:IntExists('Other'))"},
+         {"doubles with ten decimals",
+          "local r = Registry('Grelha') r:SetDouble('D', 1.5) "
+          "assert(r:GetString('D', '') == '1.5000000000') assert(r:GetDouble('D', 0) == 1.5) "
+          "assert(r:DoubleExists('D') and not r:DoubleExists('None')) "
+          "assert(r:GetDouble('None', 2.25) == 2.25) r:SetString('Empty', '') "
+          "assert(r:GetDouble('Empty', 3) == 3)"},
+         {"key and value kept apart", "local r = Registry('Textos') r:SetString('Key', 'Value') "
+                                      "assert(r:GetString('Key', '') == 'Value') assert(not r:StringExists('Value')) "
+                                      "assert(r:StringExists('KEY')) local long = string.rep('y', 70000) "
+                                      "r:SetString('Long', long) assert(r:GetString('Long', '') == long) "
+                                      "assert(r:GetString('Missing', 'def') == 'def')"},
+         {"the dummy text reads as missing", "local r = Registry('Textos') r:SetString('Odd', 'dummy string to check') "
+                                             "assert(not r:StringExists('Odd'))"},
+         {"sections apart", "Registry('A'):SetInt('N', 4) assert(Registry('B'):GetInt('N', -1) == -1) "
+                            "assert(Registry('a'):GetInt('n', -1) == 4)"},
+         {"wrong types", "local r = Registry('A') assert(fails(r.SetBool, r, 'x', 1)) "
+                         "assert(fails(r.SetInt, r, 'x', 'abc')) assert(fails(Registry))"}});
+}
+
+TEST_F(LuaModules, IdentifiersMadeParsedAndCompared)
+{
+    RunCases({{"new and empty", "local u = luaUUID() assert(not u.IsEmpty) u:MakeEmpty() assert(u.IsEmpty) "
+                                "assert(u:AsString() == '00000000-0000-0000-0000-000000000000') u:CreateNew() "
+                                "assert(not u.IsEmpty) u:MakeNill() assert(u.IsEmpty)"},
+              {"copies from one text", "local a, b = luaUUID(), luaUUID() assert(not a:IsEqual(b)) "
+                                       "b:Set(a:AsString()) assert(a:AsString() == b:AsString() and a:IsEqual(b)) "
+                                       "assert(not a:IsEqual(nil) and not a:IsEqual(5))"},
+              {"bad texts change nothing", "local a = luaUUID() local t = a:AsString() a:Set('') a:Set() a:Set(nil) "
+                                           "a:Set('not an identifier') a:Set('0123') assert(a:AsString() == t) "
+                                           "assert(fails(a.Set, a, {})) "
+                                           "a:Set('6B29FC40-CA47-1067-B31D-00DD010662DA') "
+                                           "assert(a:AsString() == '6b29fc40-ca47-1067-b31d-00dd010662da')"}});
+}
+
+TEST_F(LuaModules, DirectoryReaderListsSortsAndCountsFromOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, int size) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(size, 'x'));
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("sub/deeper")));
+    write(QStringLiteral("b.txt"), 5);
+    write(QStringLiteral("A.TXT"), 5);
+    write(QStringLiteral("c.txt"), 1);
+    write(QStringLiteral("d.dat"), 9);
+    write(QStringLiteral("sub/e.txt"), 2);
+    const QByteArray chunk = "root = '" + dir.path().toUtf8() + "'\n" + R"(
+local function base(p) return p:match('[^/]*$') end
+local r = DirectoryReader()
+assert(r:NumberOfDirs() == 0 and r:FileAtIndex(0).Name == '' and r:DirAtIndex(1).Name == '')
+assert(r:BuildDirectoryList(root, false) and r:NumberOfDirs() == 1 and r:DirAtIndex(1).Name == root)
+assert(r:GetFiles('*.txt', true, false) and r:NumberOfFiles() == 3)
+assert(r:SortFiles(DirectoryReader.SORT_ALPHA, false))
+assert(base(r:FileAtIndex(1).Name) == 'A.TXT' and base(r:FileAtIndex(3).Name) == 'c.txt')
+assert(r:FileAtIndex(0).Name == '' and r:FileAtIndex(4).Name == '' and r:FileAtIndex(-1).Name == '')
+-- equal sizes keep the order they had
+assert(r:SortFiles(DirectoryReader.SORT_SIZE, false))
+assert(base(r:FileAtIndex(1).Name) == 'c.txt' and base(r:FileAtIndex(2).Name) == 'A.TXT')
+assert(base(r:FileAtIndex(3).Name) == 'b.txt' and r:FileAtIndex(3).Size == 5 and not r:FileAtIndex(3).IsDirectory)
+assert(r:SortFiles(DirectoryReader.SORT_SIZE, true) and base(r:FileAtIndex(1).Name) == 'b.txt')
+assert(r:SortFiles(7, false) and base(r:FileAtIndex(1).Name) == 'b.txt')
+local kept = r:FileAtIndex(1) assert(r:ClearFiles() and r:NumberOfFiles() == 0 and base(kept.Name) == 'b.txt')
+assert(r:GetFiles('*', false, true) and r:NumberOfFiles() == 1 and r:FileAtIndex(1).IsDirectory)
+assert(r:ClearDirs() and r:NumberOfDirs() == 0)
+assert(r:BuildDirectoryList(root, true) and r:NumberOfDirs() == 3 and r:SortDirs())
+assert(r:DirAtIndex(1).Name == root and base(r:DirAtIndex(3).Name) == 'deeper')
+r:ClearFiles() assert(r:GetFiles('*.TXT', true, false) and r:NumberOfFiles() == 4)
+assert(DirectoryReader.SORT_NONE == 0 and DirectoryReader.SORT_WRITE_DATE == 2)
+local none = DirectoryReader() assert(none:BuildDirectoryList(root .. '/missing', true))
+assert(none:GetFiles('*', true, true) and none:NumberOfFiles() == 0)
+)";
+    EXPECT_EQ(Run(chunk.constData()), QString());
+}
+
+// The material block as the script reads it, with the block set up as a job setup would.
+TEST_F(LuaModules, MaterialBlockViewOfTheJobsBlock)
+{
+    OpenNewJob(true);
+    ASSERT_TRUE(mcGetMaterialBlock().SetBlock(true, 100.0, 80.0, 20.0, TRC, gePoint2(0.0, 0.0), Z_BOTTOM));
+    RunCases({{"constants",
+               "assert(MaterialBlock.Z_TOP == 0 and MaterialBlock.Z_CENTRE == 1 and MaterialBlock.Z_BOTTOM == 2) "
+               "assert(MaterialBlock.BLC == 0 and MaterialBlock.BRC == 1 and MaterialBlock.TRC == 2) "
+               "assert(MaterialBlock.TLC == 3 and MaterialBlock.CENTRE == 4)"},
+              {"Z at the bottom", "local m = MaterialBlock() assert(m.InMM and m.ZOrigin == MaterialBlock.Z_BOTTOM) "
+                                  "assert(m.Thickness == 20 and m.MaterialSurfaceZ == 20) "
+                                  "assert(m:CalcAbsoluteZFromDepth(5) == 15 and m:CalcAbsoluteZ(-2) == 18) "
+                                  "assert(m:CalcDepthFromAbsoluteZ(15) == 5)"},
+              {"XY origin", "local m = MaterialBlock() assert(m.XYOrigin == MaterialBlock.TRC) "
+                            "assert(m.Width == 100 and m.Height == 80) local o = m.ActualXYOrigin "
+                            "assert(o.x == 0 and o.y == 0) local b = m.BlcOrigin "
+                            "assert(b.x == -100 and b.y == -80 and b.z == 0) assert(m.MaterialBox.MaxZ == 20)"}});
+    mcGetMaterialBlock() = mcMaterialBlock();
+    RunCases({{"unset block", "local m = MaterialBlock() assert(m.Thickness == 0 and m.Width == 0 and m.Height == 0) "
+                              "local d = CadDocument() assert(d.Width == 0 and d.Height == 0 and d.MinX == 0)"}});
+}
+
+TEST_F(LuaModules, DocumentMembersWithAndWithoutAJob)
+{
+    RunCases({{"no job", "local d = CadDocument() assert(d.Name == nil and d.Width == 0 and d.XLength == 0) "
+                         "assert(d.DocumentParameters == nil and not d.IsTenzar and not d.IsBetaBuild) "
+                         "assert(not d:SetXY_Origin(4, 0, 0) and not d:IsWrappedModel() and d:WrappingXValues()) "
+                         "assert(d:GetWrapDiameter() == 0 and not d:GuidesVisible()) "
+                         "assert(not d:ImportDxfDwg('x.dxf') and not d:ImportBitmap('x.png')) "
+                         "assert(not d:ExportSelectionToEps('x.eps')) d:CreateVerticalGuide(1, false) "
+                         "d:DisplayToolpathPreviewForm() "
+                         "assert(near(d:GetAppVersion(), 5.504) and near(d:GetBuildVersion(), 5.513)) "
+                         "local pp = d.PostProcessorParameters pp:SetInt('Passo', 7) collectgarbage() "
+                         "assert(rawequal(pp, CadDocument().PostProcessorParameters))"}});
+    OpenNewJob(true);
+    RunCases(
+        {{"sizes", "local d = CadDocument() assert(d.Name == '' and d.Width == 100 and d.YLength == 80) "
+                   "assert(d.MinX == 0 and d.MinY == 0)"},
+         {"the process's parameters", "assert(CadDocument().PostProcessorParameters:GetInt('passo', 0) == 7)"},
+         {"preview form", "CadDocument():DisplayToolpathPreviewForm()"},
+         {"document parameters", "local p = CadDocument().DocumentParameters p:SetInt('Marca', 3) "
+                                 "assert(CadDocument().DocumentParameters:GetInt('marca', 0) == 3)"},
+         {"wrapping", "local d = CadDocument() assert(not d:IsWrappedModel() and d:GetWrapDiameter() == 20) "
+                      "assert(d:WrappingXValues() and not d:WrapZOnSurface()) d:SetWrappedModel(50, true, false, true) "
+                      "assert(d:IsWrappedModel() and d:GetWrapDiameter() == 50 and not d:WrappingXValues()) "
+                      "assert(d:WrapZOnSurface()) d:ClearWrappedModel() assert(not d:IsWrappedModel()) "
+                      "assert(not d.DocumentParameters:ParameterExists('WrapAxis', utParameterList.UTP_INT)) "
+                      "assert(fails(d.SetWrappedModel, d, 0/0, true, true, true))"},
+         {"origin codes", "local d = CadDocument() d:SetWrappedModel(50, true, true, true) "
+                          "assert(d:SetXY_Origin(4, 0, 0)) assert(not d:IsWrappedModel()) "
+                          "local m = MaterialBlock() assert(m.XYOrigin == MaterialBlock.CENTRE) "
+                          "assert(m.BlcOrigin.x == -50 and m.BlcOrigin.y == -40 and d.MinX == -50) "
+                          "assert(d:SetXY_Origin(0, 10, 5) and d.MinX == 10 and d.MinY == 5)"},
+         {"guides", "local d = CadDocument() d:CreateVerticalGuide(12, true) d:CreateHorizontalGuide(7, false) "
+                    "d:SetGuidesVisible(false) assert(not d:GuidesVisible()) d:SetGuidesVisible(true) "
+                    "assert(d:GuidesVisible()) assert(fails(d.CreateVerticalGuide, d, 1/0, false))"}});
+    // Two refusals, each with the message as it stands and nothing changed.
+    EXPECT_EQ(
+        Run("local d = CadDocument() assert(not d:SetXY_Origin(5, 0, 0)) assert(not d:SetXY_Origin(-1, 0, 0)) "
+            "assert(MaterialBlock().XYOrigin == MaterialBlock.BLC)"),
+        QStringLiteral("SetXY_Origin - invalid origin point passed\nSetXY_Origin - invalid origin point passed\n"));
+    vcGuideLineManager* guides = doc->GetGuideManager();
+    ASSERT_EQ(guides->GetCount(), 2);
+    EXPECT_EQ(guides->GetAt(0)->GetKind(), vcGuideLine::kVertical);
+    EXPECT_EQ(guides->GetAt(0)->GetPosition().x, 12.0);
+    EXPECT_TRUE(guides->GetAt(0)->IsLocked());
+    EXPECT_EQ(guides->GetAt(1)->GetKind(), vcGuideLine::kHorizontal);
+    EXPECT_EQ(guides->GetAt(1)->GetPosition().y, 7.0);
+    EXPECT_FALSE(guides->GetAt(1)->IsLocked());
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(LuaModules, ClipboardIsOnlySet)
+{
+    OpenNewJob(true);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(clipboard);
+    EXPECT_EQ(Run("local d = CadDocument() assert(d:CopyToClipboard('-- KORVANE LUA SCRIPT\\nran = true')) "
+                  "assert(ran == nil)"),
+              QString());
+    EXPECT_EQ(clipboard->text(), QStringLiteral("-- KORVANE LUA SCRIPT\nran = true"));
+    EXPECT_EQ(Run("local d = CadDocument() assert(not d:CopyToClipboard('')) assert(ran == nil)"), QString());
+    EXPECT_TRUE(clipboard->text().isEmpty());
+    clipboard->setText(QStringLiteral("kept"));
+    EXPECT_EQ(Run("assert(not CadDocument():CopyToClipboard(nil)) "), QString());
+    EXPECT_TRUE(clipboard->text().isEmpty());
+    clipboard->setText(QStringLiteral("kept"));
+    EXPECT_EQ(Run("assert(not CadDocument():CopyToClipboard()) "), QString());
+    EXPECT_TRUE(clipboard->text().isEmpty());
+    clipboard->setText(QStringLiteral("kept"));
+    EXPECT_EQ(Run("assert(CadDocument():ClearClipboard())"), QString());
+    EXPECT_TRUE(clipboard->text().isEmpty());
+}
+
+// The selected vectors as DXF (read back by ezdxf) and EPS; an export that fails leaves the file it would
+// have replaced.
+TEST_F(LuaModules, ExportsOfTheSelectionKeepTheOldFileOnFailure)
+{
+    OpenNewJob(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString dxf = dir.filePath(QStringLiteral("out.dxf"));
+    const QString eps = dir.filePath(QStringLiteral("out.eps"));
+    for (const QString& path : {dxf, eps}) {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const QByteArray paths = "dxf, eps = '" + dxf.toUtf8() + "', '" + eps.toUtf8() + "'\n";
+    EXPECT_EQ(Run(paths + "local d = CadDocument() d.Selection:Clear() "
+                          "assert(not d:ExportSelectionToDxf(dxf, 0.01) and not d:ExportSelectionToEps(eps)) "
+                          "assert(not d:ExportSelectionToDxf('', 0.01) and not d:ExportSelectionToEps(''))"),
+              QString());
+    for (const QString& path : {dxf, eps}) {
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("old")) << path.toStdString();
+    }
+    EXPECT_EQ(Run(paths + "local d = CadDocument() local l = d.LayerManager:GetActiveLayer() "
+                          "for i = 0, 1 do local o = CreateCadContour(square(10 + 30 * i, 10, 20)) "
+                          "l:AddObject(o, false) d.Selection:Add(o, true, false) end "
+                          "assert(d:ExportSelectionToDxf(dxf, 0.01) and d:ExportSelectionToEps(eps)) "
+                          "assert(not d:ExportSelectionToDxf(dxf, 0/0))"),
+              QString());
+    // A target that cannot be written: the writer's reason, and false.
+    EXPECT_TRUE(Run(paths + "assert(not CadDocument():ExportSelectionToDxf(dxf .. '/missing/x.dxf', 0.01))")
+                    .contains(QStringLiteral("Not a directory")));
+    QProcess ezdxf;
+    ezdxf.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
+                                                     QStringLiteral("import ezdxf,sys\n"
+                                                                    "d=ezdxf.readfile(sys.argv[1])\n"
+                                                                    "a=d.audit()\n"
+                                                                    "p=d.modelspace().query('POLYLINE LWPOLYLINE')\n"
+                                                                    "print(len(p),len(a.errors))\n"),
+                                                     dxf});
+    ASSERT_TRUE(ezdxf.waitForFinished(60000));
+    EXPECT_EQ(ezdxf.readAllStandardOutput().trimmed(), QByteArray("2 0")) << ezdxf.readAllStandardError().constData();
+    QFile written(eps);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("%!PS-Adobe"));
+}
+
+// Images come in through the job's own image import; a file that is no image, or no file, gives false.
+TEST_F(LuaModules, ImportsThroughTheJobsImports)
+{
+    OpenNewJob(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    ASSERT_TRUE(image.save(dir.filePath(QStringLiteral("pic.png"))));
+    QFile bad(dir.filePath(QStringLiteral("bad.png")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not an image");
+    bad.close();
+    const int before = doc->GetLayerManager()->GetBitmapLayer()->GetObjects().GetCount();
+    const QByteArray folder = "folder = '" + dir.path().toUtf8() + "'\n";
+    EXPECT_EQ(Run(folder + "assert(CadDocument():ImportBitmap(folder .. '/pic.png'))"), QString());
+    EXPECT_EQ(doc->GetLayerManager()->GetBitmapLayer()->GetObjects().GetCount(), before + 1);
+    EXPECT_FALSE(Run(folder + "assert(not CadDocument():ImportBitmap(folder .. '/bad.png'))").isEmpty());
+    EXPECT_FALSE(messages.messages.empty());
+    EXPECT_EQ(doc->GetLayerManager()->GetBitmapLayer()->GetObjects().GetCount(), before + 1);
+    EXPECT_FALSE(Run(folder + "assert(not CadDocument():ImportDxfDwg(folder .. '/none.dxf')) "
+                              "assert(not CadDocument():ImportDxfDwg(''))")
+                     .contains(QStringLiteral("assertion failed")));
+}
+
+TEST_F(LuaModules, ToolsMadeByTypeWithANewToolObjectEachTime)
+{
+    OpenNewJob(true);
+    RunCases(
+        {{"types and defaults",
+          "assert(Tool('x', 12).ToolType == Tool.END_MILL and Tool('x', -1).ToolType == 1) "
+          "assert(Tool('x', Tool.VBIT).ToolType == 3 and Tool('x', 3).VBit_Angle == 90) "
+          "assert(Tool('x', 2.5).ToolType == 1 and Tool().ToolType == 1 and Tool('').Name == nil) "
+          "assert(Tool.RADIUSED_FLAT_ENGRAVING == 10 and Tool.FEET_MIN == 5) "
+          "assert(fails(Tool, 'x', 'y') and fails(Tool, {}, 1))"},
+         {"V-bit angles strictly inside",
+          "local t = Tool('V', Tool.VBIT) t.ToolDia = 10 t.InMM = true "
+          "for _, a in ipairs({0, 179, -5, 200}) do t.VBit_Angle = a assert(not t:CreateTool(), a) end "
+          "assert(t.Name == nil) t.VBit_Angle = 90 assert(t:CreateTool() and t.Name == 'V') "
+          "t.VBit_Angle = 178.9 assert(t:CreateTool())"},
+         {"kinds", "for _, k in ipairs({Tool.BALL_NOSE, Tool.END_MILL, Tool.THROUGH_DRILL}) do "
+                   "local t = Tool('T', k) t.InMM = true t.ToolDia = 6 assert(t:CreateTool(), k) end "
+                   "for _, k in ipairs({Tool.FORM_TOOL, Tool.RADIUSED_END_MILL, Tool.ENGRAVING, Tool.DIAMOND_DRAG, "
+                   "Tool.BRAD_POINT_DRILL}) do local t = Tool('T', k) t.ToolDia = 6 assert(not t:CreateTool(), k) end"},
+         {"no diameter", "local t = Tool('E', Tool.END_MILL) assert(not t:CreateTool()) t.ToolDia = -1 "
+                         "assert(not t:CreateTool()) assert(fails(function() t.ToolDia = 0/0 end)) "
+                         "assert(fails(function() t.FeedRate = 1/0 end))"},
+         {"a failed remake drops the old tool",
+          "local t = Tool('E', Tool.END_MILL) t.ToolDia = 3 assert(t:CreateTool()) "
+          "t.ToolDia = 0 assert(not t:CreateTool() and t.Name == nil)"},
+         {"cutting data", "local t = Tool('E', Tool.END_MILL) t.Stepdown = 2 t.Stepover = 1.5 t.ClearStepover = 3 "
+                          "t.FeedRate = 1000 t.PlungeRate = 300 t.RateUnits = Tool.MM_MIN t.SpindleSpeed = 18000 "
+                          "t.ToolNumber = 4 assert(t.Stepdown == 2 and t.ClearStepover == 3 and t.RateUnits == 1) "
+                          "assert(t.SpindleSpeed == 18000 and t.ToolNumber == 4 and t.PlungeRate == 300) "
+                          "assert(fails(function() t.RateUnits = 6 end) and t.RateUnits == 1)"},
+         {"units", "local t = Tool('m', 1) t.InMM = true assert(near(t:ConvertValueToUnits(1, false), 1 / 25.4)) "
+                   "assert(t:ConvertValueToUnits(2, true) == 2) t.InMM = false "
+                   "assert(near(t:ConvertValueToUnits(1, true), 25.4))"},
+         {"parameters", "local t = Tool('p', 1) assert(t:GetDouble('Depth', 2, false) == 2) "
+                        "assert(not t:ParameterExists('Depth', ParameterList.UTP_DOUBLE)) "
+                        "assert(t:GetDouble('Depth', 2, true) == 2 and t:ParameterExists('depth', 0)) "
+                        "t:SetString('Notes', 'fresa') assert(t:GetString('notes', nil, false) == 'fresa') "
+                        "t:SetInt('N', 3) t:SetBool('B', true) assert(t:GetInt('N', 0, false) == 3) "
+                        "assert(t:GetBool('B', false, false))"}});
+}
+
+TEST_F(LuaModules, ToolpathParameterRecordsWithTheirDefaultsAndChecks)
+{
+    OpenNewJob(true);
+    RunCases(
+        {{"profile", "local p = ProfileParameterData() p.ProfileSide = ProfileParameterData.PROFILE_INSIDE "
+                     "assert(p.ProfileSide == 1) p.Name = 'Perfil' assert(p.Name == 'Perfil') p.UseNoseCone = true "
+                     "assert(p.UseNoseCone == true) p.CutDepth = 6 assert(p.CutDepth == 6) p.UseTabs = true "
+                     "assert(p.UseTabs and p.TabLength == 12 and p.TabThickness == 3) "
+                     "assert(ProfileParameterData.CONVENTIONAL_DIRECTION == 1 and "
+                     "ProfileParameterData.PROFILE_FEMALE_INLAY == 3) assert(fails(function() p.CutDepth = 0/0 end)) "
+                     "assert(fails(function() p.CutDepth = 'x' end) and p.CutDepth == 6)"},
+         {"pocket", "local p = PocketParameterData() assert(p.ProfilePassType == PocketParameterData.PROFILE_LAST) "
+                    "assert(p.RampDistance == 25 and p.PocketMode == PocketParameterData.POCKET_NORMAL) "
+                    "p.DoRasterClearance = true p.RasterAngle = 45 assert(p.DoRasterClearance and p.RasterAngle == 45) "
+                    "assert(PocketParameterData.POCKET_INLAY == 1 and PocketParameterData.PROFILE_FIRST == 1)"},
+         {"leads with the old spelling", "local l = LeadInOutData() assert(l.CirularLeadRadius == 50) "
+                                         "l.CirularLeadRadius = 5 assert(l.CirularLeadRadius == 5) "
+                                         "l.LeadType = LeadInOutData.CIRCULAR_LEAD assert(l.LeadType == 1) "
+                                         "assert(fails(function() l.LeadType = 2 end) and l.LeadType == 1) "
+                                         "assert(l.CircularLeadRadius == nil)"},
+         {"ramps", "local r = RampingData() assert(r.RampDistance == 100 and r.RampAngle == 20) "
+                   "r.RampType = RampingData.RAMP_SPIRAL r.RampConstraint = RampingData.CONSTRAIN_ANGLE "
+                   "assert(r.RampType == 2 and r.RampConstraint == 1) assert(fails(function() r.RampType = -1 end))"},
+         {"tabs, drilling, V-bit carving", "local t = TabFormData() assert(t.NumTabs == 1 and t.MaxNumTabs == 10) "
+                                           "local d = DrillParameterData() d.DoPeckDrill = true d.PeckRetractGap = 1 "
+                                           "assert(d.DoPeckDrill and d.PeckRetractGap == 1) "
+                                           "local k = KerfixParameterData() assert(k.PreserveArcs) "
+                                           "k.FlatDepth = 2 assert(k.FlatDepth == 2)"},
+         {"gaps",
+          "local p = ToolpathPosData() p.SafeZGap = 10 p.StartZGap = 4 assert(p.StartZGap == 4) "
+          "p.SafeZGap = -3 assert(p.SafeZGap == 3 and p.StartZGap == 3) p.StartZGap = 8 "
+          "assert(p.StartZGap == 3) p.StartZGap = -1 assert(p.StartZGap == 1) "
+          "p:SetHomePosition(1, 2, 0.1) assert(p.HomeX == 1 and p.HomeY == 2) "
+          "p.SafeZGap = 0 p:EnsureHomeZIsSafe() assert(p.SafeZGap == 5) p:EnsureHomeZIsSafe() assert(near(p.HomeZ, 5)) "
+          "assert(near(p.SafeZ, 5)) assert(fails(p.SetHomePosition, p, 1, 0/0, 1)) "
+          "assert(fails(function() p.SafeZGap = 1/0 end) and p.SafeZGap == 5)"},
+         {"bevel depth without a tool", "local b = PrismCarveParameterData() assert(b:CalculateMinimumBevelDepth(nil, "
+                                        "false) == 0) local v = Tool('V', Tool.VBIT) v.ToolDia = 10 v.VBit_Angle = 0 "
+                                        "assert(b:CalculateMinimumBevelDepth(v, false) == 0) "
+                                        "assert(fails(b.CalculateMinimumBevelDepth, b, 5, false))"}});
+    EXPECT_EQ(Run("local b = PrismCarveParameterData() assert(b:CalculateMinimumBevelDepth(nil, true) == 0) "
+                  "local v = Tool('V', Tool.VBIT) v.ToolDia = 10 v.VBit_Angle = 0 "
+                  "assert(b:CalculateMinimumBevelDepth(v, true) == 0)"),
+              QStringLiteral("Invalid Tool\nInvalid Tool\n"));
+}
+
+// File New as the program runs it for a script: the fixture's job made with the pending request.
+class LuaNewDocument : public LuaModules
+{
+protected:
+    void SetUp() override
+    {
+        LuaModules::SetUp();
+        s_current = this;
+        luaSetNewDocumentRunner([]() -> bool {
+            s_current->MakeJob();
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        luaSetNewDocumentRunner(nullptr);
+        s_current = nullptr;
+        if (doc)
+            CloseJob();
+        LuaModules::TearDown();
+    }
+
+public:
+    void MakeJob()
+    {
+        doc = std::make_unique<KorvaneCadDoc>(&frame);
+        doc->AddView(&view);
+        doc->OnNewDocument();
+        g_open = doc.get();
+    }
+    static inline LuaNewDocument* s_current = nullptr;
+};
+
+TEST_F(LuaNewDocument, OriginChosenByWhereZeroLies)
+{
+    struct Origin
+    {
+        const char* bounds;
+        int code;
+        double minX, minY;
+    };
+    const Origin cases[] = {
+        {"-50, -50), Point2D(50, 50", CENTRE, -50, -50}, {"0, 0), Point2D(100, 50", BLC, 0, 0},
+        {"-100, 0), Point2D(0, 50", BRC, -100, 0},       {"-100, -50), Point2D(0, 0", TRC, -100, -50},
+        {"0, -50), Point2D(100, 0", TLC, 0, -50},        {"10, 10), Point2D(40, 30", BLC, 10, 10}};
+    for (const Origin& c : cases) {
+        const QByteArray chunk = QByteArray("assert(CreateNewDocument('Novo', Box2D(Point2D(") + c.bounds +
+                                 ")), 12, true, false)) local m = MaterialBlock() "
+                                 "assert(m.ZOrigin == MaterialBlock.Z_BOTTOM and m.Thickness == 12 and m.InMM) "
+                                 "local b = CadDocument():GetBounds() "
+                                 "assert(b.MinX == " +
+                                 QByteArray::number(c.minX) + " and b.MinY == " + QByteArray::number(c.minY) +
+                                 ") assert(m.XYOrigin == " + QByteArray::number(c.code) + ")";
+        EXPECT_EQ(Run(chunk.constData()), QString()) << c.bounds;
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->GetTitle(), QStringLiteral("Novo"));
+        CloseJob();
+    }
+}
+
+TEST_F(LuaNewDocument, RefusedWithAJobOpenOrBadSizes)
+{
+    EXPECT_EQ(Run("local b = Box2D(Point2D(0, 0), Point2D(10, 10)) "
+                  "assert(not CreateNewDocument('x', b, 0, true, true)) "
+                  "assert(not CreateNewDocument('x', b, 0/0, true, true)) "
+                  "assert(not CreateNewDocument('x', Box2D(), 5, true, true)) "
+                  "assert(not CreateNewDocument('x', Box2D(Point2D(0, 0), Point2D(10, 0)), 5, true, true))"),
+              QString());
+    EXPECT_FALSE(doc);
+    EXPECT_EQ(Run("assert(CreateNewDocument('Um', Box2D(Point2D(0, 0), Point2D(10, 10)), 5, false, true)) "
+                  "assert(MaterialBlock().ZOrigin == MaterialBlock.Z_TOP and not MaterialBlock().InMM) "
+                  "assert(not CreateNewDocument('Dois', Box2D(Point2D(0, 0), Point2D(20, 20)), 5, true, true)) "
+                  "assert(CadDocument().Width == 10)"),
+              QString());
+    EXPECT_EQ(doc->GetTitle(), QStringLiteral("Um"));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 // the script fails, 2 for bad arguments.
 
 #include "app/KorvaneCadDoc.h"
+#include "app/KorvaneStrategyHost.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcSelectionList.h"
@@ -21,6 +22,7 @@
 #include "geometry/vdContourFixture.h"
 #include "geometry/vdContourGroup.h"
 #include "luabindings/luaBindingSupport.h"
+#include "luabindings/luaNewDocument.h"
 #include "machining/mcToolpathManager.h"
 #include "scripting/KorvaneScriptInterface.h"
 #include "scripting/luaScriptEngine.h"
@@ -44,6 +46,20 @@ const kfxCommand s_lua("lua",
                        RunLua);
 
 KorvaneCadDoc* g_document = nullptr;
+kfxJobSession* g_session = nullptr;
+KorvaneStrategyHost* g_host = nullptr;
+
+// A script's CreateNewDocument while no job is open: the session's job made new with the pending request.
+bool MakeNewDocument()
+{
+    if (!g_session || g_document)
+        return false;
+    g_session->Doc().OnNewDocument();
+    g_document = &g_session->Doc();
+    if (g_host)
+        g_host->SetCadDoc(g_document);
+    return true;
+}
 
 KorvaneCadDoc* OpenDocument()
 {
@@ -217,9 +233,17 @@ int RunLua(const QStringList& args)
     KorvaneCadDoc* const open = o.noJob ? nullptr : &doc;
     g_document = open;
     luaSetDocumentSource(&OpenDocument);
+    g_session = &session;
+    luaSetNewDocumentRunner(&MakeNewDocument);
     QJsonArray printed;
     g_printed = &printed;
     QString result;
+    // The calculators a script calls see the job as in the program.
+    KorvaneStrategyHost host;
+    host.SetCadDoc(open);
+    StrategyHost* const previousHost = &GetStrategyHost();
+    SetStrategyHost(&host);
+    g_host = &host;
     {
         KorvaneScriptInterface application;
         luaScriptEngine engine;
@@ -227,8 +251,14 @@ int RunLua(const QStringList& args)
             lua_register(engine.GetLuaState(), "print", &CollectPrint);
         engine.RunScriptFile(result, o.script);
     }
+    g_host = nullptr;
+    SetStrategyHost(previousHost == &host ? nullptr : previousHost);
     g_printed = nullptr;
+    luaSetNewDocumentRunner(nullptr);
+    g_session = nullptr;
     luaSetDocumentSource(nullptr);
+    // The job the script leaves: the one it ran on, or the one its CreateNewDocument made.
+    KorvaneCadDoc* const left = g_document;
     g_document = nullptr;
 
     QString error;
@@ -243,8 +273,8 @@ int RunLua(const QStringList& args)
     root[QStringLiteral("status")] = result;
     root[QStringLiteral("printed")] = printed;
     root[QStringLiteral("messages")] = kfxMessageList(messages, true);
-    root[QStringLiteral("layers")] = LayerList(open);
-    root[QStringLiteral("selected")] = open ? open->GetSelection()->GetCount() : 0;
+    root[QStringLiteral("layers")] = LayerList(left);
+    root[QStringLiteral("selected")] = left ? left->GetSelection()->GetCount() : 0;
     root[QStringLiteral("toolpaths")] = kfxToolpathList(false);
     return kfxPrintJson(QJsonDocument(root));
 }
