@@ -4,8 +4,9 @@
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneDocScriptExchange.h"
-#include "app/KorvaneDocScriptTrace.h"
+#include "app/KorvaneDocScriptModels.h"
 #include "app/KorvaneDocScriptText.h"
+#include "app/KorvaneDocScriptTrace.h"
 #include "app/KorvaneNewDocumentRequest.h"
 #include "drawing/txtBlock.h"
 #include "drawing/txtTtfFont.h"
@@ -93,6 +94,7 @@ public:
         m_doc->AddView(&m_view);
         m_doc->OnNewDocument();
         m_text = std::make_unique<KorvaneDocScriptText>(m_doc.get());
+        m_models = std::make_unique<KorvaneDocScriptModels>(m_doc.get(), [this](const QString& n) { return Path(n); });
         NumberNewObjects();
         m_trace = std::make_unique<KorvaneDocScriptTrace>(
             m_doc.get(), [this](const QString& problem) { Fail(problem); }, [this](const QString& n) { return Path(n); });
@@ -106,6 +108,7 @@ public:
         m_joinForm.reset();
         m_mirrorForm.reset();
         m_text.reset();
+        m_models.reset();
         m_doc->RemoveView(&m_view);
         m_doc.reset();
     }
@@ -149,6 +152,7 @@ private:
     std::unique_ptr<MirrorForm> m_mirrorForm;
     std::unique_ptr<KorvaneDocScriptTrace> m_trace; // the image and curve-fitting steps
     std::unique_ptr<KorvaneDocScriptText> m_text;
+    std::unique_ptr<KorvaneDocScriptModels> m_models;
 };
 
 QString ScriptRun::Path(const QString& name) const
@@ -423,7 +427,11 @@ void ScriptRun::Step(int line, const QString& text)
 
     vcCadLayerManager* layers = m_doc->GetLayerManager();
     QJsonValue result = QJsonValue::Null;
-    if (command == QLatin1String("layer")) {
+    if (KorvaneDocScriptModels::IsStep(words)) {
+        QString problem;
+        if (!m_models->Step(words, restAfter(1), &result, &problem))
+            Fail(problem);
+    } else if (command == QLatin1String("layer")) {
         const QString name = restAfter(1);
         if (name.isEmpty())
             Fail(QStringLiteral("a layer needs a name"));

@@ -58,6 +58,8 @@ public:
     bool PurgeUnusedRecords();
     // Removes the record and gives its node to the caller; null without record.
     cmObjectNode* TakeRecordNode(const UUID& id);
+    // Appends a record read elsewhere (older manager files kept the records after the tree).
+    void AdoptRecord(std::unique_ptr<kmmObjectNode> record) { m_records.push_back(std::move(record)); }
     // Re-parents misplaced children and corrects use counts; true when the tree was consistent.
     bool ValidateRecords();
 
