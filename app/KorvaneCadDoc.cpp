@@ -1,12 +1,17 @@
 #include "app/KorvaneCadDoc.h"
 
+#include "app/KorvaneComponentBridge.h"
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
+#include "app/KorvaneModelManager.h"
+#include "app/KorvaneModelUpdateLock.h"
 #include "app/KorvaneNewDocumentRequest.h"
 #include "app/KorvaneSubsystemHooks.h"
 #include "drawing/txtBlock.h"
+#include "drawing/umComponentModelManager.h"
 #include "drawing/umUndoRedoState.h"
 #include "drawing/vcCadLayer.h"
+#include "drawing/vcCadModelPreviewTree.h"
 #include "drawing/vcCadObject.h"
 #include "drawing/vcCadToolpathPreview.h"
 #include "drawing/veEntityGroup.h"
@@ -79,6 +84,10 @@ KorvaneCadDoc::KorvaneCadDoc(KorvaneDocFrame* frame)
 
     m_guides = std::make_unique<vcGuideLineManager>();
     m_snapGrid = std::make_unique<vcSnapGrid>();
+    m_componentBridge = std::make_unique<KorvaneComponentBridge>(*this);
+    SetModelManager(std::make_unique<KorvaneModelManager>());
+    umSetComponentModelManager(m_componentBridge.get());
+    vcCadModelPreviewTree::SetCurrent(m_componentBridge.get());
     m_frame->UpdateStatusBar();
 
     SetNoteDialogRect(-1, -1, -1, -1);
@@ -111,7 +120,31 @@ KorvaneCadDoc::~KorvaneCadDoc()
     KorvaneGetSubsystemHooks().DropMaterialBlockDrawableBox();
     m_frame->EmptyDrawingToolbox();
     m_frame->SetFrameStartupMode(true);
+    // The model manager outlives the layers, whose component previews take their nodes out of its tree.
+    m_models.reset();
+    if (umGetComponentModelManager() == m_componentBridge.get())
+        umSetComponentModelManager(nullptr);
+    if (vcCadModelPreviewTree::Current() == m_componentBridge.get())
+        vcCadModelPreviewTree::SetCurrent(nullptr);
     // The members follow in reverse order: the undo states, the tools, then the monitor leaves the manager.
+}
+
+void KorvaneCadDoc::SetModelManager(std::unique_ptr<KorvaneModelManager> manager)
+{
+    m_models = std::move(manager);
+    if (m_models)
+        m_models->SetDocument(this);
+}
+
+bool KorvaneCadDoc::HasSimulation() const
+{
+    return m_models && m_models->HasSimulation();
+}
+
+void KorvaneCadDoc::DeleteSimulation()
+{
+    if (m_models)
+        m_models->DeleteSimulation();
 }
 
 void KorvaneCadDoc::Serialize(fwArchive&)
@@ -288,10 +321,14 @@ void KorvaneCadDoc::UndoOrRedo(bool undo)
     // The selection is taken apart first and the objects that still exist are selected again afterwards.
     veEntityGroup selected(this, false);
     ClearSelection();
-    if (undo)
-        m_undo.Undo(this);
-    else
-        m_undo.Redo(this);
+    {
+        // The component states rebuild the composite once, after the whole state.
+        KorvaneModelUpdateLock rebuild(m_models.get(), true, true);
+        if (undo)
+            m_undo.Undo(this);
+        else
+            m_undo.Redo(this);
+    }
     selected.SelectInDocument(this, true);
     RedrawAllViews();
     if (vcCadTool* tool = GetCurrentTool())
@@ -412,6 +449,7 @@ void KorvaneCadDoc::ZoomToJob(double margin)
 
 void KorvaneCadDoc::TransformAllObjects(const geMatrix3& m)
 {
+    KorvaneModelUpdateLock rebuild(m_models.get(), true, true);
     for (POSITION pos = m_layers.GetHeadPosition(); pos;) {
         vcCadLayer* layer = vcCadLayerManager::GetNext(pos);
         for (POSITION o = layer->GetObjects().GetHeadPosition(); o;)

@@ -35,7 +35,9 @@
 #include <vector>
 
 class KorvaneCadDoc;
+class KorvaneComponentBridge;
 class KorvaneDocFrame;
+class KorvaneModelManager;
 class fwArchive;
 struct fwRuntimeClass;
 class gePoint2;
@@ -130,6 +132,14 @@ public:
     // Null while the document is torn down.
     vcGuideLineManager* GetGuideManager() override { return m_guides.get(); }
     vcSnapGrid* GetSnapGrid() override { return m_snapGrid.get(); }
+    // The job's model manager (components, composite, working and simulation models); null only after a job file
+    // whose model stream held none.
+    KorvaneModelManager* GetModelManager() const { return m_models.get(); }
+    // Takes the manager (null allowed) in place of the present one, which is deleted.
+    void SetModelManager(std::unique_ptr<KorvaneModelManager> manager);
+    // Whether the model manager holds a simulation model / deletes the simulation models.
+    bool HasSimulation() const;
+    void DeleteSimulation();
     vcCadToolManager* GetToolManager() override { return &m_tools; }
     geBox2 GetJobBounds() override;
     // The table of the application's machine; no table without a machine.
@@ -210,9 +220,6 @@ public:
     void ZoomToJob(double margin);
     void TransformAllObjects(const geMatrix3& m);
     bool IsMaterialBlockDefined() const;
-    // Without a model manager (it comes with the component models) there is no simulation to have or delete.
-    bool HasSimulation() const { return false; }
-    void DeleteSimulation() {}
     void GetFadeRange(int* min, int* max) const;
     int GetDefaultFade() const { return kDefaultFade; }
     // A component preview changed: the model manager's handler for it does nothing.
@@ -432,6 +439,8 @@ private:
     vcCadLayerManager m_layers;
     std::unique_ptr<vcGuideLineManager> m_guides;
     std::unique_ptr<vcSnapGrid> m_snapGrid;
+    std::unique_ptr<KorvaneModelManager> m_models;
+    std::unique_ptr<KorvaneComponentBridge> m_componentBridge;
     vcCadToolManager m_tools;
     vcSelectionList m_selection;
     SelectionFollower m_selectionFollower{this};

@@ -4,10 +4,12 @@
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneDocScriptExchange.h"
+#include "app/KorvaneDocScriptModels.h"
 #include "app/KorvaneDocScriptNest.h"
 #include "app/KorvaneDocScriptPlate.h"
 #include "app/KorvaneDocScriptTrace.h"
 #include "app/KorvaneDocScriptText.h"
+#include "app/KorvaneDocScriptTrace.h"
 #include "app/KorvaneNewDocumentRequest.h"
 #include "drawing/txtBlock.h"
 #include "drawing/txtTtfFont.h"
@@ -96,6 +98,7 @@ public:
         m_doc->OnNewDocument();
         m_text = std::make_unique<KorvaneDocScriptText>(m_doc.get());
         m_text->SetFolder(folder);
+        m_models = std::make_unique<KorvaneDocScriptModels>(m_doc.get(), [this](const QString& n) { return Path(n); });
         NumberNewObjects();
         m_plate = std::make_unique<KorvaneDocScriptPlate>(m_doc.get(), [this](const QString& n) { return Path(n); });
         m_nest = std::make_unique<KorvaneDocScriptNest>(m_doc.get());
@@ -113,6 +116,7 @@ public:
         m_joinForm.reset();
         m_mirrorForm.reset();
         m_text.reset();
+        m_models.reset();
         m_doc->RemoveView(&m_view);
         m_doc.reset();
     }
@@ -160,6 +164,7 @@ private:
     std::unique_ptr<KorvaneDocScriptNest> m_nest;   // the nesting steps
     std::unique_ptr<KorvaneDocScriptText> m_text;
     std::unique_ptr<KorvaneDocScriptPlate> m_plate;
+    std::unique_ptr<KorvaneDocScriptModels> m_models;
 };
 
 QString ScriptRun::Path(const QString& name) const
@@ -443,7 +448,11 @@ void ScriptRun::Step(int line, const QString& text)
 
     vcCadLayerManager* layers = m_doc->GetLayerManager();
     QJsonValue result = QJsonValue::Null;
-    if (command == QLatin1String("layer")) {
+    if (KorvaneDocScriptModels::IsStep(words)) {
+        QString problem;
+        if (!m_models->Step(words, restAfter(1), &result, &problem))
+            Fail(problem);
+    } else if (command == QLatin1String("layer")) {
         const QString name = restAfter(1);
         if (name.isEmpty())
             Fail(QStringLiteral("a layer needs a name"));

@@ -28,7 +28,9 @@
 //                                        its copy box ticked with "copy"
 //     undo | redo
 //     clip-save, clip-load, clip-text, export, import-image   see KorvaneDocScriptExchange.h
-//     plate, text-at, save                                   see KorvaneDocScriptPlate.h
+//     plate, text-at                                         see KorvaneDocScriptPlate.h
+//     component, group-components, ungroup-components, lock, release, simulate, heights, composite, save,
+//     models                             see KorvaneDocScriptModels.h ("lock" alone; "lock NAME" is the layer's)
 // New top-level objects other than previews take the numbers #1, #2, ... in layer and drawing order after each
 // step. Each step's state holds the selection (object numbers in selection order) and the current tool; the
 // final objects their UUID, box and contour fixture text (a vector's, a group's vectors' in order, else null). Files

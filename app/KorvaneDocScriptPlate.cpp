@@ -1,7 +1,6 @@
 #include "app/KorvaneDocScriptPlate.h"
 
 #include "app/KorvaneCadDoc.h"
-#include "app/KorvaneJobFile.h"
 #include "drawing/txtAutoLayoutData.h"
 #include "drawing/txtBlock.h"
 #include "drawing/txtKorvaneFontInfo.h"
@@ -97,8 +96,6 @@ bool KorvaneDocScriptPlate::Step(const QStringList& words, QJsonValue* result, Q
         return PlateStep(words, result, problem);
     if (command == QLatin1String("text-at"))
         return TextAt(words, problem);
-    if (command == QLatin1String("save"))
-        return Save(words, problem);
     if (command == QLatin1String("close-form"))
         CloseForm();
     *handled = false;
@@ -340,20 +337,6 @@ bool KorvaneDocScriptPlate::TextAt(const QStringList& words, QString* problem)
     if (!layer || !layer->AddObject(block, true)) {
         delete block;
         *problem = QStringLiteral("no active layer");
-        return false;
-    }
-    return true;
-}
-
-bool KorvaneDocScriptPlate::Save(const QStringList& words, QString* problem)
-{
-    if (words.size() != 2) {
-        *problem = QStringLiteral("save OUT");
-        return false;
-    }
-    KorvaneJobFile job(*m_doc);
-    if (!job.WriteDocumentFile(m_path(words[1]))) {
-        *problem = QStringLiteral("the job could not be written to \"%1\"").arg(words[1]);
         return false;
     }
     return true;

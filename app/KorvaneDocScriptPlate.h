@@ -15,7 +15,7 @@
 //     text-at FILE X Y H [ttf=FONT]      a text block of FILE's text (UTF-8) made by the text layout settings at
 //                                        the anchor (X, Y), height H, in the TrueType font file or the first
 //                                        single-line font
-//     save OUT                           the job written as File Save writes it
+//     (the job is saved with the models' "save JOB" step)
 
 #include <QJsonValue>
 #include <QString>
@@ -42,7 +42,6 @@ public:
 private:
     bool PlateStep(const QStringList& words, QJsonValue* result, QString* problem);
     bool TextAt(const QStringList& words, QString* problem);
-    bool Save(const QStringList& words, QString* problem);
 
     KorvaneCadDoc* m_doc;
     PathFn m_path;

@@ -2,6 +2,7 @@
 
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneDocFrame.h"
+#include "app/KorvaneModelManager.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpathManager.h"
@@ -32,6 +33,8 @@ constexpr uint32_t kCreateFileMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_R
 constexpr uint32_t kWriteMode = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 constexpr uint32_t kReadMode = STGM_SHARE_EXCLUSIVE | STGM_READ;
 constexpr unsigned kJobMessageStyle = MB_USERICON;
+// The version of the stream "ObjectData" (the model manager).
+constexpr int32_t kModelObjectsVersion = 1;
 const char* const kPemmardMessage = "This program does not support loading data from Pemmard files";
 
 // Whether the current storage holds a child of that name (compared without regard to case, as the file does).
@@ -319,10 +322,10 @@ bool KorvaneJobFile::WriteModelObjects(utSSFile& file, const QString& path)
         Report(nullptr, path, kWriteFailedString, 108);
         return false;
     }
-    // This program has no model manager yet: the reference is null.
-    if (!RunArchive(stream, fwArchive::store, [](fwArchive& ar) {
-            ar << int32_t(1);
-            ar.WriteObject(nullptr);
+    KorvaneModelManager* manager = m_doc.GetModelManager();
+    if (!RunArchive(stream, fwArchive::store, [manager](fwArchive& ar) {
+            ar << int32_t(kModelObjectsVersion);
+            ar.WriteObject(manager);
         })) {
         Report(nullptr, path, kWriteFailedString, 109);
         return false;
@@ -503,19 +506,23 @@ bool KorvaneJobFile::ReadModelObjects(utSSFile& file, const QString& path, const
         Report(&info, path, kReadFailedString, 501);
         return false;
     }
-    // This program has no model manager yet: only the null reference can be read.
-    const bool read = RunArchive(stream, fwArchive::load, [](fwArchive& ar) {
-        if (ar.ReadInt32() > 1)
+    // The present manager goes before the new one is read; a failure leaves the job without one.
+    m_doc.SetModelManager(nullptr);
+    std::unique_ptr<KorvaneModelManager> manager;
+    const bool read = RunArchive(stream, fwArchive::load, [&manager](fwArchive& ar) {
+        if (ar.ReadInt32() > kModelObjectsVersion)
             throw fwTextException("KorvaneCadDoc::ReadModelObjects - wrong version");
-        uint16_t tag = 0;
-        ar >> tag;
-        if (tag != 0)
-            throw fwTextException("KorvaneCadDoc::ReadModelObjects - no model manager in this program");
+        manager.reset(ar.ReadObjectOf<KorvaneModelManager>());
+        if (manager && !ar.LastObjectWasNew())
+            throw fwTextException("KorvaneCadDoc::ReadModelObjects - damaged model stream");
     });
     if (!read) {
         Report(&info, path, kReadFailedString, 502);
         return false;
     }
+    if (manager)
+        manager->ValidateRecords();
+    m_doc.SetModelManager(std::move(manager));
     file.CloseStorage();
     return true;
 }
@@ -558,7 +565,8 @@ bool KorvaneJobFile::ReadDocumentFile(const QString& path)
             frame->SimulateToolpath();
         m_doc.PostCommand(int(KorvaneCadDoc::kShow3dViewCommand));
     }
-    // The composite model is rebuilt once the model manager exists; there is none yet.
+    if (KorvaneModelManager* manager = m_doc.GetModelManager())
+        manager->UpdateCompositeModel(false, false);
     m_doc.PostCommand(int(KorvaneCadDoc::kDocumentNameCommand));
     m_doc.PostCommand(int(KorvaneCadDoc::kShow2dViewCommand));
     m_doc.SetModifiedFlag(false);

@@ -2,14 +2,16 @@
 
 #include "app/KorvaneAppDefaults.h"
 #include "app/KorvaneCadDoc.h"
+#include "app/KorvaneModelManager.h"
 #include "drawing/txtBlock.h"
-#include "drawing/vcSelectionList.h"
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcCadToolpathPreview.h"
+#include "drawing/vcSelectionList.h"
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContourGroup.h"
 #include "strategies/SimulationModel.h"
 #include "util/utUnits.h"
+#include "view3d/rlfDrawableRelief.h"
 
 std::unique_ptr<veEntityGroup> KorvaneCalculatorDocument::GetSelectionGroup()
 {
@@ -222,6 +224,21 @@ KorvaneCadDoc* KorvaneStrategyHost::GetCadDoc() const
 CalculatorDocument* KorvaneStrategyHost::GetDocument()
 {
     return m_document.get();
+}
+
+cmMeshModel* KorvaneStrategyHost::GetCompositeModel()
+{
+    KorvaneCadDoc* doc = GetCadDoc();
+    KorvaneModelManager* manager = doc ? doc->GetModelManager() : nullptr;
+    cmMeshModel* composite = manager ? manager->GetCompositeModel() : nullptr;
+    return composite && composite->HasTiles() && !composite->IsEmpty() ? composite : nullptr;
+}
+
+SimulationModelStore* KorvaneStrategyHost::GetSimulationStore()
+{
+    KorvaneCadDoc* doc = GetCadDoc();
+    KorvaneModelManager* manager = doc ? doc->GetModelManager() : nullptr;
+    return manager ? &manager->GetSimulationStore() : nullptr;
 }
 
 bool KorvaneStrategyHost::GetCreate2dToolpathPreviews()

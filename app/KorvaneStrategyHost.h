@@ -64,6 +64,8 @@ public:
     KorvaneCadDoc* GetCadDoc() const;
 
     CalculatorDocument* GetDocument() override;
+    cmMeshModel* GetCompositeModel() override;
+    SimulationModelStore* GetSimulationStore() override;
     bool GetCreate2dToolpathPreviews() override;
     bool GetSwapTo3dWhenCalcToolpath() override;
 

@@ -17,17 +17,12 @@
 
 namespace {
 
-struct SimulationModels
-{
-    std::unique_ptr<rlfDrawableRelief> model;
-    std::unique_ptr<cmMeshModel> copy;
-    // The job the models were made for and its block at that time.
-    const CalculatorDocument* document = nullptr;
-    geBox3 block;
-};
+using SimulationModels = SimulationModelStore;
 
 SimulationModels& Models()
 {
+    if (SimulationModelStore* store = GetStrategyHost().GetSimulationStore())
+        return *store;
     static SimulationModels models;
     return models;
 }
@@ -131,9 +126,18 @@ bool CreateSimulationModel()
     return true;
 }
 
+void FreeSimulationStore(SimulationModelStore& store)
+{
+    FreeModels(store);
+}
+
 void SetSimulationModel(std::unique_ptr<rlfDrawableRelief> model)
 {
-    SimulationModels& m = Models();
+    StoreSimulationModel(Models(), std::move(model));
+}
+
+void StoreSimulationModel(SimulationModelStore& m, std::unique_ptr<rlfDrawableRelief> model)
+{
     FreeModels(m);
     if (!model)
         return;

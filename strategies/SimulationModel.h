@@ -8,11 +8,29 @@
 //
 // User-interface thread only.
 
+#include "geometry/geBox3.h"
+
 #include <memory>
 
+class CalculatorDocument;
 class cmMeshModel;
-class geBox3;
 class rlfDrawableRelief;
+
+// The simulation models of a job and what they were made for. The application keeps them in the job's model
+// manager (StrategyHost::GetSimulationStore); without one a process-wide store stands in.
+struct SimulationModelStore
+{
+    std::unique_ptr<rlfDrawableRelief> model;
+    std::unique_ptr<cmMeshModel> copy;
+    // The job the models were made for and its block at that time.
+    const CalculatorDocument* document = nullptr;
+    geBox3 block;
+};
+
+// Frees the store's models (the model leaves the 3D drawable list) and the simulation textures.
+void FreeSimulationStore(SimulationModelStore& store);
+// The store takes `model` (shown in the 3D drawable list) for the open job, in place of its old models.
+void StoreSimulationModel(SimulationModelStore& store, std::unique_ptr<rlfDrawableRelief> model);
 
 // The grid of a height model over the job's material block: `box` becomes the block's box grown in X and Y by a
 // margin, `cellsX` and `cellsY` the cell counts. Square cells of size c = W / sqrt(budget x W / H), the budget

@@ -7,6 +7,7 @@
 #include "platform/fw/fwGuid.h"
 
 class CalculatorDocument;
+struct SimulationModelStore;
 class cmMeshModel;
 class mcToolpath;
 class utTaskPanelDlg;
@@ -24,6 +25,8 @@ public:
     // The open job's composite component model, onto which toolpaths are projected when their records ask for
     // it; null without a job or while the job has no component model (no projection then).
     virtual cmMeshModel* GetCompositeModel() { return nullptr; }
+    // Where the open job keeps its simulation models (its model manager); null: a process-wide store.
+    virtual SimulationModelStore* GetSimulationStore() { return nullptr; }
 
     // --- application defaults ---------------------------------------------------------------------------------
     // "Create2dToolpathPreviews": whether a calculation from a form makes the toolpath's 2D preview.

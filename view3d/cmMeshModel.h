@@ -101,6 +101,12 @@ public:
         InvalidateZRange();
         m_tiles[(iy >> kTileShift) * m_tilesX + (ix >> kTileShift)].SetHeight(ix & kTileMask, iy & kTileMask, z);
     }
+    // The same write without forgetting the cached range: for loops that invalidate it once before they write
+    // (threads writing cells of different tiles at once must not all touch the cache).
+    void SetHeightKeepRange(int ix, int iy, float z)
+    {
+        m_tiles[(iy >> kTileShift) * m_tilesX + (ix >> kTileShift)].SetHeight(ix & kTileMask, iy & kTileMask, z);
+    }
     // The column or row of a world coordinate (the 16.16 fixed-point floor); not range-checked.
     int GetCellX(double x) const { return cmFastFloor((x - m_originX) / m_cellSizeX); }
     int GetCellY(double y) const { return cmFastFloor((y - m_originY) / m_cellSizeY); }

@@ -187,7 +187,9 @@ print(json.dumps(out))
     // The version record ends with the tag -10, layout 2, reserved 0 and "5.504  ".
     EXPECT_TRUE(found["version"].toString().endsWith("f6ffffff0200000000000000fffeff0735002e0035003000340020002000"))
         << found["version"].toString().toStdString();
-    EXPECT_EQ(found["model"].toString(), "010000000000"); // version 1, null model manager
+    // Version 1, then the model manager as a new object of its class.
+    EXPECT_TRUE(found["model"].toString().startsWith("01000000ffff010013004b6f7276616e654d6f64656c4d616e61676572"))
+        << found["model"].toString().left(80).toStdString();
     // The storages stand in the directory in the writing order.
     EXPECT_EQ(found["root"].toArray(), (QJsonArray{"VersionData", "VectorData", "ModelObjects", "Toolpaths"}));
 

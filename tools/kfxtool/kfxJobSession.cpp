@@ -1,5 +1,6 @@
 #include "tools/kfxtool/kfxJobSession.h"
 
+#include "app/KorvaneDocScriptModels.h"
 #include "drawing/vcCadLayer.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpath.h"
@@ -152,7 +153,7 @@ QJsonObject kfxJobSession::Dump() const
     grid[QStringLiteral("spacing")] = vcSnapGrid::GetSpacing();
     root[QStringLiteral("snapGrid")] = grid;
     root[QStringLiteral("layers")] = Layers();
-    root[QStringLiteral("modelManager")] = false;
+    root[QStringLiteral("modelManager")] = KorvaneDescribeModels(m_doc->GetModelManager());
     root[QStringLiteral("toolpaths")] = Toolpaths();
 
     const mcToolpathPosData& setup = ToolpathPosDataRecord();

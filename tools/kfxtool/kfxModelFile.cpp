@@ -34,6 +34,18 @@ std::unique_ptr<cmMeshModel> kfxReadModelFile(const QString& path, QString& erro
     return model;
 }
 
+bool kfxWriteFileBytes(const QString& path, const std::vector<uint8_t>& data, QString& error)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) != qint64(data.size()) ||
+        !out.commit()) {
+        error = QStringLiteral("\"%1\" cannot be written").arg(path);
+        return false;
+    }
+    return true;
+}
+
 bool kfxWriteModelFile(const cmMeshModel& model, const QString& path, QString& error)
 {
     std::vector<uint8_t> data;
@@ -49,14 +61,7 @@ bool kfxWriteModelFile(const cmMeshModel& model, const QString& path, QString& e
         error = QString::fromStdString(e.what());
         return false;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) != qint64(data.size()) ||
-        !out.commit()) {
-        error = QStringLiteral("\"%1\" cannot be written").arg(path);
-        return false;
-    }
-    return true;
+    return kfxWriteFileBytes(path, data, error);
 }
 
 bool kfxBindToolToModelFile(const QString& spec, const QString& path, std::unique_ptr<mcTool>& tool,

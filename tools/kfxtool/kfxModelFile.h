@@ -4,13 +4,17 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class cmMeshModel;
 class mcTool;
 
 // The model of the file, or null with `error` set (a missing file, a damaged block).
 std::unique_ptr<cmMeshModel> kfxReadModelFile(const QString& path, QString& error);
+// Writes the bytes to the file (complete or not at all); false with `error` set.
+bool kfxWriteFileBytes(const QString& path, const std::vector<uint8_t>& data, QString& error);
 // Writes the model's block to the file (complete or not at all); false with `error` set.
 bool kfxWriteModelFile(const cmMeshModel& model, const QString& path, QString& error);
 // The tool of a spec bound to the model of a file (millimetres, the outside height minus the model's base
