@@ -220,9 +220,9 @@ bool KorvaneDocScriptPlate::PlateStep(const QStringList& words, QJsonValue* resu
     }
     Tick(d.GetDlgItem(Dlg::IDC_CREATE_TOOLPATHS), toolpaths);
     auto* list = qobject_cast<QTableWidget*>(d.GetDlgItem(Dlg::IDC_VARIABLES));
-    for (const QString& spec : variables) {
-        const QString name = spec.section(QLatin1Char(':'), 0, 0);
-        const QString how = spec.section(QLatin1Char(':'), 1);
+    for (const QString& setting : variables) {
+        const QString name = setting.section(QLatin1Char(':'), 0, 0);
+        const QString how = setting.section(QLatin1Char(':'), 1);
         int row = -1;
         for (int r = 0; r < list->rowCount(); ++r)
             if (list->item(r, 0)->text() == name)
@@ -264,7 +264,7 @@ bool KorvaneDocScriptPlate::PlateStep(const QStringList& words, QJsonValue* resu
             qobject_cast<QLineEdit*>(d.GetDlgItem(Dlg::IDC_DIGITS))->setText(parts[0]);
             qobject_cast<QLineEdit*>(d.GetDlgItem(Dlg::IDC_DECIMALS))->setText(parts[1]);
         } else {
-            *problem = QStringLiteral("unknown variable setting \"%1\"").arg(spec);
+            *problem = QStringLiteral("unknown variable setting \"%1\"").arg(setting);
             return false;
         }
     }

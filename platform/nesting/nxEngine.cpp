@@ -248,15 +248,15 @@ struct Item
 
 struct Placed
 {
-    int sheet = -1; // -1: left out
-    int spec = 0;   // the kind of that sheet
+    int sheet = -1;    // -1: left out
+    int sheetKind = 0; // the kind of that sheet
     int orientation = 0;
     IntPoint t;
 };
 
 struct OpenSheet
 {
-    int spec = 0;
+    int sheetKind = 0;
     std::vector<std::pair<int, IntPoint>> parts; // global orientation index, translation
     cInt extent = 0;                             // farthest fit-shape extent along the direction
 };
@@ -291,11 +291,11 @@ private:
     bool Prepare(std::string* problem);
     int GlobalOrientation(int part, int k) const { return m_firstOrientation[size_t(part)] + k; }
     const Paths& Nfp(int fixed, int moving);
-    const Paths& Ifp(int spec, int orientation);
+    const Paths& Ifp(int sheetKind, int orientation);
     // The best position of the orientation on an open sheet (false when none).
     bool BestOn(const OpenSheet& sheet, int orientation, IntPoint* t, std::pair<cInt, cInt>* key);
     std::pair<cInt, cInt> Key(const SheetInfo& s, const Box& b, bool alongY, int corner, IntPoint t) const;
-    cInt Extent(int spec, int orientation, IntPoint t) const;
+    cInt Extent(int sheetKind, int orientation, IntPoint t) const;
     // Places items[from..] after the kept placements[0..from); false when the deadline passed or (first layout)
     // the progress callback cancelled.
     bool Build(const std::vector<Item>& items, std::vector<Placed>& placements, size_t from, bool first,
@@ -303,7 +303,7 @@ private:
     Score ScoreOf(const std::vector<Placed>& placements) const;
     std::vector<OpenSheet> Replay(const std::vector<Item>& items, const std::vector<Placed>& placements,
                                   size_t count) const;
-    bool SheetLeft(const std::vector<OpenSheet>& open, int spec) const;
+    bool SheetLeft(const std::vector<OpenSheet>& open, int sheetKind) const;
     nxLayout LayoutOf(const std::vector<Item>& items, const std::vector<Placed>& placements) const;
 
     const std::vector<nxPart>& m_parts;
@@ -421,12 +421,12 @@ const Paths& Engine::Nfp(int fixed, int moving)
     return it->second;
 }
 
-const Paths& Engine::Ifp(int spec, int orientation)
+const Paths& Engine::Ifp(int sheetKind, int orientation)
 {
-    auto [it, added] = m_ifp.try_emplace(PairKey(spec, orientation));
+    auto [it, added] = m_ifp.try_emplace(PairKey(sheetKind, orientation));
     if (!added)
         return it->second;
-    const SheetInfo& s = m_sheetInfo[size_t(spec)];
+    const SheetInfo& s = m_sheetInfo[size_t(sheetKind)];
     const Orientation& o = m_orient[size_t(orientation)];
     if (!s.usable || o.fit.empty())
         return it->second;
@@ -463,11 +463,11 @@ std::pair<cInt, cInt> Engine::Key(const SheetInfo& s, const Box& b, bool alongY,
     return alongY ? std::make_pair(ey, ex) : std::make_pair(ex, ey);
 }
 
-cInt Engine::Extent(int spec, int orientation, IntPoint t) const
+cInt Engine::Extent(int sheetKind, int orientation, IntPoint t) const
 {
     // The far edge along the direction, whatever the placement rule.
-    const nxSheet& sheet = m_sheets[size_t(spec)];
-    const SheetInfo& s = m_sheetInfo[size_t(spec)];
+    const nxSheet& sheet = m_sheets[size_t(sheetKind)];
+    const SheetInfo& s = m_sheetInfo[size_t(sheetKind)];
     const Box& b = m_orient[size_t(orientation)].fitBox;
     if (sheet.alongY) {
         const bool fromBottom = sheet.corner == nxCorner::kLowerLeft || sheet.corner == nxCorner::kLowerRight;
@@ -479,11 +479,11 @@ cInt Engine::Extent(int spec, int orientation, IntPoint t) const
 
 bool Engine::BestOn(const OpenSheet& sheet, int orientation, IntPoint* t, std::pair<cInt, cInt>* key)
 {
-    const Paths& ifp = Ifp(sheet.spec, orientation);
+    const Paths& ifp = Ifp(sheet.sheetKind, orientation);
     if (ifp.empty())
         return false;
-    const nxSheet& spec = m_sheets[size_t(sheet.spec)];
-    const SheetInfo& info = m_sheetInfo[size_t(sheet.spec)];
+    const nxSheet& sheetKind = m_sheets[size_t(sheet.sheetKind)];
+    const SheetInfo& info = m_sheetInfo[size_t(sheet.sheetKind)];
     const Box& box = m_orient[size_t(orientation)].fitBox;
     Paths feasible;
     // A single point: the part fits the sheet exactly; it is free when no placed part's no-fit polygon holds it.
@@ -520,7 +520,7 @@ bool Engine::BestOn(const OpenSheet& sheet, int orientation, IntPoint* t, std::p
     bool found = false;
     for (const Path& p : feasible)
         for (const IntPoint& q : p) {
-            const auto k = Key(info, box, spec.alongY, spec.corner, q);
+            const auto k = Key(info, box, sheetKind.alongY, sheetKind.corner, q);
             if (!found || k < *key) {
                 *key = k;
                 *t = q;
@@ -530,10 +530,11 @@ bool Engine::BestOn(const OpenSheet& sheet, int orientation, IntPoint* t, std::p
     return found;
 }
 
-bool Engine::SheetLeft(const std::vector<OpenSheet>& open, int spec) const
+bool Engine::SheetLeft(const std::vector<OpenSheet>& open, int sheetKind) const
 {
-    const long used = std::count_if(open.begin(), open.end(), [&](const OpenSheet& s) { return s.spec == spec; });
-    return used < m_sheets[size_t(spec)].count && m_sheetInfo[size_t(spec)].usable;
+    const long used =
+        std::count_if(open.begin(), open.end(), [&](const OpenSheet& s) { return s.sheetKind == sheetKind; });
+    return used < m_sheets[size_t(sheetKind)].count && m_sheetInfo[size_t(sheetKind)].usable;
 }
 
 std::vector<OpenSheet> Engine::Replay(const std::vector<Item>& items, const std::vector<Placed>& placements,
@@ -545,11 +546,11 @@ std::vector<OpenSheet> Engine::Replay(const std::vector<Item>& items, const std:
         if (p.sheet < 0)
             continue;
         if (p.sheet == int(open.size())) // sheets open in the order of their first copy
-            open.push_back(OpenSheet{p.spec, {}, 0});
+            open.push_back(OpenSheet{p.sheetKind, {}, 0});
         OpenSheet& s = open[size_t(p.sheet)];
         const int g = GlobalOrientation(items[i].part, p.orientation);
         s.parts.emplace_back(g, p.t);
-        s.extent = std::max(s.extent, Extent(s.spec, g, p.t));
+        s.extent = std::max(s.extent, Extent(s.sheetKind, g, p.t));
     }
     return open;
 }
@@ -577,7 +578,7 @@ bool Engine::Build(const std::vector<Item>& items, std::vector<Placed>& placemen
                     (!found || key < bestKey)) {
                     found = true;
                     bestKey = key;
-                    best = Placed{sheetIndex, open[size_t(sheetIndex)].spec, k, t};
+                    best = Placed{sheetIndex, open[size_t(sheetIndex)].sheetKind, k, t};
                 }
             }
             return found;
@@ -586,10 +587,10 @@ bool Engine::Build(const std::vector<Item>& items, std::vector<Placed>& placemen
         for (size_t s = 0; s < open.size() && !placed; ++s)
             placed = tryOn(int(s));
         // A new sheet: the first kind with copies left whose empty sheet takes the copy; none: left out.
-        for (size_t spec = 0; spec < m_sheets.size() && !placed; ++spec) {
-            if (!SheetLeft(open, int(spec)))
+        for (size_t sheetKind = 0; sheetKind < m_sheets.size() && !placed; ++sheetKind) {
+            if (!SheetLeft(open, int(sheetKind)))
                 continue;
-            open.push_back(OpenSheet{int(spec), {}, 0});
+            open.push_back(OpenSheet{int(sheetKind), {}, 0});
             placed = tryOn(int(open.size()) - 1);
             if (!placed)
                 open.pop_back();
@@ -599,7 +600,7 @@ bool Engine::Build(const std::vector<Item>& items, std::vector<Placed>& placemen
             OpenSheet& s = open[size_t(best.sheet)];
             const int g = GlobalOrientation(item.part, best.orientation);
             s.parts.emplace_back(g, best.t);
-            s.extent = std::max(s.extent, Extent(s.spec, g, best.t));
+            s.extent = std::max(s.extent, Extent(s.sheetKind, g, best.t));
         }
         if (first && progress && *progress && !(*progress)(int(i + 1)))
             return false;
@@ -625,7 +626,7 @@ nxLayout Engine::LayoutOf(const std::vector<Item>& items, const std::vector<Plac
     nxLayout layout;
     const std::vector<OpenSheet> open = Replay(items, placements, placements.size());
     for (const OpenSheet& s : open)
-        layout.sheetSpec.push_back(s.spec);
+        layout.sheetSpec.push_back(s.sheetKind);
     for (size_t i = 0; i < items.size(); ++i) {
         const Placed& p = placements[i];
         if (p.sheet < 0) {
@@ -898,10 +899,10 @@ bool nxCheckLayout(const std::vector<nxPart>& parts, const std::vector<nxSheet>&
             }
         std::vector<Paths> inside(size_t(layout.SheetCount()));
         for (int s = 0; s < layout.SheetCount(); ++s) {
-            const int spec = layout.sheetSpec[size_t(s)];
-            if (spec < 0 || size_t(spec) >= sheets.size())
+            const int sheetKind = layout.sheetSpec[size_t(s)];
+            if (sheetKind < 0 || size_t(sheetKind) >= sheets.size())
                 return fail("a sheet of the layout is not one of the sheets");
-            const nxSheet& sheet = sheets[size_t(spec)];
+            const nxSheet& sheet = sheets[size_t(sheetKind)];
             if (sheet.outline.empty()) {
                 const IntPoint a = g.To(sheet.gap, sheet.gap),
                                b = g.To(sheet.width - sheet.gap, sheet.height - sheet.gap);

@@ -523,8 +523,8 @@ int NNestOrder(void)
     }
 
     lib.layout = run.layout;
-    for (int& spec : lib.layout.sheetSpec)
-        spec = sheetOf[size_t(spec)];
+    for (int& sheetKind : lib.layout.sheetSpec)
+        sheetKind = sheetOf[size_t(sheetKind)];
     lib.placedCount = int(lib.layout.placed.size());
     const std::vector<Reported> reported = Group(run.layout);
     for (const Reported& r : reported) {

@@ -6,6 +6,8 @@ a picture of the screen (KFX_SCREENSHOT) with the copies shown; then Exit."""
 import sys
 import time
 
+from kerfix_atspi_support import open_form as support_open_form
+from kerfix_atspi_support import press_named, set_field
 from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
                                    wait_for)
 from gi.repository import Atspi  # noqa: E402 (the support module picks its version)
@@ -18,26 +20,22 @@ def check(condition, text):
         failures.append(text)
 
 
+def field(form, name, value):
+    return set_field(form, check, name, value)
+
+
+def button(form, name, role='push button'):
+    press_named(form, check, name, role)
+
+
+def open_form(description, caption):
+    return support_open_form(app, check, description, caption)
+
+
 def icon(description):
     found = [b for b in nodes(app, 'push button') if b.get_description() == description]
     check(len(found) >= 1, 'the drawing tab has the icon "%s"' % description)
     return found[0] if found else None
-
-
-def field(form, name, value):
-    found = [n for n in nodes(form, None, name) if n.get_role_name() in ('text', 'entry')]
-    check(len(found) >= 1, 'the field "%s"' % name)
-    if found:
-        Atspi.EditableText.set_text_contents(found[0], value)
-    return found[0] if found else None
-
-
-def button(form, name):
-    found = nodes(form, 'push button', name)
-    check(len(found) >= 1, 'the button "%s"' % name)
-    if found:
-        press(found[0])
-        time.sleep(0.5)
 
 
 def menu(name):
@@ -46,16 +44,6 @@ def menu(name):
     if found:
         press(found[0])
         time.sleep(0.5)
-
-
-def open_form(description, caption):
-    pressed = icon(description)
-    if pressed is None:
-        return None
-    press(pressed)
-    form = wait_for(app, 'panel', caption)
-    check(len(form) >= 1, 'the icon "%s" shows the form "%s"' % (description, caption))
-    return form[0] if form else None
 
 
 app = find_app('Kerfix Pro')

@@ -6,6 +6,8 @@ its copies; then Exit."""
 import sys
 import time
 
+from kerfix_atspi_support import open_form as support_open_form
+from kerfix_atspi_support import press_named, set_field
 from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
                                    wait_for)
 from gi.repository import Atspi  # noqa: E402 (the support module picks its version)
@@ -19,30 +21,15 @@ def check(condition, text):
 
 
 def field(form, name, value):
-    found = [n for n in nodes(form, None, name) if n.get_role_name() in ('text', 'entry')]
-    check(len(found) >= 1, 'the field "%s"' % name)
-    if found:
-        Atspi.EditableText.set_text_contents(found[0], value)
-    return found[0] if found else None
+    return set_field(form, check, name, value)
 
 
 def button(form, name, wait=0.5):
-    found = nodes(form, 'push button', name)
-    check(len(found) >= 1, 'the button "%s"' % name)
-    if found:
-        press(found[0])
-        time.sleep(wait)
+    press_named(form, check, name, wait=wait)
 
 
 def open_form(description, caption):
-    found = [b for b in nodes(app, 'push button') if b.get_description() == description]
-    check(len(found) >= 1, 'the drawing tab has the icon "%s"' % description)
-    if not found:
-        return None
-    press(found[0])
-    form = wait_for(app, 'panel', caption)
-    check(len(form) >= 1, 'the icon "%s" shows the form "%s"' % (description, caption))
-    return form[0] if form else None
+    return support_open_form(app, check, description, caption)
 
 
 app = find_app('Kerfix Pro')

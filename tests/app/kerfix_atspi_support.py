@@ -205,3 +205,34 @@ def draw_selected_rectangle(app, check):
     time.sleep(1.0)
     click_in_2d_view(app, check, 243, 355)
     return True
+
+
+def open_form(app, check, description, caption):
+    """A drawing tab icon (by its description) pressed; the form panel it shows, or None."""
+    found = [b for b in nodes(app, 'push button') if b.get_description() == description]
+    check(len(found) >= 1, 'the drawing tab has the icon "%s"' % description)
+    if not found:
+        return None
+    press(found[0])
+    form = wait_for(app, 'panel', caption)
+    check(len(form) >= 1, 'the icon "%s" shows the form "%s"' % (description, caption))
+    return form[0] if form else None
+
+
+def set_field(form, check, name, value):
+    """The form's edit named `name` set to `value`; the edit, or None."""
+    found = [n for n in nodes(form, None, name) if matches(n, 'text', name) or matches(n, 'entry', name)]
+    check(len(found) >= 1, 'the field "%s"' % name)
+    if found:
+        Atspi.EditableText.set_text_contents(found[0], value)
+        time.sleep(0.2)
+    return found[0] if found else None
+
+
+def press_named(form, check, name, role='push button', wait=0.5):
+    """The form's control of `role` named `name` pressed, then a pause of `wait` seconds."""
+    found = nodes(form, role, name)
+    check(len(found) >= 1, 'the %s "%s"' % (role, name))
+    if found:
+        press(found[0])
+        time.sleep(wait)

@@ -9,6 +9,8 @@ import time
 
 import gi
 
+from kerfix_atspi_support import open_form as support_open_form
+from kerfix_atspi_support import press_named, set_field
 from kerfix_atspi_support import (accept_new_job_setup, click_in_2d_view, exit_answering_no, find_app, matches,
                                    nodes, press, take_screenshot, wait_for)
 from gi.repository import Atspi  # noqa: E402 (the support module picks its version)
@@ -21,31 +23,16 @@ def check(condition, text):
         failures.append(text)
 
 
-def open_form(description, caption):
-    found = [b for b in nodes(app, 'push button') if b.get_description() == description]
-    check(len(found) >= 1, 'the drawing tab has the icon "%s"' % description)
-    if not found:
-        return None
-    press(found[0])
-    form = wait_for(app, 'panel', caption)
-    check(len(form) >= 1, 'the icon "%s" shows the form "%s"' % (description, caption))
-    return form[0] if form else None
-
-
 def field(form, name, value):
-    found = [n for n in nodes(form, None, name) if matches(n, 'text', name) or matches(n, 'entry', name)]
-    check(len(found) >= 1, 'the field "%s"' % name)
-    if found:
-        Atspi.EditableText.set_text_contents(found[0], value)
-        time.sleep(0.2)
+    return set_field(form, check, name, value)
 
 
 def button(form, name, role='push button'):
-    found = nodes(form, role, name)
-    check(len(found) >= 1, 'the %s "%s"' % (role, name))
-    if found:
-        press(found[0])
-        time.sleep(0.5)
+    press_named(form, check, name, role)
+
+
+def open_form(description, caption):
+    return support_open_form(app, check, description, caption)
 
 
 def labels(node):
