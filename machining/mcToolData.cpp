@@ -9,6 +9,7 @@
 
 #include <QJsonObject>
 
+#include <cmath>
 #include <new>
 
 FW_IMPLEMENT_SERIAL(mcToolData, fwObject, 1)
@@ -194,6 +195,10 @@ void mcToolData::Serialize(fwArchive& ar)
         throw fwTextException("mcToolData::Serialize - wrong version");
     ar >> m_inMM;
     ar >> m_diameter >> m_stepdown >> m_stepover >> m_feedRate >> m_plungeRate;
+    // A tool whose sizes or rates are not numbers would carry them into every toolpath calculated with it.
+    for (double value : {m_diameter, m_stepdown, m_stepover, m_feedRate, m_plungeRate})
+        if (!std::isfinite(value))
+            throw fwTextException("mcToolData::Serialize - value not finite");
     int32_t units = 0;
     ar >> units >> m_spindleSpeed >> m_toolNumber;
     m_rateUnits = mcFeedRateUnits(units);
