@@ -78,7 +78,8 @@ def take_screenshot(check):
 
 def exit_answering_no(app, check):
     """Exit from the menu; a changed job's save question is answered No."""
-    exits = nodes(app, 'menu item', 'Sair')
+    # A dialog closed just before may still be rebuilding the frame's menus on a loaded machine: wait for it.
+    exits = wait_for(app, 'menu item', 'Sair', seconds=20)
     check(len(exits) >= 1, 'the Exit entry')
     if not exits:
         return
