@@ -13,6 +13,7 @@
 #include "drawing/vcCadSheetManager.h"
 #include "drawing/vcSelectionList.h"
 #include "forms/ui/CFontCtrl.h"
+#include "forms/ui/uiLayerActions.h"
 #include "forms/ui/uiUpDown.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourTree.h"
@@ -226,6 +227,10 @@ bool uiNestingForm::OnInitDialog()
     ShowCopies();
     UpdateEnabling();
     FillSheets();
+    // The keys go to the drawing at once: the user picks the parts there.
+    if (m_doc && m_doc->GetSelection() && !m_doc->GetSelection()->IsEmpty())
+        Redraw();
+    uiLayerActions::FocusView(m_doc);
     return ok;
 }
 
@@ -386,6 +391,7 @@ void uiNestingForm::OnSheetChosen(int index)
     m_doc->GetLayerManager()->SetActiveSheet(index);
     m_doc->SetModified();
     Redraw();
+    uiLayerActions::FocusView(m_doc);
 }
 
 std::vector<std::unique_ptr<nestPartData>> uiNestingForm::MakeParts(std::unique_ptr<vdContourGroup> group, int kind,

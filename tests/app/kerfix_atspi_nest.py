@@ -54,8 +54,23 @@ if select_all:
     press(select_all[0])
     time.sleep(0.5)
 
+# The keys start in a field of another form, which the nesting form replaces.
+rectangle = open_form('Desenhar Rectângulo', 'Desenhar Rectângulo')
+if rectangle is not None:
+    width = set_field(rectangle, check, 'Largura (X)', '100')
+    if width is not None:
+        Atspi.Component.grab_focus(width)
+        time.sleep(0.3)
 nest = open_form('Ordenar Vectores Seleccionados', 'Optimizar Vectores')
 if nest is not None:
+    # The form hands the keys to the drawing, where the parts are picked.
+    end = time.time() + 5
+    focused = False
+    while not focused and time.time() < end:
+        views = nodes(app, None, 'Vista 2D')
+        focused = bool(views) and views[0].get_state_set().contains(Atspi.StateType.FOCUSED)
+        time.sleep(0.2)
+    check(focused, 'the 2D view has the keyboard focus once the nesting form opens')
     for name in ('Diâmetro (D)', 'Folga (C)', 'Moldura', 'Rodar peças para encontrar a melhor posição',
                  'Passo do ângulo de rotação', 'Espelhar as peças para encontar a melhor posição',
                  'Permitir peças dentro de outras peças', 'Canto inferior esquerdo', 'Canto superior direito',
