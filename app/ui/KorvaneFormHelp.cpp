@@ -119,6 +119,8 @@ KorvaneFormHelpButton::KorvaneFormHelpButton(fwTaskPanel* panel, fwTaskPanelGrou
                       .arg(kButtonSize / 2));
     connect(this, &QToolButton::clicked, this, [this] { KorvaneFormHelp::ShowPageOf(m_templateId, window()); });
     group->installEventFilter(this);
+    // A long caption ends before the button instead of running under it.
+    group->SetCaptionReserve(kButtonSize + kRightGap + 4);
     Place();
     show();
     raise();

@@ -136,7 +136,8 @@ void KorvaneTaskPanelPaintManager::DrawSpecialCaption(QPainter& painter, const Q
         painter.drawPixmap(QRect(caption.left() + 2, top, 32, height), icon);
         textLeft += 20;
     }
-    const QRect textRect(QPoint(textLeft, caption.top() + 3), QPoint(caption.right() - 13, caption.bottom() - 1));
+    const QRect textRect(QPoint(textLeft, caption.top() + 3),
+                         QPoint(caption.right() - std::max(13, group.GetCaptionReserve()), caption.bottom() - 1));
     // The caption stays readable on what lies under it: the header's colours under the text, or, without a header
     // of its own, the panel's.
     QColor wanted = c.specialCaptionHotText.isValid() ? c.specialCaptionHotText : c.specialCaptionText;

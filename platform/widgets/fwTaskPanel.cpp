@@ -118,6 +118,12 @@ void fwTaskPanelGroup::SetIconSize(const QSize& size)
             button->setIconSize(size);
 }
 
+void fwTaskPanelGroup::SetCaptionReserve(int pixels)
+{
+    m_captionReserve = std::max(0, pixels);
+    update();
+}
+
 fwTaskPanelItem* fwTaskPanelGroup::AddLinkItem(int id, const QString& caption, const QString& tooltip,
                                                const QPixmap& icon)
 {

@@ -75,6 +75,9 @@ public:
     int GetMaxIconsPerRow() const { return m_maxPerRow; }
     void SetIconSize(const QSize& size);
     QSize GetIconSize() const { return m_iconSize; }
+    // Pixels at the right end of the caption that its text keeps clear of (a button placed over the header).
+    void SetCaptionReserve(int pixels);
+    int GetCaptionReserve() const { return m_captionReserve; }
 
     // A link item; a null icon draws none. Id 0 is a row break (disabled, without icon).
     fwTaskPanelItem* AddLinkItem(int id, const QString& caption, const QString& tooltip, const QPixmap& icon);
@@ -103,6 +106,7 @@ private:
     bool m_iconsOnly = false;
     int m_maxPerRow = 0;
     QSize m_iconSize{16, 16};
+    int m_captionReserve = 0;
     std::vector<std::unique_ptr<fwTaskPanelItem>> m_items;
 };
 

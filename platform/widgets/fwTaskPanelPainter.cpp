@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 fwTaskPanelPainter::fwTaskPanelPainter()
 {
     RefreshMetrics();
@@ -95,8 +97,10 @@ void fwTaskPanelPainter::DrawGroupCaption(QPainter& painter, const QRect& captio
     QFont font = painter.font();
     font.setBold(true);
     painter.setFont(font);
-    painter.drawText(QRect(x, caption.top(), caption.right() - x - 4, caption.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, group.GetCaption());
+    const QRect textRect(x, caption.top(), caption.right() - x - std::max(4, group.GetCaptionReserve()),
+                         caption.height());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     painter.fontMetrics().elidedText(group.GetCaption(), Qt::ElideRight, textRect.width()));
 }
 
 void fwTaskPanelPainter::DrawGroupFace(QPainter& painter, const QRect& face, const fwTaskPanelGroup&) const

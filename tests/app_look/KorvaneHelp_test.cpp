@@ -305,3 +305,32 @@ TEST(KorvaneQtTranslations, QtsDialogsAndButtonsSpeakEuropeanPortuguese)
 }
 
 } // namespace
+
+TEST_F(HelpToolbox, ALongCaptionEndsBeforeTheHelpButton)
+{
+    fwTaskPanelGroup* group = box.ShowDialog(new PlainForm, 276, 348, 276);
+    ASSERT_NE(group, nullptr);
+    QToolButton* help = HelpButton(group);
+    ASSERT_NE(help, nullptr);
+    QApplication::processEvents();
+    // The header alone (not the button over it), with a caption far wider than the tool box and with none.
+    auto header = [group](const QString& caption) {
+        group->SetCaption(caption);
+        QImage image(group->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        group->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        return image;
+    };
+    const QImage plain = header(QString());
+    const QImage longOne = header(QStringLiteral("Percurso de Maquinação de Desbaste com um nome muito comprido"));
+    const int captionHeight = box.GetTaskPanel()->GetPainter().GetCaptionHeight(*group);
+    int changedUnderButton = 0, changedBefore = 0;
+    for (int y = 0; y < captionHeight; ++y) {
+        for (int x = help->geometry().left() - 2; x < group->width(); ++x)
+            changedUnderButton += plain.pixel(x, y) != longOne.pixel(x, y);
+        for (int x = 0; x < help->geometry().left() - 2; ++x)
+            changedBefore += plain.pixel(x, y) != longOne.pixel(x, y);
+    }
+    EXPECT_GT(changedBefore, 0) << "the caption is drawn";
+    EXPECT_EQ(changedUnderButton, 0) << "no letter of the caption lies under the help button";
+}
