@@ -1202,6 +1202,153 @@ for pid, slug, title, draw in (
 
 
 # ---------------------------------------------------------------------------------------------------------------
+# The layer forms' small pictures (16 x 16): an eye for a shown layer, the eye struck through for a hidden one, the
+# lock sign, the two with a small lock, a new and a deleted layer, and the layer panel.
+
+def eye(open_):
+    out = path("M1.5 8Q8 1.5 14.5 8Q8 14.5 1.5 8Z", stroke=INK, width=1.1, fill=PAPER if open_ else "#d9dde3")
+    out += circle(8, 8, 2.6, stroke="none", fill=BLUE if open_ else STEEL_DARK)
+    if not open_:
+        out += line(2.5, 13.5, 13.5, 2.5, stroke=RED, width=1.8)
+    return out
+
+
+def lock(x, y, s):
+    """The lock sign, its top left at (x, y), `s` its scale (1 fills 16 units)."""
+    body = rect(x + 2.5 * s, y + 7.5 * s, 11 * s, 7.5 * s, r=1 * s, stroke="#7a5200", width=max(0.7, s), fill=YELLOW)
+    shackle = path("M%s %sV%sA%s %s 0 0 1 %s %sV%s" % (fmt(x + 4.5 * s), fmt(y + 7.5 * s), fmt(y + 5 * s),
+                                                       fmt(3.5 * s), fmt(3.5 * s), fmt(x + 11.5 * s),
+                                                       fmt(y + 5 * s), fmt(y + 7.5 * s)),
+                   stroke=INK, width=max(0.9, 1.5 * s))
+    return shackle + body + dot(x + 8 * s, y + 11 * s, r=1.1 * s)
+
+
+def sheets():
+    return (rect(1.5, 5.5, 10, 7, stroke=INK, width=1, fill=BLUE_FILL) +
+            rect(3.5, 3.5, 10, 7, stroke=INK, width=1, fill=PAPER))
+
+
+# The layer list's and layer bar's icons (a namespace of their own, as the Parts number them) and the layer forms'
+# pictures beside their controls.
+ICONS = {
+    414: ("layer-shown", "Camada visível", lambda: eye(True)),
+    415: ("layer-hidden", "Camada escondida", lambda: eye(False)),
+    417: ("layer-lock", "Camada bloqueada: o sinal sobreposto", lambda: lock(0, 0, 1.0)),
+    418: ("layer-shown-locked", "Camada visível e bloqueada", lambda: eye(True) + lock(7, 7, 0.56)),
+    419: ("layer-hidden-locked", "Camada escondida e bloqueada", lambda: eye(False) + lock(7, 7, 0.56)),
+}
+LAYER_PICTURES = {
+    415: ("layer-new", "Nova camada", lambda: sheets() + line(12, 9, 12, 15, stroke=GREEN, width=2.2) +
+          line(9, 12, 15, 12, stroke=GREEN, width=2.2)),
+    417: ("layer-delete", "Apagar camada", lambda: sheets() + line(9, 9, 15, 15, stroke=RED, width=2) +
+          line(15, 9, 9, 15, stroke=RED, width=2)),
+    418: ("layer-locked", "Camada bloqueada", lambda: lock(0, 0, 1.0)),
+    419: ("layer-visible", "Camada visível", lambda: eye(True)),
+    420: ("layers-all-visible", "Todas as camadas visíveis", lambda: (
+        rect(1.5, 9.5, 9, 5, stroke=INK, width=0.9, fill=BLUE_FILL) + rect(5.5, 10.5, 9, 4, stroke=INK, width=0.9,
+                                                                           fill=PAPER) +
+        '<g transform="translate(1 0) scale(0.85)">%s</g>' % eye(True))),
+    423: ("layer-panel", "Painel de camadas", lambda: (
+        rect(1.5, 1.5, 13, 13, r=1, stroke=INK, width=1, fill=PAPER) + rect(1.5, 1.5, 13, 3, stroke=INK, width=1,
+                                                                             fill=BLUE) +
+        "".join(rect(3.5, 6.6 + k * 2.7, 2, 1.5, stroke="none", fill=BLUE) +
+                line(7, 7.35 + k * 2.7, 13, 7.35 + k * 2.7, stroke=INK, width=0.9) for k in range(3)))),
+}
+for pid, (slug, title, draw) in LAYER_PICTURES.items():
+    FORM_PICTURES[pid] = (slug, title, 16, 16, draw)
+
+
+# The font list's icons (15 x 15): an outline font's letter drawn as a filled outline with its control points, and
+# a stroked letter for the other fonts.
+FORM_PICTURES[341] = ("font-outline", "Tipo de letra de contornos", 15, 15, lambda: (
+    path("M2 2.5H13V5.5H11.6L11 4.3H8.9V12H10.3V13.5H4.7V12H6.1V4.3H4L3.4 5.5H2Z", stroke=BLUE, width=0.9,
+         fill=BLUE_FILL) + node(2, 2.5, size=1.8) + node(13, 2.5, size=1.8) + node(7.5, 13.5, size=1.8)))
+FORM_PICTURES[610] = ("font-other", "Outro tipo de letra", 15, 15, lambda: (
+    polyline([(2.5, 13), (7.5, 2), (12.5, 13)], stroke=INK, width=1.4) + line(4.4, 9, 10.6, 9, stroke=INK, width=1.4)))
+
+
+# The progress bar's skin (a strip of nine 10 x 16 pictures: the frame's left edge, the piece before the filled part,
+# its start cap, the centre mark, the body, the end cap, the piece after it, the empty background and the frame's
+# right edge) and the Cancel button's faces (15 x 15, up and pressed).
+
+def skin_cell(index):
+    x = index * 10
+    empty = rect(x, 0, 10, 16, stroke="none", fill="#e6e8ec") + rect(x, 0, 10, 5, stroke="none", fill="#f2f3f6")
+    body = rect(x, 1, 10, 14, stroke="none", fill=GREEN) + rect(x, 1, 10, 4, stroke="none", fill="#5cbf77")
+    body += rect(x, 11, 10, 4, stroke="none", fill="#1d6e35")
+    frame = "#808791"
+    cells = {
+        0: empty + rect(x, 0, 1, 16, stroke="none", fill=frame),
+        1: empty + rect(x + 9, 2, 1, 12, stroke="none", fill="#c3c7ce"),
+        2: empty + rect(x + 2, 1, 8, 14, stroke="none", fill=GREEN) + rect(x + 2, 1, 8, 4, stroke="none",
+                                                                            fill="#5cbf77") +
+        rect(x + 2, 11, 8, 4, stroke="none", fill="#1d6e35") + rect(x + 1, 2, 1, 12, stroke="none", fill=GREEN),
+        3: body + rect(x + 3, 4, 1, 8, stroke="none", fill="#bfe8cb") + rect(x + 6, 4, 1, 8, stroke="none",
+                                                                              fill="#bfe8cb"),
+        4: empty + body,
+        5: empty + rect(x, 1, 8, 14, stroke="none", fill=GREEN) + rect(x, 1, 8, 4, stroke="none", fill="#5cbf77") +
+        rect(x, 11, 8, 4, stroke="none", fill="#1d6e35") + rect(x + 8, 2, 1, 12, stroke="none", fill=GREEN),
+        6: empty + rect(x, 2, 1, 12, stroke="none", fill="#c3c7ce"),
+        7: empty,
+        8: empty + rect(x + 9, 0, 1, 16, stroke="none", fill=frame),
+    }
+    return cells[index]
+
+
+def cancel_face(down):
+    o = 0.8 if down else 0.0
+    light, dark = ("#8a9099", PAPER) if down else (PAPER, "#8a9099")
+    out = rect(0, 0, 15, 15, stroke="none", fill="#dcdfe4")
+    out += polyline([(0.5, 14.5), (0.5, 0.5), (14.5, 0.5)], stroke=light, width=1)
+    out += polyline([(14.5, 0.5), (14.5, 14.5), (0.5, 14.5)], stroke=dark, width=1)
+    out += line(4.5 + o, 4.5 + o, 10.5 + o, 10.5 + o, stroke=RED, width=2)
+    out += line(10.5 + o, 4.5 + o, 4.5 + o, 10.5 + o, stroke=RED, width=2)
+    return out
+
+
+FORM_PICTURES[199] = ("progress-skin", "A barra de progresso", 90, 16, lambda: "".join(skin_cell(i) for i in range(9)))
+FORM_PICTURES[196] = ("cancel-up", "Cancelar", 15, 15, lambda: cancel_face(False))
+FORM_PICTURES[197] = ("cancel-down", "Cancelar, premido", 15, 15, lambda: cancel_face(True))
+
+
+# The rotary output dialog: the axis the moves wrap round (X or Y, 64 x 48), and the cylinder with its diameter, with
+# Z zero on its surface and with Z zero on its axis (32 x 32).
+
+def wrapped_axis(along_x):
+    if along_x:
+        out = rect(10, 14, 44, 20, stroke=WOOD_EDGE, width=1.2, fill=WOOD)
+        out += ellipse(54, 24, 4, 10, stroke=WOOD_EDGE, width=1.2, fill=WOOD_DEEP)
+        out += path("M16 14Q24 24 16 34M28 14Q36 24 28 34M40 14Q48 24 40 34", stroke=BLUE, width=1.2)
+        out += line(2, 24, 62, 24, stroke=INK, width=1, dash="3 2") + arrow(4, 42, 24, 42, colour=RED, width=1.6)
+        out += arc_arrow(54, 24, 8, 220, 320, colour=ORANGE, width=1.4)
+    else:
+        out = rect(22, 6, 20, 36, stroke=WOOD_EDGE, width=1.2, fill=WOOD)
+        out += ellipse(32, 6, 10, 4, stroke=WOOD_EDGE, width=1.2, fill=WOOD_DEEP)
+        out += path("M22 14Q32 22 42 14M22 26Q32 34 42 26M22 38Q32 44 42 38", stroke=BLUE, width=1.2)
+        out += line(32, 1, 32, 47, stroke=INK, width=1, dash="3 2") + arrow(8, 40, 8, 20, colour=GREEN, width=1.6)
+        out += arc_arrow(32, 30, 14, 200, 340, colour=ORANGE, width=1.4)
+    return out
+
+
+def cylinder_end(zero):
+    out = circle(16, 17, 11, stroke=WOOD_EDGE, width=1.2, fill=WOOD)
+    out += circle(16, 17, 1.2, stroke="none", fill=INK)
+    if zero == "diameter":
+        out += arrow(16, 17, 5.6, 13.2, colour=INK, width=1) + arrow(16, 17, 26.4, 20.8, colour=INK, width=1)
+    else:
+        y = 6 if zero == "surface" else 17
+        out += line(2, y, 30, y, stroke=RED, width=1.4) + dot(16, y, r=1.8, colour=RED)
+    return out
+
+
+FORM_PICTURES[497] = ("wrap-x", "Envolver o eixo X", 64, 48, lambda: wrapped_axis(True))
+FORM_PICTURES[498] = ("wrap-y", "Envolver o eixo Y", 64, 48, lambda: wrapped_axis(False))
+FORM_PICTURES[495] = ("cylinder-surface", "Z zero na superfície do cilindro", 32, 32, lambda: cylinder_end("surface"))
+FORM_PICTURES[496] = ("cylinder-centre", "Z zero no centro do cilindro", 32, 32, lambda: cylinder_end("centre"))
+FORM_PICTURES[499] = ("cylinder-diameter", "Diâmetro do cilindro", 32, 32, lambda: cylinder_end("diameter"))
+
+
+# ---------------------------------------------------------------------------------------------------------------
 # Letters of our own for the product's pictures: single strokes on a 4 x 6 grid.
 
 STROKES = {
@@ -1340,10 +1487,12 @@ def main():
               svg(16, 16, "17 1 30 44", "The tool list's icon of the kind: " + slug, tool_profile(kind)), written)
     for pid, (slug, title, w, h, draw) in sorted(list(PROGRAM.items()) + list(FORM_PICTURES.items())):
         write("program", "%d-%s.svg" % (pid, slug), svg(w, h, "0 0 %d %d" % (w, h), title, draw()), written)
+    for iid, (slug, title, draw) in sorted(ICONS.items()):
+        write("icon", "%d-%s.svg" % (iid, slug), svg(16, 16, "0 0 16 16", title, draw()), written)
     for pid, (slug, title, w, h, draw) in sorted(PACK.items()):
         write("pack", "%d-%s.svg" % (pid, slug), svg(w, h, "0 0 %d %d" % (w, h), title, draw()), written)
     # Files of pictures no longer drawn here go.
-    for folder in ("command", "header", "program", "pack"):
+    for folder in ("command", "header", "icon", "program", "pack"):
         for name in os.listdir(os.path.join(HERE, folder)):
             target = os.path.join(HERE, folder, name)
             if name.endswith(".svg") and target not in written:

@@ -26,11 +26,13 @@ bool uiRotaryMcDialog::CreateControls(unsigned)
                              this);
     intro->setWordWrap(true);
     grid->addWidget(intro, 0, 0, 1, 3);
-    // The axis picture (497 for X, 498 for Y) beside the texts; the cylinder pictures of the template around them.
-    AddPictureControl(497, QRect(0, 0, 64, 48), m_wrapX);
-    AddPictureControl(498, QRect(0, 0, 64, 48), !m_wrapX);
-    for (int id : {495, 496, 499})
-        AddPictureControl(id, QRect(0, 0, 32, 32));
+    // The axis picture (497 for X, 498 for Y, one cell, one shown) beside the axis texts; the cylinder's diameter
+    // (499) beside the wrap angle and its two Z zeros (495 on the surface, 496 on the axis) beside their choices.
+    AddPictureControl(497, QSize(64, 48), grid, 1, 3, m_wrapX);
+    AddPictureControl(498, QSize(64, 48), grid, 1, 3, !m_wrapX);
+    AddPictureControl(499, QSize(32, 32), grid, 3, 3);
+    AddPictureControl(495, QSize(32, 32), grid, 5, 3);
+    AddPictureControl(496, QSize(32, 32), grid, 6, 3);
 
     auto* axisHeading = new QLabel(QStringLiteral("Eixo a ser Envolvido"), this);
     SetControlId(axisHeading, IDC_AXIS_HEADING);

@@ -10,6 +10,7 @@
 #include "forms/ui/uiColourPicker.h"
 #include "forms/ui/uiLayerActions.h"
 #include "forms/ui/uiLayerDeleteDialog.h"
+#include "forms/ui/uiLayerIcons.h"
 #include "forms/ui/uiLayerManagementDialog.h"
 #include "forms/ui/uiLayerNewDialog.h"
 #include "forms/ui/uiLayerSelection.h"
@@ -33,6 +34,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -87,6 +89,26 @@ protected:
     std::unique_ptr<KorvaneCadDoc> doc;
     vcCadLayerManager* layers = nullptr;
 };
+
+TEST(LayerIcons, EachKindShowsAPictureOfItsOwn)
+{
+    using K = uiLayerIcons::Kind;
+    const K kinds[] = {K::kVisible,      K::kHidden,   K::kLock,        K::kVisibleLocked,
+                       K::kHiddenLocked, K::kNewLayer, K::kDeleteLayer, K::kPanel};
+    std::vector<QImage> seen;
+    for (const K kind : kinds) {
+        const QImage image = uiLayerIcons::Make(kind).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(image.size(), QSize(uiLayerIcons::kSize, uiLayerIcons::kSize)) << kind;
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                drawn += qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_GT(drawn, 20) << "kind " << kind << " has its picture, not a blank";
+        for (const QImage& other : seen)
+            EXPECT_NE(image, other) << "kind " << kind << " looks like another kind";
+        seen.push_back(image);
+    }
+}
 
 TEST_F(LayerDialogs, TheLastLayerIsNotDeletedAndASystemLayerCountsForTheCheck)
 {

@@ -57,6 +57,35 @@ TEST(RotaryDialog, AngleAndOkFollowTheDiameter)
     EXPECT_TRUE(named);
 }
 
+TEST(RotaryDialog, ThePicturesStandBesideTheTextsNotOverThem)
+{
+    QWidget parent;
+    uiRotaryMcDialog dialog(true, 100.0, 314.159, true, true, &parent);
+    ASSERT_TRUE(dialog.Create(uiRotaryMcDialog::IDD, &parent));
+    dialog.adjustSize();
+    parent.resize(dialog.size());
+    parent.show();
+    dialog.show();
+    QApplication::processEvents();
+    dialog.repaint();
+    for (unsigned id : {497u, 498u, 495u, 496u, 499u}) {
+        const utTaskPanelDlgImage* image = dialog.FindImage(id);
+        ASSERT_NE(image, nullptr) << id;
+        EXPECT_EQ(image->IsVisible(), id != 498u) << "the X axis is wrapped: picture " << id;
+        if (!image->IsVisible())
+            continue;
+        for (QWidget* control : dialog.findChildren<QWidget*>()) {
+            if (control->isHidden() || qobject_cast<QLabel*>(control) == nullptr &&
+                                           qobject_cast<QRadioButton*>(control) == nullptr &&
+                                           qobject_cast<QLineEdit*>(control) == nullptr)
+                continue;
+            EXPECT_FALSE(image->GetRect().intersects(control->geometry()))
+                << "picture " << id << " lies over " << control->metaObject()->className() << " \""
+                << control->property("text").toString().toStdString() << "\"";
+        }
+    }
+}
+
 TEST(RotaryDialog, InchesAndTheYAxis)
 {
     QWidget parent;

@@ -25,6 +25,11 @@ QImage utLoadBitmapResource(unsigned id)
     return QImage();
 }
 
+QImage utLoadIconResource(unsigned id)
+{
+    return QImage(QStringLiteral(":/kerfix/icons/") + QString::number(id) + QStringLiteral(".png"));
+}
+
 void utSetBitmapResourceSource(std::function<QImage(unsigned id)> source)
 {
     Source() = std::move(source);

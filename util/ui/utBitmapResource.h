@@ -10,5 +10,8 @@
 // The picture of resource `id`, or a null image when there is none.
 QImage utLoadBitmapResource(unsigned id);
 
+// The icon of resource `id` (icons are numbered apart from the pictures), or a null image when there is none.
+QImage utLoadIconResource(unsigned id);
+
 // Replaces the source of the pictures (an empty function restores the built-in lookup).
 void utSetBitmapResourceSource(std::function<QImage(unsigned id)> source);

@@ -340,11 +340,23 @@ bool utTaskPanelDlg::OffsetImage(unsigned ctrlId, int dx, int dy)
     return true;
 }
 
+bool utTaskPanelDlg::FollowPictureControl(unsigned ctrlId)
+{
+    utTaskPanelDlgImage* image = Image(ctrlId);
+    QWidget* control = GetDlgItem(int(ctrlId));
+    if (!image || !control)
+        return false;
+    image->FollowPlace(control);
+    update();
+    return true;
+}
+
 bool utTaskPanelDlg::AttachImage(unsigned ctrlId, QWidget* anchor, int side)
 {
     utTaskPanelDlgImage* image = Image(ctrlId);
     if (!image)
         return false;
+    image->FollowPlace(nullptr); // the anchor given now rules, not the picture control's place
     image->Attach(anchor, side);
     return true;
 }
