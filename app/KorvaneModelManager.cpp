@@ -187,6 +187,12 @@ void KorvaneModelManager::RefreshComponentPanel()
         m_panel->RefreshPanel();
 }
 
+void KorvaneModelManager::ShowComponentPanel(bool show)
+{
+    if (m_panel)
+        m_panel->ShowPanel(show);
+}
+
 bool KorvaneModelManager::ModelGrid(geBox3& box, int& cellsX, int& cellsY, int requestedCells) const
 {
     return m_doc && GetModelGrid(box, cellsX, cellsY, requestedCells);

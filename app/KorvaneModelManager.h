@@ -33,6 +33,8 @@ public:
     virtual ~KorvaneComponentPanel();
     virtual bool IsPanelVisible() const = 0;
     virtual void RefreshPanel() = 0;
+    // Shows or hides the panel's window.
+    virtual void ShowPanel(bool show) = 0;
 };
 
 class KorvaneModelManager : public cmModelTree
@@ -109,7 +111,10 @@ public:
 
     // --- the panel and the lock ---
     void SetComponentPanel(KorvaneComponentPanel* panel) { m_panel = panel; }
+    KorvaneComponentPanel* GetComponentPanel() const { return m_panel; }
     bool IsComponentPanelVisible() const { return m_panel && m_panel->IsPanelVisible(); }
+    // Shows or hides the attached panel (nothing without one).
+    void ShowComponentPanel(bool show);
     void RefreshComponentPanel();
     bool IsSuspended() const { return m_suspended; }
     void SetSuspended(bool on) { m_suspended = on; }
