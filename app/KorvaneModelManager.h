@@ -72,6 +72,9 @@ public:
     // The working model, made first when a document is open and there is none.
     cmMeshModel* GetWorkingModel();
     rlfDrawableRelief* PeekWorkingModel() const { return m_working.get(); }
+    // A working model of the heights' grid, placement and heights, with its undo copy (for a manager outside a
+    // job, as the developer tools run one); false for a model without tiles.
+    bool SetWorkingModel(const cmMeshModel& heights);
     // Combines the selected components into the working model.
     bool RebuildWorkingModel();
     void ClearWorkingModel();
