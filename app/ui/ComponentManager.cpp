@@ -3,6 +3,7 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneComponentSelection.h"
 #include "app/KorvaneDocCommands.h"
+#include "app/ui/KorvaneApp.h"
 #include "drawing/vcCadModelPreview.h"
 #include "drawing/vcSelectionList.h"
 #include "resources/kfxStringTable.h"
@@ -580,7 +581,11 @@ ComponentManager::ComponentManager(QWidget* parent) : QDialog(parent, Qt::Tool)
 
 ComponentManager::~ComponentManager()
 {
-    SetDocument(nullptr);
+    // The job lets go of the window only while it is still the program's job (at the program's end the job may
+    // have gone first; its selection has then let go of the window already).
+    Detach();
+    if (m_doc && KorvaneApp::Get() && KorvaneApp::Get()->GetCadDoc() == m_doc)
+        m_doc->SetComponentPanel(nullptr);
 }
 
 KorvaneModelManager* ComponentManager::GetModelManager() const
