@@ -208,6 +208,25 @@ TEST_F(ModelCommandsTest, ThePagesFollowTheTreeTheSelectionAndTheirCheckBoxes)
             EXPECT_EQ(edit->text().toDouble(), 0.0);
         }
 
+    // Typed values are checked before they reach the selected component: bad text is refused with a message.
+    QLineEdit* scale = nullptr;
+    for (QLineEdit* edit : window.findChildren<QLineEdit*>())
+        if (edit->accessibleName() == QStringLiteral("Escala da altura"))
+            scale = edit;
+    ASSERT_NE(scale, nullptr);
+    for (const char* bad : {"abc", "nan", "1e308", "-2000"}) {
+        messages.messages.clear();
+        scale->setText(QString::fromLatin1(bad));
+        scale->setModified(true);
+        emit scale->editingFinished();
+        EXPECT_EQ(messages.messages.size(), 1u) << bad;
+        EXPECT_EQ(b->zScale, 1.0f) << bad;
+    }
+    scale->setText(QStringLiteral("2.5"));
+    scale->setModified(true);
+    emit scale->editingFinished();
+    EXPECT_EQ(b->zScale, 2.5f);
+
     // Choosing A in the list selects its preview in the drawing.
     list->item(0)->setSelected(true);
     list->item(1)->setSelected(false);
