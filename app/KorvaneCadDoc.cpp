@@ -9,6 +9,7 @@
 #include "app/KorvaneSubsystemHooks.h"
 #include "drawing/txtBlock.h"
 #include "drawing/umComponentModelManager.h"
+#include "drawing/vcCadBitmap.h"
 #include "drawing/umUndoRedoState.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadModelPreviewTree.h"
@@ -132,8 +133,18 @@ KorvaneCadDoc::~KorvaneCadDoc()
 void KorvaneCadDoc::SetModelManager(std::unique_ptr<KorvaneModelManager> manager)
 {
     m_models = std::move(manager);
-    if (m_models)
+    if (m_models) {
         m_models->SetDocument(this);
+        m_models->SetComponentPanel(m_componentPanel);
+        m_models->RefreshComponentPanel();
+    }
+}
+
+void KorvaneCadDoc::SetComponentPanel(KorvaneComponentPanel* panel)
+{
+    m_componentPanel = panel;
+    if (m_models)
+        m_models->SetComponentPanel(panel);
 }
 
 bool KorvaneCadDoc::HasSimulation() const
@@ -271,6 +282,10 @@ void KorvaneCadDoc::Draw(vcCadViewFrame* view)
     vcCadTool* tool = GetCurrentTool();
     if (tool)
         tool->DrawFeedback(view, true);
+    // The shaded picture of the model under the drawing, while its switch is on.
+    if (vcCadBitmap* preview = m_models ? m_models->GetPreviewBitmap() : nullptr;
+        preview && KorvaneModelManager::IsWorkingPreviewShown())
+        preview->Draw(view, nullptr, nullptr);
     DrawObjects(view, false);
     if (!m_selection.IsEmpty())
         DrawObjects(view, true);

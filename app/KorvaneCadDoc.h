@@ -38,6 +38,7 @@ class KorvaneCadDoc;
 class KorvaneComponentBridge;
 class KorvaneDocFrame;
 class KorvaneModelManager;
+class KorvaneComponentPanel;
 class fwArchive;
 struct fwRuntimeClass;
 class gePoint2;
@@ -137,6 +138,8 @@ public:
     KorvaneModelManager* GetModelManager() const { return m_models.get(); }
     // Takes the manager (null allowed) in place of the present one, which is deleted.
     void SetModelManager(std::unique_ptr<KorvaneModelManager> manager);
+    // The component panel every model manager of the job refreshes (the program's component manager; not owned).
+    void SetComponentPanel(KorvaneComponentPanel* panel);
     // Whether the model manager holds a simulation model / deletes the simulation models.
     bool HasSimulation() const;
     void DeleteSimulation();
@@ -440,6 +443,7 @@ private:
     std::unique_ptr<vcGuideLineManager> m_guides;
     std::unique_ptr<vcSnapGrid> m_snapGrid;
     std::unique_ptr<KorvaneModelManager> m_models;
+    KorvaneComponentPanel* m_componentPanel = nullptr;
     std::unique_ptr<KorvaneComponentBridge> m_componentBridge;
     vcCadToolManager m_tools;
     vcSelectionList m_selection;

@@ -29,7 +29,7 @@ const cmObjectNode* AsNode(const fwObject* object)
 
 KorvaneModelManager* KorvaneComponentBridge::Manager() const
 {
-    return m_doc.GetModelManager();
+    return m_doc ? m_doc->GetModelManager() : m_manager;
 }
 
 fwObject* KorvaneComponentBridge::FindNode(const UUID& id)
@@ -250,7 +250,8 @@ void KorvaneComponentBridge::SetPlacement(const UUID& node, const geMatrix3& pla
     KorvaneModelManager* m = Manager();
     if (cmObjectNode* n = m ? m->FindNode(node) : nullptr) {
         n->SetTransform(placement, true);
-        m_doc.SetModifiedFlag(true);
+        if (m_doc)
+            m_doc->SetModifiedFlag(true);
     }
 }
 
@@ -279,12 +280,13 @@ void KorvaneComponentBridge::UpdateComponentModel()
 
 bool KorvaneComponentBridge::IsDocumentClosing() const
 {
-    return m_doc.IsClosing();
+    return m_doc && m_doc->IsClosing();
 }
 
 void KorvaneComponentBridge::ComponentPreviewChanged(const UUID&)
 {
-    m_doc.SetModifiedFlag(true);
+    if (m_doc)
+        m_doc->SetModifiedFlag(true);
 }
 
 cmMeshModel* KorvaneComponentBridge::GetWorkingModel()

@@ -1,6 +1,7 @@
 #pragma once
 // The open document's component tree as the undo states and the component previews of the drawing see it: the
-// model manager's nodes and records, its working and composite models. The document installs it while it lives.
+// model manager's nodes and records, its working and composite models. The document installs it while it lives;
+// developer tools make one over a manager of their own.
 
 #include "drawing/umComponentModelManager.h"
 #include "drawing/vcCadModelPreviewTree.h"
@@ -19,7 +20,9 @@ class KorvaneNodeProperties : public fwObject, public cmObjectNodeProperties
 class KorvaneComponentBridge : public umComponentTree, public vcCadModelPreviewTree, public umComponentModelManager
 {
 public:
-    explicit KorvaneComponentBridge(KorvaneCadDoc& doc) : m_doc(doc) {}
+    explicit KorvaneComponentBridge(KorvaneCadDoc& doc) : m_doc(&doc) {}
+    // The tree of a manager outside a job (the developer tools' runs): nothing to mark modified, never closing.
+    explicit KorvaneComponentBridge(KorvaneModelManager& manager) : m_manager(&manager) {}
 
     // umComponentTree
     fwObject* FindNode(const UUID& id) override;
@@ -64,5 +67,6 @@ public:
 private:
     KorvaneModelManager* Manager() const;
 
-    KorvaneCadDoc& m_doc;
+    KorvaneCadDoc* m_doc = nullptr;
+    KorvaneModelManager* m_manager = nullptr; // without a job
 };

@@ -149,6 +149,8 @@ std::vector<KorvaneDocCommand> WithEditCommands(std::vector<KorvaneDocCommand> c
 {
     const auto& more = KorvaneEditDocCommandTable();
     commands.insert(commands.end(), more.begin(), more.end());
+    const auto& models = KorvaneModelDocCommandTable();
+    commands.insert(commands.end(), models.begin(), models.end());
     return commands;
 }
 
@@ -192,8 +194,8 @@ KorvaneCommandState KorvaneExecuteDocCommand(KorvaneCadDoc& doc, unsigned id, co
     if (!command)
         return {false, false};
     const KorvaneCommandState state = command->rule(doc);
-    // Refused while busy and while the job setup form is open, whatever the rule shows.
-    if (!state.enabled || !Free(doc))
+    // Refused while busy and (most) while the job setup form is open, whatever the rule shows.
+    if (!state.enabled || doc.IsWorking() || (!command->whileSetupFormOpen && !doc.CanEditDocument()))
         return state;
     command->run(doc, keys);
     if (ran)
@@ -205,7 +207,6 @@ const std::vector<KorvaneUnbuiltCommand>& KorvaneUnbuiltCommands()
 {
     // Offered by the tabs, the menus or the keys; each leaves this table when its work lands.
     static const std::vector<KorvaneUnbuiltCommand> table = {
-        {33189, "Gestor de Componentes"},
         {32835, "Converter as entidades seleccionadas em contornos"},
         {59392, "Barra de ferramentas"},
         {33202, "Exibir Bloco de Material"},

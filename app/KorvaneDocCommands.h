@@ -26,12 +26,20 @@ struct KorvaneDocCommand
     unsigned id;
     KorvaneCommandState (*rule)(KorvaneCadDoc& doc);
     void (*run)(KorvaneCadDoc& doc, const KorvaneCommandKeys& keys);
+    // Also runs while the job setup form is open (only the working count holds it back).
+    bool whileSetupFormOpen = false;
 };
 
 // The document's commands in the order of their ids' menus.
 const std::vector<KorvaneDocCommand>& KorvaneDocCommandTable();
 // The align, boolean, clipboard, export, image and zoom commands, part of the table above.
 const std::vector<KorvaneDocCommand>& KorvaneEditDocCommandTable();
+// The model commands (KorvaneDocCommandsModels.cpp), part of the table above.
+const std::vector<KorvaneDocCommand>& KorvaneModelDocCommandTable();
+// Clears the working model's cells inside (or outside) the selected closed vectors as one undo step; with
+// `report` a clear that changed nothing while the components hold the model sends the user to the component
+// manager. True when a cell changed.
+bool KorvaneClearModelByVectors(KorvaneCadDoc& doc, bool outside, bool report);
 const KorvaneDocCommand* KorvaneFindDocCommand(unsigned id);
 // The state of the command's rule before it runs; the handler runs only when that state is enabled (ran tells).
 // An unknown id is reported disabled and does not run.

@@ -101,6 +101,13 @@ void KorvaneRecordingDocFrame::LoadToolpathPosData()
     Record(QStringLiteral("LoadToolpathPosData"));
 }
 
+QString KorvaneRecordingDocFrame::AskSaveFilePathFiltered(const QString& defaultExtension, const QString&,
+                                                          const QString&)
+{
+    Record(QStringLiteral("AskSaveFilePath %1").arg(defaultExtension));
+    return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+}
+
 void KorvaneRecordingDocFrame::SimulateToolpath()
 {
     Record(QStringLiteral("SimulateToolpath"));

@@ -70,6 +70,12 @@ public:
     {
         return {};
     }
+    // The same dialog with the filter given as its text (text|patterns|...|).
+    virtual QString AskSaveFilePathFiltered(const QString& /*defaultExtension*/, const QString& /*filter*/,
+                                            const QString& /*suggested*/)
+    {
+        return {};
+    }
     // A point of the screen in the client pixels of the view's window; false when it cannot be mapped. Without
     // windows screen and client are the same.
     virtual bool MapScreenToView(vcCadView* /*view*/, const QPoint& screen, QPoint& client) const
@@ -129,6 +135,9 @@ public:
     void Redraw3dScene() override;
     const mcMachineProperties* GetMachineProperties() const override { return machine; }
     bool IsJobSetupFormOpen() const override { return jobSetupFormOpen; }
+    // Records "AskSaveFilePath <extension>" and answers the front of saveAnswers (none left: Cancel).
+    QString AskSaveFilePathFiltered(const QString& defaultExtension, const QString& filter,
+                                    const QString& suggested) override;
     // Records "RunClipboardScript ask|run <first line>"; runs nothing.
     bool RunClipboardScript(const QByteArray& script, bool ask) override;
     bool DrawingToolboxShowsForm() const override { return drawingToolboxShowsForm; }
@@ -158,6 +167,7 @@ public:
     // Answers of the machine and job setup form questions.
     const mcMachineProperties* machine = nullptr;
     bool jobSetupFormOpen = false;
+    QStringList saveAnswers;
     // Where the lines go as well, when set (a log shared with the tools of the same test).
     QStringList* sharedLog = nullptr;
 };

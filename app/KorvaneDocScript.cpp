@@ -549,8 +549,16 @@ void ScriptRun::Step(int line, const QString& text)
             Fail(QStringLiteral("%1 is not in the toolpath manager").arg(words[1]));
         m_doc->AddToolpathOutline(toolpath, nullptr, nullptr, 0.0, 0.0);
     } else if (command == QLatin1String("command")) {
-        expectWords(2, 4);
-        onlyOptions(2, {"shift", "ctrl"});
+        expectWords(2, 5);
+        // file=PATH answers the command's save dialog.
+        QStringList keyWords = words;
+        m_frame.saveAnswers.clear();
+        for (int i = int(keyWords.size()) - 1; i >= 2; --i)
+            if (keyWords[i].startsWith(QLatin1String("file=")))
+                m_frame.saveAnswers.push_back(Path(keyWords.takeAt(i).mid(5)));
+        for (int i = 2; i < keyWords.size(); ++i)
+            if (keyWords[i] != QLatin1String("shift") && keyWords[i] != QLatin1String("ctrl"))
+                Fail(QStringLiteral("unknown word \"%1\"").arg(keyWords[i]));
         bool ok = false;
         const unsigned id = words[1].toUInt(&ok);
         if (!ok || (!KorvaneFindDocCommand(id) && !KorvaneIsUnbuiltCommand(id)))
@@ -559,6 +567,7 @@ void ScriptRun::Step(int line, const QString& text)
         keys.shift = hasOption(2, "shift");
         keys.ctrl = hasOption(2, "ctrl");
         const KorvaneCommandState state = KorvaneExecuteDocCommand(*m_doc, id, keys, nullptr);
+        m_frame.saveAnswers.clear();
         QJsonObject r;
         r[QStringLiteral("enabled")] = state.enabled;
         r[QStringLiteral("checked")] = state.checked;

@@ -187,6 +187,12 @@ void KorvaneModelManager::RefreshComponentPanel()
         m_panel->RefreshPanel();
 }
 
+void KorvaneModelManager::ShowComponentPanel(bool show)
+{
+    if (m_panel)
+        m_panel->ShowPanel(show);
+}
+
 bool KorvaneModelManager::ModelGrid(geBox3& box, int& cellsX, int& cellsY, int requestedCells) const
 {
     return m_doc && GetModelGrid(box, cellsX, cellsY, requestedCells);
@@ -372,6 +378,21 @@ bool KorvaneModelManager::CreateWorkingModel(int requestedCells, bool rebuildCom
             UpdateCompositeModel(true, true);
     }
     CreatePreviewBitmap();
+    m_workingCopy = m_working->Clone(true);
+    return true;
+}
+
+bool KorvaneModelManager::SetWorkingModel(const cmMeshModel& heights)
+{
+    auto working = std::make_unique<rlfDrawableRelief>(heights.GetCellsX(), heights.GetCellsY(), heights.GetSizeX(),
+                                                       heights.GetSizeY());
+    if (!heights.HasTiles() || !working->HasTiles() || !working->Combine(&heights, cmMeshModel::combineReplace))
+        return false;
+    working->SetOffset(heights.GetOriginX(), heights.GetOriginY(), heights.GetBaseZ());
+    working->OnChanged(false);
+    m_previewBitmap.reset();
+    RemoveDrawable(m_working.get());
+    m_working = std::move(working);
     m_workingCopy = m_working->Clone(true);
     return true;
 }
@@ -572,8 +593,6 @@ cmObjectNode* KorvaneModelManager::AddComponent(cmMeshModel* model, int combineM
 
 cmGroupNode* KorvaneModelManager::GroupComponents(const std::vector<UUID>& ids, const UUID* after)
 {
-    if (!m_doc)
-        return nullptr;
     std::vector<UUID> members;
     for (const cmObjectNode* child : GetRoot().GetChildren())
         if (std::find(ids.begin(), ids.end(), child->id) != ids.end())

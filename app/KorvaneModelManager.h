@@ -33,6 +33,8 @@ public:
     virtual ~KorvaneComponentPanel();
     virtual bool IsPanelVisible() const = 0;
     virtual void RefreshPanel() = 0;
+    // Shows or hides the panel's window.
+    virtual void ShowPanel(bool show) = 0;
 };
 
 class KorvaneModelManager : public cmModelTree
@@ -70,6 +72,9 @@ public:
     // The working model, made first when a document is open and there is none.
     cmMeshModel* GetWorkingModel();
     rlfDrawableRelief* PeekWorkingModel() const { return m_working.get(); }
+    // A working model of the heights' grid, placement and heights, with its undo copy (for a manager outside a
+    // job, as the developer tools run one); false for a model without tiles.
+    bool SetWorkingModel(const cmMeshModel& heights);
     // Combines the selected components into the working model.
     bool RebuildWorkingModel();
     void ClearWorkingModel();
@@ -109,7 +114,10 @@ public:
 
     // --- the panel and the lock ---
     void SetComponentPanel(KorvaneComponentPanel* panel) { m_panel = panel; }
+    KorvaneComponentPanel* GetComponentPanel() const { return m_panel; }
     bool IsComponentPanelVisible() const { return m_panel && m_panel->IsPanelVisible(); }
+    // Shows or hides the attached panel (nothing without one).
+    void ShowComponentPanel(bool show);
     void RefreshComponentPanel();
     bool IsSuspended() const { return m_suspended; }
     void SetSuspended(bool on) { m_suspended = on; }

@@ -7,6 +7,7 @@
 #include "app/KorvaneProgramIdentity.h"
 #include "app/KorvaneSubsystemHooks.h"
 #include "app/ui/CAboutDlg.h"
+#include "app/ui/ComponentManager.h"
 #include "app/ui/CMySplashWnd.h"
 #include "app/ui/ChildFrame.h"
 #include "app/ui/KorvaneAppDocFrame.h"
@@ -683,6 +684,7 @@ void KorvaneApp::CreateCadView()
     m_viewWindow = m_mainFrame->GetMdiArea()->addSubWindow(m_viewWidget);
     m_viewWindow->setAttribute(Qt::WA_DeleteOnClose, false);
     m_viewWindow->installEventFilter(this);
+    KorvaneAttachComponentManager(m_mainFrame.get(), m_doc.get());
 }
 
 void KorvaneApp::ShowJobTitle()
@@ -716,6 +718,7 @@ void KorvaneApp::DestroyJob()
     // start-up panel.
     if (m_strategyHost)
         m_strategyHost->SetCadDoc(nullptr);
+    KorvaneAttachComponentManager(nullptr, nullptr);
     m_doc.reset();
     UpdateStatusBar();
 }

@@ -290,6 +290,9 @@ protected:
     // suggested path (asks before overwriting); empty when cancelled. Tests give the path instead.
     virtual QString AskExportFilePath(const QString& defaultExtension, unsigned filterStringId,
                                       const QString& suggested);
+    // The same with the filter given as its text (text|patterns|...|).
+    virtual QString AskExportFilePathFiltered(const QString& defaultExtension, const QString& filter,
+                                              const QString& suggested);
     // A job window closed by its caption button asks the job whether it may close (it posts File Close).
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -86,6 +86,12 @@ QString KorvaneApp::AskOpenFilePath(const QString& defaultExtension, unsigned fi
 QString KorvaneApp::AskExportFilePath(const QString& defaultExtension, unsigned filterStringId,
                                       const QString& suggested)
 {
+    return AskExportFilePathFiltered(defaultExtension, kfxLoadString(filterStringId), suggested);
+}
+
+QString KorvaneApp::AskExportFilePathFiltered(const QString& defaultExtension, const QString& filter,
+                                              const QString& suggested)
+{
     QFileDialog dialog(m_mainFrame.get());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -94,7 +100,7 @@ QString KorvaneApp::AskExportFilePath(const QString& defaultExtension, unsigned 
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setSizeGripEnabled(true);
     dialog.setDefaultSuffix(defaultExtension);
-    dialog.setNameFilters(DialogFilters(kfxLoadString(filterStringId)));
+    dialog.setNameFilters(DialogFilters(filter));
     if (!suggested.isEmpty())
         dialog.selectFile(suggested);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

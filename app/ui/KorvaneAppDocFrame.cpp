@@ -124,6 +124,12 @@ QString KorvaneAppDocFrame::AskSaveFilePath(const QString& defaultExtension, uns
     return m_app ? m_app->AskExportFilePath(defaultExtension, filterStringId, suggested) : QString();
 }
 
+QString KorvaneAppDocFrame::AskSaveFilePathFiltered(const QString& defaultExtension, const QString& filter,
+                                                    const QString& suggested)
+{
+    return m_app ? m_app->AskExportFilePathFiltered(defaultExtension, filter, suggested) : QString();
+}
+
 bool KorvaneAppDocFrame::RunClipboardScript(const QByteArray& script, bool ask)
 {
     if (!m_app || (ask && !luaConfirmClipboardScript(script.constData())))

@@ -38,6 +38,8 @@ public:
     // Qt's own save-file dialog over the main window.
     QString AskSaveFilePath(const QString& defaultExtension, unsigned filterStringId,
                             const QString& suggested) override;
+    QString AskSaveFilePathFiltered(const QString& defaultExtension, const QString& filter,
+                                    const QString& suggested) override;
     // With `ask`, the question showing the script's first lines (No the default) first.
     bool RunClipboardScript(const QByteArray& script, bool ask) override;
     bool MapScreenToView(vcCadView* view, const QPoint& screen, QPoint& client) const override;

@@ -100,4 +100,29 @@ TEST_F(kfxDocScriptModelsTest, TheCompositeFollowsTheLockAndTheJobFileKeepsTheMa
         << python.readAllStandardError().data();
 }
 
+TEST_F(kfxDocScriptModelsTest, TheCompositeExportsAsAGreyPictureOfItsCellsInTheThreeTypes)
+{
+    const QJsonArray r = Run("command 33246 file=none.bmp\ncomponent m.blk mode=0 name=A\ncommand 33246 file=grey.bmp\n"
+                             "command 33246 file=grey.jpg\ncommand 33246 file=grey.gif\ncommand 33246 file=grey.png\n"
+                             "models\n");
+    ASSERT_EQ(r.size(), 7);
+    const QJsonObject composite = r[6].toObject()["composite"].toObject();
+    const QString size = QStringLiteral("%1x%2").arg(composite["cellsX"].toInt()).arg(composite["cellsY"].toInt());
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.bmp"))); // an empty composite: message 654
+    EXPECT_FALSE(QFile::exists(dir.filePath("grey.png"))); // an unknown type: message 224
+    const struct
+    {
+        const char* file;
+        const char* format;
+    } files[] = {{"grey.bmp", "BMP3"}, {"grey.jpg", "JPEG"}, {"grey.gif", "GIF"}};
+    for (const auto& f : files) {
+        QProcess identify;
+        identify.start("identify", {"-format", "%m %wx%h", dir.filePath(f.file)});
+        ASSERT_TRUE(identify.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(identify.readAllStandardOutput()).trimmed(),
+                  QStringLiteral("%1 %2").arg(f.format, size))
+            << f.file << identify.readAllStandardError().data();
+    }
+}
+
 } // namespace

@@ -156,7 +156,8 @@ TEST(WorkingModelModify, DrawingBuildComponentsAreUndoneAndRedone)
     EXPECT_EQ(trees[2][QStringLiteral("components")].toArray().size(), 0);
     // The component made from the working model took its heights, and its undo gave them back.
     EXPECT_EQ(ReadModelFile(taken)->GetHeight(3, 3), kUnsetHeight);
-    EXPECT_EQ(ReadModelFile(back)->GetHeight(3, 3), 2.0f);
+    // (through the component's scale factor, 0.9999904 for an unplaced node).
+    EXPECT_NEAR(ReadModelFile(back)->GetHeight(3, 3), 2.0f, 1e-4f);
 
     // Ungrouping: the children get previews of their own; undo makes the group again with its UUID and preview.
     const QString g = QStringLiteral("00000000-0000-0000-0000-00000000000c");

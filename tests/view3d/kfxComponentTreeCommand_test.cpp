@@ -12,7 +12,7 @@
 
 namespace {
 
-class kfxComponentTreeTest : public ::testing::Test
+class kfxComponentTreeCommandTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -45,7 +45,7 @@ protected:
     kfxToolRun last;
 };
 
-TEST_F(kfxComponentTreeTest, InstancesCombineAndCountTheirUses)
+TEST_F(kfxComponentTreeCommandTest, InstancesCombineAndCountTheirUses)
 {
     const QJsonArray a = Run(R"(model M $D/flat.blk
 instance A M mode=0
@@ -89,7 +89,7 @@ tree
     EXPECT_NEAR(row[39].toDouble(), 2 * 0.9999904, 1e-6);
 }
 
-TEST_F(kfxComponentTreeTest, GroupsPropertiesPreviewAndTheTreeFileRoundTrip)
+TEST_F(kfxComponentTreeCommandTest, GroupsPropertiesPreviewAndTheTreeFileRoundTrip)
 {
     const QJsonArray a = Run(R"(model M $D/flat.blk
 group G mode=0
@@ -141,7 +141,7 @@ validate
     EXPECT_EQ(a[18].toBool(), true);
 }
 
-TEST_F(kfxComponentTreeTest, DamagedFilesAnswerTheirTextAndBadLinesFail)
+TEST_F(kfxComponentTreeCommandTest, DamagedFilesAnswerTheirTextAndBadLinesFail)
 {
     Write("bad.bin", QByteArray("\x07\x00\x00\x00", 4));
     const QJsonArray a = Run(R"(group G

@@ -17,11 +17,15 @@
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcCadModelPreview.h"
 #include "drawing/vcCadObjectList.h"
-#include "tools/kfxtool/kfxComponentTree.h"
 #include "tools/kfxtool/kfxDrawing2Undo.h"
 #include "tools/kfxtool/kfxDrawingBuild.h"
+#include "tools/kfxtool/kfxDrawingModels.h"
 #include "tools/kfxtool/kfxModelFile.h"
 #include "util/utUuid.h"
+#include "view3d/cmGroupNode.h"
+#include "view3d/cmInstanceNode.h"
+#include "view3d/cmModelNode.h"
+#include "view3d/rlfDrawableRelief.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,12 +36,22 @@
 
 namespace {
 
-kfxComponentTree& Tree()
+const QString kPreviewParameter = QString::fromLatin1(vcCadModelPreviewTree::kAssociatedPreview);
+
+// The id of the node's group, nil at the top level.
+UUID ParentId(const cmObjectNode& node, const cmModelTree& tree)
 {
-    kfxComponentTree& tree = kfxDrawingComponents();
-    umSetComponentModelManager(&tree);
-    vcCadModelPreviewTree::SetCurrent(&tree);
-    return tree;
+    return node.parent && node.parent != &tree.GetRoot() ? node.parent->id : UUID{};
+}
+
+// Every node below the group, depth first.
+void Gather(const cmGroupNode& group, std::vector<const cmObjectNode*>& out)
+{
+    for (const cmObjectNode* child : group.GetChildren()) {
+        out.push_back(child);
+        if (const auto* sub = fwDynamicCast<cmGroupNode>(child))
+            Gather(*sub, out);
+    }
 }
 
 QString Recorded(bool added)
@@ -52,15 +66,15 @@ bool StepComponent(kfxDrawingContext& ctx, const kfxDrawingWords& words, QString
         *error = QStringLiteral("component MODEL|working");
         return false;
     }
-    kfxComponentTree& tree = Tree();
+    KorvaneModelManager& tree = kfxDrawingComponents().manager;
     const bool fromWorking = p[0] == QLatin1String("working");
     std::unique_ptr<cmMeshModel> model;
     if (fromWorking) {
-        if (!tree.working) {
+        if (!tree.PeekWorkingModel()) {
             *error = QStringLiteral("no working model");
             return false;
         }
-        model = tree.working->Clone(true);
+        model = tree.PeekWorkingModel()->Clone(true);
         if (!model) {
             *error = QStringLiteral("the working model cannot be copied");
             return false;
@@ -69,11 +83,23 @@ bool StepComponent(kfxDrawingContext& ctx, const kfxDrawingWords& words, QString
     } else if (!(model = kfxReadModelFile(p[0], *error))) {
         return false;
     }
-    kfxInstanceNode* node = tree.AddComponent(std::move(model));
+    // A model record holding the heights and an instance of it at the top level.
+    auto* source = new cmModelNode(model.release(), 0, /*ownsModel=*/true, QString());
+    if (!tree.AddModelRecord(source)) {
+        delete source;
+        *error = QStringLiteral("the model cannot be recorded");
+        return false;
+    }
+    auto* node = new cmInstanceNode(source->id, source, &tree);
+    if (!tree.AddNode(node, true, nullptr)) {
+        delete node;
+        *error = QStringLiteral("the component cannot be added");
+        return false;
+    }
     auto* preview = new vcCadModelPreview(node->id);
     if (!ctx.AddObject(preview, words, error))
         return false;
-    node->preview = preview->GetId();
+    node->SetUUIDParameter(kPreviewParameter, preview->GetId());
     const bool added =
         kfxDrawing2UndoManager().AddState(new umComponentCreate(kfxDrawing2TextId(words, 619), node, fromWorking));
     ctx.Event(QStringLiteral("component %1 preview %2, recorded %3")
@@ -106,7 +132,7 @@ bool StepGroupComponents(kfxDrawingContext& ctx, const kfxDrawingWords& words, Q
     }
     if (!Previews(ctx, words.Positional(), previews, error))
         return false;
-    kfxComponentTree& tree = Tree();
+    umComponentTree& tree = kfxDrawingComponents().bridge;
     std::vector<UUID> ids, components;
     for (vcCadModelPreview* p : previews) {
         ids.push_back(p->GetId());
@@ -141,30 +167,34 @@ bool StepUngroupComponents(kfxDrawingContext& ctx, const kfxDrawingWords& words,
     }
     if (!Previews(ctx, words.Positional(), previews, error))
         return false;
-    kfxComponentTree& tree = Tree();
+    kfxDrawingModels& models = kfxDrawingComponents();
+    KorvaneModelManager& tree = models.manager;
     vcCadModelPreview* groupPreview = previews.front();
     const UUID group = groupPreview->GetComponentId();
-    auto it = tree.groups.find(kfxComponentTree::Key(group));
-    if (it == tree.groups.end()) {
+    const auto* groupNode = fwDynamicCast<cmGroupNode>(tree.FindNode(group));
+    if (!groupNode || groupNode == &tree.GetRoot()) {
         *error = QStringLiteral("the preview shows no group");
         return false;
     }
-    const UUID parent = it->second.parent;
-    const std::vector<UUID> children = it->second.children;
+    // Where the group stands: after its previous sibling (nil: first).
+    UUID place{};
+    tree.GetPreviousSibling(group, place);
+    std::vector<UUID> children;
+    for (const cmObjectNode* child : groupNode->GetChildren())
+        children.push_back(child->id);
     // The children's previews first; the state is made before the group is dissolved.
     vcCadObjectList childPreviews(false);
     for (const UUID& child : children) {
         auto* preview = new vcCadModelPreview(child);
         if (!ctx.AddObject(preview, kfxDrawingWords({}), error))
             return false;
-        if (kfxInstanceNode* node = tree.Instance(child))
-            node->preview = preview->GetId();
+        models.bridge.SetNodeUUIDParameter(child, vcCadModelPreviewTree::kAssociatedPreview, preview->GetId());
         childPreviews.AddTail(preview);
     }
     ctx.Layers().RemoveObject(groupPreview);
     auto* state =
-        new umComponentUnGroupState(kfxDrawing2TextId(words, 606), groupPreview, &childPreviews, group, parent);
-    tree.UngroupComponent(group);
+        new umComponentUnGroupState(kfxDrawing2TextId(words, 606), groupPreview, &childPreviews, group, place);
+    models.bridge.UngroupComponent(group);
     const bool added = kfxDrawing2UndoManager().AddState(state);
     ctx.Event(QStringLiteral("ungrouped %1 into %2 components, recorded %3")
                   .arg(kfxUuidText(group))
@@ -177,28 +207,33 @@ const kfxDrawingStep s_ungroupComponents("ungroup-components", "ungroup-componen
 
 bool StepComponents(kfxDrawingContext& ctx, const kfxDrawingWords&, QString*)
 {
-    kfxComponentTree& tree = Tree();
+    kfxDrawingModels& models = kfxDrawingComponents();
+    const KorvaneModelManager& tree = models.manager;
+    std::vector<const cmObjectNode*> nodes;
+    Gather(tree.GetRoot(), nodes);
     QJsonArray components, groups, records;
-    for (const auto& [key, node] : tree.instances)
-        components.append(QJsonObject{{QStringLiteral("id"), kfxUuidText(node->id)},
-                                      {QStringLiteral("model"), kfxUuidText(node->modelId)},
-                                      {QStringLiteral("parent"), kfxUuidText(tree.ParentOf(node->id))},
-                                      {QStringLiteral("preview"), kfxUuidText(node->preview)}});
-    for (const auto& [key, g] : tree.groups) {
-        QJsonArray children;
-        for (const UUID& c : g.children)
-            children.append(kfxUuidText(c));
-        groups.append(
-            QJsonObject{{QStringLiteral("parent"), kfxUuidText(g.parent)}, {QStringLiteral("children"), children}});
+    for (const cmObjectNode* node : nodes) {
+        if (const auto* instance = fwDynamicCast<cmInstanceNode>(node))
+            components.append(QJsonObject{
+                {QStringLiteral("id"), kfxUuidText(instance->id)},
+                {QStringLiteral("model"), kfxUuidText(instance->GetReferencedId())},
+                {QStringLiteral("parent"), kfxUuidText(ParentId(*instance, tree))},
+                {QStringLiteral("preview"), kfxUuidText(instance->GetUUIDParameter(kPreviewParameter, UUID{}))}});
+        if (const auto* group = fwDynamicCast<cmGroupNode>(node)) {
+            QJsonArray children;
+            for (const cmObjectNode* c : group->GetChildren())
+                children.append(kfxUuidText(c->id));
+            groups.append(QJsonObject{{QStringLiteral("parent"), kfxUuidText(ParentId(*group, tree))},
+                                      {QStringLiteral("children"), children}});
+        }
     }
-    for (const auto& [key, r] : tree.records)
-        records.append(
-            QJsonObject{{QStringLiteral("references"), r.references}, {QStringLiteral("node"), r.node != nullptr}});
+    for (const auto& record : tree.GetRecords())
+        records.append(QJsonObject{{QStringLiteral("references"), record->useCount},
+                                   {QStringLiteral("node"), record->node != nullptr}});
     QJsonObject o{{QStringLiteral("components"), components},
                   {QStringLiteral("groups"), groups},
                   {QStringLiteral("records"), records},
-                  {QStringLiteral("panelRefreshes"), tree.panelRefreshes},
-                  {QStringLiteral("compositeRebuilds"), tree.compositeRebuilds}};
+                  {QStringLiteral("panelRefreshes"), models.panelRefreshes}};
     ctx.Event(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
     return true;
 }

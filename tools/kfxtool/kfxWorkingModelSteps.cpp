@@ -8,11 +8,12 @@
 #include "drawing/umComponentModelManager.h"
 #include "drawing/umUndoRedoManager.h"
 #include "drawing/umWorkingModelModify.h"
-#include "tools/kfxtool/kfxComponentTree.h"
 #include "tools/kfxtool/kfxDrawing2Undo.h"
 #include "tools/kfxtool/kfxDrawingBuild.h"
+#include "tools/kfxtool/kfxDrawingModels.h"
 #include "tools/kfxtool/kfxModelFile.h"
 #include "view3d/cmMeshModel.h"
+#include "view3d/rlfDrawableRelief.h"
 
 #include <algorithm>
 #include <memory>
@@ -29,11 +30,14 @@ bool StepWorkingModel(kfxDrawingContext& ctx, const kfxDrawingWords& words, QStr
     std::unique_ptr<cmMeshModel> model = kfxReadModelFile(p[0], *error);
     if (!model)
         return false;
-    kfxDrawingComponents().working = std::move(model);
-    umSetComponentModelManager(&kfxDrawingComponents());
+    KorvaneModelManager& manager = kfxDrawingComponents().manager;
+    if (!manager.SetWorkingModel(*model)) {
+        *error = QStringLiteral("the working model cannot be made");
+        return false;
+    }
     ctx.Event(QStringLiteral("working model %1 x %2")
-                  .arg(kfxDrawingComponents().working->GetCellsX())
-                  .arg(kfxDrawingComponents().working->GetCellsY()));
+                  .arg(manager.PeekWorkingModel()->GetCellsX())
+                  .arg(manager.PeekWorkingModel()->GetCellsY()));
     return true;
 }
 const kfxDrawingStep s_workingModel("working-model", "working-model MODEL", StepWorkingModel);
@@ -41,7 +45,7 @@ const kfxDrawingStep s_workingModel("working-model", "working-model MODEL", Step
 bool StepEditWorking(kfxDrawingContext& ctx, const kfxDrawingWords& words, QString* error)
 {
     const QStringList p = words.Positional();
-    cmMeshModel* model = kfxDrawingComponents().working.get();
+    cmMeshModel* model = kfxDrawingComponents().manager.PeekWorkingModel();
     if (p.size() != 5 || !model) {
         *error = model ? QStringLiteral("edit-working I0 J0 I1 J1 Z") : QStringLiteral("no working model");
         return false;
@@ -82,15 +86,14 @@ const kfxDrawingStep s_editWorking("edit-working", "edit-working I0 J0 I1 J1 Z [
 bool StepSaveWorking(kfxDrawingContext& ctx, const kfxDrawingWords& words, QString* error)
 {
     const QStringList p = words.Positional();
-    if (p.size() != 1 || !kfxDrawingComponents().working) {
-        *error =
-            kfxDrawingComponents().working ? QStringLiteral("save-working OUT") : QStringLiteral("no working model");
+    const cmMeshModel* working = kfxDrawingComponents().manager.PeekWorkingModel();
+    if (p.size() != 1 || !working) {
+        *error = working ? QStringLiteral("save-working OUT") : QStringLiteral("no working model");
         return false;
     }
-    if (!kfxWriteModelFile(*kfxDrawingComponents().working, p[0], *error))
+    if (!kfxWriteModelFile(*working, p[0], *error))
         return false;
-    ctx.Event(
-        QStringLiteral("saved working model, %1 composite rebuilds").arg(kfxDrawingComponents().compositeRebuilds));
+    ctx.Event(QStringLiteral("saved working model"));
     return true;
 }
 const kfxDrawingStep s_saveWorking("save-working", "save-working OUT", StepSaveWorking);
