@@ -240,6 +240,10 @@ inline QString WriteY3d(const QString& folder, const QString& name, const Y3d& y
     args += QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
     bool ok = false;
     RunProgram(QStringLiteral("gsf"), args, root, ok);
+    // With KFX_Y3D_SEEDS set, the packed files are copied there (the fuzz target's seeds are made so).
+    const QByteArray seeds = qgetenv("KFX_Y3D_SEEDS");
+    if (ok && !seeds.isEmpty())
+        QFile::copy(path, QDir(QString::fromLocal8Bit(seeds)).filePath(name + QStringLiteral(".bin")));
     return ok ? path : QString();
 }
 
