@@ -99,7 +99,6 @@ bool ioY3dFile::ReadProjectFile(const QString& path, mcMaterialBlock* block)
     if (!file->Open(path, kReadMode)) {
         ReportError(kErrorOpenRead, kCodeOpen);
         delete file;
-        m_path.clear();
         return false;
     }
     bool completed = false;
