@@ -2,6 +2,7 @@
 
 #include "machining/mcMaterialBlock.h"
 #include "platform/fw/fwArchive.h"
+#include "platform/fw/fwException.h"
 #include "resources/kfxStringTable.h"
 #include "util/utClassData.h"
 #include "util/utMessageBox.h"
@@ -10,6 +11,7 @@
 #include "util/utSSFile.h"
 
 #include <array>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -58,6 +60,18 @@ struct IntPair
 bool ReadIntPair(utSSFile& file, const QString& name, IntPair& out)
 {
     return ReadStream(file, name, [&](fwArchive& ar) { ar >> out.first >> out.second; });
+}
+
+// A material block whose sizes are numbers and whose origins are ones the program knows: the caller compares it
+// with the job's.
+bool IsSoundBlock(const mcMaterialBlock& block)
+{
+    const geBox3& box = block.GetBox();
+    for (double v : {box.MinX(), box.MinY(), box.MinZ(), box.MaxX(), box.MaxY(), box.MaxZ()})
+        if (!std::isfinite(v))
+            return false;
+    return block.GetXYOrigin() >= BLC && block.GetXYOrigin() <= CENTRE && block.GetZOrigin() >= Z_TOP &&
+           block.GetZOrigin() <= Z_BOTTOM;
 }
 
 } // namespace
@@ -152,6 +166,8 @@ bool ioY3dFile::Walk(utSSFile& file, mcMaterialBlock* block)
                 int32_t blockVersion = 0;
                 ar >> blockVersion;
                 std::unique_ptr<mcMaterialBlock> read(ar.ReadObjectOf<mcMaterialBlock>());
+                if (read && !IsSoundBlock(*read))
+                    throw fwTextException("ioY3dFile::ReadProjectFile - damaged material block");
                 if (read)
                     *block = *read;
             });

@@ -270,6 +270,18 @@ TEST(Y3dDataReader, GivesTheFilesMaterialBlockOnlyWhenItHasOne)
         EXPECT_FALSE(reader.HasFailed());
         EXPECT_TRUE(same(block, original));
     }
+    // A block of a Z origin the program does not know fails as a damaged stream; the given block keeps its values.
+    Y3d farZ;
+    farZ.rawZOrigin = 7;
+    {
+        mcMaterialBlock block(original);
+        Messages messages;
+        const QString path = Fixture(dir, "farZ.y3d", farZ);
+        const ioY3dDataReader reader(path, &block);
+        EXPECT_TRUE(reader.HasFailed());
+        EXPECT_EQ(messages.Texts(), QStringList{Report(5, 1, path)});
+        EXPECT_TRUE(same(block, original));
+    }
     Y3d withBlock;
     withBlock.zOrigin = Z_BOTTOM;
     withBlock.thickness = 19.0;

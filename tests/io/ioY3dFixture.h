@@ -44,6 +44,7 @@ struct Y3d
     bool withMaterialBlock = true;
     mcMBZOrigin zOrigin = Z_TOP;
     double thickness = 18.0;
+    int32_t rawZOrigin = -1; // when 0 or more, the block's Z origin as stored, whatever it is
     bool withReliefData = true;
     bool withReliefInfo = true;
     bool withTriangleData = true;
@@ -131,6 +132,19 @@ inline std::vector<TreeStream> TreeOf(const Y3d& y)
                                 ar << int32_t(7);
                                 mcMaterialBlock block;
                                 block.SetBlock(true, 120.0, 80.0, y.thickness, BLC, gePoint2(0.0, 0.0), y.zOrigin);
+                                if (y.rawZOrigin >= 0) {
+                                    // The record as a damaged file holds it, read back into the block.
+                                    fwMemFile bytes;
+                                    {
+                                        fwArchive record(&bytes, fwArchive::store);
+                                        record << mcMaterialBlock::kVersion << true << false << 0.0 << 0.0 << 0.0
+                                               << 120.0 << 80.0 << y.thickness << int32_t(BLC) << y.rawZOrigin;
+                                        record.Close();
+                                    }
+                                    bytes.SeekToBegin();
+                                    fwArchive record(&bytes, fwArchive::load);
+                                    block.Serialize(record);
+                                }
                                 ar.WriteObject(&block);
                             }});
         tree.push_back({QStringLiteral("MaterialData/Settings"), [](fwArchive& ar) { ar << int32_t(0); }});
