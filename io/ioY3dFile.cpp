@@ -109,10 +109,9 @@ bool ioY3dFile::ReadProjectFile(const QString& path, mcMaterialBlock* block)
     // 1.
     Close(nullptr);
     m_path = path;
-    auto* file = new utSSFile;
+    auto file = std::make_unique<utSSFile>();
     if (!file->Open(path, kReadMode)) {
         ReportError(kErrorOpenRead, kCodeOpen);
-        delete file;
         return false;
     }
     bool completed = false;
@@ -123,12 +122,11 @@ bool ioY3dFile::ReadProjectFile(const QString& path, mcMaterialBlock* block)
         ReportError(kErrorRead, kCodeException);
     }
     if (!completed) {
-        Close(file);
+        Close(file.release());
         return false;
     }
     // The file is done with; the header and the path stay for the caller.
     file->Close();
-    delete file;
     return true;
 }
 
