@@ -2,7 +2,8 @@
 // 3D projects. Each reader checks the file's material against the job's, turns the relief into a preview picture,
 // adds the boundary (or the toolpath's outline) as a toolpath outline carrying the picture, and appends the
 // toolpaths to the toolpath manager as imported toolpaths. A missing part, a wrong version or a damaged archive
-// ends a reader with false and no message of its own; what was added before stays in the job.
+// ends a reader with false and no message of its own (the 3D project reader shows its own); what was added before
+// stays in the job.
 
 #include "app/KorvaneCadDoc.h"
 
@@ -13,6 +14,7 @@
 #include "drawing/veEntityGroup.h"
 #include "geometry/geFunctions.h"
 #include "geometry/vdContourGroup.h"
+#include "io/ioY3dDataReader.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
@@ -435,10 +437,20 @@ bool KorvaneCadDoc::ReadY3x_file(const QString& path, const QPoint* screenPoint)
 
 bool KorvaneCadDoc::ImportY3dFile(const QString& path)
 {
-    // The 3D project files need their reader, which this program does not have: no toolpath is read, and the
-    // import ends as one that read none (without a message of its own).
-    Q_UNUSED(path);
-    return false;
+    // 1.
+    if (!path.toLower().contains(QLatin1String(".y3d")))
+        return false;
+    // 2. The reader shows its own failures; nothing of the file reaches the job before the material check.
+    mcMaterialBlock fileBlock;
+    ioY3dDataReader reader(path, &fileBlock);
+    if (reader.HasFailed() || reader.GetToolpaths().empty())
+        return false;
+    // 3.
+    if (!CheckImportedMaterial(fileBlock))
+        return false;
+    // 4. The relief, the boundary and the toolpaths pass to the job.
+    return AddImportedMachiningData(path, reader.TakeRelief(), reader.GetUnitsFlag() != 0, reader.TakeBoundary(),
+                                    reader.GetToolpaths());
 }
 
 bool KorvaneCadDoc::AddImportedMachiningData(const QString& path, cmMeshModel* relief, bool fileInMM,

@@ -222,9 +222,15 @@ TEST_F(AppImport, TheExtensionFoundFirstPicksTheReader)
             EXPECT_EQ(messages.messages[0].text, QStringLiteral("Format Not Implemented"));
             EXPECT_EQ(messages.messages[0].flags & MB_USERICON, unsigned(MB_USERICON));
         } else if (c.failedImport) {
-            ASSERT_EQ(messages.messages.size(), 1u);
-            EXPECT_TRUE(messages.messages[0].text.contains(QStringLiteral("Falhou ao importar os percursos")));
-            EXPECT_TRUE(messages.messages[0].text.contains(app.answer));
+            // The 3D project reader says first that the file is no project file it can read.
+            const size_t reader = c.name.endsWith(QLatin1String(".y3d")) ? 1 : 0;
+            ASSERT_EQ(messages.messages.size(), 1u + reader);
+            if (reader) {
+                EXPECT_EQ(messages.messages[0].text, QStringLiteral("Falha de leitura ao abrir ficheiro\r\n\r\n") +
+                                                         app.answer + QStringLiteral("\r\n[100]"));
+            }
+            EXPECT_TRUE(messages.messages[reader].text.contains(QStringLiteral("Falhou ao importar os percursos")));
+            EXPECT_TRUE(messages.messages[reader].text.contains(app.answer));
         } else if (c.postScript) {
             ASSERT_EQ(messages.messages.size(), 1u);
             EXPECT_EQ(messages.messages[0].text,

@@ -7,8 +7,8 @@
 #include "app/KorvaneAppDefaults.h"
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneProgramIdentity.h"
-#include "app/KorvaneSubsystemHooks.h"
 #include "app/KorvaneStrategyHost.h"
+#include "app/KorvaneSubsystemHooks.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/KorvaneHelpWindow.h"
@@ -459,6 +459,11 @@ TEST_F(AppCommands, ImportSearchesTheUpperCasedPathInTheListsOrder)
         for (const auto& m : messages.messages)
             if (!m.text.contains(QStringLiteral("AVISO")))
                 texts.push_back(m.text);
+        // The 3D project reader's own message comes first: the file is no project file it can read.
+        if (!texts.empty() && texts[0].startsWith(QStringLiteral("Falha de leitura ao abrir ficheiro"))) {
+            EXPECT_TRUE(path.endsWith(QLatin1String(".y3d"))) << texts[0].toStdString();
+            texts.erase(texts.begin());
+        }
         if (!c.message) {
             EXPECT_TRUE(texts.empty()) << (texts.empty() ? "" : texts[0].toStdString());
             continue;
@@ -613,7 +618,10 @@ TEST_F(AppCommands, HelpWebAndDemoCommandsOpenTheirAddresses)
     // A desktop with a web browser takes the help pages.
     struct DesktopBrowser
     {
-        DesktopBrowser() { KorvaneHelpWindow::SetBrowserQuery([] { return true; }); }
+        DesktopBrowser()
+        {
+            KorvaneHelpWindow::SetBrowserQuery([] { return true; });
+        }
         ~DesktopBrowser() { KorvaneHelpWindow::SetBrowserQuery({}); }
     } browser;
     const QString install = dir.path() + u'/';

@@ -13,6 +13,7 @@
 #include "machining/mcToolpathManager.h"
 #include "platform/fw/fwArchive.h"
 #include "tests/app/KorvaneDocTestSupport.h"
+#include "tests/io/ioY3dFixture.h"
 #include "tests/jobfile/HandCompoundFile.h"
 #include "util/utMessageSink.h"
 #include "util/utProfile.h"
@@ -36,8 +37,7 @@ namespace {
 
 struct Job
 {
-    explicit Job(mcMBZOrigin zOrigin = Z_TOP, double thickness = 18.0, bool inMM = true)
-        : sink(&messages), doc(&frame)
+    explicit Job(mcMBZOrigin zOrigin = Z_TOP, double thickness = 18.0, bool inMM = true) : sink(&messages), doc(&frame)
     {
         mcGetMaterialBlock().SetBlock(inMM, 300.0, 200.0, thickness, BLC, gePoint2(0.0, 0.0), zOrigin);
     }
@@ -148,8 +148,8 @@ void WriteY3m(const QString& path, const Y3m& y)
         streams.push_back({"VectorData", "Boundary", [&](fwArchive& ar) {
                                ar << int32_t(1);
                                vdContourGroup group(true);
-                               auto list = vdContourFixture::Read(
-                                   SquareFixture(y.originX, y.originY, y.sizeY).toStdString());
+                               auto list =
+                                   vdContourFixture::Read(SquareFixture(y.originX, y.originY, y.sizeY).toStdString());
                                group.AddTail(list.front().release());
                                ar.WriteObject(&group);
                            }});
@@ -192,7 +192,8 @@ TEST(SiblingFiles, Y3mImportNamesToolpathsJoinsThemAndFramesTheRelief)
     EXPECT_TRUE(first->HasAssociationUUID());
     EXPECT_EQ(first->GetAssociationUUID(), second->GetAssociationUUID());
     EXPECT_NE(first->GetUUID(), second->GetUUID());
-    EXPECT_EQ(first->GetParameterList().GetString("EditingDialog", "", false), QStringLiteral("uiImportedToolpathForm"));
+    EXPECT_EQ(first->GetParameterList().GetString("EditingDialog", "", false),
+              QStringLiteral("uiImportedToolpathForm"));
     EXPECT_EQ(first->GetParameterList().GetString("ImportedToolpath", "", false), QStringLiteral("Y3M_Toolpath"));
     EXPECT_EQ(first->GetParameterList().GetDouble("StartDepth", -1.0, false), 0.0);
 
@@ -224,8 +225,9 @@ TEST(SiblingFiles, MaterialCheckRefusesOtherZOriginsAndThicknesses)
         {"centre job, top file", Z_CENTRE, Z_TOP, 18.0, 18.0, false,
          "têm origens Z Zero na superfície do material.\n\nO ficheiro actual tem origem Z Zero na base do material"},
         {"bottoms within 0.001", Z_BOTTOM, Z_BOTTOM, 19.0, 19.0005, true, ""},
-        {"bottoms 0.002 apart", Z_BOTTOM, Z_BOTTOM, 19.0, 19.002, false, "diferentes de 19.002.\n\nO ficheiro actual tem "
-                                                                           "uma espessura de material de 19.000"},
+        {"bottoms 0.002 apart", Z_BOTTOM, Z_BOTTOM, 19.0, 19.002, false,
+         "diferentes de 19.002.\n\nO ficheiro actual tem "
+         "uma espessura de material de 19.000"},
         {"tops of other thickness", Z_TOP, Z_TOP, 18.0, 12.0, true, ""},
     };
     for (const Case& c : cases) {
@@ -261,9 +263,16 @@ TEST(SiblingFiles, Y3mPartsMissingOrDamaged)
     };
     const Case cases[] = {
         {"wrong position version", [](Y3m& y) { y.positionVersion = 2; }, false, 0, {}},
-        {"no toolpaths", [](Y3m& y) { y.withToolpaths = false; }, true, 0, {"O ficheiro não continha nenhuns percursos"}},
-        {"no version block: no relief, boundary and toolpaths still come", [](Y3m& y) { y.withVersion = false; }, true,
-         2, {}},
+        {"no toolpaths",
+         [](Y3m& y) { y.withToolpaths = false; },
+         true,
+         0,
+         {"O ficheiro não continha nenhuns percursos"}},
+        {"no version block: no relief, boundary and toolpaths still come",
+         [](Y3m& y) { y.withVersion = false; },
+         true,
+         2,
+         {}},
         {"heights of another grid", [](Y3m& y) { y.heights.resize(11); }, false, 0, {}},
         {"scrambled bytes of a current file", [](Y3m& y) { y.scramble = 0x5A; }, false, 0, {}},
     };
@@ -356,8 +365,8 @@ TEST(SiblingFiles, ClaimedReliefSizesAreCheckedBeforeAllocating)
     cmMeshModel wide(16384, 1024, 0.0, 0.0);
     ASSERT_TRUE(wide.HasTiles());
     const QByteArray small = CompressedHeights(0.0f, 1.0f, {1, 2, 3});
-    EXPECT_FALSE(wide.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(small.constData()),
-                                            uint32_t(small.size())));
+    EXPECT_FALSE(
+        wide.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(small.constData()), uint32_t(small.size())));
     const uint8_t header[2] = {0x78, 0x9C};
     EXPECT_FALSE(wide.ReadCompressedHeights(header, 2));
 
@@ -376,19 +385,19 @@ TEST(SiblingFiles, CompressedHeightsAndBorderFill)
 {
     cmMeshModel model(3, 1, 3.0, 1.0);
     const QByteArray packed = CompressedHeights(2.0f, 6.5f, {0, 1, 65001});
-    ASSERT_TRUE(model.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(packed.constData()),
-                                            uint32_t(packed.size())));
+    ASSERT_TRUE(
+        model.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(packed.constData()), uint32_t(packed.size())));
     EXPECT_EQ(model.GetHeight(0, 0), 9999999.0f);
     EXPECT_EQ(model.GetHeight(1, 0), 2.0f);
     EXPECT_FLOAT_EQ(model.GetHeight(2, 0), 8.5f);
     // One cell too many or too few, and damaged bytes, leave the model as it was.
     const QByteArray longer = CompressedHeights(2.0f, 6.5f, {5, 5, 5, 5});
-    EXPECT_FALSE(model.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(longer.constData()),
-                                             uint32_t(longer.size())));
+    EXPECT_FALSE(
+        model.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(longer.constData()), uint32_t(longer.size())));
     QByteArray damaged = packed;
     damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0xFF);
-    EXPECT_FALSE(model.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(damaged.constData()),
-                                             uint32_t(damaged.size())));
+    EXPECT_FALSE(
+        model.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(damaged.constData()), uint32_t(damaged.size())));
     EXPECT_EQ(model.GetHeight(1, 0), 2.0f);
 
     // A flat surround at 0 becomes unset; a raised plateau inside it stays, and so does a flat hole in it.
@@ -457,7 +466,8 @@ TEST(SiblingFiles, MgxImportAddsOneToolpathWithTheMaskedPhotograph)
         ASSERT_EQ(mcGetToolpathManager().GetCount(), 1);
         mcToolpath* toolpath = mcGetToolpathManager().GetToolpath(0);
         EXPECT_EQ(toolpath->GetName(), QStringLiteral("Foto - G"));
-        EXPECT_EQ(toolpath->GetParameterList().GetString("ImportedToolpath", "", false), QStringLiteral("MGX_Toolpath"));
+        EXPECT_EQ(toolpath->GetParameterList().GetString("ImportedToolpath", "", false),
+                  QStringLiteral("MGX_Toolpath"));
         vcCadToolpathOutline* outline = job.FirstOutline();
         ASSERT_NE(outline, nullptr);
         EXPECT_NE(outline->GetImage(), nullptr);
@@ -470,6 +480,102 @@ TEST(SiblingFiles, MgxImportAddsOneToolpathWithTheMaskedPhotograph)
     EXPECT_FALSE(job.doc.ImportSiblingFile(path));
     EXPECT_EQ(mcGetToolpathManager().GetCount(), 0);
     EXPECT_TRUE(job.messages.messages.empty());
+}
+
+// --- 3D project files ---
+
+int ObjectCount(Job& job)
+{
+    return int(job.doc.GetLayerManager()->GetActiveLayer()->GetObjects().GetCount());
+}
+
+TEST(SiblingFiles, Y3dImportTakesTheMachiningSetIntoTheJob)
+{
+    QTemporaryDir dir;
+    const QString path = y3dtest::WriteY3d(dir.path(), "Painel_da_Porta.y3d", y3dtest::Y3d());
+    ASSERT_FALSE(path.isEmpty());
+    Job job;
+    ASSERT_TRUE(job.doc.ImportY3dFile(path)) << job.MessageTexts().join("|").toStdString();
+    EXPECT_TRUE(job.MessageTexts().isEmpty());
+    EXPECT_EQ(ToolpathNames(), (QStringList{"Painel_da_Po - R", "Painel_da_Po - F", "Painel_da_Po - C"}));
+    mcToolpathManager& manager = mcGetToolpathManager();
+    for (int i = 0; i < manager.GetCount(); ++i) {
+        mcToolpath* t = manager.GetToolpath(i);
+        EXPECT_EQ(t->GetParameterList().GetString("ImportedToolpath", "", false), QStringLiteral("Y3?_Toolpath"));
+        EXPECT_EQ(t->GetParameterList().GetString("EditingDialog", "", false),
+                  QStringLiteral("uiImportedToolpathForm"));
+        EXPECT_EQ(t->GetAssociationUUID(), manager.GetToolpath(0)->GetAssociationUUID());
+    }
+    // Millimetres into millimetres: the square stays at 10 to 20.
+    EXPECT_NEAR(manager.GetToolpath(0)->GetXYExtents().MinX(), 10.0, 1e-6);
+    vcCadToolpathOutline* outline = job.FirstOutline();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->GetToolpathIdCount(), 3);
+    EXPECT_NE(outline->GetImage(), nullptr);
+    EXPECT_TRUE(job.frame.log.contains("Show3dView"));
+}
+
+TEST(SiblingFiles, Y3dInMillimetresIsScaledIntoAnInchJob)
+{
+    QTemporaryDir dir;
+    const QString path = y3dtest::WriteY3d(dir.path(), "mm.y3d", y3dtest::Y3d());
+    Job job(Z_TOP, 0.75, false);
+    ASSERT_TRUE(job.doc.ImportY3dFile(path)) << job.MessageTexts().join("|").toStdString();
+    const geBox2 extents = mcGetToolpathManager().GetToolpath(0)->GetXYExtents();
+    EXPECT_NEAR(extents.MinX(), 10.0 / 25.4, 1e-4);
+    EXPECT_NEAR(extents.MaxX(), 20.0 / 25.4, 1e-4);
+    ASSERT_NE(job.FirstOutline(), nullptr);
+    EXPECT_NEAR(job.FirstOutline()->GetBoundingBox().MinX(), 20.0 / 25.4, 1e-3);
+}
+
+TEST(SiblingFiles, AFailedY3dImportLeavesTheJobAsItWas)
+{
+    QTemporaryDir dir;
+    y3dtest::Y3d bottom;
+    bottom.zOrigin = Z_BOTTOM;
+    y3dtest::Y3d damaged;
+    damaged.sideLast = 1;
+    y3dtest::Y3d none;
+    none.kind = 0;
+    struct Case
+    {
+        const char* name;
+        QString path;
+        QString message; // the start of the one message shown, or empty for none
+    };
+    const std::vector<Case> cases = {
+        {"other Z zero", y3dtest::WriteY3d(dir.path(), "bottom.y3d", bottom),
+         QStringLiteral("<h2><font color='maroon'>Origens Z Zero diferentes")},
+        {"damaged set", y3dtest::WriteY3d(dir.path(), "damaged.y3d", damaged),
+         QStringLiteral("Ocorreu um erro ao ler dados do ficheiro")},
+        {"no toolpaths", y3dtest::WriteY3d(dir.path(), "none.y3d", none), QString()},
+        {"not a project file", y3dtest::WriteY3d(dir.path(), "project.y3m", y3dtest::Y3d()), QString()},
+    };
+    const QString good = y3dtest::WriteY3d(dir.path(), "Primeiro.y3d", y3dtest::Y3d());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job;
+        ASSERT_TRUE(job.doc.ImportY3dFile(good));
+        const QStringList names = ToolpathNames();
+        const int objects = ObjectCount(job);
+        job.messages.messages.clear();
+        QFile file(c.path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        EXPECT_FALSE(job.doc.ImportY3dFile(c.path));
+        EXPECT_EQ(ToolpathNames(), names);
+        EXPECT_EQ(ObjectCount(job), objects);
+        const QStringList texts = job.MessageTexts();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(texts.isEmpty()) << texts.join("|").toStdString();
+        } else {
+            ASSERT_EQ(texts.size(), 1);
+            EXPECT_TRUE(texts.front().startsWith(c.message)) << texts.front().toStdString();
+        }
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include "io/plPlateLayoutData.h"
 #include "io/plTextData.h"
+#include "tools/kfxtool/kfxArgValues.h"
 #include "tools/kfxtool/kfxCommands.h"
 #include "util/utParameter.h"
 #include "util/utParameterObject.h"
@@ -87,22 +88,6 @@ bool SetLayout(const QStringList& words, plPlateLayoutData& layout, QString& pro
     return true;
 }
 
-QJsonValue ParameterJson(const utParameter& p)
-{
-    switch (p.GetType()) {
-    case UTP_DOUBLE:
-        return p.GetDouble();
-    case UTP_INT:
-        return p.GetInt();
-    case UTP_BOOL:
-        return p.GetBool();
-    case UTP_STRING:
-        return p.GetStringValue();
-    default:
-        return QJsonValue::Null;
-    }
-}
-
 QJsonObject State(const QString& step, bool ok, PlateDataRun& run)
 {
     const plPlateLayoutData& l = run.layout;
@@ -125,7 +110,7 @@ QJsonObject State(const QString& step, bool ok, PlateDataRun& run)
     }
     QJsonObject params;
     for (const utParameter* p : run.params.GetParameterList())
-        params[p->GetName()] = ParameterJson(*p);
+        params[p->GetName()] = kfxParameterJson(*p);
     QJsonObject out;
     out[QStringLiteral("step")] = step;
     out[QStringLiteral("ok")] = ok;

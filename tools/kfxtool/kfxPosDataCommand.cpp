@@ -9,6 +9,7 @@
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpathPosData.h"
 #include "strategies/ToolpathPosSetup.h"
+#include "tools/kfxtool/kfxArgValues.h"
 #include "tools/kfxtool/kfxCommands.h"
 #include "util/utMessageBox.h"
 
@@ -20,20 +21,6 @@ namespace {
 int RunPosData(const QStringList& args);
 const kfxCommand s_posDataCommand{
     "posdata", "posdata [--inch] [--size W,H,T] [--z-origin N] [--validate] [--ensure-home]", RunPosData};
-
-bool ParseSize(const QString& text, double size[3])
-{
-    const QStringList parts = text.split(u',');
-    if (parts.size() != 3)
-        return false;
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        size[i] = parts[i].trimmed().toDouble(&ok);
-        if (!ok || !(size[i] > 0.0))
-            return false;
-    }
-    return true;
-}
 
 int RunPosData(const QStringList& args)
 {
@@ -52,7 +39,7 @@ int RunPosData(const QStringList& args)
         } else if (a == QLatin1String("--ensure-home")) {
             ensureHome = true;
         } else if (a == QLatin1String("--size") && i + 1 < args.size()) {
-            if (!ParseSize(args[++i], size))
+            if (!kfxParseSize(args[++i], size))
                 return kfxFail(QStringLiteral("--size wants three sizes above 0: W,H,T"));
             hasSize = true;
         } else if (a == QLatin1String("--z-origin") && i + 1 < args.size()) {
