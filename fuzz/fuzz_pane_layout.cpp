@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 
@@ -61,5 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     g_frame->panes.RestoreState(g_frame->defaults);
+    // What the event loop does between two user actions: the posted events run and the widgets the panes let go
+    // of (edge buttons, captions) are deleted, so that they do not pile up from one input to the next.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
