@@ -227,25 +227,37 @@ UT_PER_SAMPLE_LOOP void MergeSpan(float* s, int first, int last, double step, do
     }
 }
 
-// Merges the polygon's segments into the samples s (count + 3 of them, all kUnsetSample): a segment shorter than
-// a step gives its two end samples one value, a longer one its value at every sample it covers.
+// The sample nearest to u along the axis, within 0 and count - 1.
+int IndexOf(double u, double step, int count)
+{
+    const double t = u / step + 0.5;
+    if (!(t > 0.0))
+        return 0;
+    if (t >= double(count - 1))
+        return count - 1;
+    return int(t);
+}
+
+// The highest sample a segment of the polygon can reach: the ones above it keep kUnsetSample.
+int HighestReach(const std::vector<AxisPoint>& points, float step, int count)
+{
+    int reach = 0;
+    for (const AxisPoint& p : points)
+        reach = std::max(reach, IndexOf(p.u, double(step), count));
+    return reach;
+}
+
+// Merges the polygon's segments into the samples s (kUnsetSample up to the polygon's reach): a segment shorter
+// than a step gives its two end samples one value, a longer one its value at every sample it covers.
 template <bool keepMinimum> void SampleSegments(const std::vector<AxisPoint>& points, float step, int count, float* s)
 {
     const double stepD = double(step);
-    auto indexOf = [&](double u) {
-        const double t = u / stepD + 0.5;
-        if (!(t > 0.0))
-            return 0;
-        if (t >= double(count - 1))
-            return count - 1;
-        return int(t);
-    };
     for (size_t n = 1; n < points.size(); ++n) {
         const double pu = points[n - 1].u, pv = points[n - 1].v;
         const double cu = points[n].u, cv = points[n].v;
         const double d = cu - pu;
-        const int ip = indexOf(pu);
-        const int ic = indexOf(cu);
+        const int ip = IndexOf(pu, stepD, count);
+        const int ic = IndexOf(cu, stepD, count);
         if (d < stepD) {
             double value;
             if (d < kVerticalSegment)
@@ -386,14 +398,16 @@ void utCurveInterpolator::Sample(const utCurvePolygonSource& profile, bool along
     if (!samples)
         return;
     float* s = samples.get();
-    FillSamples(s, 0, count + 3, kUnsetSample);
+    // Samples above the polygon's reach stay unset until the end fill: they are written once, by it.
+    const int reach = HighestReach(key.points, step, count);
+    FillSamples(s, 0, reach + 1, kUnsetSample);
     if (keepMinimum)
         SampleSegments<true>(key.points, step, count, s);
     else
         SampleSegments<false>(key.points, step, count, s);
 
     // The samples after the last one reached take its value.
-    const int last = LastReached(s, count);
+    const int last = LastReached(s, reach + 1);
     const int from = last < 0 ? 1 : last + 1;
     const float fill = last < 0 ? s[0] : s[last];
     FillSamples(s, from, count, fill);
@@ -403,7 +417,13 @@ void utCurveInterpolator::Sample(const utCurvePolygonSource& profile, bool along
     m_step = step;
     m_count = count;
     m_samples = std::move(samples);
-    UpdateRange();
+    // The range, from the samples up to the last one reached and the fill once: more of the same value changes
+    // neither the smallest nor the largest.
+    ScanRange(s, std::min(from, count), m_minimum, m_maximum);
+    if (from < count) {
+        m_minimum = fill < m_minimum ? fill : m_minimum;
+        m_maximum = m_maximum < fill ? fill : m_maximum;
+    }
 
     const std::lock_guard<std::mutex> lock(made.mutex);
     made.Keep(std::move(key), {m_range, m_step, m_count, m_minimum, m_maximum, m_samples.get()});
