@@ -131,7 +131,7 @@ public:
             auto table = std::make_unique<SampledTable>();
             table->key = std::move(key);
             table->count = view.count;
-            if (table->Bytes() > kBudgetBytes / 8)
+            if (table->Bytes() > kLargestTableBytes)
                 return;
             table->samples = AllocateSamples(view.count);
             if (!table->samples)
@@ -158,7 +158,10 @@ public:
     std::mutex mutex;
 
 private:
-    static constexpr size_t kBudgetBytes = size_t(32) << 20;
+    // The largest table the sampling makes (kMaxSamples) is kept too, as long as two of them fit: a tool that
+    // large costs the most to sample again.
+    static constexpr size_t kLargestTableBytes = (size_t(utCurveInterpolator::kMaxSamples) + 3) * sizeof(float) + 65536;
+    static constexpr size_t kBudgetBytes = 2 * kLargestTableBytes + (size_t(8) << 20);
     static constexpr size_t kMostTables = 256;
 
     std::vector<std::unique_ptr<SampledTable>> m_tables;

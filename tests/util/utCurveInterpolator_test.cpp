@@ -286,6 +286,37 @@ TEST(CurveInterpolator, AProfileSampledAgainGivesTheSameTable)
     EXPECT_TRUE(differs);
 }
 
+// A profile whose finer polygon reaches further than the polygon at the tolerance (as an arc's may).
+class ShortCoarsePolygon : public utCurvePolygonSource
+{
+public:
+    bool IsEmpty() const override { return false; }
+    bool WalkPolygon(double tol, const std::function<void(double, double)>& visit) const override
+    {
+        const double end = tol < 0.05 ? 10.0 : 6.0;
+        visit(0.0, 0.0);
+        visit(end, end / 2.0);
+        return true;
+    }
+};
+
+TEST(CurveInterpolator, SamplesBeyondThePolygonTakeTheLastValueReached)
+{
+    const ShortCoarsePolygon profile;
+    for (const bool keepMinimum : {false, true}) {
+        const utCurveInterpolator c(&profile, false, 0.1, keepMinimum);
+        ASSERT_EQ(c.GetCount(), 400);
+        EXPECT_FLOAT_EQ(c.GetSample(100), 1.25f);
+        EXPECT_FLOAT_EQ(c.GetSample(240), 3.0f);
+        for (int i : {241, 300, 399, 400, 402})
+            EXPECT_EQ(c.GetSample(i), c.GetSample(240)) << i;
+        float lo = 1, hi = 0;
+        c.GetRange(lo, hi);
+        EXPECT_EQ(lo, 0.0f);
+        EXPECT_EQ(hi, c.GetSample(240));
+    }
+}
+
 TEST(CurveInterpolator, OutsideTheRangeTheEndsContinue)
 {
     const Polyline line({{0, 1}, {10, 6}});
