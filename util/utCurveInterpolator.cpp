@@ -72,7 +72,8 @@ struct SampledTableKey
         return hash == other.hash && alongY == other.alongY && keepMinimum == other.keepMinimum &&
                std::memcmp(&tolerance, &other.tolerance, sizeof tolerance) == 0 &&
                std::memcmp(&range, &other.range, sizeof range) == 0 && points.size() == other.points.size() &&
-               std::memcmp(points.data(), other.points.data(), points.size() * sizeof(AxisPoint)) == 0;
+               (points.empty() ||
+                std::memcmp(points.data(), other.points.data(), points.size() * sizeof(AxisPoint)) == 0);
     }
 };
 
