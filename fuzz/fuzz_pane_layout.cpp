@@ -44,7 +44,9 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
+    // Neither the application nor the frame is destroyed at exit: the window system's teardown after the last
+    // input (a pane left floating is a window of its own) is no part of the layout reader.
+    new QApplication(*argc, *argv);
     g_frame = new Frame;
     return 0;
 }
