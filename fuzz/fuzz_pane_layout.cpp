@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 
@@ -42,7 +44,9 @@ extern "C" const char* __lsan_default_suppressions()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication app(*argc, *argv);
+    // Neither the application nor the frame is destroyed at exit: the window system's teardown after the last
+    // input (a pane left floating is a window of its own) is no part of the layout reader.
+    new QApplication(*argc, *argv);
     g_frame = new Frame;
     return 0;
 }
@@ -61,5 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
     g_frame->panes.RestoreState(g_frame->defaults);
+    // What the event loop does between two user actions: the posted events run and the widgets the panes let go
+    // of (edge buttons, captions) are deleted, so that they do not pile up from one input to the next.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }

@@ -2,15 +2,15 @@
 // written to a database file; the tools that load are written back and read again (the same tools, as many), and
 // the dialog's editor opens the file in picker mode with the database locked (so the file is never written),
 // clicks the first four tools, steps each one's angle, percentages and tool number, applies it and copies it.
-// Messages go to a recording sink that answers every question with No; the settings live in the process's own
-// folder.
+// Messages go to a recording sink that answers every question with No; the settings and the files live in the
+// process's own scratch folder (in memory where the system allows).
 
+#include "FuzzScratch.h"
 #include "machining/mcTool.h"
 #include "machining/mcToolDatabaseFile.h"
 #include "machining/mcToolDbEditor.h"
 #include "util/utMessageSink.h"
 
-#include <QDir>
 #include <QSettings>
 #include <QString>
 
@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -47,13 +46,9 @@ public:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = QDir::tempPath().toStdString() + "/fuzz_tool_database_XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    g_dir = pattern;
+    g_dir = FuzzScratchFolder(QStringLiteral("fuzz_tool_database")).toStdString();
     g_database = QString::fromStdString(g_dir + "/tools.tool_db");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(g_dir));
-    std::atexit([] { QDir(QString::fromStdString(g_dir)).removeRecursively(); });
     return 0;
 }
 

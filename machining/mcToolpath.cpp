@@ -948,7 +948,10 @@ void mcToolpath::Serialize(fwArchive& ar)
         throw fwTextException("mcToolpath::Serialize - wrong version");
     ar >> m_uuid;
     ar >> m_name;
-    m_tool.reset(ar.ReadObjectOf<mcTool>());
+    // A tool met before in this archive (another toolpath's) is read as a copy of its own.
+    mcTool* tool = nullptr;
+    ar >> tool;
+    m_tool.reset(tool);
     m_posData.Serialize(ar);
     uint8_t hasGroup = 0;
     ar >> hasGroup;

@@ -9,8 +9,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <string_view>
+#include <vector>
 
 FW_IMPLEMENT_SERIAL(utCurveInterpolator, fwObject, 1)
 
@@ -34,6 +39,243 @@ std::unique_ptr<float[]> AllocateSamples(int count)
 {
     return std::unique_ptr<float[]>(new (std::nothrow) float[size_t(count) + 3]);
 }
+
+// A point of a profile's polygon as the sampling sees it: u along the sampled axis, v the value there.
+struct AxisPoint
+{
+    double u;
+    double v;
+};
+
+// What a table is sampled from: the rules, the tolerance, the range and the polygon at the tolerance. The table
+// is a function of these alone.
+struct SampledTableKey
+{
+    bool alongY;
+    bool keepMinimum;
+    double tolerance;
+    float range;
+    std::vector<AxisPoint> points;
+    size_t hash;
+
+    size_t Hash() const
+    {
+        const std::string_view bytes(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(AxisPoint));
+        size_t h = std::hash<std::string_view>{}(bytes);
+        h = h * 31 + std::hash<double>{}(tolerance);
+        h = h * 31 + std::hash<float>{}(range);
+        return h * 4 + (alongY ? 2 : 0) + (keepMinimum ? 1 : 0);
+    }
+    // Equal bit for bit.
+    bool operator==(const SampledTableKey& other) const
+    {
+        return hash == other.hash && alongY == other.alongY && keepMinimum == other.keepMinimum &&
+               std::memcmp(&tolerance, &other.tolerance, sizeof tolerance) == 0 &&
+               std::memcmp(&range, &other.range, sizeof range) == 0 && points.size() == other.points.size() &&
+               (points.empty() ||
+                std::memcmp(points.data(), other.points.data(), points.size() * sizeof(AxisPoint)) == 0);
+    }
+};
+
+// A sampled table's numbers; the samples are count + 3 entries.
+struct SampledTableView
+{
+    float range;
+    float step;
+    int count;
+    float minimum;
+    float maximum;
+    const float* samples;
+};
+
+struct SampledTable
+{
+    SampledTableKey key;
+    float range = 0.0f;
+    float step = 0.0f;
+    int count = 0;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    std::unique_ptr<float[]> samples;
+    uint64_t lastUse = 0;
+
+    size_t Bytes() const { return (size_t(count) + 3) * sizeof(float) + key.points.size() * sizeof(AxisPoint); }
+};
+
+// The tables sampled so far in this process, the most recently used kept within a memory budget. A tool's tables
+// are made again each time the tool is (every read of a tool database or a job, every tool the database editor
+// builds while its values are stepped), mostly from the few profiles of the tools in use: a table sampled before
+// is copied instead. The key holds everything the sampling reads, so a copy is the table the sampling would make.
+class SampledTables
+{
+public:
+    static SampledTables& Instance()
+    {
+        static SampledTables tables;
+        return tables;
+    }
+
+    // Both under the mutex.
+    const SampledTable* Find(const SampledTableKey& key)
+    {
+        for (const std::unique_ptr<SampledTable>& table : m_tables) {
+            if (table->key == key) {
+                table->lastUse = ++m_clock;
+                return table.get();
+            }
+        }
+        return nullptr;
+    }
+    void Keep(SampledTableKey&& key, const SampledTableView& view)
+    {
+        try {
+            auto table = std::make_unique<SampledTable>();
+            table->key = std::move(key);
+            table->count = view.count;
+            if (table->Bytes() > kLargestTableBytes)
+                return;
+            table->samples = AllocateSamples(view.count);
+            if (!table->samples)
+                return;
+            std::memcpy(table->samples.get(), view.samples, (size_t(view.count) + 3) * sizeof(float));
+            table->range = view.range;
+            table->step = view.step;
+            table->minimum = view.minimum;
+            table->maximum = view.maximum;
+            table->lastUse = ++m_clock;
+            m_bytes += table->Bytes();
+            m_tables.push_back(std::move(table));
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        while (m_bytes > kBudgetBytes || m_tables.size() > kMostTables) {
+            auto oldest = std::min_element(m_tables.begin(), m_tables.end(),
+                                           [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+            m_bytes -= (*oldest)->Bytes();
+            m_tables.erase(oldest);
+        }
+    }
+
+    std::mutex mutex;
+
+private:
+    // The largest table the sampling makes (kMaxSamples) is kept too, as long as two of them fit: a tool that
+    // large costs the most to sample again.
+    static constexpr size_t kLargestTableBytes = (size_t(utCurveInterpolator::kMaxSamples) + 3) * sizeof(float) + 65536;
+    static constexpr size_t kBudgetBytes = 2 * kLargestTableBytes + (size_t(8) << 20);
+    static constexpr size_t kMostTables = 256;
+
+    std::vector<std::unique_ptr<SampledTable>> m_tables;
+    size_t m_bytes = 0;
+    uint64_t m_clock = 0;
+};
+
+// The loops over every sample run tens of thousands of times for each table. In the fuzzing build each of
+// their comparisons would be reported to the fuzzer, a call per sample, though they hold no decision worth
+// steering by; they keep the address and undefined-behaviour checks of that build.
+#if defined(__clang__)
+#define UT_PER_SAMPLE_LOOP __attribute__((no_sanitize("coverage")))
+#else
+#define UT_PER_SAMPLE_LOOP
+#endif
+
+UT_PER_SAMPLE_LOOP void FillSamples(float* s, int from, int to, float value)
+{
+    for (float *p = s + from, *end = s + to; p < end; ++p)
+        *p = value;
+}
+
+// The last sample from 1 on that a segment reached, -1 when none did.
+UT_PER_SAMPLE_LOOP int LastReached(const float* s, int count)
+{
+    for (int i = count - 1; i >= 1; --i)
+        if (s[i] != utCurveInterpolator::kUnsetSample)
+            return i;
+    return -1;
+}
+
+// The smallest and largest of s[0] to s[count - 1] as std::min and std::max find them, one after the other.
+UT_PER_SAMPLE_LOOP void ScanRange(const float* s, int count, float& minimum, float& maximum)
+{
+    float lo = s[0], hi = s[0];
+    for (const float *p = s + 1, *end = s + count; p < end; ++p) {
+        const float v = *p;
+        lo = v < lo ? v : lo;
+        hi = hi < v ? v : hi;
+    }
+    minimum = lo;
+    maximum = hi;
+}
+
+UT_PER_SAMPLE_LOOP void ScaleSamples(float* s, int count, double factor)
+{
+    for (float *p = s, *end = s + count; p < end; ++p)
+        *p = float(double(*p) * factor);
+}
+
+// Merges value into sample: an unset sample takes it, a set one keeps the smaller or the larger of the two.
+template <bool keepMinimum> [[gnu::always_inline]] inline void Merge(float& sample, float v)
+{
+    if (sample == utCurveInterpolator::kUnsetSample || (keepMinimum ? v < sample : v > sample))
+        sample = v;
+}
+
+// The values of the segment from (pu, pv) to (pu + d, cv) at samples first to last, d at least a step.
+template <bool keepMinimum>
+UT_PER_SAMPLE_LOOP void MergeSpan(float* s, int first, int last, double step, double pu, double d, double pv, double cv)
+{
+    for (int k = first; k <= last; ++k) {
+        double t = (double(k) * step - pu) / d;
+        t = t < 0.0 ? 0.0 : (1.0 < t ? 1.0 : t); // std::clamp to 0 and 1
+        Merge<keepMinimum>(s[k], float(pv + (cv - pv) * t));
+    }
+}
+
+// The sample nearest to u along the axis, within 0 and count - 1.
+int IndexOf(double u, double step, int count)
+{
+    const double t = u / step + 0.5;
+    if (!(t > 0.0))
+        return 0;
+    if (t >= double(count - 1))
+        return count - 1;
+    return int(t);
+}
+
+// The highest sample a segment of the polygon can reach: the ones above it keep kUnsetSample.
+int HighestReach(const std::vector<AxisPoint>& points, float step, int count)
+{
+    int reach = 0;
+    for (const AxisPoint& p : points)
+        reach = std::max(reach, IndexOf(p.u, double(step), count));
+    return reach;
+}
+
+// Merges the polygon's segments into the samples s (kUnsetSample up to the polygon's reach): a segment shorter
+// than a step gives its two end samples one value, a longer one its value at every sample it covers.
+template <bool keepMinimum> void SampleSegments(const std::vector<AxisPoint>& points, float step, int count, float* s)
+{
+    const double stepD = double(step);
+    for (size_t n = 1; n < points.size(); ++n) {
+        const double pu = points[n - 1].u, pv = points[n - 1].v;
+        const double cu = points[n].u, cv = points[n].v;
+        const double d = cu - pu;
+        const int ip = IndexOf(pu, stepD, count);
+        const int ic = IndexOf(cu, stepD, count);
+        if (d < stepD) {
+            double value;
+            if (d < kVerticalSegment)
+                value = keepMinimum ? std::min(pv, cv) : std::max(pv, cv);
+            else
+                value = (pv + cv) / 2.0;
+            Merge<keepMinimum>(s[ip], float(value));
+            Merge<keepMinimum>(s[ic], float(value));
+        } else {
+            // The segment's values at the samples it covers, from P's value to C's.
+            MergeSpan<keepMinimum>(s, ip, ic, stepD, pu, d, pv, cv);
+        }
+    }
+}
 } // namespace
 
 utCurvePolygonSource::~utCurvePolygonSource() = default;
@@ -55,6 +297,7 @@ void utCurveInterpolator::Clear()
     m_range = 0.0f;
     m_step = 0.0f;
     m_count = 0;
+    m_minimum = m_maximum = 0.0f;
     m_samples.reset();
 }
 
@@ -103,6 +346,7 @@ void utCurveInterpolator::Sample(const utCurvePolygonSource& profile, bool along
             m_count = 1;
             m_range = kSingleSampleRange;
             m_step = kSingleSampleRange;
+            m_minimum = m_maximum = value;
         }
         return;
     }
@@ -119,84 +363,74 @@ void utCurveInterpolator::Sample(const utCurvePolygonSource& profile, bool along
     const float step = rangeF / float(count);
     if (!(step > 0.0f))
         return;
+
+    SampledTableKey key{alongY, keepMinimum, tolerance, rangeF, {}, 0};
+    try {
+        const bool sampled = profile.WalkPolygon(tolerance, [&](double x, double y) {
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                finite = false;
+                return;
+            }
+            key.points.push_back(alongY ? AxisPoint{y, x} : AxisPoint{x, y});
+        });
+        if (!sampled || !finite)
+            return;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    key.hash = key.Hash();
+
+    SampledTables& made = SampledTables::Instance();
+    {
+        const std::lock_guard<std::mutex> lock(made.mutex);
+        if (const SampledTable* table = made.Find(key)) {
+            std::unique_ptr<float[]> samples = AllocateSamples(table->count);
+            if (!samples)
+                return;
+            std::memcpy(samples.get(), table->samples.get(), (size_t(table->count) + 3) * sizeof(float));
+            m_range = table->range;
+            m_step = table->step;
+            m_count = table->count;
+            m_minimum = table->minimum;
+            m_maximum = table->maximum;
+            m_samples = std::move(samples);
+            return;
+        }
+    }
+
     std::unique_ptr<float[]> samples = AllocateSamples(count);
     if (!samples)
         return;
     float* s = samples.get();
-    std::fill(s, s + count + 3, kUnsetSample);
-
-    auto indexOf = [&](double u) {
-        const double t = u / double(step) + 0.5;
-        if (!(t > 0.0))
-            return 0;
-        if (t >= double(count - 1))
-            return count - 1;
-        return int(t);
-    };
-    auto merge = [&](int i, double value) {
-        const float v = float(value);
-        float& sample = s[i];
-        if (sample == kUnsetSample || (keepMinimum ? v < sample : v > sample))
-            sample = v;
-    };
-
-    bool havePrevious = false;
-    double pu = 0, pv = 0;
-    const bool sampled = profile.WalkPolygon(tolerance, [&](double x, double y) {
-        const double cu = alongY ? y : x;
-        const double cv = alongY ? x : y;
-        if (!std::isfinite(cu) || !std::isfinite(cv)) {
-            finite = false;
-            return;
-        }
-        if (!havePrevious) {
-            pu = cu;
-            pv = cv;
-            havePrevious = true;
-            return;
-        }
-        const double d = cu - pu;
-        const int ip = indexOf(pu);
-        const int ic = indexOf(cu);
-        if (d < double(step)) {
-            double value;
-            if (d < kVerticalSegment)
-                value = keepMinimum ? std::min(pv, cv) : std::max(pv, cv);
-            else
-                value = (pv + cv) / 2.0;
-            merge(ip, value);
-            merge(ic, value);
-        } else {
-            // The segment's values at the samples it covers, from P's value to C's.
-            for (int k = ip; k <= ic; ++k) {
-                const double t = std::clamp((double(k) * double(step) - pu) / d, 0.0, 1.0);
-                merge(k, pv + (cv - pv) * t);
-            }
-        }
-        pu = cu;
-        pv = cv;
-    });
-    if (!sampled || !finite)
-        return;
+    // Samples above the polygon's reach stay unset until the end fill: they are written once, by it.
+    const int reach = HighestReach(key.points, step, count);
+    FillSamples(s, 0, reach + 1, kUnsetSample);
+    if (keepMinimum)
+        SampleSegments<true>(key.points, step, count, s);
+    else
+        SampleSegments<false>(key.points, step, count, s);
 
     // The samples after the last one reached take its value.
-    int last = -1;
-    for (int i = count - 1; i >= 1; --i) {
-        if (s[i] != kUnsetSample) {
-            last = i;
-            break;
-        }
-    }
+    const int last = LastReached(s, reach + 1);
     const int from = last < 0 ? 1 : last + 1;
     const float fill = last < 0 ? s[0] : s[last];
-    for (int i = from; i < count; ++i)
-        s[i] = fill;
+    FillSamples(s, from, count, fill);
     s[count] = s[count + 1] = s[count + 2] = s[count - 1];
 
     m_range = rangeF;
     m_step = step;
     m_count = count;
     m_samples = std::move(samples);
+    // The range, from the samples up to the last one reached and the fill once: more of the same value changes
+    // neither the smallest nor the largest.
+    ScanRange(s, std::min(from, count), m_minimum, m_maximum);
+    if (from < count) {
+        m_minimum = fill < m_minimum ? fill : m_minimum;
+        m_maximum = m_maximum < fill ? fill : m_maximum;
+    }
+
+    const std::lock_guard<std::mutex> lock(made.mutex);
+    made.Keep(std::move(key), {m_range, m_step, m_count, m_minimum, m_maximum, m_samples.get()});
 }
 
 float utCurveInterpolator::GetValue(float x) const
@@ -220,12 +454,16 @@ void utCurveInterpolator::GetRange(float& minimum, float& maximum) const
         minimum = maximum = 0.0f;
         return;
     }
-    const float* s = m_samples.get();
-    minimum = maximum = s[0];
-    for (int i = 1; i < m_count; ++i) {
-        minimum = std::min(minimum, s[i]);
-        maximum = std::max(maximum, s[i]);
-    }
+    minimum = m_minimum;
+    maximum = m_maximum;
+}
+
+void utCurveInterpolator::UpdateRange()
+{
+    m_minimum = m_maximum = 0.0f;
+    if (m_count <= 0 || !m_samples)
+        return;
+    ScanRange(m_samples.get(), m_count, m_minimum, m_maximum);
 }
 
 void utCurveInterpolator::Scale(double factor)
@@ -233,10 +471,9 @@ void utCurveInterpolator::Scale(double factor)
     m_range = float(double(m_range) * factor);
     m_step = float(double(m_step) * factor);
     if (m_count > 0 && m_samples) {
-        float* s = m_samples.get();
-        for (int i = 0; i < m_count + 3; ++i)
-            s[i] = float(double(s[i]) * factor);
+        ScaleSamples(m_samples.get(), m_count + 3, factor);
     }
+    UpdateRange();
 }
 
 utCurveInterpolator* utCurveInterpolator::Clone() const
@@ -246,6 +483,8 @@ utCurveInterpolator* utCurveInterpolator::Clone() const
         return nullptr;
     copy->m_range = m_range;
     copy->m_step = m_step;
+    copy->m_minimum = m_minimum;
+    copy->m_maximum = m_maximum;
     if (m_count > 0 && m_samples) {
         copy->m_samples = AllocateSamples(m_count);
         if (!copy->m_samples) {
@@ -302,6 +541,7 @@ void utCurveInterpolator::Serialize(fwArchive& ar)
     m_step = step;
     m_count = count;
     m_samples = std::move(samples);
+    UpdateRange();
 }
 
 void utCurveInterpolator::Dump(QJsonObject& out) const

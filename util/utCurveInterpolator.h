@@ -51,7 +51,7 @@ public:
     // The value at x by linear interpolation between samples; meant for 0 <= x <= the range (the caller checks).
     // Beyond it the end samples continue; an empty interpolator answers 0.
     float GetValue(float x) const;
-    // The smallest and largest of the samples (both 0 when empty).
+    // The smallest and largest of the samples (both 0 when empty), kept from when the samples were made.
     void GetRange(float& minimum, float& maximum) const;
     // Multiplies range, step and every sample by the factor (millimetres to inches and back).
     void Scale(double factor);
@@ -67,9 +67,13 @@ public:
 private:
     void Sample(const utCurvePolygonSource& profile, bool alongY, double tolerance, bool keepMinimum);
     void Clear();
+    // Finds the smallest and largest of the first count samples.
+    void UpdateRange();
 
     float m_range = 0.0f;
     float m_step = 0.0f;
     int m_count = 0;
+    float m_minimum = 0.0f;
+    float m_maximum = 0.0f;
     std::unique_ptr<float[]> m_samples; // count + 3 entries
 };

@@ -7,6 +7,8 @@
 #include "platform/fw/fwException.h"
 #include "platform/fw/fwFile.h"
 
+#include <QByteArray>
+#include <QFile>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
@@ -182,6 +184,16 @@ TEST_F(ToolpathTest, DamagedRecordsAreRefusedWithTheirText)
         std::vector<uint8_t> cut(full.begin(), full.begin() + long(n));
         EXPECT_NE(LoadError(cut), "no error") << n;
     }
+}
+
+TEST_F(ToolpathTest, AToolMetTwiceInAnArchiveIsOwnedOnce)
+{
+    // A group of toolpaths (found by fuzzing) whose inner toolpath names the outer one's tool by reference and
+    // whose reading then fails: both toolpaths had owned, and deleted, the same tool.
+    QFile fixture(QStringLiteral(KFX_TEST_DATA "/toolpaths/shared-tool-reference.tp"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fixture.readAll();
+    EXPECT_NE(LoadError(std::vector<uint8_t>(bytes.begin(), bytes.end())), "no error");
 }
 
 // --- statistics and points -------------------------------------------------------------------------------------

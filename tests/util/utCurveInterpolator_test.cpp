@@ -227,6 +227,96 @@ TEST(CurveInterpolator, CloneHasItsOwnSamples)
     EXPECT_TRUE(emptyCopy->IsEmpty());
 }
 
+// Every sample, the three after the count included, and the numbers, bit for bit.
+void ExpectSameTable(const utCurveInterpolator& a, const utCurveInterpolator& b)
+{
+    ASSERT_EQ(a.GetCount(), b.GetCount());
+    const float ar = a.GetRangeLength(), br = b.GetRangeLength(), as = a.GetStep(), bs = b.GetStep();
+    EXPECT_EQ(std::memcmp(&ar, &br, sizeof ar), 0);
+    EXPECT_EQ(std::memcmp(&as, &bs, sizeof as), 0);
+    for (int i = 0; i < a.GetCount() + 3; ++i) {
+        const float x = a.GetSample(i), y = b.GetSample(i);
+        ASSERT_EQ(std::memcmp(&x, &y, sizeof x), 0) << i;
+    }
+    float alo = 0, ahi = 0, blo = 0, bhi = 0;
+    a.GetRange(alo, ahi);
+    b.GetRange(blo, bhi);
+    EXPECT_EQ(alo, blo);
+    EXPECT_EQ(ahi, bhi);
+}
+
+TEST(CurveInterpolator, AProfileSampledAgainGivesTheSameTable)
+{
+    // A tool-like outline: flat tip, a slope, an edge up the side, a step shorter than a sample and the top.
+    const Polyline profile({{0, 0}, {0.7301, 0}, {2.1137, 3.3}, {2.1137, 17.9}, {2.1171, 17.9}, {0, 18.25}});
+    for (const bool alongY : {false, true}) {
+        for (const bool keepMinimum : {false, true}) {
+            utCurveInterpolator first(&profile, alongY, 0.01, keepMinimum);
+            ASSERT_FALSE(first.IsEmpty());
+            // The range is the smallest and largest sample.
+            float lo = 0, hi = 0, scanLo = first.GetSample(0), scanHi = first.GetSample(0);
+            first.GetRange(lo, hi);
+            for (int i = 1; i < first.GetCount(); ++i) {
+                scanLo = std::min(scanLo, first.GetSample(i));
+                scanHi = std::max(scanHi, first.GetSample(i));
+            }
+            EXPECT_EQ(lo, scanLo);
+            EXPECT_EQ(hi, scanHi);
+
+            const utCurveInterpolator again(&profile, alongY, 0.01, keepMinimum);
+            ExpectSameTable(first, again);
+            // A table made again is its own: scaling the first changes neither the second nor a third.
+            first.Scale(2.0);
+            float scaledLo = 0, scaledHi = 0;
+            first.GetRange(scaledLo, scaledHi);
+            EXPECT_EQ(scaledHi, float(double(hi) * 2.0));
+            const utCurveInterpolator third(&profile, alongY, 0.01, keepMinimum);
+            ExpectSameTable(again, third);
+            // Another tolerance is another table.
+            EXPECT_NE(utCurveInterpolator(&profile, alongY, 0.02, keepMinimum).GetCount(), again.GetCount());
+        }
+    }
+    // A point moved a little is another profile.
+    const Polyline moved({{0, 0}, {0.7301, 0}, {2.1137, 3.3}, {2.1138, 17.9}, {2.1171, 17.9}, {0, 18.25}});
+    const utCurveInterpolator a(&profile, true, 0.01, false), b(&moved, true, 0.01, false);
+    ASSERT_EQ(a.GetCount(), b.GetCount());
+    bool differs = false;
+    for (int i = 0; i < a.GetCount() && !differs; ++i)
+        differs = a.GetSample(i) != b.GetSample(i);
+    EXPECT_TRUE(differs);
+}
+
+// A profile whose finer polygon reaches further than the polygon at the tolerance (as an arc's may).
+class ShortCoarsePolygon : public utCurvePolygonSource
+{
+public:
+    bool IsEmpty() const override { return false; }
+    bool WalkPolygon(double tol, const std::function<void(double, double)>& visit) const override
+    {
+        const double end = tol < 0.05 ? 10.0 : 6.0;
+        visit(0.0, 0.0);
+        visit(end, end / 2.0);
+        return true;
+    }
+};
+
+TEST(CurveInterpolator, SamplesBeyondThePolygonTakeTheLastValueReached)
+{
+    const ShortCoarsePolygon profile;
+    for (const bool keepMinimum : {false, true}) {
+        const utCurveInterpolator c(&profile, false, 0.1, keepMinimum);
+        ASSERT_EQ(c.GetCount(), 400);
+        EXPECT_FLOAT_EQ(c.GetSample(100), 1.25f);
+        EXPECT_FLOAT_EQ(c.GetSample(240), 3.0f);
+        for (int i : {241, 300, 399, 400, 402})
+            EXPECT_EQ(c.GetSample(i), c.GetSample(240)) << i;
+        float lo = 1, hi = 0;
+        c.GetRange(lo, hi);
+        EXPECT_EQ(lo, 0.0f);
+        EXPECT_EQ(hi, c.GetSample(240));
+    }
+}
+
 TEST(CurveInterpolator, OutsideTheRangeTheEndsContinue)
 {
     const Polyline line({{0, 1}, {10, 6}});
