@@ -281,6 +281,8 @@ public:
     void Show3dOrigin(bool show, bool redraw);
     // Matches the drawables to the machine after a machine was selected (the rotary wrap in force).
     void UpdateMaterialDrawables();
+    // Both drawables measure the block again when next asked.
+    void DropMaterialDrawableBoxes();
 
     // --- machining data of the sibling products' files (KorvaneCadDocSibling.cpp) ----------------------------
     // The open-file dialog for the three kinds (string 280), then the reader the lower-cased path names.

@@ -40,6 +40,15 @@ void KorvaneCadDoc::DeleteMaterialDrawables()
     m_wrappedMaterial.reset();
 }
 
+void KorvaneCadDoc::DropMaterialDrawableBoxes()
+{
+    // The block may have changed since they were last measured; a shown drawable is measured again.
+    if (m_flatMaterial)
+        m_flatMaterial->InvalidateBoundingBox();
+    if (m_wrappedMaterial)
+        m_wrappedMaterial->InvalidateBoundingBox();
+}
+
 bool KorvaneCadDoc::GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX, bool* userCanChange,
                                       bool rotaryMachineSelected)
 {
@@ -89,6 +98,7 @@ void KorvaneCadDoc::ShowMaterialBlock(bool show, bool redraw)
 {
     if (!HasMaterialDrawables())
         return;
+    DropMaterialDrawableBoxes();
     const bool wrapped = IsWrappedModel(IsRotaryWrapActive());
     y3dDrawable* matching = wrapped ? static_cast<y3dDrawable*>(m_wrappedMaterial.get()) : m_flatMaterial.get();
     y3dDrawable* other = wrapped ? static_cast<y3dDrawable*>(m_flatMaterial.get()) : m_wrappedMaterial.get();
@@ -101,6 +111,7 @@ void KorvaneCadDoc::ToggleMaterialBlock()
 {
     if (!HasMaterialDrawables())
         return;
+    DropMaterialDrawableBoxes();
     const bool wrapped = IsWrappedModel(IsRotaryWrapActive());
     y3dDrawable* matching = wrapped ? static_cast<y3dDrawable*>(m_wrappedMaterial.get()) : m_flatMaterial.get();
     y3dDrawable* other = wrapped ? static_cast<y3dDrawable*>(m_flatMaterial.get()) : m_wrappedMaterial.get();
@@ -126,13 +137,13 @@ void KorvaneCadDoc::Show3dOrigin(bool show, bool redraw)
 void KorvaneCadDoc::UpdateMaterialDrawables()
 {
     if (HasMaterialDrawables()) {
+        DropMaterialDrawableBoxes();
         if (IsRotaryWrapActive()) {
             const int axis = GetRotaryWrapMode();
             const bool flatWasVisible = m_flatMaterial->IsVisible();
             m_flatMaterial->SetVisible(false, false);
             if (!m_wrappedMaterial->IsValid() || m_wrappedMaterial->GetWrapMode() != axis) {
                 m_wrappedMaterial->SetWrapMode(axis);
-                m_wrappedMaterial->InvalidateBoundingBox();
                 double diameter = 0.0;
                 bool zOnSurface = false;
                 bool alongX = false;

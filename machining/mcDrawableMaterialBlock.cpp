@@ -56,6 +56,8 @@ bool mcDrawableMaterialBlock::Draw(y3dGraphicsView* view)
 {
     if (!view)
         return false;
+    // The block changes under the drawable (the job setup forms): the cached box follows what is drawn.
+    ComputeBoundingBox();
     if (!m_block || m_block->IsUnset())
         return true;
     view->SetPenColour(m_colour);
@@ -124,6 +126,7 @@ bool mcDrawableWrappedMaterialBlock::Draw(y3dGraphicsView* view)
         return false;
     if (!m_valid)
         SetWrapMode(m_wrapMode);
+    ComputeBoundingBox();
     if (!m_valid || !m_block || m_block->IsUnset())
         return true;
     view->SetPenColour(m_colour);

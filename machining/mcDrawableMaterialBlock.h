@@ -19,7 +19,7 @@ public:
     ~mcDrawableMaterialBlock() override;
 
     // False without a view; true without drawing while the block is unset; else the twelve edges of the block in
-    // the pen colour with the depth test on (off again afterwards).
+    // the pen colour with the depth test on (off again afterwards). The cached box is taken again first.
     bool Draw(y3dGraphicsView* view) override;
     // The cached box becomes the block's box (unset while the block is).
     void ComputeBoundingBox() override;
@@ -53,7 +53,8 @@ public:
     double GetDiameter() const;
 
     // False without a view; true without drawing while invalid or while the block is unset; else 49 strips of six
-    // points round the axis in the pen colour (the depth test is left as it is).
+    // points round the axis in the pen colour (the depth test is left as it is). The cached box is taken again
+    // first.
     bool Draw(y3dGraphicsView* view) override;
     // Empty while invalid or unset; else the cylinder's box round its axis.
     void ComputeBoundingBox() override;

@@ -3,7 +3,6 @@
 #include "app/KorvaneCadDoc.h"
 #include "app/ui/KorvaneApp.h"
 #include "app/ui/MainFrame.h"
-#include "machining/mcDrawableMaterialBlock.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcRotaryWrap.h"
 #include "util/utMessageBox.h"
@@ -89,10 +88,6 @@ void KorvaneAppHooks::DropMaterialBlockDrawableBox()
 {
     KorvaneApp* app = KorvaneApp::Get();
     KorvaneCadDoc* doc = app ? app->GetCadDoc() : nullptr;
-    if (!doc)
-        return;
-    if (mcDrawableMaterialBlock* flat = doc->GetFlatMaterialDrawable())
-        flat->InvalidateBoundingBox();
-    if (mcDrawableWrappedMaterialBlock* wrapped = doc->GetWrappedMaterialDrawable())
-        wrapped->InvalidateBoundingBox();
+    if (doc)
+        doc->DropMaterialDrawableBoxes();
 }

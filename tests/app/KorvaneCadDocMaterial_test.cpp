@@ -76,6 +76,11 @@ TEST_F(DocMaterialTest, TheMatchingDrawableShowsAndTheOtherHides)
     doc->ShowMaterialBlock(true, false);
     EXPECT_TRUE(flat->IsVisible());
     EXPECT_TRUE(doc->IsMaterialBlockShown());
+    EXPECT_EQ(y3dGetDrawableList()->GetBoundingBox(false).MaxX(), 100.0);
+    // A block made larger is measured again once shown.
+    mcGetMaterialBlock().SetBlock(true, 300.0, 50.0, 10.0, BLC, gePoint2(0.0, 0.0), Z_TOP);
+    doc->ShowMaterialBlock(true, false);
+    EXPECT_EQ(y3dGetDrawableList()->GetBoundingBox(false).MaxX(), 300.0);
     doc->ToggleMaterialBlock();
     EXPECT_FALSE(flat->IsVisible());
     EXPECT_FALSE(doc->IsMaterialBlockShown());

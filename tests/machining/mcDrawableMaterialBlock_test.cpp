@@ -63,6 +63,12 @@ TEST(MaterialDrawable, FlatBlockDrawsItsTwelveEdgesWithTheDepthTestOn)
     EXPECT_EQ(edges.size(), 12u);
     EXPECT_EQ(d.GetBoundingBox().MinX(), -50);
     EXPECT_EQ(d.GetBoundingBox().MaxZ(), 0);
+    // The job setup changes the block: the next drawing measures it again.
+    ASSERT_TRUE(block.SetThickness(30));
+    EXPECT_EQ(d.GetBoundingBox().MinZ(), -20);
+    mcRecordingDrawView again;
+    ASSERT_TRUE(d.Draw(&again));
+    EXPECT_EQ(d.GetBoundingBox().MinZ(), -30);
 }
 
 TEST(MaterialDrawable, WithoutAViewOrABlockNothingIsDrawn)
