@@ -8,6 +8,7 @@
 #include "machining/mcDrawableMaterialBlock.h"
 #include "machining/mcRotaryWrap.h"
 #include "platform/widgets/fwCommandRegistry.h"
+#include "strategies/ui/ToolpathPosForm.h"
 #include "view3d/rlfDrawableRelief.h"
 #include "view3d/ui/y3dGraphicsWidget.h"
 #include "view3d/y3dDrawableList.h"
@@ -23,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -105,6 +107,26 @@ TEST_F(App3dViewHost, TheJobsDrawablesAndTheSwitch)
     }
 }
 
+TEST_F(App3dViewHost, TheMaterialSetupShowsTheBlockAndTheOriginWhileItIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(NewJob());
+    KorvaneCadDoc* doc = app.GetCadDoc();
+    doc->ShowMaterialBlock(false, false);
+    doc->Show3dOrigin(false, false);
+    Post(KorvaneApp::kMaterialSetupCommand);
+    auto* form = dynamic_cast<ToolpathPosForm*>(frame->GetToolpathToolbox().GetDialog());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(doc->GetFlatMaterialDrawable()->IsVisible());
+    EXPECT_TRUE(doc->Is3dOriginShown());
+    auto* cancel = qobject_cast<QPushButton*>(form->GetDlgItem(ToolpathPosForm::kCancelButton));
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    Settle();
+    // As they were before the form.
+    EXPECT_FALSE(doc->GetFlatMaterialDrawable()->IsVisible());
+    EXPECT_FALSE(doc->Is3dOriginShown());
+}
+
 TEST_F(App3dViewHost, TheWrapCommandsGoThroughTheJob)
 {
     if (!CanShow3d())
@@ -147,6 +169,26 @@ TEST_F(App3dViewHost, TheWrapCommandsGoThroughTheJob)
     Post(kMaterialCommand);
     EXPECT_TRUE(cylinder->IsVisible());
     EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(App3dViewHost, AClickOnTheStripIsPostedToTheMainFrame)
+{
+    if (!CanShow3d())
+        GTEST_SKIP() << "no OpenGL context";
+    ASSERT_NO_FATAL_FAILURE(NewJob());
+    y3dGraphicsWidget* view = app.Get3dView(false);
+    ASSERT_NE(view, nullptr);
+    Post(KorvaneApp::kShow3dViewCommand);
+    // The second button is the isometric view (32977); the plan view looks straight down before.
+    ASSERT_EQ(view->GetStripCommand(1), 32977u);
+    int left = 0, top = 0, w = 0, h = 0;
+    ASSERT_TRUE(view->GetStripButtonRect(1, left, top, w, h));
+    ASSERT_LT(view->GetViewDirection().z, -0.999);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(left + w / 2, top + h / 2));
+    // Nothing happens until the main frame runs the posted command.
+    EXPECT_LT(view->GetViewDirection().z, -0.999);
+    Settle();
+    EXPECT_GT(view->GetViewDirection().z, -0.99);
 }
 
 TEST_F(App3dViewHost, TheViewShowsTheBlockInItsPenColourAndReadsOutThePointUnderTheMouse)
