@@ -1,6 +1,7 @@
 // The 3D view's display commands in the program: the standard views and the display switches of the View menu and
 // the toolpath tab go to the one 3D view whichever view is active, and are greyed while there is none; their check
-// marks follow the view's own rules. The material block switch goes to the job's drawables. The zoom commands 32800 and 33047 go to the active view (KorvaneApp.cpp).
+// marks follow the view's own rules. The material block switch goes to the job's drawables. The zoom commands 32800
+// and 33047 go to the active view (KorvaneApp.cpp).
 
 #include "app/KorvaneAppDefaults.h"
 #include "app/KorvaneCadDoc.h"
