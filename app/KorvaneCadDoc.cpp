@@ -16,6 +16,7 @@
 #include "drawing/vcCadObject.h"
 #include "drawing/vcCadToolpathPreview.h"
 #include "drawing/veEntityGroup.h"
+#include "machining/mcDrawableMaterialBlock.h"
 #include "machining/mcMachineProperties.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcRotaryWrap.h"
@@ -87,6 +88,7 @@ KorvaneCadDoc::KorvaneCadDoc(KorvaneDocFrame* frame)
     m_snapGrid = std::make_unique<vcSnapGrid>();
     m_componentBridge = std::make_unique<KorvaneComponentBridge>(*this);
     SetModelManager(std::make_unique<KorvaneModelManager>());
+    CreateMaterialDrawables();
     umSetComponentModelManager(m_componentBridge.get());
     vcCadModelPreviewTree::SetCurrent(m_componentBridge.get());
     m_frame->UpdateStatusBar();
@@ -116,6 +118,7 @@ KorvaneCadDoc::~KorvaneCadDoc()
     m_snapGrid.reset();
     m_layers.DeleteAllLayers();
 
+    DeleteMaterialDrawables();
     // The application's clean-up of the closed job.
     mcGetToolpathManager().DeleteAllToolpaths();
     KorvaneGetSubsystemHooks().DropMaterialBlockDrawableBox();

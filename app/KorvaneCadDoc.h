@@ -43,6 +43,8 @@ class fwArchive;
 struct fwRuntimeClass;
 class gePoint2;
 class mcMaterialBlock;
+class mcDrawableMaterialBlock;
+class mcDrawableWrappedMaterialBlock;
 class mcToolpath;
 class umUndoRedoState;
 class vcCadContour;
@@ -262,6 +264,28 @@ public:
     bool IsWrappedModel(bool rotaryMachineSelected);
     // "WrapAxis" becomes 0 when the job has it.
     void ClearWrappedModel();
+    // The wrap of a wrapped job (false when an output is null or the job is not wrapped): the job's own
+    // parameters, or for a rotary machine without them the wrapped material drawable (KorvaneCadDocMaterial.cpp).
+    bool GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX, bool* userCanChange,
+                           bool rotaryMachineSelected);
+
+    // --- the material block in the 3D view (KorvaneCadDocMaterial.cpp) --------------------------------------
+    mcDrawableMaterialBlock* GetFlatMaterialDrawable() const { return m_flatMaterial.get(); }
+    mcDrawableWrappedMaterialBlock* GetWrappedMaterialDrawable() const { return m_wrappedMaterial.get(); }
+    // Both drawables exist.
+    bool HasMaterialDrawables() const { return m_flatMaterial && m_wrappedMaterial; }
+    // The drawable that matches the machine (the wrapped one for a wrapped job) shown or hidden, the other hidden.
+    bool IsMaterialBlockShown();
+    void ShowMaterialBlock(bool show, bool redraw);
+    // Command 33202: the matching drawable's visibility flipped, the other hidden.
+    void ToggleMaterialBlock();
+    // The 3D view's origin axes (the one flag command 32916 flips too; the setting is not written).
+    bool Is3dOriginShown() const;
+    void Show3dOrigin(bool show, bool redraw);
+    // Matches the drawables to the machine after a machine was selected (the rotary wrap in force).
+    void UpdateMaterialDrawables();
+    // Both drawables measure the block again when next asked.
+    void DropMaterialDrawableBoxes();
 
     // --- machining data of the sibling products' files (KorvaneCadDocSibling.cpp) ----------------------------
     // The open-file dialog for the three kinds (string 280), then the reader the lower-cased path names.
@@ -413,6 +437,9 @@ public:
     bool SelectionHasTabs();
 
 private:
+    // Construction and destruction of the two material drawables (both in the process-wide 3D list, hidden).
+    void CreateMaterialDrawables();
+    void DeleteMaterialDrawables();
     // Refreshes the status bar whenever the selection changes (also through the view's tools).
     class SelectionFollower : public vcSelectionMonitor
     {
@@ -445,6 +472,8 @@ private:
     std::unique_ptr<KorvaneModelManager> m_models;
     KorvaneComponentPanel* m_componentPanel = nullptr;
     std::unique_ptr<KorvaneComponentBridge> m_componentBridge;
+    std::unique_ptr<mcDrawableMaterialBlock> m_flatMaterial;
+    std::unique_ptr<mcDrawableWrappedMaterialBlock> m_wrappedMaterial;
     vcCadToolManager m_tools;
     vcSelectionList m_selection;
     SelectionFollower m_selectionFollower{this};

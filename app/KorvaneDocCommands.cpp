@@ -209,11 +209,6 @@ const std::vector<KorvaneUnbuiltCommand>& KorvaneUnbuiltCommands()
     static const std::vector<KorvaneUnbuiltCommand> table = {
         {32835, "Converter as entidades seleccionadas em contornos"},
         {59392, "Barra de ferramentas"},
-        {33202, "Exibir Bloco de Material"},
-        {33256, "Wrapping Off"},
-        {33257, "Wrap Y Values (around X Axis)"},
-        {33258, "Wrap X Values (around Y Axis)"},
-        {33122, "Guardar Imagem Sombreada"},
     };
     return table;
 }

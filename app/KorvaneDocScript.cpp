@@ -5,6 +5,7 @@
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneDocScriptExchange.h"
 #include "app/KorvaneDocScriptModels.h"
+#include "app/KorvaneDocScriptMaterial.h"
 #include "app/KorvaneDocScriptNest.h"
 #include "app/KorvaneDocScriptPlate.h"
 #include "app/KorvaneDocScriptTrace.h"
@@ -613,6 +614,9 @@ void ScriptRun::Step(int line, const QString& text)
     } else if (m_nest->Step({m_doc.get(), words, restAfter(1), [this](const QString& name) { return Path(name); },
                              [this](const QString& problem) { Fail(problem); }},
                             result)) {
+    } else if (KorvaneRunDocScriptMaterialStep({m_doc.get(), words, restAfter(1), {},
+                                                [this](const QString& problem) { Fail(problem); }},
+                                               result)) {
     } else if (m_trace->Step(words, result)) {
     } else if (PlateStep(words, result)) {
     } else if (KorvaneDocScriptText::IsStep(command)) {
@@ -675,6 +679,7 @@ QJsonObject ScriptRun::State() const
     vcCadTool* tool = m_doc->GetCurrentTool();
     state[QStringLiteral("tool")] = tool ? QJsonValue(tool->GetName()) : QJsonValue(QJsonValue::Null);
     KorvaneDocScriptNest::AddStateFields(m_doc.get(), state);
+    KorvaneAddMaterialStateFields(m_doc.get(), state);
     return state;
 }
 

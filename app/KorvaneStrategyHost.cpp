@@ -140,29 +140,31 @@ void KorvaneCalculatorDocument::ClearWrappedModel()
     m_doc->ClearWrappedModel();
 }
 
+bool KorvaneCalculatorDocument::IsMaterialBlockShown()
+{
+    return m_doc->IsMaterialBlockShown();
+}
+
+void KorvaneCalculatorDocument::ShowMaterialBlock(bool show, bool redraw)
+{
+    m_doc->ShowMaterialBlock(show, redraw);
+}
+
+bool KorvaneCalculatorDocument::Is3dOriginShown()
+{
+    return m_doc->Is3dOriginShown();
+}
+
+void KorvaneCalculatorDocument::Show3dOrigin(bool show, bool redraw)
+{
+    m_doc->Show3dOrigin(show, redraw);
+}
+
 bool KorvaneCalculatorDocument::GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX,
                                                   bool* userCanChange)
 {
-    if (!diameter || !zOnSurface || !alongX || !userCanChange)
-        return false;
-    const int axis = m_doc->GetInt(QStringLiteral("WrapAxis"), 0, false);
-    const bool jobWrapped = axis == 1 || axis == 2;
-    if (!jobWrapped && !GetStrategyHost().IsRotaryMachineSelected())
-        return false;
-    const bool inMM = InMM();
-    *diameter = m_doc->GetDouble(QStringLiteral("WrapDiameter"), 0.0, false);
-    *zOnSurface = m_doc->GetBool(QStringLiteral("WrapZOnSurface"), true, false);
-    *alongX = axis == 1;
-    *userCanChange = m_doc->GetBool(QStringLiteral("WrapUserCanChangeParameters"), true, false);
-    const bool diameterInMM = m_doc->GetBool(QStringLiteral("WrapInMM"), inMM, false);
-    if (diameterInMM != inMM)
-        *diameter *= inMM ? 25.4 : 0.03937007874;
-    if (!(*diameter > 0.0)) {
-        geBox2 box;
-        m_doc->GetJobBounds(box);
-        *diameter = box.XLength() / 3.141592653589793;
-    }
-    return true;
+    return m_doc->GetWrapParameters(diameter, zOnSurface, alongX, userCanChange,
+                                    GetStrategyHost().IsRotaryMachineSelected());
 }
 
 bool KorvaneCalculatorDocument::GetSelectedTextGroups(std::unique_ptr<vdContourGroupList>& groups)

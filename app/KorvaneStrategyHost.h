@@ -44,6 +44,10 @@ public:
     // The job's "Wrap..." parameters (a job without a wrapped material drawable).
     bool GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX, bool* userCanChange) override;
     void ClearWrappedModel() override;
+    bool IsMaterialBlockShown() override;
+    void ShowMaterialBlock(bool show, bool redraw) override;
+    bool Is3dOriginShown() override;
+    void Show3dOrigin(bool show, bool redraw) override;
     utParameterList* GetDocumentParameters() override;
     QString GetPathName() override;
     bool SetToolpathPreviewStyle(const UUID& toolpathId, int style, bool startMarkers) override;

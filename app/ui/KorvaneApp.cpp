@@ -6,6 +6,7 @@
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "app/KorvaneSubsystemHooks.h"
+#include "app/ui/KorvaneApp3dViewHost.h"
 #include "app/ui/CAboutDlg.h"
 #include "app/ui/ComponentManager.h"
 #include "app/ui/CMySplashWnd.h"
@@ -97,6 +98,8 @@ KorvaneApp::KorvaneApp()
 
 KorvaneApp::~KorvaneApp()
 {
+    if (m_viewHost && y3dGetViewHost() == m_viewHost.get())
+        y3dSetViewHost(nullptr);
     StopServices();
     if (g_app == this)
         g_app = nullptr;
@@ -198,6 +201,8 @@ bool KorvaneApp::InitInstance()
     // 7. - 9.
     LoadAppDefaults();
     Load3dViewSettings();
+    m_viewHost = std::make_unique<KorvaneApp3dViewHost>(*this);
+    y3dSetViewHost(m_viewHost.get());
     hooks.ResetWindowLayouts();
     hooks.Set3dViewStartupValues(2, false);
     // 10. The machines of the tool databases.

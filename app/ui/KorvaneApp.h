@@ -29,6 +29,7 @@ class QMdiSubWindow;
 class QMenu;
 class vcCadViewWidget;
 class y3dGraphicsWidget;
+class KorvaneApp3dViewHost;
 class mcMachineProperties;
 class utQtMessageSink;
 class utQtSoundSink;
@@ -360,6 +361,7 @@ private:
     std::unique_ptr<utQtMessageSink> m_messages;
     std::unique_ptr<KorvaneAppDocFrame> m_docFrame;
     std::unique_ptr<KorvaneCadDoc> m_doc;
+    std::unique_ptr<KorvaneApp3dViewHost> m_viewHost; // installed for the 3D view from start-up to exit
     bool m_updatingCommandStates = false;
     vcCadViewWidget* m_viewWidget = nullptr;
     QMdiSubWindow* m_viewWindow = nullptr;
@@ -397,4 +399,6 @@ public:
     void ConvertPostScriptFonts() override;
     // The process-wide single-line font list, replaced by the fonts of the folder.
     void LoadSingleLineFonts(const QString& folder) override;
+    // The open job's material drawables measure their block again (KorvaneApp3dViewHost.cpp).
+    void DropMaterialBlockDrawableBox() override;
 };

@@ -448,6 +448,8 @@ void KorvaneApp::OnMachineCommand(unsigned commandId)
     }
     mcMachineData* previous = machines.GetSelectedMachine();
     machines.SetSelectedMachine(machine);
+    if (m_doc)
+        m_doc->UpdateMaterialDrawables();
     if (!previous || SupportsRotary(previous) == SupportsRotary(machine))
         return;
     if (IsJobSetupFormOpen()) {

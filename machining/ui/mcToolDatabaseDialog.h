@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -55,7 +56,10 @@ private:
     QPushButton* m_apply = nullptr;
     QPushButton* m_ok = nullptr;
     std::map<int, QLineEdit*> m_fields;
-    std::map<int, QWidget*> m_rowWidgets;
+    std::multimap<int, QWidget*> m_rowWidgets; // every control of an editor row
+    std::vector<QWidget*> m_steps;             // the up-downs
+    std::vector<QLabel*> m_unitLabels;         // "mm" or "polegadas" by the tool's units
+    QLabel* m_cuttingHeading = nullptr;
     QLabel* m_picture = nullptr;
     int m_pictureId = -1;
     QLabel* m_angleLabel = nullptr;

@@ -237,3 +237,24 @@ def press_named(form, check, name, role='push button', wait=0.5):
     if found:
         press(found[0])
         time.sleep(wait)
+
+
+def has_state(node, state):
+    return node.get_state_set().contains(state)
+
+
+def menu_entry(app, text):
+    """The menu entry of that text, a checkable one first."""
+    found = nodes(app, 'check menu item', text) or nodes(app, 'menu item', text)
+    return found[0] if found else None
+
+
+def wait_checked(app, text, checked, seconds=5):
+    """Waits until the menu entry's check mark is as wanted; False when it is not within the time."""
+    end = time.time() + seconds
+    while time.time() < end:
+        node = menu_entry(app, text)
+        if node is not None and has_state(node, Atspi.StateType.CHECKED) == checked:
+            return True
+        time.sleep(0.2)
+    return False

@@ -9,7 +9,8 @@ import gi
 gi.require_version('Atspi', '2.0')
 from gi.repository import Atspi  # noqa: E402
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press,  # noqa: E402
+from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, has_state,  # noqa: E402
+                                  menu_entry, nodes, press, wait_checked,
                                   show_toolpath_tab, take_screenshot, wait_for)
 
 failures = []
@@ -18,25 +19,6 @@ failures = []
 def check(condition, text):
     if not condition:
         failures.append(text)
-
-
-def has_state(node, state):
-    return node.get_state_set().contains(state)
-
-
-def entry(app, text):
-    found = nodes(app, 'check menu item', text) or nodes(app, 'menu item', text)
-    return found[0] if found else None
-
-
-def wait_checked(app, text, checked, seconds=5):
-    end = time.time() + seconds
-    while time.time() < end:
-        node = entry(app, text)
-        if node is not None and has_state(node, Atspi.StateType.CHECKED) == checked:
-            return True
-        time.sleep(0.2)
-    return False
 
 
 app = find_app('Kerfix Pro')
@@ -55,7 +37,7 @@ start = {'Vista Sombreada Colorida': True, 'Usar Fundo Sombreado': True, 'A Luz 
          'Exibir Origem': False, 'Exibir movimentos rápidos': True, 'Exibir movimentos de ataque': True,
          'Exibir movimentos de saída': True}
 for text, checked in start.items():
-    node = entry(app, text)
+    node = menu_entry(app, text)
     check(node is not None, 'the View menu entry "%s"' % text)
     if node is None:
         continue
@@ -64,14 +46,14 @@ for text, checked in start.items():
 # Choosing the origin and the rapid moves turns their marks; a second choice turns them back.
 for text in ('Exibir Origem', 'Exibir movimentos rápidos'):
     for turn in (1, 2):
-        node = entry(app, text)
+        node = menu_entry(app, text)
         if node is None:
             break
         press(node)
         want = (not start[text]) if turn == 1 else start[text]
         check(wait_checked(app, text, want), '"%s" %s after choice %d' % (text, 'ticked' if want else 'unticked', turn))
 # The origin stays shown for the picture.
-origin = entry(app, 'Exibir Origem')
+origin = menu_entry(app, 'Exibir Origem')
 if origin is not None:
     press(origin)
     check(wait_checked(app, 'Exibir Origem', True), 'the origin shown for the picture')

@@ -96,7 +96,7 @@ TEST(KfxDocScript, RunsTheJobsCommandsAndFormsAndListsASavedJobsObjects)
     WriteText(dir.filePath("a.fix"), "contour open\n  p 0 0 0\n  l 10 0 0\nend\n");
     WriteText(dir.filePath("b.fix"), "contour open\n  p 10.005 0 0\n  l 20 0 0\nend\n");
     WriteText(dir.filePath("job.txt"), "add a.fix\nadd b.fix\ncommand 32981\njoin-form 0.01\ncommand 33078\n"
-                                       "command 33122\n");
+                                       "command 59392\n");
     const kfxToolRun r = kfxRunTool({"doc-script", dir.filePath("job.txt")});
     ASSERT_EQ(r.status, 0) << r.err.data();
     const QJsonArray steps = QJsonDocument::fromJson(r.out).object()["steps"].toArray();

@@ -11,41 +11,71 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(ToolDatabaseDialog, PickerNewVBitApplyOKWritesTheFile)
+// A database of one millimetre end mill of 6 mm.
+QString WriteEndMillDatabase(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("tools.tool_db"));
-    {
-        mcToolData d;
-        d.m_inMM = true;
-        d.m_diameter = 6;
-        d.m_stepdown = 1;
-        d.m_stepover = 2;
-        d.m_clearStepover = 2;
-        d.m_feedRate = 10;
-        d.m_plungeRate = 5;
-        d.m_spindleSpeed = 10000;
-        d.SetName("End Mill 6");
-        mcEndMillTool tool(d, 0.0, false);
-        ASSERT_TRUE(mcToolDatabaseFile::Save(path, {&tool}, nullptr));
-    }
-    utRecordingMessageSink sink;
-    utScopedMessageSink scope(&sink);
+    const QString path = dir.filePath(QStringLiteral("mill.tool_db"));
+    mcToolData d;
+    d.m_inMM = true;
+    d.m_diameter = 6;
+    d.m_stepdown = 1;
+    d.m_stepover = 3;
+    d.m_clearStepover = 3;
+    d.m_feedRate = 10;
+    d.m_plungeRate = 5;
+    d.m_spindleSpeed = 10000;
+    d.SetName("End Mill 6");
+    mcEndMillTool tool(d, 0.0, false);
+    EXPECT_TRUE(mcToolDatabaseFile::Save(path, {&tool}, nullptr));
+    return path;
+}
+
+// A picker over the database file, on its own units, for an end mill, a ball nose or a V-bit.
+mcToolDbEditor::Options PickerOptions(const QString& path)
+{
     mcToolDbEditor::Options o;
     o.allowedTypes = {0, 1, 3};
     o.databasePath = path;
     o.useMachineList = false;
     o.useJobUnits = false;
+    return o;
+}
+
+QToolButton* StepButton(const QDialog& dialog, const QString& name)
+{
+    for (QToolButton* b : dialog.findChildren<QToolButton*>())
+        if (b->accessibleName() == name)
+            return b;
+    return nullptr;
+}
+
+QLabel* LabelWithText(const QDialog& dialog, const QString& text)
+{
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        if (l->text() == text)
+            return l;
+    return nullptr;
+}
+
+TEST(ToolDatabaseDialog, PickerNewVBitApplyOKWritesTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = WriteEndMillDatabase(dir);
+    utRecordingMessageSink sink;
+    utScopedMessageSink scope(&sink);
+    mcToolDbEditor::Options o = PickerOptions(path);
     mcToolDatabaseDialog dialog(o);
     dialog.show();
     auto* list = dialog.findChild<QListWidget*>(QStringLiteral("toolList"));
@@ -112,6 +142,109 @@ TEST(ToolDatabaseDialog, EveryKindHasItsListIconAndTheKindsWithAPictureShowIt)
             EXPECT_EQ(picture->pixmap().size(), QSize(64, 48)) << kind;
         }
     }
+}
+
+TEST(ToolDatabaseDialog, TheUpDownsUnitLabelsAndHeadingsOfTheWindow)
+{
+    QTemporaryDir dir;
+    utRecordingMessageSink sink;
+    utScopedMessageSink scope(&sink);
+    mcToolDbEditor::Options o = PickerOptions(WriteEndMillDatabase(dir));
+    mcToolDatabaseDialog dialog(o);
+    dialog.show();
+    auto* list = dialog.findChild<QListWidget*>(QStringLiteral("toolList"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->accessibleDescription(), QStringLiteral("Descrição"));
+    for (const char* heading : {"Geometria", "Parâmetros de Corte", "Avanços e Velocidades"}) {
+        QLabel* label = LabelWithText(dialog, QString::fromUtf8(heading));
+        ASSERT_TRUE(label) << heading;
+        EXPECT_TRUE(label->font().bold()) << heading;
+        EXPECT_TRUE(label->isVisible()) << heading;
+    }
+    auto field = [&](const char* name) { return dialog.findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    // The end mill: no angle row, so neither its label, its unit nor its up-down shows.
+    ASSERT_TRUE(LabelWithText(dialog, QStringLiteral("graus")));
+    EXPECT_FALSE(LabelWithText(dialog, QStringLiteral("graus"))->isVisible());
+    EXPECT_FALSE(field("angle")->isVisible());
+    ASSERT_TRUE(StepButton(dialog, QStringLiteral("Ângulo para cima")));
+    EXPECT_FALSE(StepButton(dialog, QStringLiteral("Ângulo para cima"))->isVisible());
+    EXPECT_TRUE(LabelWithText(dialog, QStringLiteral("r.p.m."))->isVisible());
+    // The stepover's unit in the tool's units.
+    int mmLabels = 0;
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        mmLabels += l->isVisible() && l->text() == QStringLiteral("mm");
+    EXPECT_GE(mmLabels, 2); // pass depth and stepover
+
+    struct Step
+    {
+        const char* button;
+        const char* field;
+        const char* before;
+        const char* after;
+    };
+    // Each up-down steps by the editor's rules: 3 on 6 mm is 50 %, up by 2 above 10; the tool number not below 0.
+    const Step steps[] = {
+        {"Percentagem do avanço para cima", "stepoverPercent", "50.0", "52.0"},
+        {"Percentagem do avanço para baixo", "stepoverPercent", "52.0", "50.0"},
+        {"Número da Ferramenta para cima", "number", "0", "1"},
+        {"Número da Ferramenta para baixo", "number", "1", "0"},
+        {"Número da Ferramenta para baixo", "number", "0", "0"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.button);
+        QToolButton* button = StepButton(dialog, QString::fromUtf8(s.button));
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isVisible());
+        EXPECT_EQ(field(s.field)->text(), QString::fromLatin1(s.before));
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(field(s.field)->text(), QString::fromLatin1(s.after));
+    }
+    EXPECT_EQ(field("stepover")->text().toDouble(), 3.0);
+    // A V-bit shows its angle with the up-down: 90 goes up to 100.
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("new")), Qt::LeftButton);
+    auto* type = dialog.findChild<QComboBox*>(QStringLiteral("type"));
+    const int vbit = type->findData(3);
+    type->setCurrentIndex(vbit);
+    emit type->activated(vbit);
+    EXPECT_TRUE(LabelWithText(dialog, QStringLiteral("graus"))->isVisible());
+    field("angle")->setText(QStringLiteral("90"));
+    emit field("angle")->textEdited(QStringLiteral("90"));
+    QTest::mouseClick(StepButton(dialog, QStringLiteral("Ângulo para cima")), Qt::LeftButton);
+    EXPECT_EQ(field("angle")->text().toDouble(), 100.0);
+    // The clear stepover row of the V-bit has its own up-down.
+    EXPECT_TRUE(StepButton(dialog, QStringLiteral("Percentagem do avanço de limpeza para cima"))->isVisible());
+    // Inches: the unit labels follow.
+    auto* units = dialog.findChild<QComboBox*>();
+    for (QComboBox* c : dialog.findChildren<QComboBox*>())
+        if (c->accessibleName() == QStringLiteral("Unidades"))
+            units = c;
+    units->setCurrentIndex(1);
+    emit units->activated(1);
+    EXPECT_TRUE(LabelWithText(dialog, QStringLiteral("polegadas")));
+}
+
+TEST(ToolDatabaseDialog, ALockedDatabaseGreysTheUnitsRatesAndUpDowns)
+{
+    QTemporaryDir dir;
+    utRecordingMessageSink sink;
+    utScopedMessageSink scope(&sink);
+    mcToolDbEditor::Options o = PickerOptions(WriteEndMillDatabase(dir));
+    o.databaseLocked = true;
+    mcToolDatabaseDialog dialog(o);
+    dialog.show();
+    for (QComboBox* c : dialog.findChildren<QComboBox*>())
+        EXPECT_FALSE(c->isEnabled()) << c->accessibleName().toStdString();
+    int steps = 0;
+    for (QToolButton* b : dialog.findChildren<QToolButton*>()) {
+        if (!b->accessibleName().endsWith(QStringLiteral(" para cima")) &&
+            !b->accessibleName().endsWith(QStringLiteral(" para baixo")))
+            continue;
+        if (b->accessibleName().startsWith(QStringLiteral("Mover")))
+            continue;
+        ++steps;
+        EXPECT_FALSE(b->isEnabled()) << b->accessibleName().toStdString();
+    }
+    EXPECT_EQ(steps, 8);
 }
 
 // The dark pixels of a button's drawing.
