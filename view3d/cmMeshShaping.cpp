@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -248,7 +249,7 @@ bool cmMeshModel::DrapeTriangle(const gePoint3& a, const gePoint3& b, const gePo
             if (!IsPointInTriangle2D(pa, pb, pc, p, tolerance))
                 continue;
             const double z = pa.z - (nx * (p.x - pa.x) + ny * (p.y - pa.y)) / nz;
-            const float hz = float(std::clamp(z, minZ, maxZ));
+            const float hz = float(std::clamp(std::clamp(z, minZ, maxZ), -double(FLT_MAX), double(FLT_MAX)));
             const float old = GetHeight(ix, iy);
             if (old == kUnsetHeight || (keepHigher ? old < hz : old > hz)) {
                 SetHeight(ix, iy, hz);

@@ -22,7 +22,8 @@ struct cmSphereKernel
     // Per kernel row the first and last column that is not 9999999 (first > last for a row without any).
     std::unique_ptr<int[]> firstColumn;
     std::unique_ptr<int[]> lastColumn;
-    // cellsY x cellsX heights of the model, row 0 first.
+    // cellsY x cellsX heights of the model, row 0 first; unset cells hold -infinity, so that no sum with one of
+    // them is ever the highest and the offset's inner loop needs no test.
     std::unique_ptr<float[]> grid;
     int gridX = 0;
     int gridY = 0;

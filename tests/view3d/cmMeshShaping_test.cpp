@@ -7,6 +7,7 @@
 
 #include <omp.h>
 
+#include <cfloat>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -279,6 +280,9 @@ TEST(cmMeshShaping, DrapeWritesThePlaneClampedIntoTheCellsInside)
     EXPECT_TRUE(d.IsEmpty());
     EXPECT_FALSE(d.DrapeTriangle(gePoint3(NAN, 0, 0), gePoint3(2, 0, 0), gePoint3(0, 2, 0), true));
     EXPECT_TRUE(d.IsEmpty());
+    // Heights beyond a float's range are held at its largest value.
+    EXPECT_TRUE(d.DrapeTriangle(gePoint3(0, 0, 1e300), gePoint3(4, 0, 1e300), gePoint3(0, 4, 1e300), true));
+    EXPECT_EQ(d.GetHeight(1, 1), FLT_MAX);
 }
 
 TEST(cmMeshShaping, RaiseToLevelAndReplaceBelow)

@@ -183,6 +183,7 @@ height 1 0
         {"grid 2 2 2 2\nsphere 1e999\n", "not a finite number"},
         {"grid 2 2 2 2\nsphere 1 cancel-at\n", "\"sphere R [cancel-at P]\""},
         {"grid 2 2 2 2\nisolate nan 1\n", "not a finite number"},
+        {"grid 2 2 2 2\nreplace-below 1 1e39\n", "out of range"},
         {"grid 2 2 2 2\nraise 1 relative relative\n", "\"raise Z [relative] [keep-unset]\""},
         {"grid 2 2 2 2\ndrape 0 0 0 1 0 0 0 1 0 lower\n", "[higher]"},
         {"grid 2 2 2 2\npacked16 missing.z\n", "cannot be opened"},

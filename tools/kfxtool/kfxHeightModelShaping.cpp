@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -41,13 +42,18 @@ public:
     int Count() const { return int(m_words.size()) - 1; }
     const QString& At(int i) const { return m_words[i + 1]; }
 
-    bool Numbers(int first, int n, double* out, QString& error) const
+    // With `asFloat` the numbers must also fit a float (heights and levels are stored as floats).
+    bool Numbers(int first, int n, double* out, QString& error, bool asFloat = false) const
     {
         for (int i = 0; i < n; ++i) {
             bool ok = false;
             out[i] = At(first + i).toDouble(&ok);
             if (!ok || !std::isfinite(out[i])) {
                 error = QStringLiteral("line %1: \"%2\" is not a finite number").arg(m_line).arg(At(first + i));
+                return false;
+            }
+            if (asFloat && std::fabs(out[i]) > double(FLT_MAX)) {
+                error = QStringLiteral("line %1: \"%2\" is out of range").arg(m_line).arg(At(first + i));
                 return false;
             }
         }
@@ -99,7 +105,7 @@ kfxShapingStep kfxRunShapingStep(std::unique_ptr<cmMeshModel>& model, const QStr
     double v[9];
     const auto fail = [] { return kfxShapingStep::failed; };
     if (name == QLatin1String("isolate") || name == QLatin1String("replace-below")) {
-        if (!w.Need(2, 2, error) || !w.Numbers(0, 2, v, error))
+        if (!w.Need(2, 2, error) || !w.Numbers(0, 2, v, error, true))
             return fail();
         queries.append(name == QLatin1String("isolate") ? m.IsolateEnclosedRegions(float(v[0]), float(v[1]))
                                                         : m.ReplaceBelow(float(v[0]), float(v[1])));
@@ -156,7 +162,7 @@ kfxShapingStep kfxRunShapingStep(std::unique_ptr<cmMeshModel>& model, const QStr
     }
     if (name == QLatin1String("raise")) {
         std::vector<bool> flags;
-        if (!w.Need(1, 3, error) || !w.Numbers(0, 1, v, error) ||
+        if (!w.Need(1, 3, error) || !w.Numbers(0, 1, v, error, true) ||
             !w.Flags(1, {QStringLiteral("relative"), QStringLiteral("keep-unset")}, flags, error))
             return fail();
         m.RaiseToLevel(float(v[0]), flags[0], flags[1]);
