@@ -150,7 +150,7 @@ bool ReadCompressedRelief(fwArchive& ar, cmMeshModel& relief, bool legacy, bool&
         for (uint8_t& b : bytes)
             b = uint8_t(b ^ uint8_t(key));
     }
-    return relief.ReadCompressedHeights(bytes.data(), uint32_t(bytes.size()));
+    return relief.ReadPacked16(bytes.data(), uint32_t(bytes.size()));
 }
 
 // The imported-toolpath parameters.

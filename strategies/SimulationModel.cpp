@@ -2,7 +2,6 @@
 
 #include "geometry/geBox3.h"
 #include "geometry/gePoint3.h"
-#include "geometry/vdGeomUtils.h"
 #include "machining/mcMaterialBlock.h"
 #include "strategies/CalculatorFlow.h"
 #include "strategies/SimulationSettings.h"
@@ -171,39 +170,4 @@ void HideSimulationModel()
 {
     if (rlfDrawableRelief* model = GetSimulationModel())
         model->SetVisible(false, true);
-}
-
-bool RemoveSimulationOffcuts(cmMeshModel& model, float level, float unsetHeight)
-{
-    if (!model.HasTiles())
-        return false;
-    const int cx = model.GetCellsX();
-    const int cy = model.GetCellsY();
-    // 1 = material above the level, 0 = cut through; the border's material regions are flooded with 2.
-    geByteGrid mask(cx, cy);
-    if (!mask.HasCells())
-        return false;
-    for (int j = 0; j < cy; ++j)
-        for (int i = 0; i < cx; ++i) {
-            const float z = model.GetHeight(i, j);
-            mask.Set(i, j, z > level && z != unsetHeight ? 1 : 0);
-        }
-    auto flood = [&mask](int i, int j) {
-        if (mask.Get(i, j) == 1)
-            mask.FloodFill(i, j, 2);
-    };
-    for (int i = 0; i < cx; ++i) {
-        flood(i, 0);
-        flood(i, cy - 1);
-    }
-    for (int j = 0; j < cy; ++j) {
-        flood(0, j);
-        flood(cx - 1, j);
-    }
-    for (int j = 0; j < cy; ++j)
-        for (int i = 0; i < cx; ++i)
-            if (mask.Get(i, j) == 2)
-                model.SetHeight(i, j, unsetHeight);
-    model.OnChanged(false);
-    return true;
 }

@@ -58,8 +58,3 @@ bool CopySimulationModel();
 void ShowSimulationModel();
 // Hides the simulation model (when there is one); the composite model is the view's again.
 void HideSimulationModel();
-
-// Removes the offcuts of a cut model: cells at or below `level` part the material; every cell above it that is
-// joined to the grid's border through such cells (sideways, not diagonally) becomes `unsetHeight`. False without
-// tiles or when the mask cannot be allocated.
-bool RemoveSimulationOffcuts(cmMeshModel& model, float level, float unsetHeight);

@@ -24,6 +24,8 @@ class QImage;
 class fwArchive;
 class geBox2;
 class geVector3;
+class gePoint3;
+class utProgressBar;
 
 class cmMeshModel
 {
@@ -162,13 +164,35 @@ public:
     // cells (sideways, not diagonally) gets z: a flat surround becomes z, a plateau inside it stays. False when
     // the mask cannot be allocated or the model has no tiles.
     bool FillBorderRegion(float level, float z, float tolerance);
-    // The compressed heights of the sibling products' machining models: `length` bytes of a zlib stream that must
-    // inflate to exactly 8 + 2 x cellsX x cellsY bytes (float base, float range, then the rows of uint16 values,
-    // each row from column 0: 0 unset, else base + range x (v - 1) / 65000) written into the cells. False, the
-    // model left as it was, for any other length, a damaged stream or a model without tiles; a stream too short
-    // to inflate to that size (zlib packs at most kMaxInflateRatio to 1) is refused before anything is allocated.
+    // The height block of the sibling products' older files: `length` bytes of a zlib stream that must inflate
+    // to exactly 8 + 2 x cellsX x cellsY bytes (float base, float range, then the rows of uint16 values, each row
+    // from column 0: 0 unset, else base + range x (v - 1) / 65000) written into the cells. False, the model left
+    // as it was, for any other length, a damaged stream or a model without tiles; a stream too short to inflate
+    // to that size (zlib packs at most kMaxInflateRatio to 1) is refused before anything is allocated.
     static constexpr uint64_t kMaxInflateRatio = 1032;
-    bool ReadCompressedHeights(const uint8_t* bytes, uint32_t length);
+    bool ReadPacked16(const uint8_t* data, unsigned long length);
+
+    // --- shaping (cmMeshShaping.cpp) ---
+    // Keeps only the islands higher than `level` that do not touch the border: every other cell gets z. False,
+    // nothing changed, when fewer than 10 such cells remain, the mask cannot be allocated or there are no tiles.
+    bool IsolateEnclosedRegions(float level, float z);
+    // A new model whose heights are those a sphere's centre reaches resting on this surface from above (the
+    // caller owns it); a copy for radius <= 0. Null when the copy or the kernel cannot be allocated, for a radius
+    // that is not finite, or when the progress is cancelled. Rows run on OpenMP threads, whole tile rows each.
+    std::unique_ptr<cmMeshModel> OffsetBySphere(double radius, utProgressBar* progress) const;
+    // Drapes the triangle (world points) into the cells inside it in plan, at its plane's height clamped to its
+    // z range: with `keepHigher` a cell takes that height when it is unset or lower, else when unset or higher.
+    // True; false only for a point that is not finite.
+    bool DrapeTriangle(const gePoint3& a, const gePoint3& b, const gePoint3& c, bool keepHigher);
+    // Whether p lies in the triangle in plan; barycentric coordinates within `tolerance` of 0 count as on an edge
+    // or a corner. False for a triangle without area.
+    static bool IsPointInTriangle2D(const gePoint3& a, const gePoint3& b, const gePoint3& c, const gePoint3& p,
+                                    double tolerance);
+    // Every set cell below the level (z, or z - baseZ with `relativeToBase`), and every unset cell unless
+    // `keepUnset`, takes the level.
+    void RaiseToLevel(float z, bool relativeToBase, bool keepUnset);
+    // Every set cell below `level` takes z; true when any cell changed.
+    bool ReplaceBelow(float level, float z);
 
     // --- combination and blocks ---
     // Cell by cell with a grid of equal cell counts (CombineMode); false for null or other counts.

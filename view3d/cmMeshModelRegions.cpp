@@ -1,4 +1,4 @@
-// The border fill and the compressed heights of the sibling products' files.
+// The border fill and the packed 16-bit heights of the sibling products' files.
 
 #include "view3d/cmMeshModel.h"
 
@@ -74,15 +74,17 @@ bool cmMeshModel::FillBorderRegion(float level, float z, float tolerance)
     return true;
 }
 
-bool cmMeshModel::ReadCompressedHeights(const uint8_t* bytes, uint32_t length)
+bool cmMeshModel::ReadPacked16(const uint8_t* data, unsigned long length)
 {
-    if (!m_tiles || !bytes || m_cellsX < 1 || m_cellsY < 1)
+    if (!m_tiles || !data || m_cellsX < 1 || m_cellsY < 1)
         return false;
     const uint64_t expected = 8 + 2 * uint64_t(m_cellsX) * uint64_t(m_cellsY);
     // zlib's stream header and check take 6 bytes; the rest inflates by at most its ratio.
     constexpr uint64_t kStreamOverhead = 6;
-    if (expected > uint64_t(uLongf(-1)) || length <= kStreamOverhead ||
-        expected > (uint64_t(length) - kStreamOverhead) * kMaxInflateRatio + kMaxInflateRatio)
+    // The fewest payload bytes that can inflate to the expected size.
+    const uint64_t fewest =
+        expected <= kMaxInflateRatio ? 0 : (expected - kMaxInflateRatio + kMaxInflateRatio - 1) / kMaxInflateRatio;
+    if (expected > uint64_t(uLongf(-1)) || length <= kStreamOverhead || uint64_t(length) - kStreamOverhead < fewest)
         return false;
     std::vector<uint8_t> plain;
     try {
@@ -92,7 +94,7 @@ bool cmMeshModel::ReadCompressedHeights(const uint8_t* bytes, uint32_t length)
         return false;
     }
     uLongf got = uLongf(plain.size());
-    const int result = uncompress(plain.data(), &got, bytes, uLong(length));
+    const int result = uncompress(plain.data(), &got, data, uLong(length));
     // A longer stream fills the buffer and reports that it needed more room.
     if (result != Z_OK || uint64_t(got) != expected)
         return false;

@@ -434,7 +434,8 @@ void CSimulationForm::OnRemoveOffcuts()
     const float surface = IsMaterialZeroOnSurface() ? 0.0f : t;
     const float level = surface - 0.999f * t;
     rlfDrawableRelief* model = GetSimulationModel();
-    RemoveSimulationOffcuts(*model, level, kUnsetHeight);
+    // Only the pieces cut free stay: the material joined to the border and every cut-through cell go.
+    model->IsolateEnclosedRegions(level, kUnsetHeight);
     y3dGetDrawableList()->RedrawView();
 }
 

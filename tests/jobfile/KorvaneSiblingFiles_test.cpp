@@ -365,10 +365,9 @@ TEST(SiblingFiles, ClaimedReliefSizesAreCheckedBeforeAllocating)
     cmMeshModel wide(16384, 1024, 0.0, 0.0);
     ASSERT_TRUE(wide.HasTiles());
     const QByteArray small = CompressedHeights(0.0f, 1.0f, {1, 2, 3});
-    EXPECT_FALSE(
-        wide.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(small.constData()), uint32_t(small.size())));
+    EXPECT_FALSE(wide.ReadPacked16(reinterpret_cast<const uint8_t*>(small.constData()), uint32_t(small.size())));
     const uint8_t header[2] = {0x78, 0x9C};
-    EXPECT_FALSE(wide.ReadCompressedHeights(header, 2));
+    EXPECT_FALSE(wide.ReadPacked16(header, 2));
 
     // A file whose relief claims 100 000 x 100 000 cells does not open, and asks for no such memory.
     QTemporaryDir dir;
@@ -385,19 +384,16 @@ TEST(SiblingFiles, CompressedHeightsAndBorderFill)
 {
     cmMeshModel model(3, 1, 3.0, 1.0);
     const QByteArray packed = CompressedHeights(2.0f, 6.5f, {0, 1, 65001});
-    ASSERT_TRUE(
-        model.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(packed.constData()), uint32_t(packed.size())));
+    ASSERT_TRUE(model.ReadPacked16(reinterpret_cast<const uint8_t*>(packed.constData()), uint32_t(packed.size())));
     EXPECT_EQ(model.GetHeight(0, 0), 9999999.0f);
     EXPECT_EQ(model.GetHeight(1, 0), 2.0f);
     EXPECT_FLOAT_EQ(model.GetHeight(2, 0), 8.5f);
     // One cell too many or too few, and damaged bytes, leave the model as it was.
     const QByteArray longer = CompressedHeights(2.0f, 6.5f, {5, 5, 5, 5});
-    EXPECT_FALSE(
-        model.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(longer.constData()), uint32_t(longer.size())));
+    EXPECT_FALSE(model.ReadPacked16(reinterpret_cast<const uint8_t*>(longer.constData()), uint32_t(longer.size())));
     QByteArray damaged = packed;
     damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0xFF);
-    EXPECT_FALSE(
-        model.ReadCompressedHeights(reinterpret_cast<const uint8_t*>(damaged.constData()), uint32_t(damaged.size())));
+    EXPECT_FALSE(model.ReadPacked16(reinterpret_cast<const uint8_t*>(damaged.constData()), uint32_t(damaged.size())));
     EXPECT_EQ(model.GetHeight(1, 0), 2.0f);
 
     // A flat surround at 0 becomes unset; a raised plateau inside it stays, and so does a flat hole in it.

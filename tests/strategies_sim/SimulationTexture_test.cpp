@@ -305,7 +305,7 @@ TEST_F(SimulationPainting, TexturePictureAndMissingFile)
     s.texturesListed = false;
 }
 
-TEST_F(SimulationPainting, OffcutsJoinedToTheBorderGo)
+TEST_F(SimulationPainting, OnlyPiecesCutFreeStay)
 {
     // A ring cut through at cells 5..14 x 5..14 (the inside 7..12 kept) inside a 40 x 20 grid.
     rlfDrawableRelief* m = GetSimulationModel();
@@ -313,10 +313,21 @@ TEST_F(SimulationPainting, OffcutsJoinedToTheBorderGo)
         for (int i = 5; i <= 14; ++i)
             if (i < 7 || i > 12 || j < 7 || j > 12)
                 m->SetHeight(i, j, -10.0f);
-    ASSERT_TRUE(RemoveSimulationOffcuts(*m, 0.0f - 0.999f * 10.0f, kUnsetHeight));
+    const float level = 0.0f - 0.999f * 10.0f;
+    ASSERT_TRUE(m->IsolateEnclosedRegions(level, kUnsetHeight));
     EXPECT_EQ(m->GetHeight(0, 0), kUnsetHeight);
     EXPECT_EQ(m->GetHeight(39, 19), kUnsetHeight);
     EXPECT_EQ(m->GetHeight(10, 10), 0.0f);
+    EXPECT_EQ(m->GetHeight(5, 5), kUnsetHeight); // cut through: no material left there
+
+    // A piece of 3 x 3 cells is too small to keep: nothing changes.
+    m->Fill(0.0f, true);
+    for (int j = 5; j <= 14; ++j)
+        for (int i = 5; i <= 14; ++i)
+            if (i < 7 || i > 9 || j < 7 || j > 9)
+                m->SetHeight(i, j, -10.0f);
+    EXPECT_FALSE(m->IsolateEnclosedRegions(level, kUnsetHeight));
+    EXPECT_EQ(m->GetHeight(0, 0), 0.0f);
     EXPECT_EQ(m->GetHeight(5, 5), -10.0f);
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 class kfxHeightModelCommandTest : public ::testing::Test
@@ -136,6 +138,60 @@ TEST_F(kfxHeightModelCommandTest, BadDescriptionsAndBlocksAreReported)
     Run({QStringLiteral("heightmodel"), QStringLiteral("dump"), Write("bad.blk", damaged)}, 2);
     EXPECT_NE(last.err.indexOf("cmMeshModel::ReadFromArchive - insufficient memory"), -1) << last.err.toStdString();
     Run({QStringLiteral("heightmodel"), QStringLiteral("spin")}, 2);
+}
+
+TEST_F(kfxHeightModelCommandTest, ShapingStepsAnswerIntoQueries)
+{
+    // A 2 x 1 packed block: base 1, range 65000 (value v gives base + v - 1), the cells 0 (unset) and 4.
+    QByteArray plain(8 + 4, '\0');
+    const float base = 1.0f, range = 65000.0f;
+    std::memcpy(plain.data(), &base, 4);
+    std::memcpy(plain.data() + 4, &range, 4);
+    plain[10] = 5;
+    Write("heights.z", qCompress(plain).mid(4)); // qCompress puts the length before the zlib stream
+    Write("short.z", qCompress(plain.left(10)).mid(4));
+    const QJsonObject r = Run({QStringLiteral("heightmodel"), QStringLiteral("build"), Write("s.txt", R"(grid 2 1 2 1
+packed16 heights.z
+packed16 short.z
+height 0 0
+height 1 0
+raise 2 keep-unset
+height 0 0
+raise 2
+height 0 0
+replace-below 3 -1
+replace-below 3 -1
+in-triangle 0 0 4 0 0 4 2 0 0.01
+in-triangle 0 0 4 0 0 4 3 3 0.01
+drape 0 0 7 2 0 7 0 2 7 higher
+height 0 0
+drape 0 0 0 2 0 0 0 2 0
+height 0 0
+isolate -5 9999999
+sphere 1 cancel-at 0
+sphere 1
+height 1 0
+)")});
+    EXPECT_EQ(r.value("queries").toArray(), (QJsonArray{true, false, 9999999.0, 5.0, 9999999.0, 2.0, true, false, true,
+                                                        false, true, 7.0, true, 0.0, false, false, true, 1.0}));
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"grid 2 2 2 2\nsphere 1e999\n", "not a finite number"},
+        {"grid 2 2 2 2\nsphere 1 cancel-at\n", "\"sphere R [cancel-at P]\""},
+        {"grid 2 2 2 2\nisolate nan 1\n", "not a finite number"},
+        {"grid 2 2 2 2\nreplace-below 1 1e39\n", "out of range"},
+        {"grid 2 2 2 2\nraise 1 relative relative\n", "\"raise Z [relative] [keep-unset]\""},
+        {"grid 2 2 2 2\ndrape 0 0 0 1 0 0 0 1 0 lower\n", "[higher]"},
+        {"grid 2 2 2 2\npacked16 missing.z\n", "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        Run({QStringLiteral("heightmodel"), QStringLiteral("build"), Write("bad.txt", c.text)}, 2);
+        EXPECT_NE(last.err.indexOf(c.message), -1) << c.text << " -> " << last.err.toStdString();
+    }
 }
 
 } // namespace

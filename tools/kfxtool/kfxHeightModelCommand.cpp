@@ -9,7 +9,7 @@
 // Steps that answer into "queries", in order: "combine MODE FILE", "extract X0 Y0 X1 Y1", "crop X0 Y0 X1 Y1"
 // (a boolean; the extracted block becomes the model; FILE relative to DESC's folder), "height I J", "at X Y"
 // (a number), "normal I J" ([x, y, z]), "range", "range-cells L B R T" ([min, max]), "empty" (a boolean); null
-// where there is no answer.
+// where there is no answer. The shaping steps are listed in kfxHeightModelShaping.h.
 //
 // Printed: {"cellsX", "cellsY", "tilesX", "tilesY", "size": [x, y], "cellSize": [x, y], "origin": [x, y],
 // "baseZ", "cachedRange": [min, max], "records": [1 or 2 a tile, in tile order], "heights": [[row 0], ...],
@@ -20,6 +20,7 @@
 #include "platform/fw/fwException.h"
 #include "platform/fw/fwFile.h"
 #include "tools/kfxtool/kfxCommands.h"
+#include "tools/kfxtool/kfxHeightModelShaping.h"
 #include "view3d/cmMeshModel.h"
 
 #include <QDir>
@@ -139,6 +140,7 @@ public:
     Step(const QStringList& words, int line) : m_words(words), m_line(line) {}
 
     const QString& Name() const { return m_words[0]; }
+    const QStringList& Words() const { return m_words; }
     int Count() const { return int(m_words.size()) - 1; }
     const QString& Word(int i) const { return m_words[i + 1]; }
     int Line() const { return m_line; }
@@ -355,6 +357,9 @@ bool Builder::RunQuery(const Step& s, QString& error)
         m_queries.append(m.IsEmpty());
         return true;
     }
+    const kfxShapingStep shaped = kfxRunShapingStep(m_model, s.Words(), s.Line(), m_folder, m_queries, error);
+    if (shaped != kfxShapingStep::unknown)
+        return shaped == kfxShapingStep::done;
     error = QStringLiteral("line %1: unknown step \"%2\"").arg(s.Line()).arg(n);
     return false;
 }

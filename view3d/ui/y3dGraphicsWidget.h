@@ -6,12 +6,17 @@
 // CanCreateContext says an OpenGL context can be made.
 
 #include "machining/mcToolpathDrawSink.h"
+#include "view3d/triGLDrawing.h"
 #include "view3d/y3dGLDrawing.h"
 #include "view3d/y3dViewCore.h"
 
 #include <QOpenGLWidget>
 
-class y3dGraphicsWidget : public QOpenGLWidget, public y3dViewCore, public y3dGLDrawing, public mcToolpathDrawSink
+class y3dGraphicsWidget : public QOpenGLWidget,
+                          public y3dViewCore,
+                          public y3dGLDrawing,
+                          public triGLDrawing,
+                          public mcToolpathDrawSink
 {
     Q_OBJECT
 public:
@@ -53,12 +58,15 @@ public:
     // The axis arrows of the older triangle models: length a, shaft, head width and head length as proportions b,
     // c, d of a, gap e before the letter, letter width f, height g and stroke proportion h.
     void DrawAxisArrowX(const gePoint3& origin, double a, double b, double c, double d, double e, double f, double g,
-                        double h, COLORREF colour, bool filled);
+                        double h, COLORREF colour, bool filled) override;
     void DrawAxisArrowY(const gePoint3& origin, double a, double b, double c, double d, double e, double f, double g,
-                        double h, COLORREF colour, bool filled);
+                        double h, COLORREF colour, bool filled) override;
+    // triGLDrawing (y3dGraphicsWidgetModels.cpp)
+    void PushTransform(const geMatrix4& m) override;
+    void PopTransform() override;
 
     // The view's box outline and tool outline in the pen colour and grey.
-    void DrawBoxOutline(const geBox3& box);
+    void DrawBoxOutline(const geBox3& box) override;
     void DrawToolOutline(const gePoint3* points, int count, const gePoint3& offset, y3dPixelRect* pixelRect);
 
 protected:
