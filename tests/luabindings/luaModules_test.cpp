@@ -13,6 +13,8 @@
 #include "geometry/vdContour.h"
 #include "luabindings/luaBindingSupport.h"
 #include "luabindings/luaNewDocument.h"
+#include "luabindings/luaToolDatabase.h"
+#include "machining/mcVBitTool.h"
 #include "machining/mcMaterialBlock.h"
 #include "scripting/KorvaneScriptInterface.h"
 #include "scripting/luaModuleRegistrar.h"
@@ -136,6 +138,7 @@ TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
                                   "luaKerfixParameterData",
                                   "luaUUID",
                                   "luaToolpathPosData",
+                                  "luaToolDatabase",
                                   "luaTool",
                                   "luaTabFormData",
                                   "luaSpan",
@@ -725,6 +728,48 @@ TEST_F(LuaModules, ToolsMadeByTypeWithANewToolObjectEachTime)
                         "t:SetString('Notes', 'fresa') assert(t:GetString('notes', nil, false) == 'fresa') "
                         "t:SetInt('N', 3) t:SetBool('B', true) assert(t:GetInt('N', 0, false) == 3) "
                         "assert(t:GetBool('B', false, false))"}});
+}
+
+// The tool database dialog stands in as a recording runner: what it was asked, and the tool it gives.
+struct ToolDatabaseStandIn
+{
+    static inline std::vector<int> askedTypes;
+    static inline bool askedWithTool = true;
+    static inline bool answer = true;
+    static std::unique_ptr<mcTool> Run(const mcToolDbEditor::Options& options)
+    {
+        askedTypes = options.allowedTypes;
+        askedWithTool = options.currentTool || options.toolToEdit || !options.invalidTypeMessage.isEmpty();
+        if (!answer)
+            return nullptr;
+        mcToolData data;
+        data.m_inMM = true;
+        data.m_diameter = 12.0;
+        data.m_feedRate = 1500.0;
+        data.m_toolNumber = 7;
+        data.SetName("Chosen V");
+        return std::make_unique<mcVBitTool>(60.0, data);
+    }
+    ToolDatabaseStandIn() { luaSetToolDatabaseRunner(&Run); }
+    ~ToolDatabaseStandIn() { luaSetToolDatabaseRunner(nullptr); }
+};
+
+TEST_F(LuaModules, SelectToolWrapsTheDialogsToolOrGivesNil)
+{
+    OpenNewJob(true);
+    ToolDatabaseStandIn standIn;
+    RunCases({{"chosen", "local t = ToolDatabase():SelectTool() assert(t.ToolType == Tool.VBIT) "
+                         "assert(t.Name == 'Chosen V' and t.ToolDia == 12 and t.InMM and t.FeedRate == 1500) "
+                         "assert(t.ToolNumber == 7 and near(t.VBit_Angle, 60, 1e-5))"},
+              {"a fresh tool object on CreateTool", "local t = ToolDatabase():SelectTool() assert(t:CreateTool()) "
+                                                    "assert(t.Name == 'Chosen V')"}});
+    EXPECT_EQ(ToolDatabaseStandIn::askedTypes, std::vector<int>({1, 2, 3, 0, 4, 5, 8}));
+    EXPECT_FALSE(ToolDatabaseStandIn::askedWithTool);
+    ToolDatabaseStandIn::answer = false;
+    RunCases({{"cancelled", "assert(ToolDatabase():SelectTool() == nil)"}});
+    ToolDatabaseStandIn::answer = true;
+    luaSetToolDatabaseRunner(nullptr);
+    RunCases({{"no dialog in this program", "assert(ToolDatabase():SelectTool() == nil)"}});
 }
 
 TEST_F(LuaModules, ToolpathParameterRecordsWithTheirDefaultsAndChecks)
