@@ -3,6 +3,7 @@
 
 #include "tests/support/kfxToolRun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -191,6 +192,51 @@ TEST(kfxLuaTool, AScriptMakesANewJob)
     EXPECT_EQ(out["printed"].toArray(), QJsonArray({"true", "true\t100\t-50\t4", "false", "10"}));
     ASSERT_FALSE(out["layers"].toArray().isEmpty());
     EXPECT_EQ(out["layers"].toArray().last().toObject()["name"].toString(), "Feito");
+}
+
+// The toolpaths a script makes are the program's: listed, and written with the manager's archive. A script named
+// by a relative path gets its folder all the same.
+TEST(kfxLuaTool, ToolpathsAScriptMakesGoToTheManager)
+{
+    QTemporaryDir dir;
+    const QString fixture = Write(dir, "squares.txt", kSquares);
+    Write(dir, "paths.lua",
+          "function main(folder)\n"
+          "  print(folder)\n"
+          "  local t = Tool('Fresa 3', Tool.END_MILL) t.InMM = true t.ToolDia = 3 t.Stepdown = 1 t.Stepover = 1\n"
+          "  t.ClearStepover = 1 t.FeedRate = 20 t.PlungeRate = 5\n"
+          "  local m = ToolpathManager() local pos = ToolpathPosData()\n"
+          "  local d = DrillParameterData() d.CutDepth = 2\n"
+          "  print(m:CreateDrillingToolpath('Furos', t, d, pos, false, false) ~= nil)\n"
+          "  local g = ContourGroup(true) local c = Contour(0.001) c:AppendPoint(Point3D(0, 0, -1))\n"
+          "  c:LineTo(Point3D(20, 0, -1)) c:LineTo(Point3D(20, 20, -1)) g:AddTail(c)\n"
+          "  local o = ExternalToolpathOptions() o.StartDepth = 0.5\n"
+          "  local e = ExternalToolpath('Externo', t, pos, o, g)\n"
+          "  print(m:AddExternalToolpath(e), e:Error())\n"
+          "  return true\n"
+          "end\n");
+    const QString manager = dir.filePath("manager.bin");
+    // The tool starts in the script's folder.
+    struct InFolder
+    {
+        QString kept = QDir::currentPath();
+        ~InFolder() { QDir::setCurrent(kept); }
+    } inFolder;
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const kfxToolRun run = kfxRunTool({"lua", "paths.lua", "--fixture", fixture, "--select", "--out-manager", manager});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    const QJsonObject out = Json(run);
+    EXPECT_EQ(out["status"].toString(), "Script Call Suceeded");
+    EXPECT_EQ(out["printed"].toArray(), QJsonArray({QFileInfo(dir.path()).canonicalFilePath(), "true", "true\ttrue"}));
+    const QJsonArray toolpaths = out["toolpaths"].toArray();
+    ASSERT_EQ(toolpaths.size(), 2);
+    EXPECT_EQ(toolpaths[0].toObject()["name"].toString(), "Furos");
+    EXPECT_EQ(toolpaths[1].toObject()["name"].toString(), "Externo");
+    EXPECT_EQ(toolpaths[1].toObject()["type"].toString(), "luaExternalToolpath");
+    EXPECT_EQ(toolpaths[1].toObject()["editingDialog"].toString(), "uiImportedToolpathForm");
+    const kfxToolRun dump = kfxRunTool({"toolpath-dump", manager});
+    ASSERT_EQ(dump.status, 0) << dump.err.constData();
+    EXPECT_TRUE(dump.out.contains("Externo") && dump.out.contains("Furos")) << dump.out.constData();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneDocScript.h"
 #include "app/KorvaneNewDocumentRequest.h"
+#include "app/KorvaneStrategyHost.h"
 #include "drawing/vcCadContour.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
@@ -16,6 +17,9 @@
 #include "luabindings/luaToolDatabase.h"
 #include "machining/mcVBitTool.h"
 #include "machining/mcMaterialBlock.h"
+#include "machining/mcToolpath.h"
+#include "machining/mcToolpathManager.h"
+#include "util/utUuid.h"
 #include "scripting/KorvaneScriptInterface.h"
 #include "scripting/luaModuleRegistrar.h"
 #include "scripting/luaScriptEngine.h"
@@ -138,6 +142,7 @@ TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
                                   "luaKerfixParameterData",
                                   "luaUUID",
                                   "luaToolpathPosData",
+                                  "luaToolpathManager",
                                   "luaToolDatabase",
                                   "luaTool",
                                   "luaTabFormData",
@@ -150,6 +155,7 @@ TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
                                   "luaMaterialBlock",
                                   "luaLeadInOutData",
                                   "luaGeometry",
+                                  "luaExternalToolpath",
                                   "luaDrillParameterData",
                                   "luaDirRead",
                                   "luaContourGroup",
@@ -770,6 +776,128 @@ TEST_F(LuaModules, SelectToolWrapsTheDialogsToolOrGivesNil)
     ToolDatabaseStandIn::answer = true;
     luaSetToolDatabaseRunner(nullptr);
     RunCases({{"no dialog in this program", "assert(ToolDatabase():SelectTool() == nil)"}});
+}
+
+// The calculators see the test's job, as in the program; the toolpaths they publish are dropped afterwards.
+struct CalculatorJob
+{
+    explicit CalculatorJob(KorvaneCadDoc* doc)
+    {
+        host.SetCadDoc(doc);
+        SetStrategyHost(&host);
+        mcGetToolpathManager().DeleteAllToolpaths();
+    }
+    ~CalculatorJob()
+    {
+        mcGetToolpathManager().DeleteAllToolpaths();
+        SetStrategyHost(nullptr);
+    }
+    KorvaneStrategyHost host;
+};
+
+// Two selected squares of the active layer, an end mill and the records every calculator takes.
+const char* const kToolpathJob = R"(
+local d = CadDocument() local l = d.LayerManager:GetActiveLayer() d.Selection:Clear()
+for _, x in ipairs({10, 40}) do local o = CreateCadContour(square(x, 10, 20)) l:AddObject(o, false)
+  d.Selection:Add(o, true, false) end
+mill = Tool('Fresa 6', Tool.END_MILL) mill.InMM = true mill.ToolDia = 6 mill.Stepdown = 2 mill.Stepover = 2.4
+mill.ClearStepover = 2.4 mill.FeedRate = 20 mill.PlungeRate = 5
+vbit = Tool('V 90', Tool.VBIT) vbit.InMM = true vbit.ToolDia = 20 vbit.Stepdown = 2 vbit.Stepover = 1
+vbit.ClearStepover = 1 vbit.FeedRate = 20 vbit.PlungeRate = 5
+pos = ToolpathPosData() manager = ToolpathManager()
+function square3(x, y, size, z)
+  local c = Contour(0.001) c:AppendPoint(Point3D(x, y, z)) c:LineTo(Point3D(x + size, y, z))
+  c:LineTo(Point3D(x + size, y + size, z)) c:LineTo(Point3D(x, y + size, z)) c:LineTo(Point3D(x, y, z)) return c
+end
+)";
+
+TEST_F(LuaModules, ToolpathManagerRunsTheCalculatorsOnTheSelection)
+{
+    OpenNewJob(true);
+    CalculatorJob job(doc.get());
+    auto run = [&](const char* chunk) { return Run((QByteArray(kToolpathJob) + chunk).constData()); };
+    EXPECT_EQ(run("local p = ProfileParameterData() p.CutDepth = 3 "
+                  "local id = manager:CreateProfilingToolpath('Perfil', mill, p, RampingData(), LeadInOutData(), "
+                  "pos, true, false) assert(id and not id.IsEmpty and p.Name == 'Perfil', 'profile') "
+                  "local k = PocketParameterData() k.CutDepth = 2 k.UseAreaClearTool = true "
+                  "assert(manager:CreatePocketingToolpath('Bolso', mill, nil, k, pos, false, false), 'pocket') "
+                  "assert(not k.UseAreaClearTool and k.Name == 'Bolso') "
+                  "local dr = DrillParameterData() dr.CutDepth = 4 "
+                  "assert(manager:CreateDrillingToolpath('Furos', mill, dr, pos, false, false), 'drill') "
+                  "assert(manager:CreateDrillingToolpath('', mill, dr, pos, false, false) == nil) "
+                  "assert(manager:CreateDrillingToolpath(nil, mill, dr, pos, false, false) == nil) "
+                  "assert(manager:CreateDrillingToolpath('Furos', mill, nil, pos, false, false) == nil) "
+                  "assert(manager:CreateDrillingToolpath('Furos', Tool('x', Tool.FORM_TOOL), dr, pos) == nil) "
+                  "assert(manager:CreateDrillingToolpath('Furos') == nil) "
+                  "assert(fails(manager.CreateDrillingToolpath, manager, 'Furos', mill, pos, pos))"),
+              QString());
+    EXPECT_EQ(mcGetToolpathManager().GetCount(), 3);
+    EXPECT_EQ(mcGetToolpathManager().GetToolpath(0)->GetName(), QStringLiteral("Perfil"));
+    EXPECT_EQ(mcGetToolpathManager().GetToolpath(2)->GetName(), QStringLiteral("Furos"));
+    // The identifier handed back is the toolpath's.
+    EXPECT_EQ(run("local id = manager:CreatePrismCarvingToolpath('Prisma', vbit, PrismCarveParameterData(), pos, "
+                  "false, false) assert(id, 'prism') _G.prism = id:AsString()"),
+              QString());
+    ASSERT_EQ(mcGetToolpathManager().GetCount(), 4);
+    // V-bit carving: the carving record's new association goes to the pocket record with an area clear tool.
+    EXPECT_EQ(run("local c = KerfixParameterData() c.DoFlatBottom = true c.FlatDepth = 3 c.UseAreaClearTool = true "
+                  "local k = PocketParameterData() k.CutDepth = 3 "
+                  "local small = Tool('Fresa 2', Tool.END_MILL) small.InMM = true small.ToolDia = 2 small.Stepdown = 1 "
+                  "small.Stepover = 0.8 small.ClearStepover = 0.8 small.FeedRate = 20 small.PlungeRate = 5 "
+                  "assert(manager:CreateKerfixingToolpath('Gravar', vbit, small, c, k, pos, false, false), 'kerfix') "
+                  "assert(k.UseAreaClearTool and k.Name == 'Gravar' and c.Name == 'Gravar') "
+                  "local k2 = PocketParameterData() k2.UseAreaClearTool = true "
+                  "assert(manager:CreateKerfixingToolpath('Gravar 2', vbit, nil, KerfixParameterData(), k2, pos, "
+                  "false, false)) assert(not k2.UseAreaClearTool) "
+                  "assert(manager:CreateKerfixingToolpath('Gravar 3', vbit, nil, nil, k2, pos) == nil)"),
+              QString());
+    const mcToolpathManager& manager = mcGetToolpathManager();
+    int carvings = 0;
+    UUID association{};
+    for (int i = 0; i < manager.GetCount(); ++i) {
+        if (manager.GetToolpath(i)->GetName().startsWith(QStringLiteral("Gravar")) &&
+            manager.GetToolpath(i)->HasAssociationUUID() && utUuidIsNil(&association))
+            association = manager.GetToolpath(i)->GetAssociationUUID();
+        carvings += manager.GetToolpath(i)->GetName().startsWith(QStringLiteral("Gravar")) ? 1 : 0;
+    }
+    EXPECT_EQ(carvings, 3); // the carving with its area clearance, and the second carving alone
+    EXPECT_EQ(manager.CountAssociatedToolpaths(association), 2);
+}
+
+TEST_F(LuaModules, ExternalToolpathsFromTheScriptsContours)
+{
+    OpenNewJob(true);
+    CalculatorJob job(doc.get());
+    EXPECT_EQ(Run((QByteArray(kToolpathJob) +
+                   "local o = ExternalToolpathOptions() assert(o.StartDepth == 0 and not o.CreatePreview) "
+                   "assert(fails(function() o.StartDepth = 1/0 end)) "
+                   "local empty = ExternalToolpath('Vazio', mill, pos, o, ContourGroup(true)) "
+                   "assert(empty:Error() and not manager:AddExternalToolpath(empty)) "
+                   "assert(not manager:AddExternalToolpath(nil)) "
+                   "local g = ContourGroup(true) g:AddTail(square3(5, 5, 30, -1.5)) "
+                   "assert(ExternalToolpath('', mill, pos, o, g):Error()) "
+                   "assert(ExternalToolpath('X', nil, pos, o, g):Error()) "
+                   "assert(ExternalToolpath('X', mill, pos, nil, g):Error()) "
+                   "assert(ExternalToolpath('X', Tool('F', Tool.FORM_TOOL), pos, o, g):Error()) "
+                   "assert(fails(ExternalToolpath, 'X', mill, pos, o, pos)) "
+                   "o.StartDepth = 2 o.CreatePreview = true "
+                   "local e = ExternalToolpath('Externo', mill, pos, o, g) assert(not e:Error()) "
+                   "assert(manager:AddExternalToolpath(e) and e:Error()) "
+                   "assert(not manager:AddExternalToolpath(e))")
+                      .constData()),
+              QString());
+    ASSERT_EQ(mcGetToolpathManager().GetCount(), 1);
+    mcToolpath* toolpath = mcGetToolpathManager().GetToolpath(0);
+    EXPECT_EQ(toolpath->GetName(), QStringLiteral("Externo"));
+    utParameterList& list = toolpath->GetParameterList();
+    EXPECT_EQ(list.GetString(QStringLiteral("EditingDialog"), QString(), false),
+              QStringLiteral("uiImportedToolpathForm"));
+    EXPECT_EQ(list.GetString(QStringLiteral("ToolpathType"), QString(), false), QStringLiteral("luaExternalToolpath"));
+    EXPECT_EQ(list.GetDouble(QStringLiteral("StartDepth"), -1.0, false), 2.0);
+    EXPECT_TRUE(list.GetBool(QStringLiteral("InMM"), false, false));
+    // The contours' Z counts from the start depth below the surface (Z zero on top here).
+    EXPECT_NEAR(toolpath->GetMoveStatistics().m_lowestZ, -3.5, 1e-4);
+    EXPECT_TRUE(doc->FindToolpathPreview(toolpath->GetUUID()));
 }
 
 TEST_F(LuaModules, ToolpathParameterRecordsWithTheirDefaultsAndChecks)

@@ -30,6 +30,7 @@
 #include "tools/kfxtool/kfxJobRun.h"
 #include "tools/kfxtool/kfxJobSession.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -127,7 +128,8 @@ bool ParseOptions(const QStringList& args, LuaOptions& o, int& status)
         status = kfxUsageError(s_lua);
         return false;
     }
-    o.script = args[0];
+    // "main" receives the script's folder, also for a path relative to the working folder.
+    o.script = QFileInfo(args[0]).absoluteFilePath();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();
