@@ -1,6 +1,7 @@
 // kfxtool lua: a script run as a gadget runs against a new, a read or no job, with its printed lines, messages
 // and the job it leaves; and the gadget Moldura of the installation.
 
+#include "tests/luabindings/kfxScriptFiles.h"
 #include "tests/support/kfxToolRun.h"
 
 #include <QDir>
@@ -15,15 +16,6 @@
 
 namespace {
 
-QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    return path;
-}
-
 QJsonObject Json(const kfxToolRun& run)
 {
     return QJsonDocument::fromJson(run.out).object();
@@ -37,7 +29,7 @@ const QString kMoldura = QStringLiteral(KFX_SOURCE_DIR "/data/Gadgets/01_Exemplo
 TEST(kfxLuaTool, RunsAScriptAgainstANewJobWithItsPrintsAndMessages)
 {
     QTemporaryDir dir;
-    const QString script = Write(dir, "run.lua",
+    const QString script = kfxWriteTestFile(dir, "run.lua",
                                  "function main(folder)\n"
                                  "  print('folder', folder)\n"
                                  "  local d = CadDocument()\n"
@@ -64,7 +56,7 @@ TEST(kfxLuaTool, RunsAScriptAgainstANewJobWithItsPrintsAndMessages)
 TEST(kfxLuaTool, AFailingScriptStillExitsWithZeroAndBadArgumentsWithTwo)
 {
     QTemporaryDir dir;
-    const QString script = Write(dir, "bad.lua", "function main(folder)\n  return Contour(0):LineTo()\nend\n");
+    const QString script = kfxWriteTestFile(dir, "bad.lua", "function main(folder)\n  return Contour(0):LineTo()\nend\n");
     const kfxToolRun run = kfxRunTool({"lua", script, "--no-job"});
     ASSERT_EQ(run.status, 0) << run.err.constData();
     const QJsonObject out = Json(run);
@@ -83,8 +75,8 @@ TEST(kfxLuaTool, AFailingScriptStillExitsWithZeroAndBadArgumentsWithTwo)
 TEST(kfxLuaTool, TheFrameGadgetFramesTheSelectedVectors)
 {
     QTemporaryDir dir;
-    const QString fixture = Write(dir, "squares.txt", kSquares);
-    const QString frameCheck = Write(dir, "check.lua",
+    const QString fixture = kfxWriteTestFile(dir, "squares.txt", kSquares);
+    const QString frameCheck = kfxWriteTestFile(dir, "check.lua",
                                      "function main(folder)\n"
                                      "  local l = CadDocument().LayerManager:FindLayerWithName('Moldura')\n"
                                      "  local o = l:GetAt(l:GetHeadPosition())\n"
@@ -135,8 +127,8 @@ TEST(kfxLuaTool, ScriptSettingsLastAndCalculatorsSeeTheJob)
 {
     QTemporaryDir dir;
     const QString fixture =
-        Write(dir, "square.txt", "contour closed\n  p 10 10 0\n  l 30 10 0\n  l 30 30 0\n  l 10 30 0\nend\n");
-    const QString keep = Write(dir, "keep.lua",
+        kfxWriteTestFile(dir, "square.txt", "contour closed\n  p 10 10 0\n  l 30 10 0\n  l 30 30 0\n  l 10 30 0\nend\n");
+    const QString keep = kfxWriteTestFile(dir, "keep.lua",
                                "function main(folder)\n"
                                "  local r = Registry('Ensaio de Guião')\n"
                                "  r:SetDouble('Espaço', 12.5) r:SetString('Nome', 'Furos ç')\n"
@@ -153,7 +145,7 @@ TEST(kfxLuaTool, ScriptSettingsLastAndCalculatorsSeeTheJob)
     ASSERT_EQ(out["messages"].toArray().size(), 1);
     EXPECT_TRUE(out["messages"].toArray()[0].toObject()["text"].toString().contains("Nenhuns vectores"));
 
-    const QString read = Write(dir, "read.lua",
+    const QString read = kfxWriteTestFile(dir, "read.lua",
                                "function main(folder)\n"
                                "  local r = Registry('Ensaio de Guião')\n"
                                "  print(r:GetDouble('espaço', 0), r:GetString('Nome', ''), r:GetString('Espaço', ''))\n"
@@ -169,7 +161,7 @@ TEST(kfxLuaTool, ScriptSettingsLastAndCalculatorsSeeTheJob)
 TEST(kfxLuaTool, AScriptMakesANewJob)
 {
     QTemporaryDir dir;
-    const QString script = Write(dir, "new.lua",
+    const QString script = kfxWriteTestFile(dir, "new.lua",
                                  "function main(folder)\n"
                                  "  print(CreateNewDocument('Novo', Box2D(Point2D(-50, -50), Point2D(50, 50)), 10, "
                                  "true, true))\n"
@@ -199,8 +191,8 @@ TEST(kfxLuaTool, AScriptMakesANewJob)
 TEST(kfxLuaTool, ToolpathsAScriptMakesGoToTheManager)
 {
     QTemporaryDir dir;
-    const QString fixture = Write(dir, "squares.txt", kSquares);
-    Write(dir, "paths.lua",
+    const QString fixture = kfxWriteTestFile(dir, "squares.txt", kSquares);
+    kfxWriteTestFile(dir, "paths.lua",
           "function main(folder)\n"
           "  print(folder)\n"
           "  local t = Tool('Fresa 3', Tool.END_MILL) t.InMM = true t.ToolDia = 3 t.Stepdown = 1 t.Stepover = 1\n"

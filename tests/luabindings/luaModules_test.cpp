@@ -16,6 +16,7 @@
 #include "luabindings/luaNewDocument.h"
 #include "luabindings/luaToolDatabase.h"
 #include "machining/mcVBitTool.h"
+#include "machining/mcConfigPostProcessor.h"
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
@@ -150,6 +151,7 @@ TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
                                   "luaRegistry",
                                   "luaRampingData",
                                   "luaProfileParameterData",
+                                  "luaPostProcessor",
                                   "luaPocketParameterData",
                                   "luaParameterList",
                                   "luaMaterialBlock",
@@ -898,6 +900,34 @@ TEST_F(LuaModules, ExternalToolpathsFromTheScriptsContours)
     // The contours' Z counts from the start depth below the surface (Z zero on top here).
     EXPECT_NEAR(toolpath->GetMoveStatistics().m_lowestZ, -3.5, 1e-4);
     EXPECT_TRUE(doc->FindToolpathPreview(toolpath->GetUUID()));
+}
+
+// Outside a post-processor run nothing is current; a variable kept past its post-processor is a Lua error.
+TEST_F(LuaModules, PostProcessorVariablesOnlyWhileTheirPostProcessorLives)
+{
+    OpenNewJob(true);
+    EXPECT_EQ(Run("local pp = PostProcessor() assert(not pp.Exists) assert(pp:OutputLine('G0', true) == 0) "
+                  "assert(pp:GetNumericVariable('X') == nil)"),
+              QStringLiteral("Unknown variable requested from script:\nX\n"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tiny.pp"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("POST_NAME = \"Tiny (*.nc)\"\nFILE_EXTENSION = \"nc\"\nUNITS = MM\n"
+                   "VAR X_POSITION = [X|C|X|1.3]\nbegin FEED_MOVE\n\"G1[X]\"\n");
+    }
+    {
+        mcConfigPostProcessor pp(path, nullptr);
+        ASSERT_FALSE(pp.LoadFailed());
+        EXPECT_EQ(Run("local pp = PostProcessor() assert(pp.Exists) kept = pp:GetNumericVariable('x') "
+                      "assert(kept:PeekValue() == kept.Value) assert(kept:GetNumLines() == 1) "
+                      "assert(pp:OutputLine('G0', true) == 0) assert(fails(function() return kept .. {} end))"),
+                  QString());
+    }
+    EXPECT_EQ(Run("assert(not PostProcessor().Exists) assert(fails(kept.PeekValue, kept)) "
+                  "assert(fails(function() return kept .. 'x' end))"),
+              QString());
 }
 
 TEST_F(LuaModules, ToolpathParameterRecordsWithTheirDefaultsAndChecks)
