@@ -156,6 +156,7 @@ TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
                                   "luaParameterList",
                                   "luaMaterialBlock",
                                   "luaLeadInOutData",
+                                  "luaHTML_Dialog",
                                   "luaGeometry",
                                   "luaExternalToolpath",
                                   "luaDrillParameterData",
@@ -928,6 +929,56 @@ TEST_F(LuaModules, PostProcessorVariablesOnlyWhileTheirPostProcessorLives)
     EXPECT_EQ(Run("assert(not PostProcessor().Exists) assert(fails(kept.PeekValue, kept)) "
                   "assert(fails(function() return kept .. 'x' end))"),
               QString());
+}
+
+// The declaring and reading rules of the HTML dialog, which hold without its window (here none is linked, so
+// ShowDialog gives false).
+TEST_F(LuaModules, HtmlDialogDeclarationsAndTheirMessages)
+{
+    struct Answer
+    {
+        const char* lua;
+        const char* message;
+    };
+    const std::vector<Answer> answers = {
+        {"local d = HTML_Dialog('p.html', 0, 0) assert(d:AddTextField('Nome', 'a')) "
+         "assert(not d:AddTextField('NOME', 'b') and d:GetTextField('nome') == 'a') "
+         "assert(not d:AddTextField('', 'x') and not d:AddTextField(nil, 'x')) assert(not d:ShowDialog()) "
+         "assert(d:AddRadioGroup('Side', 2) and d:GetRadioIndex('side') == 2) assert(d:GetTextField('') == '')",
+         ""},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetDoubleField('X') == 0)",
+         "HTML_Dialog:GetDoubleField - No double field with id\n\nX\n\nhas been defined with a call to "
+         "AddDoubleField()"},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetTextField('T') == '')",
+         "HTML_Dialog:GetTextField - No text field with id\n\nT\n\nhas been defined with a call to AddTextField()"},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetCheckBox('C') == false)",
+         "HTML_Dialog:GetCheckBox - No check box with id\n\nC\n\nhas been defined with a call to AddCheckBox()"},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetRadioIndex('R') == 0)",
+         "HTML_Dialog:GetRadioIndex - No radio group with id\n\nR\n\nhas been defined with a call to "
+         "AddRadioGroup()"},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetIntegerField('I') == 0)",
+         "HTML_Dialog:GetIntegerField - No integer field with id\n\nI\n\nhas been defined with a call to "
+         "AddIntegerField()"},
+        {"local d = HTML_Dialog('p.html', 1, 1) d:AddLabelField('L', '') "
+         "assert(not d:AddDirectoryPicker('P', 'L', true))",
+         "AddDirectoryPicker - no label / edit field with passed name"},
+        {"assert(not HTML_Dialog('p.html', 1, 1):AddToolPicker('P', 'L', 'x'))",
+         "AddToolPicker - no label with passed name"},
+        {"assert(not HTML_Dialog('p.html', 1, 1):AddToolEditor('E', 'P'))",
+         "AddToolEditor - no Tool Picker with passed name"},
+        {"assert(not HTML_Dialog('p.html', 1, 1):AddToolPickerValidToolType('P', 1))",
+         "Failed to find entry for Tool Picker with id = P"},
+        {"local d = HTML_Dialog('p.html', 1, 1) d:AddLabelField('L', '') assert(d:AddToolPicker('P', 'L')) "
+         "assert(not d:AddToolPickerValidToolType('P', 11) and not d:AddToolPickerValidToolType('p', -1))",
+         "AddValidToolType - invalid tool type passed\nAddValidToolType - invalid tool type passed"},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetTool('P') == nil)", "GetTool - no Tool Picker with passed name"},
+        {"assert(fails(function() HTML_Dialog('p.html', 1, 1):AddDoubleField('D', 0/0) end))", ""}};
+    for (const Answer& a : answers) {
+        QString expected = QString::fromUtf8(a.message);
+        if (!expected.isEmpty())
+            expected += QLatin1Char('\n');
+        EXPECT_EQ(Run(a.lua), expected) << a.lua;
+    }
 }
 
 TEST_F(LuaModules, ToolpathParameterRecordsWithTheirDefaultsAndChecks)
