@@ -2,14 +2,23 @@
 // driver on the event loop waits for the values on the page, changes them with JavaScript and clicks the page's
 // buttons and pickers; the script then reads what the page held.
 
+#include "app/KorvaneCadDoc.h"
+#include "app/KorvaneDocFrame.h"
+#include "app/KorvaneDocScript.h"
+#include "app/KorvaneNewDocumentRequest.h"
+#include "drawing/vcCadLayer.h"
+#include "drawing/vcCadLayerManager.h"
+#include "drawing/vcSelectionList.h"
 #include "luabindings/luaBindingSupport.h"
 #include "luabindings/luaHTML_Dialog.h"
 #include "luabindings/luaToolDatabase.h"
 #include "luabindings/ui/luaHTMLDialogWindow.h"
 #include "machining/mcEndMillTool.h"
+#include "machining/mcMaterialBlock.h"
 #include "scripting/KorvaneScriptInterface.h"
 #include "scripting/luaScriptEngine.h"
 #include "util/utMessageSink.h"
+#include "util/utProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +307,79 @@ TEST_F(HtmlDialog, OnlyLocalPagesAreLoaded)
     EXPECT_EQ(Run("local d = HTML_Dialog(page, 300, 200) d:AddTextField('Nome', 'abc') assert(d:ShowDialog())"),
               QString());
     EXPECT_TRUE(driver.Finished()) << driver.StepReached();
+}
+
+KorvaneCadDoc* g_job = nullptr;
+KorvaneCadDoc* OpenJob()
+{
+    return g_job;
+}
+
+// The example gadget on a job of 200 x 150 mm whose lower-left corner lies at (-100, -75): its page shows the
+// remembered values, OK draws the grid and selects it, Cancel changes nothing.
+TEST_F(HtmlDialog, TheHoleGridGadgetDrawsItsGridFromTheMaterialsCorner)
+{
+    mcGetMaterialBlock().SetBlock(true, 200.0, 150.0, 18.0, BLC, gePoint2(-100.0, -75.0), Z_TOP);
+    KorvaneRecordingDocFrame frame;
+    KorvaneDocStandInView view;
+    auto doc = std::make_unique<KorvaneCadDoc>(&frame);
+    KorvaneNewDocumentRequest request(QString(), new mcMaterialBlock(mcGetMaterialBlock()));
+    doc->AddView(&view);
+    doc->OnNewDocument();
+    g_job = doc.get();
+    luaSetDocumentSource(&OpenJob);
+    utWriteProfileInt(QStringLiteral("Grelha de Furos"), QStringLiteral("Linhas"), 2);
+    const QString gadget = QStringLiteral(KFX_SOURCE_DIR "/data/Gadgets/01_Exemplos/Grelha_de_Furos.lua");
+    auto furos = [&]() -> vcCadLayer* { return doc->GetLayerManager()->FindLayerWithName(QStringLiteral("Furos")); };
+    {
+        Driver driver({WaitFor("document.getElementById('Linhas').value + '|' + "
+                               "document.getElementById('Espacamento').value + '|' + "
+                               "document.getElementById('Unidades').innerText + '|' + document.title",
+                               "2|20|mm|Grelha de Furos"),
+                       Do("document.getElementById('Colunas').value = '3'; "
+                          "document.getElementById('Espacamento').value = '25'; "
+                          "document.getElementById('Diametro').value = '8'; "
+                          "document.getElementById('ButtonOK').click()")});
+        QString status;
+        engine.RunScriptFile(status, gadget);
+        EXPECT_EQ(status, QLatin1String(kLuaStatusSucceeded));
+        EXPECT_TRUE(driver.Finished()) << driver.StepReached();
+        EXPECT_TRUE(messages.messages.empty());
+    }
+    ASSERT_TRUE(furos());
+    EXPECT_EQ(furos()->GetCount(), 6);
+    EXPECT_EQ(doc->GetSelection()->GetCount(), 6);
+    const geBox2 box = doc->GetSelection()->GetBoundingBox();
+    EXPECT_NEAR(box.MinX(), -100.0 + 25.0 - 4.0, 1e-6);
+    EXPECT_NEAR(box.MinY(), -75.0 + 25.0 - 4.0, 1e-6);
+    EXPECT_NEAR(box.MaxX(), -100.0 + 75.0 + 4.0, 1e-6);
+    EXPECT_NEAR(box.MaxY(), -75.0 + 50.0 + 4.0, 1e-6);
+    // Remembered: the next run shows them; Cancel leaves the job alone.
+    {
+        Driver driver({WaitFor("[Linhas, Colunas, Espacamento, Diametro].map(function(e) { return e.value; }).join()",
+                               "2,3,25,8"),
+                       Do("document.getElementById('Colunas').value = '9'; "
+                          "document.getElementById('ButtonCancel').click()")});
+        QString status;
+        engine.RunScriptFile(status, gadget);
+        EXPECT_TRUE(driver.Finished()) << driver.StepReached();
+    }
+    EXPECT_EQ(furos()->GetCount(), 6);
+    EXPECT_EQ(utGetProfileInt(QStringLiteral("Grelha de Furos"), QStringLiteral("Colunas"), 0), 3);
+    // Values no grid can have are refused with a message, and nothing is drawn.
+    {
+        Driver driver({WaitFor("document.getElementById('Linhas').value", "2"),
+                       Do("document.getElementById('Diametro').value = '30'; "
+                          "document.getElementById('ButtonOK').click()")});
+        QString status;
+        engine.RunScriptFile(status, gadget);
+        EXPECT_TRUE(driver.Finished()) << driver.StepReached();
+        ASSERT_EQ(messages.messages.size(), 1u);
+    }
+    EXPECT_EQ(furos()->GetCount(), 6);
+    luaSetDocumentSource(nullptr);
+    g_job = nullptr;
+    doc->RemoveView(&view);
 }
 
 } // namespace
