@@ -45,6 +45,9 @@ void PrintTo(const QString& text, std::ostream* os)
 
 namespace {
 
+// As the program does before its application object: the web views share the windows' GL contexts.
+const bool s_sharedContexts = (QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts), true);
+
 const char* const kPage = R"html(<html><body>
 <span id="Rotulo"></span>
 <input id="Nome" type="text"><input id="Espaco" type="text"><input id="N" type="text">
