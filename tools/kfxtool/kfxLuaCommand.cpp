@@ -6,7 +6,8 @@
 // (--inch; --size W,H,T, default 1000,1000,20; the block's corner at 0,0; Z origin from --z-origin, default 0);
 // each fixture's contours (vdContourFixture's text form) become vectors of the active layer, and --select selects
 // every vector. Messages are recorded and answered from --answers (button ids, in order), else with the default
-// button; the lines of Lua's print are collected.
+// button; the lines of Lua's print are collected. No window is shown: HTML_Dialog's ShowDialog gives false and
+// ToolDatabase's SelectTool nil.
 //
 // Prints {"status", "printed": [text], "messages": [{"text", "flags", "plain"}], "layers": [{"name", "objects",
 // "visible", "locked", "colour"}], "selected": N, "toolpaths": [{"name", "uuid", "type", "editingDialog"}]};
