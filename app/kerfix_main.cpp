@@ -90,6 +90,8 @@ int main(int argc, char** argv)
     CatchTerminationRequests();
     KorvaneApp korvane;
     KorvaneProcessObjects processObjects;
+    // The web views of script dialogs share the windows' GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // Numbers in files never follow the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");

@@ -3,6 +3,7 @@
 // its own, so a key and its value never share a buffer.
 
 #include "luabindings/luaBindingSupport.h"
+#include "luabindings/luaUUID.h"
 #include "scripting/luaModuleRegistrar.h"
 #include "util/utDirRead.h"
 #include "util/utProfile.h"
@@ -92,17 +93,6 @@ bool RegisterRegistry(lua_State* L)
 }
 
 // ---- identifiers -------------------------------------------------------------------------------------------
-
-struct luaUUID
-{
-    luaUUID() { CreateNew(); }
-    void CreateNew()
-    {
-        if (utUuidCreate(&id) != UT_UUID_OK)
-            utUuidCreateNil(&id);
-    }
-    UUID id{};
-};
 
 bool IsEmpty(const luaUUID& u)
 {

@@ -20,6 +20,10 @@ public:
     // scripts cannot make and for a tool that comes out without its profile.
     bool CreateTool();
 
+    // A Tool around a tool the program made (taken over): the cutting data copied from it, its identifier and
+    // type, the V-bit angle 90 or, for a V-bit, the tool's angle. Null for no tool.
+    static std::unique_ptr<luaTool> Wrap(std::unique_ptr<mcTool> tool);
+
     UUID m_id{};
     mcToolType m_type = END_MILL;
     std::unique_ptr<mcTool> m_tool;

@@ -283,4 +283,17 @@ bool luaTool::CreateTool()
     return true;
 }
 
+std::unique_ptr<luaTool> luaTool::Wrap(std::unique_ptr<mcTool> tool)
+{
+    if (!tool)
+        return nullptr;
+    auto wrapped = std::make_unique<luaTool>();
+    wrapped->CopyFrom(tool->GetToolData(), tool->GetToolData().m_inMM);
+    wrapped->m_id = tool->GetUUID();
+    wrapped->m_type = tool->GetType();
+    wrapped->m_vbitAngle = tool->GetType() == VBIT ? tool->GetAngle() : kDefaultVBitAngle;
+    wrapped->m_tool = std::move(tool);
+    return wrapped;
+}
+
 LUA_MODULE_ENTRY(s_toolModule, L"luaTool", RegisterTool);

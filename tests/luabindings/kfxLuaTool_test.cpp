@@ -1,8 +1,10 @@
 // kfxtool lua: a script run as a gadget runs against a new, a read or no job, with its printed lines, messages
 // and the job it leaves; and the gadget Moldura of the installation.
 
+#include "tests/luabindings/kfxScriptFiles.h"
 #include "tests/support/kfxToolRun.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -13,15 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Write(const QTemporaryDir& dir, const QString& name, const QByteArray& text)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    return path;
-}
 
 QJsonObject Json(const kfxToolRun& run)
 {
@@ -36,7 +29,7 @@ const QString kMoldura = QStringLiteral(KFX_SOURCE_DIR "/data/Gadgets/01_Exemplo
 TEST(kfxLuaTool, RunsAScriptAgainstANewJobWithItsPrintsAndMessages)
 {
     QTemporaryDir dir;
-    const QString script = Write(dir, "run.lua",
+    const QString script = kfxWriteTestFile(dir, "run.lua",
                                  "function main(folder)\n"
                                  "  print('folder', folder)\n"
                                  "  local d = CadDocument()\n"
@@ -63,7 +56,7 @@ TEST(kfxLuaTool, RunsAScriptAgainstANewJobWithItsPrintsAndMessages)
 TEST(kfxLuaTool, AFailingScriptStillExitsWithZeroAndBadArgumentsWithTwo)
 {
     QTemporaryDir dir;
-    const QString script = Write(dir, "bad.lua", "function main(folder)\n  return Contour(0):LineTo()\nend\n");
+    const QString script = kfxWriteTestFile(dir, "bad.lua", "function main(folder)\n  return Contour(0):LineTo()\nend\n");
     const kfxToolRun run = kfxRunTool({"lua", script, "--no-job"});
     ASSERT_EQ(run.status, 0) << run.err.constData();
     const QJsonObject out = Json(run);
@@ -82,8 +75,8 @@ TEST(kfxLuaTool, AFailingScriptStillExitsWithZeroAndBadArgumentsWithTwo)
 TEST(kfxLuaTool, TheFrameGadgetFramesTheSelectedVectors)
 {
     QTemporaryDir dir;
-    const QString fixture = Write(dir, "squares.txt", kSquares);
-    const QString frameCheck = Write(dir, "check.lua",
+    const QString fixture = kfxWriteTestFile(dir, "squares.txt", kSquares);
+    const QString frameCheck = kfxWriteTestFile(dir, "check.lua",
                                      "function main(folder)\n"
                                      "  local l = CadDocument().LayerManager:FindLayerWithName('Moldura')\n"
                                      "  local o = l:GetAt(l:GetHeadPosition())\n"
@@ -134,8 +127,8 @@ TEST(kfxLuaTool, ScriptSettingsLastAndCalculatorsSeeTheJob)
 {
     QTemporaryDir dir;
     const QString fixture =
-        Write(dir, "square.txt", "contour closed\n  p 10 10 0\n  l 30 10 0\n  l 30 30 0\n  l 10 30 0\nend\n");
-    const QString keep = Write(dir, "keep.lua",
+        kfxWriteTestFile(dir, "square.txt", "contour closed\n  p 10 10 0\n  l 30 10 0\n  l 30 30 0\n  l 10 30 0\nend\n");
+    const QString keep = kfxWriteTestFile(dir, "keep.lua",
                                "function main(folder)\n"
                                "  local r = Registry('Ensaio de Guião')\n"
                                "  r:SetDouble('Espaço', 12.5) r:SetString('Nome', 'Furos ç')\n"
@@ -152,7 +145,7 @@ TEST(kfxLuaTool, ScriptSettingsLastAndCalculatorsSeeTheJob)
     ASSERT_EQ(out["messages"].toArray().size(), 1);
     EXPECT_TRUE(out["messages"].toArray()[0].toObject()["text"].toString().contains("Nenhuns vectores"));
 
-    const QString read = Write(dir, "read.lua",
+    const QString read = kfxWriteTestFile(dir, "read.lua",
                                "function main(folder)\n"
                                "  local r = Registry('Ensaio de Guião')\n"
                                "  print(r:GetDouble('espaço', 0), r:GetString('Nome', ''), r:GetString('Espaço', ''))\n"
@@ -168,7 +161,7 @@ TEST(kfxLuaTool, ScriptSettingsLastAndCalculatorsSeeTheJob)
 TEST(kfxLuaTool, AScriptMakesANewJob)
 {
     QTemporaryDir dir;
-    const QString script = Write(dir, "new.lua",
+    const QString script = kfxWriteTestFile(dir, "new.lua",
                                  "function main(folder)\n"
                                  "  print(CreateNewDocument('Novo', Box2D(Point2D(-50, -50), Point2D(50, 50)), 10, "
                                  "true, true))\n"
@@ -191,6 +184,51 @@ TEST(kfxLuaTool, AScriptMakesANewJob)
     EXPECT_EQ(out["printed"].toArray(), QJsonArray({"true", "true\t100\t-50\t4", "false", "10"}));
     ASSERT_FALSE(out["layers"].toArray().isEmpty());
     EXPECT_EQ(out["layers"].toArray().last().toObject()["name"].toString(), "Feito");
+}
+
+// The toolpaths a script makes are the program's: listed, and written with the manager's archive. A script named
+// by a relative path gets its folder all the same.
+TEST(kfxLuaTool, ToolpathsAScriptMakesGoToTheManager)
+{
+    QTemporaryDir dir;
+    const QString fixture = kfxWriteTestFile(dir, "squares.txt", kSquares);
+    kfxWriteTestFile(dir, "paths.lua",
+          "function main(folder)\n"
+          "  print(folder)\n"
+          "  local t = Tool('Fresa 3', Tool.END_MILL) t.InMM = true t.ToolDia = 3 t.Stepdown = 1 t.Stepover = 1\n"
+          "  t.ClearStepover = 1 t.FeedRate = 20 t.PlungeRate = 5\n"
+          "  local m = ToolpathManager() local pos = ToolpathPosData()\n"
+          "  local d = DrillParameterData() d.CutDepth = 2\n"
+          "  print(m:CreateDrillingToolpath('Furos', t, d, pos, false, false) ~= nil)\n"
+          "  local g = ContourGroup(true) local c = Contour(0.001) c:AppendPoint(Point3D(0, 0, -1))\n"
+          "  c:LineTo(Point3D(20, 0, -1)) c:LineTo(Point3D(20, 20, -1)) g:AddTail(c)\n"
+          "  local o = ExternalToolpathOptions() o.StartDepth = 0.5\n"
+          "  local e = ExternalToolpath('Externo', t, pos, o, g)\n"
+          "  print(m:AddExternalToolpath(e), e:Error())\n"
+          "  return true\n"
+          "end\n");
+    const QString manager = dir.filePath("manager.bin");
+    // The tool starts in the script's folder.
+    struct InFolder
+    {
+        QString kept = QDir::currentPath();
+        ~InFolder() { QDir::setCurrent(kept); }
+    } inFolder;
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const kfxToolRun run = kfxRunTool({"lua", "paths.lua", "--fixture", fixture, "--select", "--out-manager", manager});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    const QJsonObject out = Json(run);
+    EXPECT_EQ(out["status"].toString(), "Script Call Suceeded");
+    EXPECT_EQ(out["printed"].toArray(), QJsonArray({QFileInfo(dir.path()).canonicalFilePath(), "true", "true\ttrue"}));
+    const QJsonArray toolpaths = out["toolpaths"].toArray();
+    ASSERT_EQ(toolpaths.size(), 2);
+    EXPECT_EQ(toolpaths[0].toObject()["name"].toString(), "Furos");
+    EXPECT_EQ(toolpaths[1].toObject()["name"].toString(), "Externo");
+    EXPECT_EQ(toolpaths[1].toObject()["type"].toString(), "luaExternalToolpath");
+    EXPECT_EQ(toolpaths[1].toObject()["editingDialog"].toString(), "uiImportedToolpathForm");
+    const kfxToolRun dump = kfxRunTool({"toolpath-dump", manager});
+    ASSERT_EQ(dump.status, 0) << dump.err.constData();
+    EXPECT_TRUE(dump.out.contains("Externo") && dump.out.contains("Furos")) << dump.out.constData();
 }
 
 } // namespace

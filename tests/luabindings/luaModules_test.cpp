@@ -6,6 +6,7 @@
 #include "app/KorvaneDocFrame.h"
 #include "app/KorvaneDocScript.h"
 #include "app/KorvaneNewDocumentRequest.h"
+#include "app/KorvaneStrategyHost.h"
 #include "drawing/vcCadContour.h"
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
@@ -13,7 +14,13 @@
 #include "geometry/vdContour.h"
 #include "luabindings/luaBindingSupport.h"
 #include "luabindings/luaNewDocument.h"
+#include "luabindings/luaToolDatabase.h"
+#include "machining/mcVBitTool.h"
+#include "machining/mcConfigPostProcessor.h"
 #include "machining/mcMaterialBlock.h"
+#include "machining/mcToolpath.h"
+#include "machining/mcToolpathManager.h"
+#include "util/utUuid.h"
 #include "scripting/KorvaneScriptInterface.h"
 #include "scripting/luaModuleRegistrar.h"
 #include "scripting/luaScriptEngine.h"
@@ -136,17 +143,22 @@ TEST_F(LuaModules, TheModulesRegisterInTheirOrderAndOnlyTheBuiltOnes)
                                   "luaKerfixParameterData",
                                   "luaUUID",
                                   "luaToolpathPosData",
+                                  "luaToolpathManager",
+                                  "luaToolDatabase",
                                   "luaTool",
                                   "luaTabFormData",
                                   "luaSpan",
                                   "luaRegistry",
                                   "luaRampingData",
                                   "luaProfileParameterData",
+                                  "luaPostProcessor",
                                   "luaPocketParameterData",
                                   "luaParameterList",
                                   "luaMaterialBlock",
                                   "luaLeadInOutData",
+                                  "luaHTML_Dialog",
                                   "luaGeometry",
+                                  "luaExternalToolpath",
                                   "luaDrillParameterData",
                                   "luaDirRead",
                                   "luaContourGroup",
@@ -725,6 +737,248 @@ TEST_F(LuaModules, ToolsMadeByTypeWithANewToolObjectEachTime)
                         "t:SetString('Notes', 'fresa') assert(t:GetString('notes', nil, false) == 'fresa') "
                         "t:SetInt('N', 3) t:SetBool('B', true) assert(t:GetInt('N', 0, false) == 3) "
                         "assert(t:GetBool('B', false, false))"}});
+}
+
+// The tool database dialog stands in as a recording runner: what it was asked, and the tool it gives.
+struct ToolDatabaseStandIn
+{
+    static inline std::vector<int> askedTypes;
+    static inline bool askedWithTool = true;
+    static inline bool answer = true;
+    static std::unique_ptr<mcTool> Run(const mcToolDbEditor::Options& options)
+    {
+        askedTypes = options.allowedTypes;
+        askedWithTool = options.currentTool || options.toolToEdit || !options.invalidTypeMessage.isEmpty();
+        if (!answer)
+            return nullptr;
+        mcToolData data;
+        data.m_inMM = true;
+        data.m_diameter = 12.0;
+        data.m_feedRate = 1500.0;
+        data.m_toolNumber = 7;
+        data.SetName("Chosen V");
+        return std::make_unique<mcVBitTool>(60.0, data);
+    }
+    ToolDatabaseStandIn() { luaSetToolDatabaseRunner(&Run); }
+    ~ToolDatabaseStandIn() { luaSetToolDatabaseRunner(nullptr); }
+};
+
+TEST_F(LuaModules, SelectToolWrapsTheDialogsToolOrGivesNil)
+{
+    OpenNewJob(true);
+    ToolDatabaseStandIn standIn;
+    RunCases({{"chosen", "local t = ToolDatabase():SelectTool() assert(t.ToolType == Tool.VBIT) "
+                         "assert(t.Name == 'Chosen V' and t.ToolDia == 12 and t.InMM and t.FeedRate == 1500) "
+                         "assert(t.ToolNumber == 7 and near(t.VBit_Angle, 60, 1e-5))"},
+              {"a fresh tool object on CreateTool", "local t = ToolDatabase():SelectTool() assert(t:CreateTool()) "
+                                                    "assert(t.Name == 'Chosen V')"}});
+    EXPECT_EQ(ToolDatabaseStandIn::askedTypes, std::vector<int>({1, 2, 3, 0, 4, 5, 8}));
+    EXPECT_FALSE(ToolDatabaseStandIn::askedWithTool);
+    ToolDatabaseStandIn::answer = false;
+    RunCases({{"cancelled", "assert(ToolDatabase():SelectTool() == nil)"}});
+    ToolDatabaseStandIn::answer = true;
+    luaSetToolDatabaseRunner(nullptr);
+    RunCases({{"no dialog in this program", "assert(ToolDatabase():SelectTool() == nil)"}});
+}
+
+// The calculators see the test's job, as in the program; the toolpaths they publish are dropped afterwards.
+struct CalculatorJob
+{
+    explicit CalculatorJob(KorvaneCadDoc* doc)
+    {
+        host.SetCadDoc(doc);
+        SetStrategyHost(&host);
+        mcGetToolpathManager().DeleteAllToolpaths();
+    }
+    ~CalculatorJob()
+    {
+        mcGetToolpathManager().DeleteAllToolpaths();
+        SetStrategyHost(nullptr);
+    }
+    KorvaneStrategyHost host;
+};
+
+// Two selected squares of the active layer, an end mill and the records every calculator takes.
+const char* const kToolpathJob = R"(
+local d = CadDocument() local l = d.LayerManager:GetActiveLayer() d.Selection:Clear()
+for _, x in ipairs({10, 40}) do local o = CreateCadContour(square(x, 10, 20)) l:AddObject(o, false)
+  d.Selection:Add(o, true, false) end
+mill = Tool('Fresa 6', Tool.END_MILL) mill.InMM = true mill.ToolDia = 6 mill.Stepdown = 2 mill.Stepover = 2.4
+mill.ClearStepover = 2.4 mill.FeedRate = 20 mill.PlungeRate = 5
+vbit = Tool('V 90', Tool.VBIT) vbit.InMM = true vbit.ToolDia = 20 vbit.Stepdown = 2 vbit.Stepover = 1
+vbit.ClearStepover = 1 vbit.FeedRate = 20 vbit.PlungeRate = 5
+pos = ToolpathPosData() manager = ToolpathManager()
+function square3(x, y, size, z)
+  local c = Contour(0.001) c:AppendPoint(Point3D(x, y, z)) c:LineTo(Point3D(x + size, y, z))
+  c:LineTo(Point3D(x + size, y + size, z)) c:LineTo(Point3D(x, y + size, z)) c:LineTo(Point3D(x, y, z)) return c
+end
+)";
+
+TEST_F(LuaModules, ToolpathManagerRunsTheCalculatorsOnTheSelection)
+{
+    OpenNewJob(true);
+    CalculatorJob job(doc.get());
+    auto run = [&](const char* chunk) { return Run((QByteArray(kToolpathJob) + chunk).constData()); };
+    EXPECT_EQ(run("local p = ProfileParameterData() p.CutDepth = 3 "
+                  "local id = manager:CreateProfilingToolpath('Perfil', mill, p, RampingData(), LeadInOutData(), "
+                  "pos, true, false) assert(id and not id.IsEmpty and p.Name == 'Perfil', 'profile') "
+                  "local k = PocketParameterData() k.CutDepth = 2 k.UseAreaClearTool = true "
+                  "assert(manager:CreatePocketingToolpath('Bolso', mill, nil, k, pos, false, false), 'pocket') "
+                  "assert(not k.UseAreaClearTool and k.Name == 'Bolso') "
+                  "local dr = DrillParameterData() dr.CutDepth = 4 "
+                  "assert(manager:CreateDrillingToolpath('Furos', mill, dr, pos, false, false), 'drill') "
+                  "assert(manager:CreateDrillingToolpath('', mill, dr, pos, false, false) == nil) "
+                  "assert(manager:CreateDrillingToolpath(nil, mill, dr, pos, false, false) == nil) "
+                  "assert(manager:CreateDrillingToolpath('Furos', mill, nil, pos, false, false) == nil) "
+                  "assert(manager:CreateDrillingToolpath('Furos', Tool('x', Tool.FORM_TOOL), dr, pos) == nil) "
+                  "assert(manager:CreateDrillingToolpath('Furos') == nil) "
+                  "assert(fails(manager.CreateDrillingToolpath, manager, 'Furos', mill, pos, pos))"),
+              QString());
+    EXPECT_EQ(mcGetToolpathManager().GetCount(), 3);
+    EXPECT_EQ(mcGetToolpathManager().GetToolpath(0)->GetName(), QStringLiteral("Perfil"));
+    EXPECT_EQ(mcGetToolpathManager().GetToolpath(2)->GetName(), QStringLiteral("Furos"));
+    // The identifier handed back is the toolpath's.
+    EXPECT_EQ(run("local id = manager:CreatePrismCarvingToolpath('Prisma', vbit, PrismCarveParameterData(), pos, "
+                  "false, false) assert(id, 'prism') _G.prism = id:AsString()"),
+              QString());
+    ASSERT_EQ(mcGetToolpathManager().GetCount(), 4);
+    // V-bit carving: the carving record's new association goes to the pocket record with an area clear tool.
+    EXPECT_EQ(run("local c = KerfixParameterData() c.DoFlatBottom = true c.FlatDepth = 3 c.UseAreaClearTool = true "
+                  "local k = PocketParameterData() k.CutDepth = 3 "
+                  "local small = Tool('Fresa 2', Tool.END_MILL) small.InMM = true small.ToolDia = 2 small.Stepdown = 1 "
+                  "small.Stepover = 0.8 small.ClearStepover = 0.8 small.FeedRate = 20 small.PlungeRate = 5 "
+                  "assert(manager:CreateKerfixingToolpath('Gravar', vbit, small, c, k, pos, false, false), 'kerfix') "
+                  "assert(k.UseAreaClearTool and k.Name == 'Gravar' and c.Name == 'Gravar') "
+                  "local k2 = PocketParameterData() k2.UseAreaClearTool = true "
+                  "assert(manager:CreateKerfixingToolpath('Gravar 2', vbit, nil, KerfixParameterData(), k2, pos, "
+                  "false, false)) assert(not k2.UseAreaClearTool) "
+                  "assert(manager:CreateKerfixingToolpath('Gravar 3', vbit, nil, nil, k2, pos) == nil)"),
+              QString());
+    const mcToolpathManager& manager = mcGetToolpathManager();
+    int carvings = 0;
+    UUID association{};
+    for (int i = 0; i < manager.GetCount(); ++i) {
+        if (manager.GetToolpath(i)->GetName().startsWith(QStringLiteral("Gravar")) &&
+            manager.GetToolpath(i)->HasAssociationUUID() && utUuidIsNil(&association))
+            association = manager.GetToolpath(i)->GetAssociationUUID();
+        carvings += manager.GetToolpath(i)->GetName().startsWith(QStringLiteral("Gravar")) ? 1 : 0;
+    }
+    EXPECT_EQ(carvings, 3); // the carving with its area clearance, and the second carving alone
+    EXPECT_EQ(manager.CountAssociatedToolpaths(association), 2);
+}
+
+TEST_F(LuaModules, ExternalToolpathsFromTheScriptsContours)
+{
+    OpenNewJob(true);
+    CalculatorJob job(doc.get());
+    EXPECT_EQ(Run((QByteArray(kToolpathJob) +
+                   "local o = ExternalToolpathOptions() assert(o.StartDepth == 0 and not o.CreatePreview) "
+                   "assert(fails(function() o.StartDepth = 1/0 end)) "
+                   "local empty = ExternalToolpath('Vazio', mill, pos, o, ContourGroup(true)) "
+                   "assert(empty:Error() and not manager:AddExternalToolpath(empty)) "
+                   "assert(not manager:AddExternalToolpath(nil)) "
+                   "local g = ContourGroup(true) g:AddTail(square3(5, 5, 30, -1.5)) "
+                   "assert(ExternalToolpath('', mill, pos, o, g):Error()) "
+                   "assert(ExternalToolpath('X', nil, pos, o, g):Error()) "
+                   "assert(ExternalToolpath('X', mill, pos, nil, g):Error()) "
+                   "assert(ExternalToolpath('X', Tool('F', Tool.FORM_TOOL), pos, o, g):Error()) "
+                   "assert(fails(ExternalToolpath, 'X', mill, pos, o, pos)) "
+                   "o.StartDepth = 2 o.CreatePreview = true "
+                   "local e = ExternalToolpath('Externo', mill, pos, o, g) assert(not e:Error()) "
+                   "assert(manager:AddExternalToolpath(e) and e:Error()) "
+                   "assert(not manager:AddExternalToolpath(e))")
+                      .constData()),
+              QString());
+    ASSERT_EQ(mcGetToolpathManager().GetCount(), 1);
+    mcToolpath* toolpath = mcGetToolpathManager().GetToolpath(0);
+    EXPECT_EQ(toolpath->GetName(), QStringLiteral("Externo"));
+    utParameterList& list = toolpath->GetParameterList();
+    EXPECT_EQ(list.GetString(QStringLiteral("EditingDialog"), QString(), false),
+              QStringLiteral("uiImportedToolpathForm"));
+    EXPECT_EQ(list.GetString(QStringLiteral("ToolpathType"), QString(), false), QStringLiteral("luaExternalToolpath"));
+    EXPECT_EQ(list.GetDouble(QStringLiteral("StartDepth"), -1.0, false), 2.0);
+    EXPECT_TRUE(list.GetBool(QStringLiteral("InMM"), false, false));
+    // The contours' Z counts from the start depth below the surface (Z zero on top here).
+    EXPECT_NEAR(toolpath->GetMoveStatistics().m_lowestZ, -3.5, 1e-4);
+    EXPECT_TRUE(doc->FindToolpathPreview(toolpath->GetUUID()));
+}
+
+// Outside a post-processor run nothing is current; a variable kept past its post-processor is a Lua error.
+TEST_F(LuaModules, PostProcessorVariablesOnlyWhileTheirPostProcessorLives)
+{
+    OpenNewJob(true);
+    EXPECT_EQ(Run("local pp = PostProcessor() assert(not pp.Exists) assert(pp:OutputLine('G0', true) == 0) "
+                  "assert(pp:GetNumericVariable('X') == nil)"),
+              QStringLiteral("Unknown variable requested from script:\nX\n"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tiny.pp"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("POST_NAME = \"Tiny (*.nc)\"\nFILE_EXTENSION = \"nc\"\nUNITS = MM\n"
+                   "VAR X_POSITION = [X|C|X|1.3]\nbegin FEED_MOVE\n\"G1[X]\"\n");
+    }
+    {
+        mcConfigPostProcessor pp(path, nullptr);
+        ASSERT_FALSE(pp.LoadFailed());
+        EXPECT_EQ(Run("local pp = PostProcessor() assert(pp.Exists) kept = pp:GetNumericVariable('x') "
+                      "assert(kept:PeekValue() == kept.Value) assert(kept:GetNumLines() == 1) "
+                      "assert(pp:OutputLine('G0', true) == 0) assert(fails(function() return kept .. {} end))"),
+                  QString());
+    }
+    EXPECT_EQ(Run("assert(not PostProcessor().Exists) assert(fails(kept.PeekValue, kept)) "
+                  "assert(fails(function() return kept .. 'x' end))"),
+              QString());
+}
+
+// The declaring and reading rules of the HTML dialog, which hold without its window (here none is linked, so
+// ShowDialog gives false).
+TEST_F(LuaModules, HtmlDialogDeclarationsAndTheirMessages)
+{
+    struct Answer
+    {
+        const char* lua;
+        const char* message;
+    };
+    const std::vector<Answer> answers = {
+        {"local d = HTML_Dialog('p.html', 0, 0) assert(d:AddTextField('Nome', 'a')) "
+         "assert(not d:AddTextField('NOME', 'b') and d:GetTextField('nome') == 'a') "
+         "assert(not d:AddTextField('', 'x') and not d:AddTextField(nil, 'x')) assert(not d:ShowDialog()) "
+         "assert(d:AddRadioGroup('Side', 2) and d:GetRadioIndex('side') == 2) assert(d:GetTextField('') == '')",
+         ""},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetDoubleField('X') == 0)",
+         "HTML_Dialog:GetDoubleField - No double field with id\n\nX\n\nhas been defined with a call to "
+         "AddDoubleField()"},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetTextField('T') == '')",
+         "HTML_Dialog:GetTextField - No text field with id\n\nT\n\nhas been defined with a call to AddTextField()"},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetCheckBox('C') == false)",
+         "HTML_Dialog:GetCheckBox - No check box with id\n\nC\n\nhas been defined with a call to AddCheckBox()"},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetRadioIndex('R') == 0)",
+         "HTML_Dialog:GetRadioIndex - No radio group with id\n\nR\n\nhas been defined with a call to "
+         "AddRadioGroup()"},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetIntegerField('I') == 0)",
+         "HTML_Dialog:GetIntegerField - No integer field with id\n\nI\n\nhas been defined with a call to "
+         "AddIntegerField()"},
+        {"local d = HTML_Dialog('p.html', 1, 1) d:AddLabelField('L', '') "
+         "assert(not d:AddDirectoryPicker('P', 'L', true))",
+         "AddDirectoryPicker - no label / edit field with passed name"},
+        {"assert(not HTML_Dialog('p.html', 1, 1):AddToolPicker('P', 'L', 'x'))",
+         "AddToolPicker - no label with passed name"},
+        {"assert(not HTML_Dialog('p.html', 1, 1):AddToolEditor('E', 'P'))",
+         "AddToolEditor - no Tool Picker with passed name"},
+        {"assert(not HTML_Dialog('p.html', 1, 1):AddToolPickerValidToolType('P', 1))",
+         "Failed to find entry for Tool Picker with id = P"},
+        {"local d = HTML_Dialog('p.html', 1, 1) d:AddLabelField('L', '') assert(d:AddToolPicker('P', 'L')) "
+         "assert(not d:AddToolPickerValidToolType('P', 11) and not d:AddToolPickerValidToolType('p', -1))",
+         "AddValidToolType - invalid tool type passed\nAddValidToolType - invalid tool type passed"},
+        {"assert(HTML_Dialog('p.html', 1, 1):GetTool('P') == nil)", "GetTool - no Tool Picker with passed name"},
+        {"assert(fails(function() HTML_Dialog('p.html', 1, 1):AddDoubleField('D', 0/0) end))", ""}};
+    for (const Answer& a : answers) {
+        QString expected = QString::fromUtf8(a.message);
+        if (!expected.isEmpty())
+            expected += QLatin1Char('\n');
+        EXPECT_EQ(Run(a.lua), expected) << a.lua;
+    }
 }
 
 TEST_F(LuaModules, ToolpathParameterRecordsWithTheirDefaultsAndChecks)

@@ -6,7 +6,8 @@
 // (--inch; --size W,H,T, default 1000,1000,20; the block's corner at 0,0; Z origin from --z-origin, default 0);
 // each fixture's contours (vdContourFixture's text form) become vectors of the active layer, and --select selects
 // every vector. Messages are recorded and answered from --answers (button ids, in order), else with the default
-// button; the lines of Lua's print are collected.
+// button; the lines of Lua's print are collected. No window is shown: HTML_Dialog's ShowDialog gives false and
+// ToolDatabase's SelectTool nil.
 //
 // Prints {"status", "printed": [text], "messages": [{"text", "flags", "plain"}], "layers": [{"name", "objects",
 // "visible", "locked", "colour"}], "selected": N, "toolpaths": [{"name", "uuid", "type", "editingDialog"}]};
@@ -30,6 +31,7 @@
 #include "tools/kfxtool/kfxJobRun.h"
 #include "tools/kfxtool/kfxJobSession.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -127,7 +129,8 @@ bool ParseOptions(const QStringList& args, LuaOptions& o, int& status)
         status = kfxUsageError(s_lua);
         return false;
     }
-    o.script = args[0];
+    // "main" receives the script's folder, also for a path relative to the working folder.
+    o.script = QFileInfo(args[0]).absoluteFilePath();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         const bool hasValue = i + 1 < args.size();

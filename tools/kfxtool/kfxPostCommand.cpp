@@ -6,8 +6,9 @@
 // kfxtool pp-run --pp FILE.pp --toolpath T --out FILE.nc [--time "YYYY-MM-DD HH:MM"] [--no-engine]
 //     Writes the machine file of the toolpaths that the description T (JSON, below) gives, as the toolpath saver
 //     does: a bound script engine (none with --no-engine), the post-processor parameter list, BeginOutput with the
-//     first toolpath, OutputIndexFile for every later one, EndOutput. Prints the files written, the output's
-//     messages and the "pp" entries of the parameter list as JSON.
+//     first toolpath, OutputIndexFile for every later one, EndOutput, then the definition's RUN_SCRIPT_AFTER script
+//     (with an engine). Prints the files written, the output's messages and the "pp" entries of the parameter list
+//     as JSON.
 //
 // The toolpath description:
 //   { "units": "MM" | "INCHES",                          the job's units
@@ -524,6 +525,13 @@ int RunPPRun(const QStringList& args)
     }
     if (!pp.EndOutput())
         return fail(QStringLiteral("the machine file could not be completed"));
+    // The definition's script to run after its output, while the post-processor still exists.
+    const QString after = pp.GetRunScriptAfterPath();
+    if (!noEngine && !after.isEmpty()) {
+        BoundEngine afterEngine;
+        QString result;
+        afterEngine.engine.RunScriptFile(result, after);
+    }
 
     QJsonObject root;
     QJsonArray files;

@@ -21,14 +21,16 @@ namespace {
 class AcceleratorFilter : public QObject
 {
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // An application-wide filter also sees the web engine's own objects (the web views of script dialogs), whose
+    // hidden classes the sanitizer's type check cannot identify: the check is off here only.
+    __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
         if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
             return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget)
+        if (!watched || !watched->isWidgetType())
             return false;
+        auto* widget = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         for (QWidget* w = widget; w; w = w->parentWidget()) {
             auto* form = qobject_cast<utTaskPanelDlg*>(w);
