@@ -4,18 +4,70 @@
 #include "drawing/txtFont.h"
 #include "drawing/vCursorHitQuery.h"
 #include "drawing/vcReadOwned.h"
-#include "geometry/geMatrix3.h"
-#include "geometry/vdContour.h"
+#include "geometry/geBox2.h"
 #include "geometry/geFunctions.h"
+#include "geometry/geMatrix3.h"
+#include "geometry/vdBezierSpan.h"
+#include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
+#include "geometry/vdLineSpan.h"
 #include "geometry/vdSpan.h"
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 
 #include <algorithm>
+#include <cmath>
+#include <typeinfo>
 #include <vector>
 
 FW_IMPLEMENT_SERIAL(txtChar, fwObject, 1)
+
+namespace {
+
+// The chord tolerance of the box points.
+constexpr double kBoxTolerance = 0.01;
+
+bool IsFinite(const gePoint2& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// A contour whose box points are its span ends and the flattened points of its Beziers: finite lines and Beziers
+// only, more than a single point (which polygonises to nothing).
+bool HasPlainSpans(const vdContour& contour)
+{
+    if (contour.IsEmpty() || contour.IsSinglePoint())
+        return false;
+    for (POSITION pos = contour.GetHeadPosition(); pos;) {
+        const vdSpan* span = vdContour::GetNext(pos);
+        if (!IsFinite(span->StartPoint2D()) || !IsFinite(span->EndPoint2D()))
+            return false;
+        // The kinds first: comparing the classes of unlike spans is slow.
+        if (span->IsLineType() && typeid(*span) == typeid(vdLineSpan))
+            continue;
+        if (!span->IsBezierType() || typeid(*span) != typeid(vdBezierSpan))
+            return false;
+        const auto* bezier = static_cast<const vdBezierSpan*>(span);
+        if (!IsFinite(bezier->ControlPoint1()) || !IsFinite(bezier->ControlPoint2()))
+            return false;
+    }
+    return true;
+}
+
+struct PlacedBoxWalk
+{
+    const geMatrix3* m;
+    geBox2* box;
+};
+
+bool MergePlaced(const gePoint3& p, int, const vdSpan*, int, void* user)
+{
+    auto* w = static_cast<PlacedBoxWalk*>(user);
+    w->box->Merge(*w->m * p.XY());
+    return true;
+}
+
+} // namespace
 
 txtChar::txtChar() = default;
 
@@ -83,13 +135,60 @@ const std::vector<gePoint2>& txtChar::GetBoxPoints() const
         if (m_outline) {
             for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
                 points.clear();
-                const int n = vdContourGroup::GetNext(pos)->GetPolygonPoints(points, 0.01);
+                const int n = vdContourGroup::GetNext(pos)->GetPolygonPoints(points, kBoxTolerance);
                 m_boxPoints.insert(m_boxPoints.end(), points.begin(), points.begin() + std::max(n, 0));
             }
         }
         m_boxPointsValid = true;
     }
     return m_boxPoints;
+}
+
+void txtChar::MergeBoxEnds(const geMatrix3& m, geBox2& box, std::vector<uint8_t>& plain) const
+{
+    if (!m_outline)
+        return;
+    std::vector<gePoint2> points;
+    for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
+        const vdContour* contour = vdContourGroup::GetNext(pos);
+        plain.push_back(HasPlainSpans(*contour) ? 1 : 0);
+        if (!plain.back()) {
+            const int n = contour->GetPolygonPoints(points, kBoxTolerance);
+            for (int i = 0; i < n; ++i)
+                box.Merge(m * points[size_t(i)]);
+            continue;
+        }
+        box.Merge(m * contour->GetFirstSpan()->StartPoint2D());
+        for (POSITION s = contour->GetHeadPosition(); s;)
+            box.Merge(m * vdContour::GetNext(s)->EndPoint2D());
+    }
+}
+
+void txtChar::MergeBoxCurves(const geMatrix3& m, const geBox2& ends, const uint8_t*& plain, geBox2& box) const
+{
+    if (!m_outline)
+        return;
+    // Placing a point rounds: a control point within this margin of the edge counts as reaching it.
+    const double e =
+        1e-9 *
+        (1.0 + std::max({std::abs(ends.MinX()), std::abs(ends.MaxX()), std::abs(ends.MinY()), std::abs(ends.MaxY())}));
+    auto inside = [&](const gePoint2& q) {
+        return q.x > ends.MinX() + e && q.x < ends.MaxX() - e && q.y > ends.MinY() + e && q.y < ends.MaxY() - e;
+    };
+    PlacedBoxWalk walk{&m, &box};
+    for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
+        const vdContour* contour = vdContourGroup::GetNext(pos);
+        if (!*plain++)
+            continue;
+        for (POSITION s = contour->GetHeadPosition(); s;) {
+            const vdSpan* span = vdContour::GetNext(s);
+            if (!span->IsBezierType())
+                continue;
+            const auto* bezier = static_cast<const vdBezierSpan*>(span);
+            if (ends.IsInvalid() || !inside(m * bezier->ControlPoint1()) || !inside(m * bezier->ControlPoint2()))
+                bezier->Polygonize(MergePlaced, &walk, false, kBoxTolerance);
+        }
+    }
 }
 
 double txtChar::GetTop() const
