@@ -144,51 +144,60 @@ const std::vector<gePoint2>& txtChar::GetBoxPoints() const
     return m_boxPoints;
 }
 
-void txtChar::MergeBoxEnds(const geMatrix3& m, geBox2& box, std::vector<uint8_t>& plain) const
+const txtChar::BoxOutline& txtChar::GetBoxOutline() const
 {
-    if (!m_outline)
-        return;
-    std::vector<gePoint2> points;
-    for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
-        const vdContour* contour = vdContourGroup::GetNext(pos);
-        plain.push_back(HasPlainSpans(*contour) ? 1 : 0);
-        if (!plain.back()) {
-            const int n = contour->GetPolygonPoints(points, kBoxTolerance);
-            for (int i = 0; i < n; ++i)
-                box.Merge(m * points[size_t(i)]);
-            continue;
+    if (m_boxOutlineValid)
+        return m_boxOutline;
+    m_boxOutline.points.clear();
+    m_boxOutline.curves.clear();
+    m_boxOutline.controls.clear();
+    if (m_outline) {
+        std::vector<gePoint2> points;
+        for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
+            const vdContour* contour = vdContourGroup::GetNext(pos);
+            if (!HasPlainSpans(*contour)) {
+                const int n = contour->GetPolygonPoints(points, kBoxTolerance);
+                m_boxOutline.points.insert(m_boxOutline.points.end(), points.begin(), points.begin() + std::max(n, 0));
+                continue;
+            }
+            m_boxOutline.points.push_back(contour->GetFirstSpan()->StartPoint2D());
+            for (POSITION s = contour->GetHeadPosition(); s;) {
+                const vdSpan* span = vdContour::GetNext(s);
+                m_boxOutline.points.push_back(span->EndPoint2D());
+                if (!span->IsBezierType())
+                    continue;
+                const auto* bezier = static_cast<const vdBezierSpan*>(span);
+                m_boxOutline.curves.push_back(bezier);
+                m_boxOutline.controls.push_back(bezier->ControlPoint1());
+                m_boxOutline.controls.push_back(bezier->ControlPoint2());
+            }
         }
-        box.Merge(m * contour->GetFirstSpan()->StartPoint2D());
-        for (POSITION s = contour->GetHeadPosition(); s;)
-            box.Merge(m * vdContour::GetNext(s)->EndPoint2D());
     }
+    m_boxOutlineValid = true;
+    return m_boxOutline;
 }
 
-void txtChar::MergeBoxCurves(const geMatrix3& m, const geBox2& ends, const uint8_t*& plain, geBox2& box) const
+void txtChar::MergeBoxEnds(const geMatrix3& m, geBox2& box) const
 {
-    if (!m_outline)
+    for (const gePoint2& p : GetBoxOutline().points)
+        box.Merge(m * p);
+}
+
+void txtChar::MergeBoxCurves(const geMatrix3& m, const geBox2& ends, geBox2& box) const
+{
+    const BoxOutline& outline = GetBoxOutline();
+    if (outline.curves.empty())
         return;
     // Placing a point rounds: a control point within this margin of the edge counts as reaching it.
-    const double e =
-        1e-9 *
-        (1.0 + std::max({std::abs(ends.MinX()), std::abs(ends.MaxX()), std::abs(ends.MinY()), std::abs(ends.MaxY())}));
+    const double e = 1e-9 * (1.0 + std::max({std::abs(ends.MinX()), std::abs(ends.MaxX()), std::abs(ends.MinY()),
+                                             std::abs(ends.MaxY())}));
     auto inside = [&](const gePoint2& q) {
         return q.x > ends.MinX() + e && q.x < ends.MaxX() - e && q.y > ends.MinY() + e && q.y < ends.MaxY() - e;
     };
     PlacedBoxWalk walk{&m, &box};
-    for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
-        const vdContour* contour = vdContourGroup::GetNext(pos);
-        if (!*plain++)
-            continue;
-        for (POSITION s = contour->GetHeadPosition(); s;) {
-            const vdSpan* span = vdContour::GetNext(s);
-            if (!span->IsBezierType())
-                continue;
-            const auto* bezier = static_cast<const vdBezierSpan*>(span);
-            if (ends.IsInvalid() || !inside(m * bezier->ControlPoint1()) || !inside(m * bezier->ControlPoint2()))
-                bezier->Polygonize(MergePlaced, &walk, false, kBoxTolerance);
-        }
-    }
+    for (size_t i = 0; i < outline.curves.size(); ++i)
+        if (ends.IsInvalid() || !inside(m * outline.controls[2 * i]) || !inside(m * outline.controls[2 * i + 1]))
+            outline.curves[i]->Polygonize(MergePlaced, &walk, false, kBoxTolerance);
 }
 
 double txtChar::GetTop() const
@@ -232,6 +241,7 @@ void txtChar::Scale(double h, double v, double s, double w, double a)
     if (m_outline)
         m_outline->Transform(ScalingMatrix2D(geVector2(h, v)));
     m_boxPointsValid = false;
+    m_boxOutlineValid = false;
 }
 
 txtCursorHitInfo* txtChar::HitTest(const vCursorHitQuery& query, const geMatrix3& m)
@@ -323,4 +333,5 @@ void txtChar::Serialize(fwArchive& ar)
     if (m_outline)
         m_outline->SetZHeight(0.0);
     m_boxPointsValid = false;
+    m_boxOutlineValid = false;
 }

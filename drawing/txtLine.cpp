@@ -354,16 +354,14 @@ geBox2 txtLine::GetBoundingBox() const
     // The box of every character's box points placed: span ends first, then only the curves that reach out of
     // their box.
     std::vector<std::pair<const txtChar*, geMatrix3>> placed;
-    std::vector<uint8_t> plain;
     Walk([&](txtWord*, txtChar* c, const geMatrix3& m, const gePoint2&) {
-        c->MergeBoxEnds(m, box, plain);
+        c->MergeBoxEnds(m, box);
         placed.emplace_back(c, m);
         return true;
     });
     const geBox2 ends = box;
-    const uint8_t* flags = plain.data();
     for (const auto& [c, m] : placed)
-        c->MergeBoxCurves(m, ends, flags, box);
+        c->MergeBoxCurves(m, ends, box);
     return box;
 }
 
