@@ -189,8 +189,9 @@ void txtChar::MergeBoxCurves(const geMatrix3& m, const geBox2& ends, geBox2& box
     if (outline.curves.empty())
         return;
     // Placing a point rounds: a control point within this margin of the edge counts as reaching it.
-    const double e = 1e-9 * (1.0 + std::max({std::abs(ends.MinX()), std::abs(ends.MaxX()), std::abs(ends.MinY()),
-                                             std::abs(ends.MaxY())}));
+    const double e =
+        1e-9 *
+        (1.0 + std::max({std::abs(ends.MinX()), std::abs(ends.MaxX()), std::abs(ends.MinY()), std::abs(ends.MaxY())}));
     auto inside = [&](const gePoint2& q) {
         return q.x > ends.MinX() + e && q.x < ends.MaxX() - e && q.y > ends.MinY() + e && q.y < ends.MaxY() - e;
     };

@@ -169,6 +169,7 @@ void vcCadContour::Serialize(fwArchive& ar)
 
 void vcCadContour::InvalidateBounds()
 {
+    m_drawTolerance = 0.0; // the drawn polygon is made again
     vcCadObject::InvalidateBounds();
     if (m_contour)
         m_contour->InvalidateBoundingBox();
@@ -430,13 +431,14 @@ void vcCadContour::SetContour(vdContour* contour)
     if (contour != m_contour)
         delete m_contour;
     m_contour = contour;
-    InvalidateBounds();
+    InvalidateBounds(); // drops the drawn polygon too: a new contour may sit where the old one was
 }
 
 vdContour* vcCadContour::ReleaseContour()
 {
     vdContour* c = m_contour;
     m_contour = nullptr;
+    m_drawTolerance = 0.0;
     vcCadObject::InvalidateBounds();
     return c;
 }
