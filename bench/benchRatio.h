@@ -1,7 +1,8 @@
 #pragma once
 // A main for benchmarks that pair our work with a peer in the same run: the usual console report, then one line
 // per pair with the ratio ours / peer of the mean processor time per iteration (the wall-time ratio beside it) and
-// whether it keeps the goal. A pair of which one side did not run (filtered out, skipped) prints nothing.
+// whether it keeps the goal; with only aggregates reported, the ratio of the means. A pair of which one side did not
+// run (filtered out, skipped) prints nothing.
 
 #include <benchmark/benchmark.h>
 
@@ -33,12 +34,21 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations <= 0)
+            if (run.error_occurred)
                 continue;
-            Times& t = m_times[run.run_name.function_name];
-            t.cpu += run.cpu_accumulated_time;
-            t.real += run.real_accumulated_time;
-            t.iterations += double(run.iterations);
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+                Times& t = m_times[run.run_name.function_name];
+                t.cpu += run.cpu_accumulated_time;
+                t.real += run.real_accumulated_time;
+                t.iterations += double(run.iterations);
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean") {
+                // Only the aggregates are reported: the mean time per iteration.
+                Times& t = m_means[run.run_name.function_name];
+                const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
+                t.cpu += run.GetAdjustedCPUTime() / unit;
+                t.real += run.GetAdjustedRealTime() / unit;
+                t.iterations += 1.0;
+            }
         }
     }
 
@@ -46,9 +56,10 @@ public:
     {
         ConsoleReporter::Finalize();
         for (const benchRatio& r : m_ratios) {
-            const auto a = m_times.find(r.ours);
-            const auto b = m_times.find(r.peer);
-            if (a == m_times.end() || b == m_times.end() || !(b->second.cpu > 0.0) || !(b->second.real > 0.0))
+            const std::map<std::string, Times>& times = m_times.count(r.ours) ? m_times : m_means;
+            const auto a = times.find(r.ours);
+            const auto b = times.find(r.peer);
+            if (a == times.end() || b == times.end() || !(b->second.cpu > 0.0) || !(b->second.real > 0.0))
                 continue;
             const double cpu = (a->second.cpu / a->second.iterations) / (b->second.cpu / b->second.iterations);
             const double real = (a->second.real / a->second.iterations) / (b->second.real / b->second.iterations);
@@ -67,6 +78,7 @@ private:
     };
     std::vector<benchRatio> m_ratios;
     std::map<std::string, Times> m_times;
+    std::map<std::string, Times> m_means;
 };
 
 inline int benchRunWithRatios(int argc, char** argv, std::vector<benchRatio> ratios)
