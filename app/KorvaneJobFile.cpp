@@ -29,6 +29,14 @@
 
 namespace {
 
+// Whether any value that SimulationShadingSettings::Save writes differs.
+bool ShadingSettingsDiffer(const KorvaneShadingSettings& a, const KorvaneShadingSettings& b)
+{
+    return a.materialIndex != b.materialIndex || a.inlayColour != b.inlayColour ||
+           a.materialColour != b.materialColour || a.toolpathColour != b.toolpathColour || a.fillMode != b.fillMode ||
+           a.animate != b.animate || a.drawTool != b.drawTool;
+}
+
 constexpr uint32_t kCreateFileMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 constexpr uint32_t kWriteMode = STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 constexpr uint32_t kReadMode = STGM_SHARE_EXCLUSIVE | STGM_READ;
@@ -464,18 +472,19 @@ bool KorvaneJobFile::ReadToolpaths(utSSFile& file, const QString& path, const Do
         {"Simulation", 13, 14,
          [&](fwArchive& ar) {
              shading.Load();
-             const bool animate = shading.animate;
-             const bool drawTool = shading.drawTool;
+             const KorvaneShadingSettings loaded = shading;
              try {
                  shading.Serialize(ar);
              } catch (...) {
-                 shading.animate = animate;
-                 shading.drawTool = drawTool;
+                 shading.animate = loaded.animate;
+                 shading.drawTool = loaded.drawTool;
                  throw;
              }
-             shading.animate = animate;
-             shading.drawTool = drawTool;
-             shading.Save();
+             shading.animate = loaded.animate;
+             shading.drawTool = loaded.drawTool;
+             // The settings file is written only when the job brought other values than those it holds.
+             if (ShadingSettingsDiffer(shading, loaded))
+                 shading.Save();
          }},
     };
     for (const StreamStep& step : steps) {

@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QString>
 
+#include "bench/benchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -217,4 +219,9 @@ BENCHMARK(BM_OpenJob)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchRunWithRatios(
+        argc, argv,
+        {{"job open", "BM_OpenJob", "BM_StdioFloorRead", 2.0}, {"job save", "BM_SaveJob", "BM_StdioFloorWrite", 1.5}});
+}

@@ -1,6 +1,7 @@
 // The outside profile of the generated 2,000-contour sign as the profile form calculates it in a job: a 6 mm end
-// mill, 4 passes, 2 holding tabs on every contour (put there by the job's tab operation), straight lead-ins;
-// against the floor of one offset of the same contours by the tool radius through the offset engine.
+// mill, 4 passes, 2 holding tabs on every contour (put there by the job's tab operation), arc lead-ins; against
+// the floor of polygonising the same contours at the profile's tolerance, and beside it one offset of them by the
+// tool radius through the offset engine.
 
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneStrategyHost.h"
@@ -26,13 +27,17 @@
 #include "util/utMessageSink.h"
 #include "util/utUnits.h"
 
+#include "bench/benchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr double kToolRadius = 3.0;
+constexpr double kTolerance = 0.01; // the profile's
 
 // The job with the sign's contours as vectors, all selected, two tabs on each, the host installed over it.
 struct SignJob
@@ -75,6 +80,14 @@ SignJob& Job()
     return job;
 }
 
+// The contours of the selection (the whole sign) as the calculators receive them.
+std::unique_ptr<vdContourGroup> SelectedContours(SignJob& job)
+{
+    bool flag = false;
+    std::unique_ptr<veEntityGroup> selection = job.host.GetDocument()->GetSelectionGroup();
+    return job.host.GetDocument()->GetEntityGroupContours(selection.get(), &flag, false);
+}
+
 std::unique_ptr<mcTool> EndMill()
 {
     mcToolData data;
@@ -96,7 +109,7 @@ void BM_CalculateProfileToolpathOfSign(benchmark::State& state)
     params.SetName(QStringLiteral("Sign"));
     params.m_profileSide = PROFILE_OUTSIDE;
     params.m_cutDepth = 12.0; // 4 passes of the 3 mm stepdown
-    params.m_tolerance = 0.01;
+    params.m_tolerance = kTolerance;
     params.UseTabs = true;
     params.TabLength = 5.0;
     params.TabThickness = 2.0;
@@ -104,7 +117,9 @@ void BM_CalculateProfileToolpathOfSign(benchmark::State& state)
     mcRampingData ramping;
     mcLeadInOutData leads;
     leads.DoLeadIn = true;
+    leads.LeadType = CIRCULAR_LEAD;
     leads.LeadLength = 2.0;
+    leads.CircularLeadRadius = 2.0;
     int64_t bytes = 0;
     for (auto _ : state) {
         mcToolpath* toolpath =
@@ -127,10 +142,7 @@ void BM_CalculateProfileToolpathOfSign(benchmark::State& state)
 void BM_OffsetSignByToolRadius(benchmark::State& state)
 {
     SignJob& job = Job();
-    bool flag = false;
-    std::unique_ptr<veEntityGroup> selection = job.host.GetDocument()->GetSelectionGroup();
-    std::unique_ptr<vdContourGroup> contours = job.host.GetDocument()->GetEntityGroupContours(selection.get(), &flag,
-                                                                                              false);
+    const std::unique_ptr<vdContourGroup> contours = SelectedContours(job);
     int count = 0;
     for (auto _ : state) {
         std::unique_ptr<vdContourGroup> offset(vdGroupOffsetting::Offset(*contours, kToolRadius, 0.0, 1, true));
@@ -140,9 +152,29 @@ void BM_OffsetSignByToolRadius(benchmark::State& state)
     state.counters["contours"] = double(count);
 }
 
+void BM_PolygoniseSign(benchmark::State& state)
+{
+    SignJob& job = Job();
+    const std::unique_ptr<vdContourGroup> contours = SelectedContours(job);
+    std::vector<gePoint2> points;
+    int64_t count = 0;
+    for (auto _ : state) {
+        count = 0;
+        for (POSITION pos = contours->GetHeadPosition(); pos;)
+            count += vdContourGroup::GetNext(pos)->GetPolygonPoints(points, kTolerance);
+        benchmark::DoNotOptimize(points.data());
+    }
+    state.counters["points"] = double(count);
+}
+
 BENCHMARK(BM_CalculateProfileToolpathOfSign)->Unit(benchmark::kSecond)->MinTime(1.0);
+BENCHMARK(BM_PolygoniseSign)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetSignByToolRadius)->Unit(benchmark::kSecond)->MinTime(1.0);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchRunWithRatios(argc, argv,
+                              {{"profile of the sign", "BM_CalculateProfileToolpathOfSign", "BM_PolygoniseSign", 8.0}});
+}

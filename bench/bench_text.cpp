@@ -4,6 +4,8 @@
 #include "drawing/txtBlock.h"
 #include "drawing/txtTtfFont.h"
 
+#include "bench/benchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
@@ -132,4 +134,8 @@ BENCHMARK(BM_FreeTypeLoadAndDecompose)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchRunWithRatios(
+        argc, argv, {{"text build and layout", "BM_TextBlockBuildAndLayout", "BM_FreeTypeLoadAndDecompose", 5.0}});
+}

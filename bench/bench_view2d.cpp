@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "bench/benchRatio.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -129,4 +131,7 @@ BENCHMARK(BM_ViewSmallPan)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchRunWithRatios(argc, argv, {{"full 2D redraw", "BM_ViewFullRedraw", "BM_FloorPlainQPainter", 1.5}});
+}

@@ -4,18 +4,70 @@
 #include "drawing/txtFont.h"
 #include "drawing/vCursorHitQuery.h"
 #include "drawing/vcReadOwned.h"
-#include "geometry/geMatrix3.h"
-#include "geometry/vdContour.h"
+#include "geometry/geBox2.h"
 #include "geometry/geFunctions.h"
+#include "geometry/geMatrix3.h"
+#include "geometry/vdBezierSpan.h"
+#include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
+#include "geometry/vdLineSpan.h"
 #include "geometry/vdSpan.h"
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 
 #include <algorithm>
+#include <cmath>
+#include <typeinfo>
 #include <vector>
 
 FW_IMPLEMENT_SERIAL(txtChar, fwObject, 1)
+
+namespace {
+
+// The chord tolerance of the box points.
+constexpr double kBoxTolerance = 0.01;
+
+bool IsFinite(const gePoint2& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// A contour whose box points are its span ends and the flattened points of its Beziers: finite lines and Beziers
+// only, more than a single point (which polygonises to nothing).
+bool HasPlainSpans(const vdContour& contour)
+{
+    if (contour.IsEmpty() || contour.IsSinglePoint())
+        return false;
+    for (POSITION pos = contour.GetHeadPosition(); pos;) {
+        const vdSpan* span = vdContour::GetNext(pos);
+        if (!IsFinite(span->StartPoint2D()) || !IsFinite(span->EndPoint2D()))
+            return false;
+        // The kinds first: comparing the classes of unlike spans is slow.
+        if (span->IsLineType() && typeid(*span) == typeid(vdLineSpan))
+            continue;
+        if (!span->IsBezierType() || typeid(*span) != typeid(vdBezierSpan))
+            return false;
+        const auto* bezier = static_cast<const vdBezierSpan*>(span);
+        if (!IsFinite(bezier->ControlPoint1()) || !IsFinite(bezier->ControlPoint2()))
+            return false;
+    }
+    return true;
+}
+
+struct PlacedBoxWalk
+{
+    const geMatrix3* m;
+    geBox2* box;
+};
+
+bool MergePlaced(const gePoint3& p, int, const vdSpan*, int, void* user)
+{
+    auto* w = static_cast<PlacedBoxWalk*>(user);
+    w->box->Merge(*w->m * p.XY());
+    return true;
+}
+
+} // namespace
 
 txtChar::txtChar() = default;
 
@@ -83,13 +135,70 @@ const std::vector<gePoint2>& txtChar::GetBoxPoints() const
         if (m_outline) {
             for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
                 points.clear();
-                const int n = vdContourGroup::GetNext(pos)->GetPolygonPoints(points, 0.01);
+                const int n = vdContourGroup::GetNext(pos)->GetPolygonPoints(points, kBoxTolerance);
                 m_boxPoints.insert(m_boxPoints.end(), points.begin(), points.begin() + std::max(n, 0));
             }
         }
         m_boxPointsValid = true;
     }
     return m_boxPoints;
+}
+
+const txtChar::BoxOutline& txtChar::GetBoxOutline() const
+{
+    if (m_boxOutlineValid)
+        return m_boxOutline;
+    m_boxOutline.points.clear();
+    m_boxOutline.curves.clear();
+    m_boxOutline.controls.clear();
+    if (m_outline) {
+        std::vector<gePoint2> points;
+        for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
+            const vdContour* contour = vdContourGroup::GetNext(pos);
+            if (!HasPlainSpans(*contour)) {
+                const int n = contour->GetPolygonPoints(points, kBoxTolerance);
+                m_boxOutline.points.insert(m_boxOutline.points.end(), points.begin(), points.begin() + std::max(n, 0));
+                continue;
+            }
+            m_boxOutline.points.push_back(contour->GetFirstSpan()->StartPoint2D());
+            for (POSITION s = contour->GetHeadPosition(); s;) {
+                const vdSpan* span = vdContour::GetNext(s);
+                m_boxOutline.points.push_back(span->EndPoint2D());
+                if (!span->IsBezierType())
+                    continue;
+                const auto* bezier = static_cast<const vdBezierSpan*>(span);
+                m_boxOutline.curves.push_back(bezier);
+                m_boxOutline.controls.push_back(bezier->ControlPoint1());
+                m_boxOutline.controls.push_back(bezier->ControlPoint2());
+            }
+        }
+    }
+    m_boxOutlineValid = true;
+    return m_boxOutline;
+}
+
+void txtChar::MergeBoxEnds(const geMatrix3& m, geBox2& box) const
+{
+    for (const gePoint2& p : GetBoxOutline().points)
+        box.Merge(m * p);
+}
+
+void txtChar::MergeBoxCurves(const geMatrix3& m, const geBox2& ends, geBox2& box) const
+{
+    const BoxOutline& outline = GetBoxOutline();
+    if (outline.curves.empty())
+        return;
+    // Placing a point rounds: a control point within this margin of the edge counts as reaching it.
+    const double e =
+        1e-9 *
+        (1.0 + std::max({std::abs(ends.MinX()), std::abs(ends.MaxX()), std::abs(ends.MinY()), std::abs(ends.MaxY())}));
+    auto inside = [&](const gePoint2& q) {
+        return q.x > ends.MinX() + e && q.x < ends.MaxX() - e && q.y > ends.MinY() + e && q.y < ends.MaxY() - e;
+    };
+    PlacedBoxWalk walk{&m, &box};
+    for (size_t i = 0; i < outline.curves.size(); ++i)
+        if (ends.IsInvalid() || !inside(m * outline.controls[2 * i]) || !inside(m * outline.controls[2 * i + 1]))
+            outline.curves[i]->Polygonize(MergePlaced, &walk, false, kBoxTolerance);
 }
 
 double txtChar::GetTop() const
@@ -133,6 +242,7 @@ void txtChar::Scale(double h, double v, double s, double w, double a)
     if (m_outline)
         m_outline->Transform(ScalingMatrix2D(geVector2(h, v)));
     m_boxPointsValid = false;
+    m_boxOutlineValid = false;
 }
 
 txtCursorHitInfo* txtChar::HitTest(const vCursorHitQuery& query, const geMatrix3& m)
@@ -224,4 +334,5 @@ void txtChar::Serialize(fwArchive& ar)
     if (m_outline)
         m_outline->SetZHeight(0.0);
     m_boxPointsValid = false;
+    m_boxOutlineValid = false;
 }

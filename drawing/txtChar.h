@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <vector>
 
+class geBox2;
 class geMatrix3;
 class txtCursorHitInfo;
+class vdBezierSpan;
 class vdContourGroup;
 struct vCursorHitQuery;
 
@@ -47,10 +49,18 @@ public:
     vdContourGroup* GetOutlineForEdit()
     {
         m_boxPointsValid = false;
+        m_boxOutlineValid = false;
         return m_outline;
     }
     // The outline polygonised at 0.01, as the bounding boxes of lines use it; kept until the outline changes.
     const std::vector<gePoint2>& GetBoxPoints() const;
+    // The box of the box points placed by m, in two passes over the characters of a line: the first merges the
+    // span ends (and every box point of a contour that is not made of finite lines and Beziers alone); the second,
+    // given the box of the first pass over the whole line, flattens only the Beziers whose placed control points
+    // reach the edge of that box, since a flattened point lies within its curve's control points. Together they
+    // give the box of every placed box point exactly.
+    void MergeBoxEnds(const geMatrix3& m, geBox2& box) const;
+    void MergeBoxCurves(const geMatrix3& m, const geBox2& ends, geBox2& box) const;
 
     // The font height of the description x the vertical scale; 1 when the description cannot be read.
     double GetHeight() const;
@@ -81,4 +91,15 @@ private:
     double m_spacingScale = 1.0;
     mutable std::vector<gePoint2> m_boxPoints;
     mutable bool m_boxPointsValid = false;
+    // What the two box passes read, kept until the outline changes: the points of the first pass, and the
+    // Beziers of the second with their control points, two a curve.
+    struct BoxOutline
+    {
+        std::vector<gePoint2> points;
+        std::vector<const vdBezierSpan*> curves;
+        std::vector<gePoint2> controls;
+    };
+    const BoxOutline& GetBoxOutline() const;
+    mutable BoxOutline m_boxOutline;
+    mutable bool m_boxOutlineValid = false;
 };

@@ -150,11 +150,19 @@ bool txtFont::ParseDescription(const QString& description, Description* out)
 
 bool txtFont::GetDescriptionHeight(const QString& description, double* height)
 {
-    Description d;
-    if (!ParseDescription(description, &d))
-        return false;
-    *height = d.height;
-    return true;
+    // The characters of a block share a few descriptions and ask for their heights over and over.
+    thread_local QString lastDescription;
+    thread_local double lastHeight = 0.0;
+    thread_local bool lastRead = false;
+    if (lastDescription.isNull() || description != lastDescription) {
+        Description d;
+        lastRead = ParseDescription(description, &d);
+        lastHeight = d.height;
+        lastDescription = description;
+    }
+    if (lastRead)
+        *height = lastHeight;
+    return lastRead;
 }
 
 void txtFont::SerializeVersionInfo(fwArchive& ar)

@@ -3,8 +3,8 @@
 #include "drawing/txtBaseCurve.h"
 #include "drawing/txtBlock.h"
 #include "drawing/txtChar.h"
-#include "drawing/txtCurveWalker.h"
 #include "drawing/txtCursorHitInfo.h"
+#include "drawing/txtCurveWalker.h"
 #include "drawing/txtFont.h"
 #include "drawing/txtWord.h"
 #include "drawing/vCursorHitQuery.h"
@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 FW_IMPLEMENT_SERIAL(txtLine, fwObject, 1)
 
@@ -349,11 +351,17 @@ geBox2 txtLine::GetBoundingBox() const
         }
         return box;
     }
+    // The box of every character's box points placed: span ends first, then only the curves that reach out of
+    // their box.
+    std::vector<std::pair<const txtChar*, geMatrix3>> placed;
     Walk([&](txtWord*, txtChar* c, const geMatrix3& m, const gePoint2&) {
-        for (const gePoint2& p : c->GetBoxPoints())
-            box.Merge(m * p);
+        c->MergeBoxEnds(m, box);
+        placed.emplace_back(c, m);
         return true;
     });
+    const geBox2 ends = box;
+    for (const auto& [c, m] : placed)
+        c->MergeBoxCurves(m, ends, box);
     return box;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/fw/fwException.h"
 #include "util/utUnits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -93,6 +94,35 @@ double vcCadContour::FineTolerance(const vcCadView* view)
     return 0.1 * view->GetPickRadius() / view->GetScale();
 }
 
+vcCadContour::DrawPolygonKey vcCadContour::MakeDrawPolygonKey() const
+{
+    DrawPolygonKey key;
+    key.contour = m_contour;
+    key.modifications = GetModificationCount();
+    if (m_contour) {
+        key.contourChanges = m_contour->GetChangeCount();
+        key.spans = m_contour->Count();
+        if (!m_contour->IsEmpty()) {
+            key.start = m_contour->GetFirstSpan()->StartPoint2D();
+            key.end = m_contour->GetLastSpan()->EndPoint2D();
+        }
+    }
+    return key;
+}
+
+const std::vector<gePoint2>& vcCadContour::GetDrawPolygon(double tolerance) const
+{
+    const DrawPolygonKey key = MakeDrawPolygonKey();
+    const bool near = m_drawTolerance > 0.0 && tolerance <= 2.0 * m_drawTolerance && tolerance >= 0.5 * m_drawTolerance;
+    if (near && key.Same(m_drawKey))
+        return m_drawPolygon;
+    m_drawKey = key;
+    m_drawTolerance = tolerance > 0.0 ? tolerance : 0.0;
+    const int n = m_contour ? m_contour->GetPolygonPoints(m_drawPolygon, tolerance) : 0;
+    m_drawPolygon.resize(size_t(std::max(n, 0)));
+    return m_drawPolygon;
+}
+
 double vcCadContour::UnitsTolerance()
 {
     return InMM() ? 0.001 : 0.00004;
@@ -139,6 +169,7 @@ void vcCadContour::Serialize(fwArchive& ar)
 
 void vcCadContour::InvalidateBounds()
 {
+    m_drawTolerance = 0.0; // the drawn polygon is made again
     vcCadObject::InvalidateBounds();
     if (m_contour)
         m_contour->InvalidateBoundingBox();
@@ -211,10 +242,9 @@ void vcCadContour::Draw(vcCadView* view, vcCadLayer* layer, vcCadObject* parent)
         SelectPen(view, layer);
     const COLORREF penColour = view->GetPenColour();
     const bool penDotted = view->IsPenDotted();
-    std::vector<gePoint2>& points = view->GetPointBuffer();
-    const int n = m_contour->GetPolygonPoints(points, DrawTolerance(view));
-    if (n > 0)
-        view->DrawPolyline(points.data(), n, false);
+    const std::vector<gePoint2>& points = GetDrawPolygon(DrawTolerance(view));
+    if (!points.empty())
+        view->DrawPolyline(points.data(), int(points.size()), false);
 
     bool drewMore = false;
     if (!m_tabs.empty() && s_tabDisplay) {
@@ -401,13 +431,14 @@ void vcCadContour::SetContour(vdContour* contour)
     if (contour != m_contour)
         delete m_contour;
     m_contour = contour;
-    InvalidateBounds();
+    InvalidateBounds(); // drops the drawn polygon too: a new contour may sit where the old one was
 }
 
 vdContour* vcCadContour::ReleaseContour()
 {
     vdContour* c = m_contour;
     m_contour = nullptr;
+    m_drawTolerance = 0.0;
     vcCadObject::InvalidateBounds();
     return c;
 }

@@ -7,8 +7,10 @@
 
 #include "drawing/vcCadObject.h"
 #include "drawing/vcToolpathTab.h"
+#include "geometry/gePoint2.h"
 #include "geometry/vdPtrList.h"
 
+#include <cstdint>
 #include <vector>
 
 class vcCadLayerManager;
@@ -110,6 +112,10 @@ public:
     // The view's drawing tolerance (one pixel) and the fine one (0.4 pixel) in world units.
     static double DrawTolerance(const vcCadView* view);
     static double FineTolerance(const vcCadView* view);
+    // The polygon Draw draws at the tolerance: the contour's polygon at that tolerance, kept between redraws and
+    // made again when the contour or the object changes, or when the tolerance is more than twice or less than
+    // half the one it was made at. Empty without a contour or when polygonising fails.
+    const std::vector<gePoint2>& GetDrawPolygon(double tolerance) const;
 
 protected:
     // Copies of the attributes and the contour into `copy`, and the tabs when asked; false on failure.
@@ -119,4 +125,27 @@ protected:
 
     vdContour* m_contour = nullptr;
     std::vector<vcToolpathTab*> m_tabs;
+
+private:
+    // What the drawn polygon was made from; any difference makes it again.
+    struct DrawPolygonKey
+    {
+        const vdContour* contour = nullptr;
+        uint64_t contourChanges = 0;
+        int32_t modifications = 0;
+        int spans = 0;
+        gePoint2 start;
+        gePoint2 end;
+        bool Same(const DrawPolygonKey& o) const
+        {
+            return contour == o.contour && contourChanges == o.contourChanges && modifications == o.modifications &&
+                   spans == o.spans && start.x == o.start.x && start.y == o.start.y && end.x == o.end.x &&
+                   end.y == o.end.y;
+        }
+    };
+    DrawPolygonKey MakeDrawPolygonKey() const;
+
+    mutable std::vector<gePoint2> m_drawPolygon;
+    mutable double m_drawTolerance = 0.0; // 0: none made
+    mutable DrawPolygonKey m_drawKey;
 };

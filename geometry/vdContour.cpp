@@ -48,6 +48,7 @@ void vdContour::DeleteAllSpans()
 
 void vdContour::InvalidateBoundingBox()
 {
+    ++m_changeCount;
     m_areaValid = false;
     m_signedArea = 0.0;
     m_extents.SetInvalid();

@@ -49,8 +49,10 @@ public:
 
     // A copy with copies of every span (null when a span cannot be copied).
     virtual vdContour* Clone() const;
-    // Clears the derived values (area, extents, centre of gravity, snap points).
+    // Clears the derived values (area, extents, centre of gravity, snap points) and counts a change.
     virtual void InvalidateBoundingBox();
+    // The number of changes so far: holders of values made from the spans keep them while it stays.
+    uint64_t GetChangeCount() const { return m_changeCount; }
 
     // --- fields ----------------------------------------------------------------------------------------
 
@@ -493,6 +495,7 @@ private:
     bool m_forcedOpen = false;
     UUID m_uuid{};
     vdContourSnapPoints m_snapPoints{this};
+    uint64_t m_changeCount = 0;
 };
 
 // A new Bezier close to the arc (through its mid point, with its end tangents); null only when memory runs

@@ -86,13 +86,14 @@ void SimulationShadingSettings::Load()
 
 void SimulationShadingSettings::Save() const
 {
-    utWriteProfileInt(kShadingSection, QStringLiteral("DefaultMaterialIndex"), materialIndex);
-    utWriteProfileInt(kShadingSection, QStringLiteral("InlayColour"), int(inlayColour));
-    utWriteProfileInt(kShadingSection, QStringLiteral("MaterialColour"), int(materialColour));
-    utWriteProfileInt(kShadingSection, QStringLiteral("ToolpathColour"), int(toolpathColour));
-    utWriteProfileInt(kShadingSection, QStringLiteral("SimulationFillMode"), fillMode);
-    utWriteProfileBool(kShadingSection, QStringLiteral("AnimateSimulation"), animate);
-    utWriteProfileBool(kShadingSection, QStringLiteral("DrawTool"), drawTool);
+    // One write of the settings file for the seven keys.
+    utWriteProfileInts(kShadingSection, {{QStringLiteral("DefaultMaterialIndex"), materialIndex},
+                                         {QStringLiteral("InlayColour"), int(inlayColour)},
+                                         {QStringLiteral("MaterialColour"), int(materialColour)},
+                                         {QStringLiteral("ToolpathColour"), int(toolpathColour)},
+                                         {QStringLiteral("SimulationFillMode"), fillMode},
+                                         {QStringLiteral("AnimateSimulation"), animate ? 1 : 0},
+                                         {QStringLiteral("DrawTool"), drawTool ? 1 : 0}});
 }
 
 int SimulationShadingSettings::FindMaterialTexture(const QString& name) const

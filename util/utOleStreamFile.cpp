@@ -117,7 +117,14 @@ void utOleStreamFile::Write(const void* buf, size_t n)
     if (n > kMaxLength || m_pos > kMaxLength - n)
         Fail("Write", "the stream would exceed the largest size a compound file can hold");
     const uint64_t end = m_pos + n;
+    const auto* bytes = static_cast<const uint8_t*>(buf);
     try {
+        if (m_pos == data->size()) {
+            // Appending, as archives write: the bytes go in without zeroing the room first.
+            data->insert(data->end(), bytes, bytes + n);
+            m_pos = end;
+            return;
+        }
         if (end > data->size())
             data->resize(size_t(end));
     } catch (const std::bad_alloc&) {

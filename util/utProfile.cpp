@@ -37,17 +37,24 @@ QString SettingsKey(const QString& section, const QString& key)
     return s.isEmpty() ? k : s + u'/' + k;
 }
 
-bool Write(const QString& section, const QString& key, const QVariant& value)
+bool WriteAll(const QString& section, const std::vector<std::pair<QString, QVariant>>& values)
 {
-    if (key.isEmpty())
-        return false;
+    for (const auto& [key, value] : values)
+        if (key.isEmpty())
+            return false;
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kOrganisation),
                        GetProductName());
     if (!settings.isWritable())
         return false;
-    settings.setValue(SettingsKey(section, key), value);
+    for (const auto& [key, value] : values)
+        settings.setValue(SettingsKey(section, key), value);
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+bool Write(const QString& section, const QString& key, const QVariant& value)
+{
+    return WriteAll(section, {{key, value}});
 }
 
 // The stored value, or an invalid variant when the key is missing.
@@ -74,6 +81,15 @@ QString FormatFixed(double value, int decimals)
 bool utWriteProfileInt(const QString& section, const QString& key, int value)
 {
     return Write(section, key, QVariant(value));
+}
+
+bool utWriteProfileInts(const QString& section, const std::vector<std::pair<QString, int>>& values)
+{
+    std::vector<std::pair<QString, QVariant>> variants;
+    variants.reserve(values.size());
+    for (const auto& [key, value] : values)
+        variants.emplace_back(key, QVariant(value));
+    return WriteAll(section, variants);
 }
 
 int utGetProfileInt(const QString& section, const QString& key, int def)

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 // The sentinels of the presence tests.
 constexpr int kProfileIntSentinel = -123245;
 constexpr double kProfileDoubleSentinel = -123245.678;
@@ -20,6 +23,9 @@ bool utWriteProfileInt(const QString& section, const QString& key, int value);
 int utGetProfileInt(const QString& section, const QString& key, int def);
 // True when reading with the default -123245 gives anything else.
 bool utProfileIntExists(const QString& section, const QString& key);
+
+// Writes every key's int under the section in one write of the settings file; true when the store took them all.
+bool utWriteProfileInts(const QString& section, const std::vector<std::pair<QString, int>>& values);
 
 // Writes the int 1 or 0.
 bool utWriteProfileBool(const QString& section, const QString& key, bool value);

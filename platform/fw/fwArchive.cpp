@@ -90,6 +90,13 @@ void fwArchive::Abort()
 
 void fwArchive::Write(const void* buf, size_t n)
 {
+    // Most writes are a few bytes that the buffer has room for.
+    if (m_mode == store && !m_closed && n < m_buffer.size() - m_bufPos) {
+        std::memcpy(m_buffer.data() + m_bufPos, buf, n);
+        m_bufPos += n;
+        m_offset += n;
+        return;
+    }
     RequireStoring();
     const uint8_t* p = static_cast<const uint8_t*>(buf);
     m_offset += n;
@@ -117,6 +124,13 @@ void fwArchive::FillBuffer()
 
 void fwArchive::Read(void* buf, size_t n)
 {
+    // Most reads are a few bytes that the buffer holds.
+    if (m_mode == load && !m_closed && !m_broken && n <= m_bufFill - m_bufPos) {
+        std::memcpy(buf, m_buffer.data() + m_bufPos, n);
+        m_bufPos += n;
+        m_offset += n;
+        return;
+    }
     RequireLoading();
     uint8_t* p = static_cast<uint8_t*>(buf);
     while (n > 0) {

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -456,3 +458,109 @@ TEST(ContourArchive, RoundTripAndWrongVersions)
 }
 
 } // namespace
+
+namespace {
+
+// A ring of lines, arcs and Beziers, as drawings hold them.
+vdContour* Ring()
+{
+    auto* c = new vdContour(-1, 0.001);
+    c->AppendPoint(10, 0);
+    c->ArcTo(gePoint2(0, 10), 0.4);
+    c->BezierTo(gePoint2(-10, 0), gePoint2(-4, 12), gePoint2(-12, 5));
+    c->LineTo(gePoint2(0, -10));
+    c->ArcTo(gePoint2(10, 0), -0.3);
+    return c;
+}
+
+std::vector<gePoint2> Fresh(const vcCadContour& object, double tolerance)
+{
+    std::vector<gePoint2> points;
+    const int n = object.GetContourConst()->GetPolygonPoints(points, tolerance);
+    points.resize(size_t(n));
+    return points;
+}
+
+void ExpectSamePoints(const std::vector<gePoint2>& a, const std::vector<gePoint2>& b, const char* what)
+{
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].x, b[i].x) << what << " point " << i;
+        EXPECT_EQ(a[i].y, b[i].y) << what << " point " << i;
+    }
+}
+
+// The view's drawn points, as doubles.
+class PointsView : public vcRecordingView
+{
+public:
+    std::vector<gePoint2> drawn;
+    void DrawPolyline(const gePoint2* points, int count, bool xorMode) override
+    {
+        drawn.assign(points, points + count);
+        vcRecordingView::DrawPolyline(points, count, xorMode);
+    }
+};
+
+} // namespace
+
+// The polygon kept between redraws is the one polygonising afresh gives: at the tolerance it was made at, after
+// every kind of change, and made again once the tolerance moves beyond a factor of 2.
+TEST(ContourDraw, KeptPolygonIsTheFreshOne)
+{
+    vcCadContour object(Ring());
+    const std::vector<gePoint2>& first = object.GetDrawPolygon(0.01);
+    ExpectSamePoints(first, Fresh(object, 0.01), "first");
+    ASSERT_GT(first.size(), 20u);
+
+    // Within a factor of 2 the polygon made at 0.01 stays; beyond it the polygon is made at the new tolerance.
+    ExpectSamePoints(object.GetDrawPolygon(0.019), Fresh(object, 0.01), "0.019 keeps 0.01's");
+    ExpectSamePoints(object.GetDrawPolygon(0.0051), Fresh(object, 0.01), "0.0051 keeps 0.01's");
+    ExpectSamePoints(object.GetDrawPolygon(0.021), Fresh(object, 0.021), "0.021 is made again");
+    ExpectSamePoints(object.GetDrawPolygon(0.011), Fresh(object, 0.021), "0.011 keeps 0.021's");
+    ExpectSamePoints(object.GetDrawPolygon(0.0104), Fresh(object, 0.0104), "less than half of 0.021");
+
+    struct Edit
+    {
+        const char* name;
+        std::function<void(vcCadContour&)> apply;
+    };
+    const Edit edits[] = {
+        {"transform",
+         [](vcCadContour& o) {
+             geMatrix3 move;
+             move[0] = geVector3(2, 0, 1);
+             move[1] = geVector3(0, 1, 3);
+             move[2] = geVector3(0, 0, 1);
+             o.Transform(move);
+         }},
+        {"span appended to the contour", [](vcCadContour& o) { o.GetContour()->LineTo(gePoint2(30, 30)); }},
+        {"span converted", [](vcCadContour& o) { o.ConvertSpanToLine(o.GetContour()->GetFirstSpan()); }},
+        {"end moved without a new span", [](vcCadContour& o) { o.GetContour()->LineTo(gePoint2(30, 30 + 1e-12)); }},
+        {"contour replaced", [](vcCadContour& o) { o.SetContour(Ring()); }},
+        {"modification counted",
+         [](vcCadContour& o) {
+             o.GetContour()->GetFirstSpan()->SetEndPoint3D(gePoint3(0.5, 10, 0));
+             o.IncrementModificationCount();
+         }},
+    };
+    for (const Edit& edit : edits) {
+        object.GetDrawPolygon(0.0104);
+        edit.apply(object);
+        ExpectSamePoints(object.GetDrawPolygon(0.0104), Fresh(object, 0.0104), edit.name);
+    }
+
+    // Draw draws the kept polygon, at the view's drawing tolerance.
+    PointsView view;
+    view.SetClientHeight(200);
+    vcCadLayer layer(QStringLiteral("L"));
+    object.Draw(&view, &layer, nullptr);
+    ExpectSamePoints(view.drawn, Fresh(object, vcCadContour::DrawTolerance(&view)), "drawn");
+    view.drawn.clear();
+    object.Draw(&view, &layer, nullptr);
+    ExpectSamePoints(view.drawn, Fresh(object, vcCadContour::DrawTolerance(&view)), "drawn again");
+
+    // Without a contour: nothing.
+    vcCadContour empty;
+    EXPECT_TRUE(empty.GetDrawPolygon(0.01).empty());
+}

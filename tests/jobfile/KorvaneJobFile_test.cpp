@@ -24,8 +24,10 @@
 #include "view2d/vcGuideLine.h"
 #include "view2d/vcSnap.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -539,6 +541,96 @@ TEST(KorvaneJobFile, SimulationSettingsKeepTheUsersAnimateAndDrawTool)
     EXPECT_FALSE(utGetProfileBool("Shading", "DrawTool", true));
     EXPECT_EQ(utGetProfileInt("Shading", "SimulationFillMode", -1), 2);
     EXPECT_EQ(utGetProfileInt("Shading", "MaterialColour", -1), 0x123456);
+}
+
+// Opening a job whose simulation settings are those the settings file already holds leaves the file alone
+// (before, every open rewrote it key by key); one with other values writes them, the seven keys together.
+TEST(KorvaneJobFile, OpenWritesTheSettingsFileOnlyWhenTheJobChangesThem)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.krf");
+    {
+        Job job;
+        KorvaneShadingSettings& shading = KorvaneGetShadingSettings();
+        shading.fillMode = 1;
+        shading.inlayColour = 0x00AA00;
+        shading.toolpathColour = 0x0000BB;
+        WriteRichJob(job, path);
+        shading.Save();
+    }
+    const QByteArray before = ReadAll(utProfileFileName());
+    ASSERT_FALSE(before.isEmpty());
+    // Dated back a day: a write of the same values would show in the date.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile file(utProfileFileName());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    {
+        Job job;
+        ASSERT_TRUE(job.file.ReadDocumentFile(path)) << job.file.GetLastErrorText().toStdString();
+    }
+    EXPECT_EQ(ReadAll(utProfileFileName()), before);
+    EXPECT_EQ(QFileInfo(utProfileFileName()).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+
+    utWriteProfileInt("Shading", "SimulationFillMode", 0);
+    utWriteProfileInt("Shading", "InlayColour", 0x111111);
+    {
+        Job job;
+        ASSERT_TRUE(job.file.ReadDocumentFile(path)) << job.file.GetLastErrorText().toStdString();
+    }
+    EXPECT_EQ(utGetProfileInt("Shading", "SimulationFillMode", -1), 1);
+    EXPECT_EQ(utGetProfileInt("Shading", "InlayColour", -1), 0x00AA00);
+    EXPECT_EQ(utGetProfileInt("Shading", "ToolpathColour", -1), 0x0000BB);
+}
+
+// Saving, opening and saving again gives the same bytes in every stream but the model manager's: the faster open
+// changes nothing that is written back.
+TEST(KorvaneJobFile, SavedStreamsStayTheSameAfterAnOpen)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath("a.krf");
+    const QString second = dir.filePath("b.krf");
+    {
+        Job job;
+        WriteRichJob(job, first);
+    }
+    {
+        Job job;
+        ASSERT_TRUE(job.file.ReadDocumentFile(first)) << job.file.GetLastErrorText().toStdString();
+        ASSERT_TRUE(job.file.WriteDocumentFile(second)) << job.file.GetLastErrorText().toStdString();
+    }
+    auto streams = [](const QString& path) {
+        std::map<QString, QByteArray> out;
+        utSSFile file;
+        EXPECT_TRUE(file.Open(path, STGM_READ));
+        for (const char* storage : {"VersionData", "VectorData", "ModelObjects", "Toolpaths"}) {
+            if (!file.OpenStorage(QLatin1String(storage), STGM_READ))
+                continue;
+            for (const utSSFile::Entry& e : file.GetEntries()) {
+                utOleStreamFile stream;
+                if (!file.OpenStream(e.name, stream, STGM_READ))
+                    continue;
+                QByteArray bytes(qsizetype(stream.GetLength()), 0);
+                stream.Read(bytes.data(), size_t(bytes.size()));
+                out[QLatin1String(storage) + u'/' + e.name] = bytes;
+            }
+            file.CloseStorage();
+        }
+        return out;
+    };
+    const auto a = streams(first);
+    const auto b = streams(second);
+    ASSERT_GE(a.size(), 8u);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        ASSERT_TRUE(b.count(name)) << name.toStdString();
+        // The open builds the composite relief of the model manager, which the next save carries.
+        if (name == QLatin1String("ModelObjects/ObjectData"))
+            continue;
+        EXPECT_EQ(b.at(name), bytes) << name.toStdString();
+    }
 }
 
 // A job whose streams gsf (an outside writer) put into a compound file of its own reads as ours; the same without

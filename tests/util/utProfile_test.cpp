@@ -68,6 +68,18 @@ TEST(Profile, IntsAndBoolsRoundTripAndDefaultWhenMissing)
     EXPECT_TRUE(utGetProfileBool(Q("Bools"), Q("Seven"), false));
 }
 
+// Several ints in one write read back as those written key by key; a list with an empty key writes nothing.
+TEST(Profile, IntsWrittenTogether)
+{
+    ASSERT_TRUE(utWriteProfileInts(Q("Together"), {{Q("One"), 1}, {Q("Two"), -2}, {Q("Flag"), 0}}));
+    EXPECT_EQ(utGetProfileInt(Q("Together"), Q("One"), 0), 1);
+    EXPECT_EQ(utGetProfileInt(Q("together"), Q("TWO"), 0), -2);
+    EXPECT_FALSE(utGetProfileBool(Q("Together"), Q("Flag"), true));
+    EXPECT_NE(FileText().find("two=-2"), std::string::npos);
+    EXPECT_FALSE(utWriteProfileInts(Q("Together"), {{Q("One"), 5}, {QString(), 6}}));
+    EXPECT_EQ(utGetProfileInt(Q("Together"), Q("One"), 0), 1);
+}
+
 TEST(Profile, PresenceTestsUseTheSentinels)
 {
     EXPECT_FALSE(utProfileIntExists(Q("Presence"), Q("Int")));

@@ -987,6 +987,34 @@ TEST_F(SSFileTest, StreamLengthsPositionsAndAccess)
     EXPECT_THROW(stream.Seek(12), fwFileException);
 }
 
+// A stream's bytes are the same whether a write appends, overwrites or reaches past the end from inside.
+TEST_F(SSFileTest, WritesThatAppendOverwriteOrReachPastTheEnd)
+{
+    const QString path = Path(QStringLiteral("writes.stg"));
+    {
+        utSSFile file;
+        ASSERT_TRUE(file.Create(path, kCreateMode));
+        utOleStreamFile stream;
+        ASSERT_TRUE(file.CreateStream(QStringLiteral("S"), stream, kWriteMode));
+        stream.Write("abcdef", 6); // appends
+        stream.Seek(2);
+        stream.Write("XY", 2); // overwrites
+        stream.Seek(5);
+        stream.Write("123", 3); // past the end from inside
+        stream.Write("", 0);
+        stream.Write("z", 1); // appends again
+        EXPECT_EQ(stream.GetLength(), 9u);
+        EXPECT_TRUE(file.Close());
+    }
+    utSSFile file;
+    ASSERT_TRUE(file.Open(path, kReadMode));
+    utOleStreamFile stream;
+    ASSERT_TRUE(file.OpenStream(QStringLiteral("S"), stream, kReadMode));
+    char buf[16] = {};
+    ASSERT_EQ(stream.Read(buf, sizeof buf), 9u);
+    EXPECT_EQ(std::string(buf, 9), "abXYe123z");
+}
+
 TEST_F(SSFileTest, ArchivesWriteManyStreamsInNestedStoragesAndReadThemBack)
 {
     const QString path = Path(QStringLiteral("archives.krf"));

@@ -741,3 +741,76 @@ TEST(txtBlock, MergeFields)
 }
 
 } // namespace
+
+namespace {
+
+// The box of every character's box points placed: the straightforward walk the two-pass box replaces.
+geBox2 PlainLineBox(const txtLine* line)
+{
+    geBox2 box;
+    line->Walk([&](txtWord*, txtChar* c, const geMatrix3& m, const gePoint2&) {
+        for (const gePoint2& p : c->GetBoxPoints())
+            box.Merge(m * p);
+        return true;
+    });
+    return box;
+}
+
+void ExpectSameLineBoxes(const txtBlock& block, const std::string& what)
+{
+    for (const txtLine* line : block.GetLines()) {
+        if (line->GetWordCount() == 0)
+            continue;
+        const geBox2 fast = line->GetBoundingBox();
+        const geBox2 plain = PlainLineBox(line);
+        EXPECT_EQ(fast.MinX(), plain.MinX()) << what;
+        EXPECT_EQ(fast.MinY(), plain.MinY()) << what;
+        EXPECT_EQ(fast.MaxX(), plain.MaxX()) << what;
+        EXPECT_EQ(fast.MaxY(), plain.MaxY()) << what;
+    }
+}
+
+} // namespace
+
+// A line's box, made from the span ends and only the curves that reach out of them, is to the last bit the box of
+// every placed point of the characters' polygons: straight, scaled, bent on an arc with turned characters, and
+// with characters of odd outlines (a single point, an arc) among the glyphs.
+TEST(txtLine, BoundingBoxIsThatOfEveryPlacedPoint)
+{
+    const QString texts[] = {QStringLiteral("The quick brown fox\njumps over the lazy dog"), QStringLiteral("OoSs@&8"),
+                             QStringLiteral("AVATAR Wolf 0123456789")};
+    for (const QString& text : texts) {
+        auto block = Block(text);
+        ExpectSameLineBoxes(*block, "built: " + text.toStdString());
+        block->PlaceAtPoint(7.3, gePoint2(10.0, -4.0), 2);
+        ExpectSameLineBoxes(*block, "placed: " + text.toStdString());
+        ASSERT_TRUE(block->CreateArcText());
+        txtArcText* arc = block->GetArcText();
+        const gePoint2 h1 = arc->GetHandlePosition(txtArcText::kBendOver);
+        ASSERT_FALSE(h1.IsInvalid());
+        arc->DragHandle(txtArcText::kBendOver, gePoint2(h1.x, h1.y + 5.0), false, h1);
+        block->SetRotateCharacters(1);
+        ExpectSameLineBoxes(*block, "bent: " + text.toStdString());
+    }
+
+    // Outlines the glyphs never have: a single point and a half circle of arcs, beside a glyph.
+    auto block = Block(QStringLiteral("ab"));
+    txtLine* line = block->GetLine(0);
+    int k = 0;
+    line->Walk([&](txtWord*, txtChar* c, const geMatrix3&, const gePoint2&) {
+        vdContourGroup* outline = c->GetOutlineForEdit();
+        if (!outline)
+            return true;
+        auto* extra = new vdContour(-1, 0.001);
+        if (k++ == 0) {
+            extra->AppendPoint(0.0, 3.0);
+        } else {
+            extra->AppendPoint(-0.5, 0.0);
+            extra->ArcTo(gePoint2(0.5, 0.0), 1.0);
+            extra->ArcTo(gePoint2(-0.5, 0.0), 1.0);
+        }
+        outline->AddTail(extra);
+        return true;
+    });
+    ExpectSameLineBoxes(*block, "odd outlines");
+}
