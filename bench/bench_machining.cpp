@@ -90,6 +90,19 @@ void BM_StreamWrite(benchmark::State& state)
 }
 BENCHMARK(BM_StreamWrite)->Unit(benchmark::kMillisecond);
 
+// A stream built again into the buffer of the one before, as a rebuilt toolpath does.
+void BM_StreamRebuild(benchmark::State& state)
+{
+    mcBuiltMoveStream s = mcMoveStreamBuild(WriteSquares);
+    for (auto _ : state) {
+        s = mcMoveStreamBuild(WriteSquares, std::move(s));
+        benchmark::DoNotOptimize(s.data.get());
+    }
+    state.SetItemsProcessed(state.iterations() * MoveCount());
+    state.SetBytesProcessed(state.iterations() * int64_t(s.size));
+}
+BENCHMARK(BM_StreamRebuild)->Unit(benchmark::kMillisecond);
+
 void BM_StreamValidate(benchmark::State& state)
 {
     const mcBuiltMoveStream& s = TheStream();
@@ -109,7 +122,8 @@ void BM_StreamWalk(benchmark::State& state)
     int64_t moves = 0;
     for (auto _ : state) {
         CountingOutput out;
-        const bool ok = mcOutputMoveStream(&out, s.data.get(), s.size, &header, false);
+        const bool ok = mcOutputMoveStream(&out, s.data.get(), s.size, &header, false, nullptr, nullptr,
+                                           mcStreamCheck::kAlreadyChecked);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(out.z);
         moves = out.moves;

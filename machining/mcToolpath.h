@@ -158,6 +158,14 @@ public:
     void SetSourcesClosed(bool closed) { m_sourcesClosed = closed; }
 
     int32_t GetMovesLength() const { return m_streamLength; }
+    // Whether the stream passed mcValidateMoveStream when it was set (SetMoves) or read (Serialize): walks and
+    // readers trust such a stream without checking it again.
+    bool IsMoveStreamChecked() const { return m_streamChecked; }
+    // The check a walk of the stream makes (none for a checked stream).
+    mcStreamCheck GetMoveStreamCheck() const
+    {
+        return m_streamChecked ? mcStreamCheck::kAlreadyChecked : mcStreamCheck::kCheck;
+    }
 
     // The statistics, computed when not valid (a lowest Z never lowered reads 0).
     const mcMoveStatistics& GetMoveStatistics();
@@ -199,6 +207,7 @@ private:
     std::unique_ptr<fwObject> m_entityGroup;
     int32_t m_streamLength = 0;
     std::unique_ptr<uint8_t[]> m_stream;
+    bool m_streamChecked = false; // the stream passed mcValidateMoveStream
     std::vector<gePoint3> m_points;
     bool m_sourcesClosed = false;
     int32_t m_machiningTime = -1;
