@@ -196,11 +196,36 @@ bool FindRun(const CutRowTest& t, int x0, int x1, int guessLo, int guessHi, int&
 
 // FindRun for a guess taken from the run of a point about a cell away: the ends are tested at the guess and its
 // neighbours at once (the tests do not wait for each other), the search along the row only when that misses.
-bool FindRunNear(const CutRowTest& t, int x0, int x1, int a, int b, int& lo, int& hi)
+#ifdef __SSE2__
+// Inside for the four columns from i on, and within x0 .. x1: bit k for column i + k.
+[[gnu::always_inline]] inline int InsideFour(const CutRowTest& t, int x0, int x1, int i)
 {
+    const __m128i columns = _mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128 x = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(columns), _mm_set1_ps(t.grid.csx)), _mm_set1_ps(t.grid.ox));
+    const __m128 dx = _mm_sub_ps(x, _mm_set1_ps(t.px));
+    const __m128d dy2 = _mm_set1_pd(t.dy2), r2 = _mm_set1_pd(t.r2);
+    __m128d lo = _mm_cvtps_pd(dx), hi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx));
+    lo = _mm_add_pd(_mm_mul_pd(lo, lo), dy2);
+    hi = _mm_add_pd(_mm_mul_pd(hi, hi), dy2);
+    const __m128 within = _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpngt_pd(lo, r2)), _mm_castpd_ps(_mm_cmpngt_pd(hi, r2)),
+                                         _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i inWindow = _mm_and_si128(_mm_cmpgt_epi32(columns, _mm_set1_epi32(x0 - 1)),
+                                           _mm_cmplt_epi32(columns, _mm_set1_epi32(x1 + 1)));
+    return _mm_movemask_ps(_mm_and_ps(within, _mm_castsi128_ps(inWindow)));
+}
+#endif
+
+[[gnu::always_inline]] inline bool FindRunNear(const CutRowTest& t, int x0, int x1, int a, int b, int& lo, int& hi)
+{
+#ifdef __SSE2__
+    const int left = InsideFour(t, x0, x1, a - 2), right = InsideFour(t, x0, x1, b - 1);
+    const bool l2 = left & 1, l1 = left & 2, l0 = left & 4, lp = left & 8;
+    const bool rm = right & 1, r0 = right & 2, r1 = right & 4, r2 = right & 8;
+#else
     auto in = [&](int i) { return i >= x0 && i <= x1 && t.Inside(i); };
     const bool l2 = in(a - 2), l1 = in(a - 1), l0 = in(a), lp = in(a + 1);
     const bool r2 = in(b + 2), r1 = in(b + 1), r0 = in(b), rm = in(b - 1);
+#endif
     // The cells within the radius are one run: its left end is the first inside cell after an outside one.
     const bool leftFound = l1 ? !l2 : (l0 || lp);
     const bool rightFound = r1 ? !r2 : (r0 || rm);
@@ -260,7 +285,8 @@ int LowerCells(const CutRowTest& t, const Shape& shape, float* row, int i, int c
 // The groups of four are those of the tile's row (it holds 16 cells), their lanes outside the cells asked for
 // written back unchanged.
 template <>
-int LowerCells<true, SphereCut>(const CutRowTest& t, const SphereCut& shape, float* row, int i, int count, float pz)
+[[gnu::always_inline]] inline int LowerCells<true, SphereCut>(const CutRowTest& t, const SphereCut& shape, float* row,
+                                                              int i, int count, float pz)
 {
     constexpr int mask = cmMeshModel::kTileMask;
     const int first = i & mask, last = first + count - 1; // columns within the tile's row
@@ -282,14 +308,16 @@ int LowerCells<true, SphereCut>(const CutRowTest& t, const SphereCut& shape, flo
         __m128d lo = _mm_cvtps_pd(dx), hi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx));
         lo = _mm_add_pd(_mm_mul_pd(lo, lo), dy2);
         hi = _mm_add_pd(_mm_mul_pd(hi, hi), dy2);
-        const __m128 within = _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpngt_pd(lo, r2)), _mm_castpd_ps(_mm_cmpngt_pd(hi, r2)),
-                                             _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 within =
+            _mm_and_ps(asked, _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpngt_pd(lo, r2)), _mm_castpd_ps(_mm_cmpngt_pd(hi, r2)),
+                                             _MM_SHUFFLE(2, 0, 2, 0)));
+        if (_mm_movemask_ps(within) == 0)
+            continue; // the four cells lie beyond the radius: no root to take
         const __m128 d2 = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
         const __m128 depth = _mm_sub_ps(radius, _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(rr, d2), zero)));
         const __m128 z = _mm_add_ps(z0, depth);
         const __m128 cell = _mm_loadu_ps(tileRow + g);
-        const __m128 lower =
-            _mm_and_ps(_mm_and_ps(asked, within), _mm_and_ps(_mm_cmpneq_ps(cell, unset), _mm_cmpnle_ps(cell, z)));
+        const __m128 lower = _mm_and_ps(within, _mm_and_ps(_mm_cmpneq_ps(cell, unset), _mm_cmpnle_ps(cell, z)));
         _mm_storeu_ps(tileRow + g, _mm_or_ps(_mm_and_ps(lower, z), _mm_andnot_ps(lower, cell)));
         lowered |= _mm_movemask_ps(lower);
     }
