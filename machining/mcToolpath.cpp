@@ -278,6 +278,13 @@ void mcToolpath::InvalidateCaches()
     InvalidateBoundingBox();
     m_stats.Clear();
     m_machiningTime = -1;
+    // The stream was rewritten in place (coordinates, kinds): checked again, so that walks may go on trusting it.
+    CheckMoveStream();
+}
+
+void mcToolpath::CheckMoveStream()
+{
+    m_streamChecked = m_stream && mcValidateMoveStream(m_stream.get(), m_streamLength);
 }
 
 // --- virtual operations --------------------------------------------------------------------------------------
@@ -612,7 +619,7 @@ void mcToolpath::SetMoves(uint8_t* buffer, int32_t length)
         delete[] buffer;
     m_streamLength = m_stream ? length : 0;
     // Checked once here, so that no walk of the stream checks it again.
-    m_streamChecked = m_stream && mcValidateMoveStream(m_stream.get(), m_streamLength);
+    CheckMoveStream();
 }
 
 bool mcToolpath::OutputMoves(mcToolpathOutput* output, bool /*firstToolpath*/, mcToolpathOutputContext* context)

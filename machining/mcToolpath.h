@@ -158,8 +158,8 @@ public:
     void SetSourcesClosed(bool closed) { m_sourcesClosed = closed; }
 
     int32_t GetMovesLength() const { return m_streamLength; }
-    // Whether the stream passed mcValidateMoveStream when it was set (SetMoves) or read (Serialize): walks and
-    // readers trust such a stream without checking it again.
+    // Whether the stream passed mcValidateMoveStream when it was set (SetMoves), read (Serialize) or rewritten in
+    // place (InvalidateCaches): walks and readers trust such a stream without checking it again.
     bool IsMoveStreamChecked() const { return m_streamChecked; }
     // The check a walk of the stream makes (none for a checked stream).
     mcStreamCheck GetMoveStreamCheck() const
@@ -171,7 +171,8 @@ public:
     const mcMoveStatistics& GetMoveStatistics();
     // Seconds: the cache unless asked or unknown; else the application's estimate, cached.
     int GetMachiningTime(bool recalculate);
-    // Empties the box and the statistics (and the machining time) after the moves changed.
+    // Empties the box and the statistics (and the machining time) after the moves changed, and checks the stream
+    // again (IsMoveStreamChecked).
     void InvalidateCaches();
 
     // --- stream writers and rewrites -----------------------------------------------------------------------
@@ -208,6 +209,8 @@ private:
     int32_t m_streamLength = 0;
     std::unique_ptr<uint8_t[]> m_stream;
     bool m_streamChecked = false; // the stream passed mcValidateMoveStream
+    // Sets m_streamChecked from a check of the stream.
+    void CheckMoveStream();
     std::vector<gePoint3> m_points;
     bool m_sourcesClosed = false;
     int32_t m_machiningTime = -1;

@@ -765,8 +765,15 @@ TEST_F(ToolpathTest, StreamIsCheckedOnceWhenSetOrRead)
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(loaded->IsMoveStreamChecked());
 
+    // A rewrite in place is checked again: an infinite coordinate makes the stream unchecked.
+    mcMoveRecordAt(t->GetMoves(), 32)->m_endX = INFINITY;
+    t->InvalidateCaches();
+    EXPECT_FALSE(t->IsMoveStreamChecked());
+    RecordingOutput refused;
+    EXPECT_FALSE(t->OutputMoves(&refused, true, nullptr));
+
     // A stream that does not pass stays unchecked, and its walk still refuses it.
-    std::vector<uint8_t> bytes = MovesOf(*t);
+    std::vector<uint8_t> bytes = MovesOf(*loaded);
     mcMoveRecordAt(bytes.data(), 32)->m_length = 0;
     GiveMoves(*t, bytes);
     EXPECT_FALSE(t->IsMoveStreamChecked());
