@@ -1,12 +1,14 @@
 // Benchmarks of the packed move stream: building a stream of 10^6 moves with the writers (two runs, measuring
 // then filling), checking it as a stream read from a file is checked, and walking it into an output that only
-// counts the moves (with the check the walk's context makes). A plain copy of the same bytes is the floor every
-// pass over the stream is measured against.
+// counts the moves (a toolpath's stream, checked once when it was set). A plain copy of the same bytes is the floor
+// every pass over the stream is measured against; the rebuild and the walk pair each iteration with such a copy.
 #include "machining/mcMoveRecord.h"
 #include "machining/mcMoveStreamWriter.h"
 #include "machining/mcToolpathOutput.h"
 #include "machining/mcToolpathOutputContext.h"
 #include "machining/mcToolpathOutputHeader.h"
+
+#include "benchClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +92,46 @@ void BM_StreamWrite(benchmark::State& state)
 }
 BENCHMARK(BM_StreamWrite)->Unit(benchmark::kMillisecond);
 
+// The pass each iteration is paired with: a copy of the stream's bytes into a buffer kept from one copy to the
+// next. Both on the thread's processor clock; the counters give our moves per second and our time over the copy's.
+struct CopyPairing
+{
+    std::unique_ptr<uint8_t[]> copy{new uint8_t[size_t(TheStream().size)]};
+    double ours = 0.0, floor = 0.0;
+
+    void Copy()
+    {
+        const double t0 = benchThreadSeconds();
+        std::memcpy(copy.get(), TheStream().data.get(), size_t(TheStream().size));
+        benchmark::DoNotOptimize(copy.get());
+        benchmark::ClobberMemory();
+        floor += benchThreadSeconds() - t0;
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["moves_per_s_cpu"] = double(MoveCount()) * double(state.iterations()) / ours;
+        state.counters["ratio_to_memcpy"] = ours / floor;
+    }
+};
+
+// A stream built again into the buffer of the one before, as a rebuilt toolpath does.
+void BM_StreamRebuild(benchmark::State& state)
+{
+    mcBuiltMoveStream s = mcMoveStreamBuild(WriteSquares);
+    CopyPairing pairing;
+    for (auto _ : state) {
+        pairing.Copy();
+        const double t0 = benchThreadSeconds();
+        s = mcMoveStreamBuild(WriteSquares, std::move(s));
+        benchmark::DoNotOptimize(s.data.get());
+        pairing.ours += benchThreadSeconds() - t0;
+    }
+    state.SetItemsProcessed(state.iterations() * MoveCount());
+    state.SetBytesProcessed(state.iterations() * int64_t(s.size));
+    pairing.Report(state);
+}
+BENCHMARK(BM_StreamRebuild)->Unit(benchmark::kMillisecond);
+
 void BM_StreamValidate(benchmark::State& state)
 {
     const mcBuiltMoveStream& s = TheStream();
@@ -107,13 +149,20 @@ void BM_StreamWalk(benchmark::State& state)
     const mcBuiltMoveStream& s = TheStream();
     const mcToolpathOutputHeader header;
     int64_t moves = 0;
+    CopyPairing pairing;
     for (auto _ : state) {
+        pairing.Copy();
+        const double t0 = benchThreadSeconds();
         CountingOutput out;
-        const bool ok = mcOutputMoveStream(&out, s.data.get(), s.size, &header, false);
+        // A toolpath's stream has been checked when it was set or read.
+        const bool ok = mcOutputMoveStream(&out, s.data.get(), s.size, &header, false, nullptr, nullptr,
+                                           mcStreamCheck::kAlreadyChecked);
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(out.z);
         moves = out.moves;
+        pairing.ours += benchThreadSeconds() - t0;
     }
+    pairing.Report(state);
     if (moves != MoveCount())
         state.SkipWithError("the walk handed out another number of moves");
     state.SetItemsProcessed(state.iterations() * MoveCount());

@@ -1,12 +1,15 @@
 // Benchmark of machine-file output: a toolpath of 1,000,000 moves (a 3D-finishing-like raster of feeds with a
 // rapid and a plunge at the start of every row) written through the generic millimetre definition, against the
-// floor of writing the same number of preformatted lines with plain stdio. Both report lines per second.
+// floor of writing the same number of preformatted lines with plain stdio. Both report lines per second; the post's
+// row pairs each iteration with the floor and prints "ratio_to_floor" (processor time).
 #include "machining/mcConfigPostProcessor.h"
 #include "machining/mcMoveRecord.h"
 #include "machining/mcMoveStreamWriter.h"
 #include "machining/mcToolpathOutputContext.h"
 #include "machining/mcToolpathOutputHeader.h"
 #include "util/utMessageBox.h"
+
+#include "benchClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,6 +56,34 @@ const mcBuiltMoveStream& TheStream()
     return stream;
 }
 
+// The floor: the same number of lines, already formatted, written with fputs.
+const std::vector<std::string>& FloorLines()
+{
+    static const std::vector<std::string> text = [] {
+        std::vector<std::string> lines;
+        lines.reserve(kMoves);
+        char buf[64];
+        for (int i = 0; i < kMoves; ++i) {
+            std::snprintf(buf, sizeof buf, "N%d G1 X%.3f Z%.3f\r\n", (i % 9999 + 1) * 10, (i % kRow) * 0.1,
+                          -1.0 - 0.5 * std::sin(i * 0.01));
+            lines.emplace_back(buf);
+        }
+        return lines;
+    }();
+    return text;
+}
+
+// Writes the floor's lines; the processor seconds it took.
+double WriteFloor(const std::string& path, const std::vector<std::string>& text)
+{
+    const double t0 = benchThreadSeconds();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    for (const std::string& s : text)
+        std::fputs(s.c_str(), f);
+    std::fclose(f);
+    return benchThreadSeconds() - t0;
+}
+
 void BM_PostProcess(benchmark::State& state)
 {
     utRecordingMessageSink sink;
@@ -72,8 +103,14 @@ void BM_PostProcess(benchmark::State& state)
     h.SetOutputFileName(out.c_str());
     mcGetMaterialBlock() = h.m_materialBlock;
     const mcBuiltMoveStream& stream = TheStream();
+    const std::vector<std::string>& text = FloorLines();
+    const std::string floorOut = dir.filePath(QStringLiteral("floor.nc")).toStdString();
     int64_t lines = 0;
+    double ours = 0.0, floor = 0.0;
     for (auto _ : state) {
+        // Paired with the floor in every iteration, both on the thread's processor clock.
+        floor += WriteFloor(floorOut, text);
+        const double t0 = benchThreadSeconds();
         mcConfigPostProcessor pp(QStringLiteral(KFX_SOURCE_DIR "/data/PostP/Generic_GCode_mm.pp"), nullptr);
         if (pp.LoadFailed() || !pp.BeginOutput(&h, nullptr, nullptr)) {
             state.SkipWithError("the definition did not load");
@@ -82,30 +119,24 @@ void BM_PostProcess(benchmark::State& state)
         mcOutputMoveStream(&pp, stream.data.get(), stream.size, &h, false);
         lines += pp.GetLinesWritten();
         pp.EndOutput();
+        ours += benchThreadSeconds() - t0;
     }
     state.counters["lines_per_second"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
+    state.counters["lines_per_s_cpu"] = double(lines) / ours;
+    state.counters["floor_lines_per_s_cpu"] = double(kMoves) * double(state.iterations()) / floor;
+    state.counters["ratio_to_floor"] = ours / floor;
 }
 BENCHMARK(BM_PostProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The floor: the same number of lines, already formatted, written with fputs.
+// The floor alone.
 void BM_StdioFloor(benchmark::State& state)
 {
     QTemporaryDir dir;
     const std::string out = dir.filePath(QStringLiteral("floor.nc")).toStdString();
-    std::vector<std::string> text;
-    text.reserve(kMoves);
-    char buf[64];
-    for (int i = 0; i < kMoves; ++i) {
-        std::snprintf(buf, sizeof buf, "N%d G1 X%.3f Z%.3f\r\n", (i % 9999 + 1) * 10, (i % kRow) * 0.1,
-                      -1.0 - 0.5 * std::sin(i * 0.01));
-        text.emplace_back(buf);
-    }
+    const std::vector<std::string>& text = FloorLines();
     int64_t lines = 0;
     for (auto _ : state) {
-        FILE* f = std::fopen(out.c_str(), "wb");
-        for (const std::string& s : text)
-            std::fputs(s.c_str(), f);
-        std::fclose(f);
+        WriteFloor(out, text);
         lines += kMoves;
     }
     state.counters["lines_per_second"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);

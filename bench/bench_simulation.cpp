@@ -1,11 +1,14 @@
 // The simulation's cutting into a 4,000,000-cell height model (2000 x 2000 cells of 0.5 mm): a pocket of 100 m of
 // feed with a 12 mm end mill and a 3D finish with a 6 mm ball nose, each against a plain height-map sweep written
-// here (a float grid, the same discs at the same points, no tiles). "cells" counts the cells inside the discs.
+// here (a float grid, the same discs at the same points, no tiles). "cells" counts the cells inside the discs; the
+// model's rows print "ratio", their time over the plain sweep's in the same iterations.
 
 #include "machining/mcBallNoseTool.h"
 #include "machining/mcEndMillTool.h"
 #include "machining/mcTool.h"
 #include "view3d/cmMeshModel.h"
+
+#include "benchClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,27 +97,39 @@ int64_t PlainSweep(std::vector<float>& grid, const std::vector<Move>& moves, boo
     return cells;
 }
 
+// The model's cuts, each iteration paired with a plain sweep of the same moves (both on the thread's processor
+// clock, which a loaded machine stretches less than the wall clock): "ratio" is the model's time over the sweep's.
 void RunModel(benchmark::State& state, const std::vector<Move>& moves, bool ball, double diameter)
 {
     auto tool = MakeTool(ball, diameter);
-    std::vector<float> plain(size_t(kCells) * kCells, 0.0f);
-    const int64_t cells = PlainSweep(plain, moves, ball, float(diameter / 2));
+    int64_t cells = 0;
+    double modelSeconds = 0.0, plainSeconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
+        {
+            std::vector<float> plain(size_t(kCells) * kCells, 0.0f);
+            const double t0 = benchThreadSeconds();
+            cells = PlainSweep(plain, moves, ball, float(diameter / 2));
+            plainSeconds += benchThreadSeconds() - t0;
+            benchmark::DoNotOptimize(plain[plain.size() / 2]);
+        }
         auto model = std::make_unique<cmMeshModel>(kCells, kCells, kSize, kSize);
         model->Fill(0.0f, true);
         tool->PrepareForMesh(model.get(), nullptr, true, 0.0f);
         state.ResumeTiming();
+        const double t1 = benchThreadSeconds();
         bool first = true;
         for (const Move& m : moves) {
             tool->CutAlongMove(m.from, m.to, first, 0.0f, true, model.get());
             first = false;
         }
+        modelSeconds += benchThreadSeconds() - t1;
         tool->ReleaseMesh();
         benchmark::DoNotOptimize(model->GetHeight(kCells / 2, kCells / 2));
     }
     state.counters["cells"] = double(cells);
     state.counters["cells_per_s"] = benchmark::Counter(double(cells), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["ratio"] = modelSeconds / plainSeconds;
 }
 
 void RunPlain(benchmark::State& state, const std::vector<Move>& moves, bool ball, double diameter)
@@ -150,8 +165,8 @@ void BM_FinishBallNose6_PlainGrid(benchmark::State& s)
 
 } // namespace
 
-BENCHMARK(BM_PocketEndMill12_Model)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_PocketEndMill12_Model)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PocketEndMill12_PlainGrid)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_FinishBallNose6_Model)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FinishBallNose6_Model)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FinishBallNose6_PlainGrid)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

@@ -34,7 +34,7 @@ bool IsRotary(mcToolpath* toolpath)
 void PointContextAt(mcToolpathOutputContext& context, mcToolpath* child)
 {
     const int32_t state = context.m_state;
-    context.SetStream(child->GetMoves(), child->GetMovesLength(), IsRotary(child), child);
+    context.SetStream(child->GetMoves(), child->GetMovesLength(), IsRotary(child), child, child->GetMoveStreamCheck());
     if (state != WS_NOT_BEGUN)
         context.m_state = state;
 }

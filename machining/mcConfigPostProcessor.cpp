@@ -1315,10 +1315,10 @@ bool mcConfigPostProcessor::IsPositionChanged()
 {
     if (m_movesHandled == 0)
         return true;
-    return m_lastX != Numeric(PPV_X_POSITION)->PeekString(nullptr) ||
-           m_lastY != Numeric(PPV_Y_POSITION)->PeekString(nullptr) ||
-           m_lastZ != Numeric(PPV_Z_POSITION)->PeekString(nullptr) ||
-           m_lastA != Numeric(PPV_A_POSITION)->PeekString(nullptr);
+    return m_lastX != Numeric(PPV_X_POSITION)->PeekText(nullptr) ||
+           m_lastY != Numeric(PPV_Y_POSITION)->PeekText(nullptr) ||
+           m_lastZ != Numeric(PPV_Z_POSITION)->PeekText(nullptr) ||
+           m_lastA != Numeric(PPV_A_POSITION)->PeekText(nullptr);
 }
 
 bool mcConfigPostProcessor::SetFeedRate(int kind, bool& feedChangeWritten)
@@ -1491,10 +1491,10 @@ bool mcConfigPostProcessor::OutputMove(const mcOutputMove& move, bool force)
     }
 
     // 10: the texts of this position.
-    m_lastX = Numeric(PPV_X_POSITION)->PeekString(nullptr);
-    m_lastY = Numeric(PPV_Y_POSITION)->PeekString(nullptr);
-    m_lastZ = Numeric(PPV_Z_POSITION)->PeekString(nullptr);
-    m_lastA = Numeric(PPV_A_POSITION)->PeekString(nullptr);
+    m_lastX = Numeric(PPV_X_POSITION)->PeekText(nullptr);
+    m_lastY = Numeric(PPV_Y_POSITION)->PeekText(nullptr);
+    m_lastZ = Numeric(PPV_Z_POSITION)->PeekText(nullptr);
+    m_lastA = Numeric(PPV_A_POSITION)->PeekText(nullptr);
     m_prevJobX = move.m_x;
     m_prevJobY = move.m_y;
     m_prevJobZ = move.m_z;
@@ -1602,7 +1602,12 @@ bool mcConfigPostProcessor::WriteSection(mcPP_Paragraph* section)
         }
         const int count = line->GetNumLines();
         for (int k = 0; k < count; ++k) {
-            line->Write(m_file, false, k);
+            // The pieces gathered into one text and written at once (one lock of the file, no length counted).
+            m_lineText.clear();
+            line->WriteToString(m_lineText, false, k);
+            if (m_file && !m_lineText.empty() &&
+                std::fwrite(m_lineText.data(), 1, m_lineText.size(), m_file) != m_lineText.size())
+                m_writeFailed = true;
             m_linesWritten += 1;
             mcPP_MasterNumericVariable* n = Numeric(PPV_LINE_NUMBER);
             double next = n->PeekValue() + m_lineNumberIncrement;

@@ -319,6 +319,7 @@ private:
     std::vector<std::string> m_writtenFiles;
     utParameterList* m_list = nullptr; // not owned
     int m_linesWritten = 0;
+    std::string m_lineText; // one template line as it is written: its pieces, then one write of them
     int m_movesHandled = 0;
     int m_currentKind = PPK_TOOLPATH_BEGUN;
     int m_previousKind = PPK_FILE_OPENED;

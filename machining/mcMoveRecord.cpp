@@ -4,29 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <type_traits>
 
 namespace {
-
-template <class R> R* Advance(R* record, std::ptrdiff_t bytes)
-{
-    using Byte = std::conditional_t<std::is_const_v<R>, const uint8_t, uint8_t>;
-    return reinterpret_cast<R*>(reinterpret_cast<Byte*>(record) + bytes);
-}
-
-template <class R> R* NextRecord(R* record, bool keepArcs, bool keepBlocks)
-{
-    R* next = Advance(record, record->StepLength());
-    for (;;) {
-        if (!keepArcs && next->IsArc())
-            next = Advance(next, mcArcRecordSize);
-        else if (!keepBlocks && next->IsBlock())
-            next = Advance(next, mcBlockRecordSize);
-        else
-            break;
-    }
-    return next->IsEnd() ? nullptr : next;
-}
 
 // The length word a record of the type must carry.
 int ExpectedLength(uint32_t type)
@@ -55,35 +36,6 @@ bool Fail(std::string* error, const std::string& text)
 }
 
 } // namespace
-
-int mcMoveRecord::StepLength() const
-{
-    if (m_type == MT_ARC)
-        return mcArcRecordSize + mcArcLineRecordSize * static_cast<const mcArcRecord*>(this)->m_lineCount;
-    return m_length;
-}
-
-const mcMoveRecord* mcMoveRecord::Next(bool keepArcs, bool keepBlocks) const
-{
-    return NextRecord(this, keepArcs, keepBlocks);
-}
-
-mcMoveRecord* mcMoveRecord::Next(bool keepArcs, bool keepBlocks)
-{
-    return NextRecord(this, keepArcs, keepBlocks);
-}
-
-mcMovePoint mcMoveRecord::GetStart() const
-{
-    const float a = IsRotary() ? static_cast<const mcRotaryMoveRecord*>(this)->m_startA : 0.0f;
-    return mcMovePoint(m_startX, m_startY, m_startZ, a);
-}
-
-mcMovePoint mcMoveRecord::GetEnd() const
-{
-    const float a = IsRotary() ? static_cast<const mcRotaryMoveRecord*>(this)->m_endA : 0.0f;
-    return mcMovePoint(m_endX, m_endY, m_endZ, a);
-}
 
 void mcMoveRecord::SetStart(const mcMovePoint& p)
 {
@@ -115,12 +67,14 @@ mcArcRecord* mcMoveRecord::AsArc()
 
 const mcMoveRecord* mcArcRecord::Line(int i) const
 {
-    return Advance(static_cast<const mcMoveRecord*>(this), mcArcRecordSize + std::ptrdiff_t(i) * mcArcLineRecordSize);
+    return mcMoveRecordDetail::Advance(static_cast<const mcMoveRecord*>(this),
+                                       mcArcRecordSize + std::ptrdiff_t(i) * mcArcLineRecordSize);
 }
 
 mcMoveRecord* mcArcRecord::Line(int i)
 {
-    return Advance(static_cast<mcMoveRecord*>(this), mcArcRecordSize + std::ptrdiff_t(i) * mcArcLineRecordSize);
+    return mcMoveRecordDetail::Advance(static_cast<mcMoveRecord*>(this),
+                                       mcArcRecordSize + std::ptrdiff_t(i) * mcArcLineRecordSize);
 }
 
 std::string mcMoveTypeName(uint32_t type)
@@ -169,20 +123,40 @@ std::string mcMoveTypeName(uint32_t type)
 
 namespace {
 // Coordinates of a stream are machine positions: a damaged file must not hand a post-processor NaN or infinity.
+// Tested on the words' exponent bits (all set: infinity or NaN), which needs no conversion.
+bool FiniteFloatWord(uint32_t word)
+{
+    return (word & 0x7F800000u) != 0x7F800000u;
+}
+bool FiniteDoubleWords(const uint32_t* words)
+{
+    uint64_t v;
+    std::memcpy(&v, words, sizeof v);
+    return (v & 0x7FF0000000000000ull) != 0x7FF0000000000000ull;
+}
+
 bool HasFinitePoints(const mcMoveRecord& record)
 {
-    const mcMovePoint a = record.GetStart();
-    const mcMovePoint b = record.GetEnd();
-    for (float v : {a.x, a.y, a.z, a.a, b.x, b.y, b.z, b.a})
-        if (!std::isfinite(v))
-            return false;
-    if (const mcArcRecord* arc = record.AsArc())
-        for (double v :
-             {arc->m_radius, arc->m_bulge, double(arc->m_centreX), double(arc->m_centreY), double(arc->m_centreZ),
-              double(arc->m_midX), double(arc->m_midY), double(arc->m_midZ), arc->m_sweep})
-            if (!std::isfinite(v))
-                return false;
-    return true;
+    uint32_t words[mcArcRecordSize / 4];
+    const bool rotary = record.IsRotary(), arc = record.IsArc();
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
+    // Copies of fixed sizes: a copy of a varying size is a slow string move.
+    std::memcpy(words, bytes, mcMoveRecordSize);
+    if (rotary)
+        std::memcpy(words + 8, bytes + mcMoveRecordSize, mcRotaryMoveRecordSize - mcMoveRecordSize);
+    if (arc)
+        std::memcpy(words + 8, bytes + mcMoveRecordSize, mcArcRecordSize - mcMoveRecordSize);
+    bool finite = true;
+    for (int i = 1; i <= 6; ++i) // start and end x, y, z
+        finite &= FiniteFloatWord(words[i]);
+    if (rotary)
+        finite &= FiniteFloatWord(words[8]) & FiniteFloatWord(words[9]); // start and end A
+    if (arc) {
+        finite &= FiniteDoubleWords(words + 8) & FiniteDoubleWords(words + 10) & FiniteDoubleWords(words + 18);
+        for (int i = 12; i <= 17; ++i) // centre and mid point
+            finite &= FiniteFloatWord(words[i]);
+    }
+    return finite;
 }
 } // namespace
 

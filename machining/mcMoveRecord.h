@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 // The record types. The rotary codes are read only (no builder writes them) and are not the plain codes with bit 8
 // added: the plunge is 260 and the end 263.
@@ -116,18 +117,18 @@ struct mcMoveRecord
 
     // The bytes from this record to the one after it: 88 + 32 n for an arc record (over the arc and its lines),
     // else the length word.
-    int StepLength() const;
+    inline int StepLength() const;
 
     // The record after this one, or null when that record is an end record (10 or 263). Without keepArcs an arc
     // record reached is passed over onto its first line record (the walk sees the arc as n feeds); without
     // keepBlocks a block reached is passed over. Passing over is repeated while the record reached is again one
     // to pass over (an arc without lines, a block after a block), so a walk never sees a record it did not ask for.
-    const mcMoveRecord* Next(bool keepArcs, bool keepBlocks) const;
-    mcMoveRecord* Next(bool keepArcs, bool keepBlocks);
+    inline const mcMoveRecord* Next(bool keepArcs, bool keepBlocks) const;
+    inline mcMoveRecord* Next(bool keepArcs, bool keepBlocks);
 
     // Start and end with A from words 8 and 9 for a rotary record, else A = 0.
-    mcMovePoint GetStart() const;
-    mcMovePoint GetEnd() const;
+    inline mcMovePoint GetStart() const;
+    inline mcMovePoint GetEnd() const;
     // x, y, z of start or end; A too when the record is rotary.
     void SetStart(const mcMovePoint& p);
     void SetEnd(const mcMovePoint& p);
@@ -178,6 +179,57 @@ struct mcBlockRecord : mcMoveRecord
 };
 static_assert(sizeof(mcBlockRecord) == mcBlockRecordSize);
 
+// The accessors every walk calls once or more per record, defined here so that the walks inline them.
+namespace mcMoveRecordDetail {
+template <class R> R* Advance(R* record, std::ptrdiff_t bytes)
+{
+    using Byte = std::conditional_t<std::is_const_v<R>, const uint8_t, uint8_t>;
+    return reinterpret_cast<R*>(reinterpret_cast<Byte*>(record) + bytes);
+}
+template <class R> R* NextRecord(R* record, bool keepArcs, bool keepBlocks)
+{
+    R* next = Advance(record, record->StepLength());
+    for (;;) {
+        if (!keepArcs && next->IsArc())
+            next = Advance(next, mcArcRecordSize);
+        else if (!keepBlocks && next->IsBlock())
+            next = Advance(next, mcBlockRecordSize);
+        else
+            break;
+    }
+    return next->IsEnd() ? nullptr : next;
+}
+} // namespace mcMoveRecordDetail
+
+int mcMoveRecord::StepLength() const
+{
+    if (m_type == MT_ARC)
+        return mcArcRecordSize + mcArcLineRecordSize * static_cast<const mcArcRecord*>(this)->m_lineCount;
+    return m_length;
+}
+
+const mcMoveRecord* mcMoveRecord::Next(bool keepArcs, bool keepBlocks) const
+{
+    return mcMoveRecordDetail::NextRecord(this, keepArcs, keepBlocks);
+}
+
+mcMoveRecord* mcMoveRecord::Next(bool keepArcs, bool keepBlocks)
+{
+    return mcMoveRecordDetail::NextRecord(this, keepArcs, keepBlocks);
+}
+
+mcMovePoint mcMoveRecord::GetStart() const
+{
+    const float a = IsRotary() ? static_cast<const mcRotaryMoveRecord*>(this)->m_startA : 0.0f;
+    return mcMovePoint(m_startX, m_startY, m_startZ, a);
+}
+
+mcMovePoint mcMoveRecord::GetEnd() const
+{
+    const float a = IsRotary() ? static_cast<const mcRotaryMoveRecord*>(this)->m_endA : 0.0f;
+    return mcMovePoint(m_endX, m_endY, m_endZ, a);
+}
+
 // The record at a byte offset of a stream buffer (no check).
 inline const mcMoveRecord* mcMoveRecordAt(const uint8_t* stream, std::ptrdiff_t offset)
 {
@@ -221,6 +273,14 @@ struct mcMoveStreamInfo
 // Bytes after the end record are not looked at. Returns false with a text naming the fault and its byte offset.
 bool mcValidateMoveStream(const uint8_t* stream, int64_t size, std::string* error = nullptr,
                           mcMoveStreamInfo* info = nullptr, bool requireStart = true, bool requireEnd = true);
+
+// Whether a walk checks the stream it is given (mcValidateMoveStream), or trusts one that has passed that check
+// already: a toolpath's stream is checked once, when it is set or read (mcToolpath::IsMoveStreamChecked).
+enum class mcStreamCheck
+{
+    kCheck,
+    kAlreadyChecked,
+};
 
 // mcValidateMoveStream that throws an fwArchiveException with the text "<where> - invalid move stream: <fault>"
 // (where is, for example, "mcToolpath::Serialize").

@@ -23,14 +23,6 @@ void FillCommon(mcMoveRecord& r, uint32_t type, const mcMovePoint& start, const 
     r.m_length = length;
 }
 
-double DistSq(const mcMovePoint& a, const mcMovePoint& b)
-{
-    const double dx = double(a.x) - double(b.x);
-    const double dy = double(a.y) - double(b.y);
-    const double dz = double(a.z) - double(b.z);
-    return dx * dx + dy * dy + dz * dz;
-}
-
 bool CollectPoint(const gePoint3& point, int, const vdSpan*, int, void* user)
 {
     static_cast<std::vector<gePoint3>*>(user)->push_back(point);
@@ -59,23 +51,6 @@ int mcWriteBlockRecord(const mcMovePoint& start, const mcMovePoint& end, uint8_t
         std::memcpy(buffer + offset, &r, sizeof r);
     }
     return mcBlockRecordSize;
-}
-
-int WriteMoveRecord(int type, const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset)
-{
-    if (mcIsRotaryMoveType(uint32_t(type)))
-        return mcWriteRotaryMoveRecord(type, start, end, buffer, offset);
-    if (buffer) {
-        mcMoveRecord r;
-        FillCommon(r, uint32_t(type), start, end, mcMoveRecordSize);
-        std::memcpy(buffer + offset, &r, sizeof r);
-    }
-    return mcMoveRecordSize;
-}
-
-int WritePointRecord(int type, const mcMovePoint& point, uint8_t* buffer, int offset)
-{
-    return WriteMoveRecord(type, point, point, buffer, offset);
 }
 
 int WriteArcRecord(int type, const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset,
@@ -141,61 +116,31 @@ mcLinkMoveSettings mcLinkMoveSettings::FromSetup(const mcToolpathPosData& setup)
     return mcLinkMoveSettings(setup.GetSafeZ(), setup.m_homeA, InMM());
 }
 
-int mcWriteRetract(mcMovePoint& current, uint8_t* buffer, int offset, const mcLinkMoveSettings& settings)
-{
-    const double dz = double(current.z) - settings.safeZ;
-    if (dz * dz > 1e-11) {
-        mcMovePoint up = current;
-        up.z = float(settings.safeZ);
-        offset += WriteMoveRecord(MT_RETRACT, current, up, buffer, offset);
-        current.z = up.z;
-    }
-    return offset;
-}
-
-int mcWriteMoveTo(mcMovePoint& current, const mcMovePoint& target, uint8_t* buffer, int offset,
-                  const mcLinkMoveSettings& settings)
-{
-    const double tol = settings.tolerance;
-    if (settings.safeZ > double(current.z)) {
-        const double dx = double(current.x) - double(target.x);
-        const double dy = double(current.y) - double(target.y);
-        const bool sameXY = dx * dx + dy * dy < tol * tol;
-        if (sameXY && std::fabs(double(current.a) - double(target.a)) <= 0.001) {
-            if (std::fabs(double(current.z) - double(target.z)) <= tol)
-                return offset;
-            offset += WriteMoveRecord(MT_PLUNGE, current, target, buffer, offset);
-            current = target;
-            return offset;
-        }
-        offset = mcWriteRetract(current, buffer, offset, settings);
-    }
-    const mcMovePoint via(target.x, target.y, float(settings.safeZ), settings.homeA);
-    if (DistSq(current, via) > 1e-11) {
-        offset += WriteMoveRecord(MT_RAPID, current, via, buffer, offset);
-        current = via;
-    }
-    if (std::fabs(double(current.z) - double(target.z)) > 0.00001) {
-        offset += WriteMoveRecord(MT_PLUNGE, current, target, buffer, offset);
-        current = target;
-    }
-    return offset;
-}
-
-mcBuiltMoveStream mcMoveStreamBuild(const std::function<int(uint8_t* buffer, int offset)>& build)
+mcBuiltMoveStream mcMoveStreamBuild(const std::function<int(uint8_t* buffer, int offset)>& build,
+                                    mcBuiltMoveStream reuse)
 {
     mcBuiltMoveStream result;
     const int measured = build(nullptr, 0);
     if (measured <= mcMinimumKeptStreamSize)
         return result;
-    std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size_t(measured)]());
-    if (!data)
-        return result;
+    std::unique_ptr<uint8_t[]> data;
+    int capacity = measured;
+    if (reuse.data && reuse.capacity >= measured) {
+        data = std::move(reuse.data);
+        capacity = reuse.capacity;
+    } else {
+        reuse.data.reset(); // before the new buffer: a stream's worth less at a time
+        data.reset(new (std::nothrow) uint8_t[size_t(measured)]);
+        if (!data)
+            return result;
+    }
     const int filled = build(data.get(), 0);
     if (filled != measured)
         throw std::logic_error("move stream builder filled " + std::to_string(filled) + " bytes after measuring " +
                                std::to_string(measured));
+    std::memset(data.get() + measured, 0, size_t(capacity - measured));
     result.data = std::move(data);
     result.size = measured;
+    result.capacity = capacity;
     return result;
 }

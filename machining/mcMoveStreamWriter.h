@@ -12,7 +12,9 @@
 
 #include "geometry/gePoint3.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,9 +25,13 @@ class mcToolpathPosData;
 
 // A 32-byte record: x, y, z of start and end, length word 32; returns 32. A rotary type (bit 8 set) is written as
 // the 40-byte rotary record (mcWriteRotaryMoveRecord) and returns 40, so that no writer makes a malformed record.
-int WriteMoveRecord(int type, const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset);
+// (Defined below: every builder calls it once per move.)
+inline int WriteMoveRecord(int type, const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset);
 // A 32-byte record whose start and end are the point (40 bytes for a rotary type, with A); returns its size.
-int WritePointRecord(int type, const mcMovePoint& point, uint8_t* buffer, int offset);
+inline int WritePointRecord(int type, const mcMovePoint& point, uint8_t* buffer, int offset)
+{
+    return WriteMoveRecord(type, point, point, buffer, offset);
+}
 // An 88-byte arc record; the double points are stored as floats; returns 88. The caller writes the lineCount line
 // records that must follow.
 int WriteArcRecord(int type, const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset,
@@ -45,6 +51,26 @@ int WriteArcSpanRecords(const vdArcSpan& span, const mcMovePoint& current, const
 // record (A in words 8 and 9) and a 64-byte block (its 32 data bytes zero).
 int mcWriteRotaryMoveRecord(int type, const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset);
 int mcWriteBlockRecord(const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset);
+
+int WriteMoveRecord(int type, const mcMovePoint& start, const mcMovePoint& end, uint8_t* buffer, int offset)
+{
+    if (mcIsRotaryMoveType(uint32_t(type)))
+        return mcWriteRotaryMoveRecord(type, start, end, buffer, offset);
+    if (buffer) {
+        // Word by word: a record gathered first and copied whole makes the processor wait for the points' stores.
+        uint8_t* r = buffer + offset;
+        const uint32_t words[2] = {uint32_t(type), uint32_t(mcMoveRecordSize)};
+        std::memcpy(r, &words[0], 4);
+        std::memcpy(r + 4, &start.x, 4);
+        std::memcpy(r + 8, &start.y, 4);
+        std::memcpy(r + 12, &start.z, 4);
+        std::memcpy(r + 16, &end.x, 4);
+        std::memcpy(r + 20, &end.y, 4);
+        std::memcpy(r + 24, &end.z, 4);
+        std::memcpy(r + 28, &words[1], 4);
+    }
+    return mcMoveRecordSize;
+}
 
 // What the link moves need of the toolpath: the safe Z (absolute), the home A and the XY tolerance (0.001 in
 // millimetre jobs, 0.000039370078740000005 in inch jobs).
@@ -75,21 +101,77 @@ struct mcLinkMoveSettings
 //    above 1e-11); the current point becomes that point with the home A;
 // 3. an MT_PLUNGE to the target when the z differ by more than 0.00001.
 // Updates `current`; returns the new offset.
-int mcWriteMoveTo(mcMovePoint& current, const mcMovePoint& target, uint8_t* buffer, int offset,
-                  const mcLinkMoveSettings& settings);
+inline int mcWriteMoveTo(mcMovePoint& current, const mcMovePoint& target, uint8_t* buffer, int offset,
+                         const mcLinkMoveSettings& settings);
 // An MT_RETRACT straight up (or down) to the safe Z when the squared z difference exceeds 1e-11; the current point
 // takes that z. Returns the new offset.
-int mcWriteRetract(mcMovePoint& current, uint8_t* buffer, int offset, const mcLinkMoveSettings& settings);
+inline int mcWriteRetract(mcMovePoint& current, uint8_t* buffer, int offset, const mcLinkMoveSettings& settings);
 
-// A stream built by the two-pass rule: the buffer (null when no stream is kept) and its size.
+// The squared distance of two points in x, y and z (in double precision).
+inline double mcMoveDistanceSq(const mcMovePoint& a, const mcMovePoint& b)
+{
+    const double dx = double(a.x) - double(b.x);
+    const double dy = double(a.y) - double(b.y);
+    const double dz = double(a.z) - double(b.z);
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// (The link moves are defined here: builders call them once or more per segment.)
+int mcWriteRetract(mcMovePoint& current, uint8_t* buffer, int offset, const mcLinkMoveSettings& settings)
+{
+    const double dz = double(current.z) - settings.safeZ;
+    if (dz * dz > 1e-11) {
+        mcMovePoint up = current;
+        up.z = float(settings.safeZ);
+        offset += WriteMoveRecord(MT_RETRACT, current, up, buffer, offset);
+        current.z = up.z;
+    }
+    return offset;
+}
+
+int mcWriteMoveTo(mcMovePoint& current, const mcMovePoint& target, uint8_t* buffer, int offset,
+                  const mcLinkMoveSettings& settings)
+{
+    const double tol = settings.tolerance;
+    if (settings.safeZ > double(current.z)) {
+        const double dx = double(current.x) - double(target.x);
+        const double dy = double(current.y) - double(target.y);
+        const bool sameXY = dx * dx + dy * dy < tol * tol;
+        if (sameXY && std::fabs(double(current.a) - double(target.a)) <= 0.001) {
+            if (std::fabs(double(current.z) - double(target.z)) <= tol)
+                return offset;
+            offset += WriteMoveRecord(MT_PLUNGE, current, target, buffer, offset);
+            current = target;
+            return offset;
+        }
+        offset = mcWriteRetract(current, buffer, offset, settings);
+    }
+    const mcMovePoint via(target.x, target.y, float(settings.safeZ), settings.homeA);
+    if (mcMoveDistanceSq(current, via) > 1e-11) {
+        offset += WriteMoveRecord(MT_RAPID, current, via, buffer, offset);
+        current = via;
+    }
+    if (std::fabs(double(current.z) - double(target.z)) > 0.00001) {
+        offset += WriteMoveRecord(MT_PLUNGE, current, target, buffer, offset);
+        current = target;
+    }
+    return offset;
+}
+
+// A stream built by the two-pass rule: the buffer (null when no stream is kept), its size, and the bytes the
+// buffer holds (at least the size; more when a larger buffer was reused).
 struct mcBuiltMoveStream
 {
     std::unique_ptr<uint8_t[]> data;
     int size = 0;
+    int capacity = 0;
 };
 
 // Runs `build` (buffer, offset) -> end offset twice: measuring with a null buffer, then, when the size is above
-// 9, filling a buffer of exactly that size (zeroed first). A filling run that ends at another offset than the
+// 9, filling a buffer of that size. The buffer of `reuse` is filled again when it holds enough bytes (a stream
+// rebuilt with as many moves or fewer), else a new one is allocated; either way the bytes past the stream are
+// zero, and the builder writes every byte of its records. A filling run that ends at another offset than the
 // measuring run throws std::logic_error: the builder is not deterministic. A size of 9 or less, or an allocation
 // that fails, gives no stream.
-mcBuiltMoveStream mcMoveStreamBuild(const std::function<int(uint8_t* buffer, int offset)>& build);
+mcBuiltMoveStream mcMoveStreamBuild(const std::function<int(uint8_t* buffer, int offset)>& build,
+                                    mcBuiltMoveStream reuse = {});

@@ -172,6 +172,7 @@ const char* mcPP_MasterNumericVariable::SetFormat(const char* format)
         m_numberText.assign(number);
         m_number = parsed;
         m_scale = scale;
+        m_textStale = true;
     } catch (const std::bad_alloc&) {
         return "Format Error: memory allocation failed";
     }
@@ -208,16 +209,18 @@ void mcPP_MasterNumericVariable::FormatValue()
     if (x > kLargestValue || x < -kLargestValue)
         x = 0.0;
     m_number.Append(x, m_text);
+    m_textStale = false;
 }
 
-const char* mcPP_MasterNumericVariable::GetString(bool* changed, int)
+std::string_view mcPP_MasterNumericVariable::GetText(bool* changed, int)
 {
     if (changed)
         *changed = m_changed;
-    if (m_changed)
+    // A changed value is formatted anew unless its text was formatted since (a peek before the write).
+    if (m_changed && m_textStale)
         FormatValue();
     m_changed = false;
-    return m_text.c_str();
+    return m_text;
 }
 
 void mcPP_MasterNumericVariable::ForceOutput()
@@ -231,6 +234,7 @@ bool mcPP_MasterNumericVariable::SetValue(double value)
     if (value != m_value)
         m_changed = true;
     m_value = value;
+    m_textStale = true;
     if (m_always && m_text.empty())
         FormatValue();
     return m_changed;
@@ -249,13 +253,13 @@ double mcPP_MasterNumericVariable::PeekValue(bool* changed) const
     return m_value;
 }
 
-const char* mcPP_MasterNumericVariable::PeekString(bool* changed)
+std::string_view mcPP_MasterNumericVariable::PeekText(bool* changed)
 {
     if (changed)
         *changed = m_changed;
-    if (m_changed)
+    if (m_changed && m_textStale)
         FormatValue();
-    return m_text.c_str();
+    return m_text;
 }
 
 void mcPP_MasterNumericVariable::SetPrefix(const char* prefix)
@@ -264,6 +268,7 @@ void mcPP_MasterNumericVariable::SetPrefix(const char* prefix)
         m_prefix.emplace(prefix);
     else
         m_prefix.reset();
+    m_textStale = true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -274,7 +279,7 @@ mcPP_MasterStringVariable::mcPP_MasterStringVariable(const char* longName, const
     m_always = true;
 }
 
-const char* mcPP_MasterStringVariable::GetString(bool* changed, int lineIndex)
+std::string_view mcPP_MasterStringVariable::GetText(bool* changed, int lineIndex)
 {
     if (lineIndex < 0 || lineIndex >= int(m_lines.size())) {
         if (changed)
@@ -284,7 +289,7 @@ const char* mcPP_MasterStringVariable::GetString(bool* changed, int lineIndex)
     if (changed)
         *changed = m_changed;
     m_changed = false;
-    return m_lines[size_t(lineIndex)].c_str();
+    return m_lines[size_t(lineIndex)];
 }
 
 void mcPP_MasterStringVariable::SetText(const char* text)

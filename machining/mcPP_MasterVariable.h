@@ -55,7 +55,7 @@ public:
     mcPP_MasterNumericVariable(const char* longName, const char* defaultFormat);
 
     // The text for every line index: formatted anew when the value changed; clears the changed flag.
-    const char* GetString(bool* changed, int lineIndex) override;
+    std::string_view GetText(bool* changed, int lineIndex) override;
     // Also formats the text anew.
     void ForceOutput() override;
 
@@ -70,7 +70,8 @@ public:
     // The value and the changed flag, leaving the flag alone.
     double PeekValue(bool* changed = nullptr) const;
     // The text (formatted anew when the value changed) without clearing the changed flag.
-    const char* PeekString(bool* changed);
+    const char* PeekString(bool* changed) { return PeekText(changed).data(); }
+    std::string_view PeekText(bool* changed);
     const char* PeekStringValue() { return PeekString(nullptr); }
     // Replaces the prefix; null or an empty text means none.
     void SetPrefix(const char* prefix);
@@ -79,7 +80,11 @@ public:
     const char* GetConversion() const { return m_conversion.c_str(); }
     bool HasComma() const { return m_number.comma; }
     double GetScale() const { return m_scale; }
-    void SetScale(double scale) { m_scale = scale; }
+    void SetScale(double scale)
+    {
+        m_scale = scale;
+        m_textStale = true;
+    }
 
     // The format text of the current settings ("[X|A||1.3]").
     std::string GetFormatText() const;
@@ -88,7 +93,8 @@ private:
     void FormatValue();
 
     double m_value = kInitialValue;
-    std::string m_text; // the prefix followed by the formatted number
+    std::string m_text;      // the prefix followed by the formatted number
+    bool m_textStale = true; // the value, prefix, scale or format changed since the text was formatted
     std::optional<std::string> m_prefix;
     std::string m_conversion; // "%" + number format + "f", for display
     std::string m_numberText; // the number format as written
@@ -103,7 +109,7 @@ public:
 
     // The line of that index (the empty text outside the lines, leaving the changed flag); reports and clears
     // the changed flag.
-    const char* GetString(bool* changed, int lineIndex) override;
+    std::string_view GetText(bool* changed, int lineIndex) override;
     int GetNumLines() override { return int(m_lines.size()); }
     bool IsMultiLine() const override { return m_multiLine; }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 bool mcPP_NumberFormat::Parse(std::string_view text, mcPP_NumberFormat& out)
 {
@@ -49,6 +50,47 @@ bool mcPP_NumberFormat::Parse(std::string_view text, mcPP_NumberFormat& out)
     return true;
 }
 
+namespace {
+
+// The decimal digits of a finite value rounded to `precision` decimals, as std::to_chars (fixed) prints them, for
+// the values that fit an integer once scaled (machine coordinates): scaled by a power of ten, rounded, printed as
+// an integer with the point set in. Null when the scaled value lies too close to half way between two integers to
+// be sure how the exact value rounds (to_chars then prints it), or is too large.
+char* FixedDigits(double value, int precision, char* out)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr double kLargest = 4e15;      // below 2^52: the fraction of the scaled value is exact
+    constexpr double kUncertainty = 5e-16; // two units in the last place of the scaled value, relative
+    if (precision < 0 || precision > 15)
+        return nullptr;
+    const double scaled = std::fabs(value) * kPowers[precision];
+    if (!(scaled < kLargest))
+        return nullptr;
+    uint64_t n = uint64_t(scaled);
+    const double fraction = scaled - double(n);
+    if (std::fabs(fraction - 0.5) <= scaled * kUncertainty + 1e-300)
+        return nullptr;
+    n += fraction > 0.5 ? 1 : 0;
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n != 0 || count <= precision);
+    char* p = out;
+    if (std::signbit(value))
+        *p++ = '-';
+    for (int k = count - 1; k >= 0; --k) {
+        *p++ = digits[k];
+        if (k == precision && precision > 0)
+            *p++ = '.';
+    }
+    return p;
+}
+
+} // namespace
+
 void mcPP_NumberFormat::Append(double value, std::string& out) const
 {
     // The digits with their sign: at most 1 + 31 digits (|value| <= 1e30 is the caller's rule, but any finite
@@ -63,8 +105,11 @@ void mcPP_NumberFormat::Append(double value, std::string& out) const
         for (; *t; ++t)
             *p++ = *t;
     } else {
-        const auto r = std::to_chars(buf, buf + sizeof buf - 2, value, std::chars_format::fixed, precision);
-        p = r.ec == std::errc() ? r.ptr : buf;
+        p = FixedDigits(value, precision, buf);
+        if (!p) {
+            const auto r = std::to_chars(buf, buf + sizeof buf - 2, value, std::chars_format::fixed, precision);
+            p = r.ec == std::errc() ? r.ptr : buf;
+        }
         if (alternate && precision == 0 && p > buf)
             *p++ = '.';
     }

@@ -15,17 +15,14 @@ bool mcPP_Variable::ContainsText(const QString&) const
 int mcPP_Variable::Write(FILE* file, bool force, int lineIndex)
 {
     bool changed = false;
-    const char* text = GetString(&changed, lineIndex);
-    if (!text)
+    const std::string_view text = GetText(&changed, lineIndex);
+    if (!text.data() || !(changed || force || IsOutputAlways()))
         return 0;
-    if (!(changed || force || IsOutputAlways()))
+    if (text.empty() || !file)
         return 0;
-    const size_t n = std::strlen(text);
-    if (n == 0 || !file)
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size())
         return 0;
-    if (std::fwrite(text, 1, n, file) != n)
-        return 0;
-    return int(n);
+    return int(text.size());
 }
 
 int mcPP_Variable::WriteToBuffer(char* buffer, int size, bool force, int lineIndex)
@@ -34,11 +31,11 @@ int mcPP_Variable::WriteToBuffer(char* buffer, int size, bool force, int lineInd
         return 0;
     buffer[0] = '\0';
     bool changed = false;
-    const char* text = GetString(&changed, lineIndex);
-    if (!text || !(changed || force || IsOutputAlways()))
+    const std::string_view text = GetText(&changed, lineIndex);
+    if (!text.data() || !(changed || force || IsOutputAlways()))
         return 0;
-    const size_t n = std::min(std::strlen(text), size_t(size - 1));
-    std::memcpy(buffer, text, n);
+    const size_t n = std::min(text.size(), size_t(size - 1));
+    std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return int(n);
 }
@@ -46,12 +43,11 @@ int mcPP_Variable::WriteToBuffer(char* buffer, int size, bool force, int lineInd
 int mcPP_Variable::WriteToString(std::string& out, bool force, int lineIndex)
 {
     bool changed = false;
-    const char* text = GetString(&changed, lineIndex);
-    if (!text || !(changed || force || IsOutputAlways()))
+    const std::string_view text = GetText(&changed, lineIndex);
+    if (!text.data() || !(changed || force || IsOutputAlways()))
         return 0;
-    const size_t n = std::strlen(text);
-    out.append(text, n);
-    return int(n);
+    out.append(text);
+    return int(text.size());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -64,11 +60,11 @@ mcPP_ConstantVariable::mcPP_ConstantVariable(const char* text)
         m_empty = true;
 }
 
-const char* mcPP_ConstantVariable::GetString(bool* changed, int)
+std::string_view mcPP_ConstantVariable::GetText(bool* changed, int)
 {
     if (changed)
         *changed = true;
-    return m_empty ? nullptr : m_text.c_str();
+    return m_empty ? std::string_view() : std::string_view(m_text);
 }
 
 bool mcPP_ConstantVariable::ContainsText(const QString& text) const
@@ -87,11 +83,11 @@ mcPP_CharVariable::mcPP_CharVariable(int code)
     m_empty = code < 1 || code > 255;
 }
 
-const char* mcPP_CharVariable::GetString(bool* changed, int)
+std::string_view mcPP_CharVariable::GetText(bool* changed, int)
 {
     if (changed)
         *changed = true;
-    return m_empty ? nullptr : m_text;
+    return m_empty ? std::string_view() : std::string_view(m_text, 1);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -101,14 +97,14 @@ mcPP_InstanceVariable::mcPP_InstanceVariable(mcPP_MasterVariable* master) : m_ma
     m_empty = master == nullptr;
 }
 
-const char* mcPP_InstanceVariable::GetString(bool* changed, int lineIndex)
+std::string_view mcPP_InstanceVariable::GetText(bool* changed, int lineIndex)
 {
     if (!m_master) {
         if (changed)
             *changed = false;
-        return nullptr;
+        return std::string_view();
     }
-    return m_master->GetString(changed, lineIndex);
+    return m_master->GetText(changed, lineIndex);
 }
 
 bool mcPP_InstanceVariable::IsOutputAlways() const

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 class mcPP_MasterVariable;
 
@@ -16,9 +17,12 @@ class mcPP_Variable
 public:
     virtual ~mcPP_Variable();
 
-    // The text of the piece for line `lineIndex` of a repeated line (null when it has none); `changed` (may be
-    // null) receives whether the text changed since it was last asked for.
-    virtual const char* GetString(bool* changed, int lineIndex) = 0;
+    // The text of the piece for line `lineIndex` of a repeated line (no data when it has none; else the data is
+    // followed by a terminating zero); `changed` (may be null) receives whether the text changed since it was
+    // last asked for.
+    virtual std::string_view GetText(bool* changed, int lineIndex) = 0;
+    // The same as a C string (null when the piece has no text).
+    const char* GetString(bool* changed, int lineIndex) { return GetText(changed, lineIndex).data(); }
     virtual bool IsOutputAlways() const { return true; }
     virtual bool ContainsText(const QString& text) const;
     virtual int GetNumLines() { return 1; }
@@ -46,7 +50,7 @@ class mcPP_ConstantVariable : public mcPP_Variable
 {
 public:
     explicit mcPP_ConstantVariable(const char* text);
-    const char* GetString(bool* changed, int lineIndex) override;
+    std::string_view GetText(bool* changed, int lineIndex) override;
     // True when the text in capitals contains `text`.
     bool ContainsText(const QString& text) const override;
     bool IsConstant() const override { return true; }
@@ -62,7 +66,7 @@ class mcPP_CharVariable : public mcPP_Variable
 {
 public:
     explicit mcPP_CharVariable(int code);
-    const char* GetString(bool* changed, int lineIndex) override;
+    std::string_view GetText(bool* changed, int lineIndex) override;
 
     int GetCode() const { return static_cast<unsigned char>(m_text[0]); }
 
@@ -75,7 +79,7 @@ class mcPP_InstanceVariable : public mcPP_Variable
 {
 public:
     explicit mcPP_InstanceVariable(mcPP_MasterVariable* master);
-    const char* GetString(bool* changed, int lineIndex) override;
+    std::string_view GetText(bool* changed, int lineIndex) override;
     bool IsOutputAlways() const override;
     int GetNumLines() override;
     bool IsMultiLine() const override;

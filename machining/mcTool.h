@@ -211,6 +211,10 @@ public:
     // Cuts at every step of about one cell along the move (the start when asked and below the top), the end last.
     float CutInSteps(const mcMovePoint& from, const mcMovePoint& to, bool cutStart, float top, bool inMM,
                      cmMeshModel* model, double xyLength);
+    // CutInSteps for a level move of an end mill (n steps, the start cut when asked): each point cuts only the
+    // cells its disc adds to the disc of the point before, which gives the same cells as cutting every disc whole.
+    float CutLevelFlatSteps(const mcMovePoint& from, const mcMovePoint& to, bool cutStart, float top, bool inMM,
+                            cmMeshModel* model, int n);
     // The window of n cells about a cell, clamped to the grid; false when it lies wholly outside.
     static bool GetCellWindow(const cmMeshModel* model, int i, int j, int n, mcCellWindow& window);
     // Lowers every cell of the window within the distance to the point's z plus the tool's depth there; true when
@@ -226,6 +230,8 @@ public:
     const std::vector<gePoint3>& GetOutlinePoints(bool inMM, bool cycle);
     // The tool's surface height above the tip at a distance from its axis, in the bound units.
     float MeshDepthAt(float distance) const;
+    // The same from the squared distance, as the cuts compute it (no root for the forms that need none).
+    float MeshDepthAtSquared(float distanceSquared) const;
 
 protected:
     // A tool of the type in the given units with empty cutting data otherwise.

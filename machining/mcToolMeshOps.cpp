@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr float kUnset = mcTool::kBeyondProfile;
@@ -101,6 +105,319 @@ inline float CellY(const cmMeshModel* m, int j)
     return float(j) * m->GetCellSizeY() + m->GetOriginY();
 }
 
+// --- cutting in row spans ---------------------------------------------------------------------------------------
+// A point cut lowers the cells of its window within the cut radius. The cells within it form one run per row (the
+// offset to the cell grows with the column), so each row's run is found from its ends and cut without a distance
+// test per cell, tile by tile. Every distance is formed exactly as the per-cell test forms it (the offset in single
+// precision, its square summed in double), so the runs hold exactly the cells that test accepts.
+
+// The per-cell cut, one type per closed form the loop is made for.
+struct FlatCut
+{
+    float DepthSq(float) const { return 0.0f; }
+};
+struct SphereCut
+{
+    float radius;
+    // MeshShape::DepthSq without the branch: beyond the radius the root is of 0.
+    float DepthSq(float d2) const
+    {
+        const float q = radius * radius - d2;
+        return radius - std::sqrt(q * float(q > 0.0f));
+    }
+};
+struct ShapeCut
+{
+    const MeshShape* shape;
+    float DepthSq(float d2) const { return shape->DepthSq(d2); }
+};
+
+// The cell positions of a model, as CellX and CellY give them.
+struct CutGrid
+{
+    float csx, csy, ox, oy;
+    explicit CutGrid(const cmMeshModel* m)
+        : csx(m->GetCellSizeX()), csy(m->GetCellSizeY()), ox(m->GetOriginX()), oy(m->GetOriginY())
+    {
+    }
+    float X(int i) const { return float(i) * csx + ox; }
+    float Y(int j) const { return float(j) * csy + oy; }
+};
+
+// One row of a point cut: the point, the row's squared offset and the squared cut radius.
+struct CutRowTest
+{
+    const CutGrid& grid;
+    float px;
+    double dy2, r2;
+    bool Inside(int i) const
+    {
+        const double dx = grid.X(i) - px;
+        return !(dx * dx + dy2 > r2);
+    }
+};
+
+// The run of columns x0 .. x1 within the cut radius on the row, found from a guess of its ends (a neighbouring
+// point's run, or the chord); false when the row holds none.
+bool FindRun(const CutRowTest& t, int x0, int x1, int guessLo, int guessHi, int& lo, int& hi)
+{
+    lo = std::max(guessLo, x0);
+    hi = std::min(guessHi, x1);
+    if (lo <= hi) {
+        if (t.Inside(lo)) {
+            while (lo > x0 && t.Inside(lo - 1))
+                --lo;
+        } else {
+            while (lo <= hi && !t.Inside(lo))
+                ++lo;
+        }
+        if (lo <= hi) {
+            if (t.Inside(hi)) {
+                while (hi < x1 && t.Inside(hi + 1))
+                    ++hi;
+            } else {
+                while (!t.Inside(hi))
+                    --hi;
+            }
+            return true;
+        }
+    }
+    // The guess missed the run (or there is none): look along the whole row.
+    lo = x0;
+    while (lo <= x1 && !t.Inside(lo))
+        ++lo;
+    if (lo > x1)
+        return false;
+    hi = lo;
+    while (hi < x1 && t.Inside(hi + 1))
+        ++hi;
+    return true;
+}
+
+// FindRun for a guess taken from the run of a point about a cell away: the ends are tested at the guess and its
+// neighbours at once (the tests do not wait for each other), the search along the row only when that misses.
+#ifdef __SSE2__
+// Inside for the four columns from i on, and within x0 .. x1: bit k for column i + k.
+[[gnu::always_inline]] inline int InsideFour(const CutRowTest& t, int x0, int x1, int i)
+{
+    const __m128i columns = _mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128 x = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(columns), _mm_set1_ps(t.grid.csx)), _mm_set1_ps(t.grid.ox));
+    const __m128 dx = _mm_sub_ps(x, _mm_set1_ps(t.px));
+    const __m128d dy2 = _mm_set1_pd(t.dy2), r2 = _mm_set1_pd(t.r2);
+    __m128d lo = _mm_cvtps_pd(dx), hi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx));
+    lo = _mm_add_pd(_mm_mul_pd(lo, lo), dy2);
+    hi = _mm_add_pd(_mm_mul_pd(hi, hi), dy2);
+    const __m128 within = _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpngt_pd(lo, r2)), _mm_castpd_ps(_mm_cmpngt_pd(hi, r2)),
+                                         _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128i inWindow = _mm_and_si128(_mm_cmpgt_epi32(columns, _mm_set1_epi32(x0 - 1)),
+                                           _mm_cmplt_epi32(columns, _mm_set1_epi32(x1 + 1)));
+    return _mm_movemask_ps(_mm_and_ps(within, _mm_castsi128_ps(inWindow)));
+}
+#endif
+
+[[gnu::always_inline]] inline bool FindRunNear(const CutRowTest& t, int x0, int x1, int a, int b, int& lo, int& hi)
+{
+#ifdef __SSE2__
+    const int left = InsideFour(t, x0, x1, a - 2), right = InsideFour(t, x0, x1, b - 1);
+    const bool l2 = left & 1, l1 = left & 2, l0 = left & 4, lp = left & 8;
+    const bool rm = right & 1, r0 = right & 2, r1 = right & 4, r2 = right & 8;
+#else
+    auto in = [&](int i) { return i >= x0 && i <= x1 && t.Inside(i); };
+    const bool l2 = in(a - 2), l1 = in(a - 1), l0 = in(a), lp = in(a + 1);
+    const bool r2 = in(b + 2), r1 = in(b + 1), r0 = in(b), rm = in(b - 1);
+#endif
+    // The cells within the radius are one run: its left end is the first inside cell after an outside one.
+    const bool leftFound = l1 ? !l2 : (l0 || lp);
+    const bool rightFound = r1 ? !r2 : (r0 || rm);
+    if (leftFound && rightFound) {
+        lo = l1 ? a - 1 : l0 ? a : a + 1;
+        hi = r1 ? b + 1 : r0 ? b : b - 1;
+        return true;
+    }
+    return FindRun(t, x0, x1, a, b, lo, hi);
+}
+
+// The chord of the row as a guess of its run.
+void ChordGuess(const CutRowTest& t, int& lo, int& hi)
+{
+    const double half = std::sqrt(std::max(0.0, t.r2 - t.dy2));
+    const double inverse = 1.0 / t.grid.csx;
+    const double a = (double(t.px) - half - t.grid.ox) * inverse;
+    const double b = (double(t.px) + half - t.grid.ox) * inverse;
+    constexpr double kLimit = 1e9; // beyond every grid
+    const double ca = std::clamp(a, -kLimit, kLimit), cb = std::clamp(b, -kLimit, kLimit);
+    // Ceiling and floor through the truncating conversion (no library call).
+    lo = int(ca);
+    lo += ca > double(lo) ? 1 : 0;
+    hi = int(cb);
+    hi -= cb < double(hi) ? 1 : 0;
+}
+
+// Whether cell i of the row goes down to z (the point's z plus the tool's depth there): a cell with a height above
+// z, and with `kMasked` (a run that may reach past the radius) only within the radius.
+template <bool kMasked, class Shape>
+inline bool LowersCell(const CutRowTest& t, const Shape& shape, int i, float pz, float cell, float& z)
+{
+    const double dx = t.grid.X(i) - t.px;
+    const double d2 = dx * dx + t.dy2;
+    z = pz + shape.DepthSq(float(d2));
+    return (!kMasked || !(d2 > t.r2)) & (cell != kUnsetHeight) & !(cell <= z);
+}
+
+// Lowers `count` cells of a tile's row from column i on; non-zero when a cell changed. Every cell is written back
+// (a loop without branches vectorises).
+template <bool kMasked, class Shape>
+int LowerCells(const CutRowTest& t, const Shape& shape, float* row, int i, int count, float pz)
+{
+    int lowered = 0;
+    for (int k = 0; k < count; ++k) {
+        float z;
+        const float cell = row[k];
+        const bool lower = LowersCell<kMasked>(t, shape, i + k, pz, cell, z);
+        lowered |= int(lower);
+        row[k] = lower ? z : cell;
+    }
+    return lowered;
+}
+
+#ifdef __SSE2__
+// The ball nose four cells at a time, each operation the one the single-cell form makes, in the same precision.
+// The groups of four are those of the tile's row (it holds 16 cells), their lanes outside the cells asked for
+// written back unchanged.
+template <>
+[[gnu::always_inline]] inline int LowerCells<true, SphereCut>(const CutRowTest& t, const SphereCut& shape, float* row,
+                                                              int i, int count, float pz)
+{
+    constexpr int mask = cmMeshModel::kTileMask;
+    const int first = i & mask, last = first + count - 1; // columns within the tile's row
+    float* const tileRow = row - first;
+    const int tileColumn = i - first;
+    const __m128 cs = _mm_set1_ps(t.grid.csx), ox = _mm_set1_ps(t.grid.ox), px = _mm_set1_ps(t.px);
+    const __m128 radius = _mm_set1_ps(shape.radius), rr = _mm_set1_ps(shape.radius * shape.radius);
+    const __m128 z0 = _mm_set1_ps(pz), unset = _mm_set1_ps(kUnsetHeight), zero = _mm_setzero_ps();
+    const __m128d dy2 = _mm_set1_pd(t.dy2), r2 = _mm_set1_pd(t.r2);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i from = _mm_set1_epi32(first - 1), to = _mm_set1_epi32(last + 1);
+    int lowered = 0;
+    for (int g = first & ~3; g <= last; g += 4) {
+        const __m128i local = _mm_add_epi32(_mm_set1_epi32(g), lanes);
+        const __m128 asked = _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(local, from), _mm_cmplt_epi32(local, to)));
+        const __m128 x =
+            _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(local, _mm_set1_epi32(tileColumn))), cs), ox);
+        const __m128 dx = _mm_sub_ps(x, px);
+        __m128d lo = _mm_cvtps_pd(dx), hi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx));
+        lo = _mm_add_pd(_mm_mul_pd(lo, lo), dy2);
+        hi = _mm_add_pd(_mm_mul_pd(hi, hi), dy2);
+        const __m128 within =
+            _mm_and_ps(asked, _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpngt_pd(lo, r2)), _mm_castpd_ps(_mm_cmpngt_pd(hi, r2)),
+                                             _MM_SHUFFLE(2, 0, 2, 0)));
+        if (_mm_movemask_ps(within) == 0)
+            continue; // the four cells lie beyond the radius: no root to take
+        const __m128 d2 = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+        const __m128 depth = _mm_sub_ps(radius, _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(rr, d2), zero)));
+        const __m128 z = _mm_add_ps(z0, depth);
+        const __m128 cell = _mm_loadu_ps(tileRow + g);
+        const __m128 lower = _mm_and_ps(within, _mm_and_ps(_mm_cmpneq_ps(cell, unset), _mm_cmpnle_ps(cell, z)));
+        _mm_storeu_ps(tileRow + g, _mm_or_ps(_mm_and_ps(lower, z), _mm_andnot_ps(lower, cell)));
+        lowered |= _mm_movemask_ps(lower);
+    }
+    return lowered;
+}
+#endif
+
+// Lowers the cells lo .. hi of row j (with `kMasked` only those within the radius); true when a cell changed.
+// Tiles are resolved once per run of the row inside them; the range is left for the caller to invalidate.
+template <bool kMasked, class Shape>
+bool CutRun(cmMeshModel* model, const CutRowTest& t, int j, int lo, int hi, float pz, const Shape& shape)
+{
+    constexpr int shift = cmMeshModel::kTileShift, mask = cmMeshModel::kTileMask;
+    const int ty = j >> shift;
+    const int rowOffset = (j & mask) << shift;
+    bool changed = false;
+    for (int i = lo; i <= hi;) {
+        const int tx = i >> shift;
+        const int end = std::min(hi, tx << shift | mask);
+        cmMeshTile& tile = model->GetTileForWrite(tx, ty);
+        if (!tile.values) {
+            // A constant tile: nothing to do over unset cells; the array is made at the first cell lowered.
+            if (IsUnsetFloat(tile.constant)) {
+                i = end + 1;
+                continue;
+            }
+            float z;
+            while (i <= end && !LowersCell<kMasked>(t, shape, i, pz, tile.constant, z))
+                ++i;
+            if (i > end)
+                continue;
+            if (!tile.AllocateArray()) {
+                i = end + 1;
+                continue;
+            }
+        }
+        changed |= LowerCells<kMasked>(t, shape, tile.values + rowOffset + (i & mask), i, end - i + 1, pz) != 0;
+        i = end + 1;
+    }
+    return changed;
+}
+
+// The cut of one point over its window (inside the grid) as CutIntoMesh makes it. Each row's run is found
+// exactly, or with `kMasked` (the ball nose, whose cell loop tests the distance four cells at a time without a
+// branch per cell) the window's rows are cut whole: the same number of groups on every row keeps the loops
+// predictable. Rows beyond the radius are passed over.
+template <bool kMasked, class Shape>
+bool CutDisc(cmMeshModel* model, const mcMovePoint& p, const mcCellWindow& w, double r2, const Shape& shape)
+{
+    const CutGrid grid(model);
+    bool changed = false;
+    for (int j = w.y0; j <= w.y1; ++j) {
+        const double dy = grid.Y(j) - p.y;
+        const CutRowTest t{grid, p.x, dy * dy, r2};
+        if (t.dy2 > r2)
+            continue;
+        int lo = w.x0, hi = w.x1;
+        if (!kMasked) {
+            ChordGuess(t, lo, hi);
+            if (!FindRunNear(t, w.x0, w.x1, lo, hi, lo, hi))
+                continue;
+        }
+        changed |= CutRun<kMasked>(model, t, j, lo, hi, p.z, shape);
+    }
+    return changed;
+}
+
+// The radius a point cut uses at the available depth (tip below the top): the radius at that depth, at most the
+// tool's (which also replaces the answer beyond the profile).
+float CutRadius(const mcTool& tool, float available, bool inMM)
+{
+    const float maxRadius = tool.GetRadius(inMM);
+    const float r = tool.LookupRadiusAtDepth(available, inMM);
+    return r > maxRadius ? maxRadius : r;
+}
+
+// The runs of one point cut by row, for the next point of a level flat cut.
+struct RowRuns
+{
+    int y0 = 0, y1 = -1;
+    std::vector<int> lo, hi; // by row - y0; lo > hi for a row without cells
+
+    void Reset(int first, int last)
+    {
+        y0 = first;
+        y1 = last;
+        const size_t rows = size_t(std::max(0, last - first + 1));
+        lo.assign(rows, 0);
+        hi.assign(rows, -1);
+    }
+    bool Get(int j, int& a, int& b) const
+    {
+        if (j < y0 || j > y1)
+            return false;
+        a = lo[size_t(j - y0)];
+        b = hi[size_t(j - y0)];
+        return a <= b;
+    }
+};
+
 } // namespace
 
 bool mcLowerCellTo(cmMeshModel* model, int i, int j, float z)
@@ -130,6 +447,11 @@ float SegmentDistanceSq(const gePoint2& p, const gePoint2& a, const gePoint2& b)
 float mcTool::MeshDepthAt(float distance) const
 {
     return MeshShape(this, m_meshState->m_inMM).Depth(distance);
+}
+
+float mcTool::MeshDepthAtSquared(float distanceSquared) const
+{
+    return MeshShape(this, m_meshState->m_inMM).DepthSq(distanceSquared);
 }
 
 bool mcTool::PrepareForMesh(cmMeshModel* model, mcToolpathProgressMonitor* observer, bool inMM, float outsideHeight)
@@ -267,28 +589,26 @@ bool mcTool::CutIntoMesh(const mcMovePoint& point, const mcCellWindow& window, d
                          cmMeshModel* model)
 {
     const MeshShape shape(this, m_meshState->m_inMM);
-    // The window lies inside the grid (GetCellWindow), so the cells are read without a range check.
-    const int x0 = std::max(window.x0, 0), x1 = std::min(window.x1, model->GetCellsX() - 1);
-    const int y0 = std::max(window.y0, 0), y1 = std::min(window.y1, model->GetCellsY() - 1);
-    bool changed = false;
-    for (int j = y0; j <= y1; ++j) {
-        const double dy = CellY(model, j) - point.y;
-        const double dy2 = dy * dy;
-        if (dy2 > maxDistanceSquared)
-            continue;
-        for (int i = x0; i <= x1; ++i) {
-            const double dx = CellX(model, i) - point.x;
-            const double d2 = dx * dx + dy2;
-            if (d2 > maxDistanceSquared)
-                continue;
-            const float h = model->GetHeight(i, j);
-            const float z = point.z + shape.DepthSq(float(d2));
-            if (IsUnsetFloat(h) || h <= z)
-                continue;
-            model->SetHeight(i, j, z);
-            changed = true;
-        }
+    // The window lies inside the grid (GetCellWindow); clamped again for callers that made their own.
+    mcCellWindow w = window;
+    w.x0 = std::max(w.x0, 0);
+    w.x1 = std::min(w.x1, model->GetCellsX() - 1);
+    w.y0 = std::max(w.y0, 0);
+    w.y1 = std::min(w.y1, model->GetCellsY() - 1);
+    bool changed;
+    switch (shape.form) {
+    case MeshShape::FLAT:
+        changed = CutDisc<false>(model, point, w, maxDistanceSquared, FlatCut{});
+        break;
+    case MeshShape::SPHERE:
+        changed = CutDisc<true>(model, point, w, maxDistanceSquared, SphereCut{shape.radius});
+        break;
+    default:
+        changed = CutDisc<false>(model, point, w, maxDistanceSquared, ShapeCut{&shape});
+        break;
     }
+    if (changed)
+        model->InvalidateZRange();
     return changed;
 }
 
@@ -297,10 +617,7 @@ float mcTool::CutAtPoint(const mcMovePoint& point, float top, bool inMM, cmMeshM
     const float available = top - point.z;
     if (available < 0.0f)
         return 0.0f;
-    const float maxRadius = GetRadius(inMM);
-    float r = LookupRadiusAtDepth(available, inMM);
-    if (r > maxRadius)
-        r = maxRadius;
+    const float r = CutRadius(*this, available, inMM);
     const mcToolMeshState& ms = *m_meshState;
     const int n = int(std::lround(r / model->GetAverageCellSize()));
     mcCellWindow window;
@@ -359,6 +676,8 @@ float mcTool::CutInSteps(const mcMovePoint& from, const mcMovePoint& to, bool cu
 {
     const int n = std::max(1, int(std::lround(xyLength / m_meshState->m_stepLength)));
     const float sx = (to.x - from.x) / float(n), sy = (to.y - from.y) / float(n), sz = (to.z - from.z) / float(n);
+    if (m_type == END_MILL && from.z == to.z)
+        return CutLevelFlatSteps(from, to, cutStart && top > from.z, top, inMM, model, n);
     if (cutStart && top > from.z)
         CutAtPoint(from, top, inMM, model);
     // Every point between the ends, the one before the end included: leaving it out would leave a ridge two
@@ -366,6 +685,76 @@ float mcTool::CutInSteps(const mcMovePoint& from, const mcMovePoint& to, bool cu
     for (int k = 1; k <= n - 1; ++k)
         CutAtPoint(mcMovePoint(from.x + k * sx, from.y + k * sy, from.z + k * sz, from.a), top, inMM, model);
     return CutAtPoint(to, top, inMM, model);
+}
+
+float mcTool::CutLevelFlatSteps(const mcMovePoint& from, const mcMovePoint& to, bool cutStart, float top, bool inMM,
+                                cmMeshModel* model, int n)
+{
+    // Every point of a level move of a flat end mill cuts to the same z with the same radius: the cells a point's
+    // disc shares with the disc before it are cut already, so only the crescent it adds is cut.
+    const float available = top - to.z;
+    if (available < 0.0f)
+        return 0.0f;
+    const float r = CutRadius(*this, available, inMM);
+    const double r2 = double(r) * r;
+    const int cells = int(std::lround(r / model->GetAverageCellSize()));
+    const float sx = (to.x - from.x) / float(n), sy = (to.y - from.y) / float(n), sz = (to.z - from.z) / float(n);
+    const CutGrid grid(model);
+    const FlatCut flat;
+    thread_local RowRuns runs[2];
+    RowRuns* previous = &runs[0];
+    RowRuns* current = &runs[1];
+    previous->Reset(0, -1);
+    mcToolpathProgressMonitor* observer = m_meshState->m_observer;
+    bool anyChanged = false;
+    for (int k = cutStart ? 0 : 1; k <= n; ++k) {
+        const mcMovePoint p = k == n ? to : mcMovePoint(from.x + k * sx, from.y + k * sy, from.z + k * sz, from.a);
+        mcCellWindow w;
+        if (!GetCellWindow(model, model->GetCellX(p.x), model->GetCellY(p.y), cells, w)) {
+            previous->Reset(0, -1);
+            continue;
+        }
+        current->Reset(w.y0, w.y1);
+        bool changed = false;
+        for (int j = w.y0; j <= w.y1; ++j) {
+            const double dy = grid.Y(j) - p.y;
+            const CutRowTest t{grid, p.x, dy * dy, r2};
+            if (t.dy2 > r2)
+                continue;
+            int lo, hi, a = 0, b = -1;
+            const bool before = previous->Get(j, a, b);
+            bool found;
+            if (before) {
+                found = FindRunNear(t, w.x0, w.x1, a, b, lo, hi);
+            } else {
+                ChordGuess(t, lo, hi);
+                found = FindRun(t, w.x0, w.x1, lo, hi, lo, hi);
+            }
+            if (!found)
+                continue;
+            current->lo[size_t(j - w.y0)] = lo;
+            current->hi[size_t(j - w.y0)] = hi;
+            if (!before) {
+                changed |= CutRun<false>(model, t, j, lo, hi, p.z, flat);
+                continue;
+            }
+            // The cells of the run left and right of the run before.
+            const int leftEnd = std::min(hi, a - 1), rightStart = std::max(lo, b + 1);
+            if (lo <= leftEnd)
+                changed |= CutRun<false>(model, t, j, lo, leftEnd, p.z, flat);
+            if (rightStart <= hi)
+                changed |= CutRun<false>(model, t, j, rightStart, hi, p.z, flat);
+        }
+        if (changed) {
+            anyChanged = true;
+            if (observer)
+                observer->OnCutPoint(p, r);
+        }
+        std::swap(previous, current);
+    }
+    if (anyChanged)
+        model->InvalidateZRange();
+    return r;
 }
 
 const std::vector<gePoint3>& mcTool::GetOutlinePoints(bool inMM, bool cycle)

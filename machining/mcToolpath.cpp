@@ -278,6 +278,13 @@ void mcToolpath::InvalidateCaches()
     InvalidateBoundingBox();
     m_stats.Clear();
     m_machiningTime = -1;
+    // The stream was rewritten in place (coordinates, kinds): checked again, so that walks may go on trusting it.
+    CheckMoveStream();
+}
+
+void mcToolpath::CheckMoveStream()
+{
+    m_streamChecked = m_stream && mcValidateMoveStream(m_stream.get(), m_streamLength);
 }
 
 // --- virtual operations --------------------------------------------------------------------------------------
@@ -534,7 +541,7 @@ bool mcToolpath::Simulate(cmMeshModel* model, y3dGraphicsView* view, mcToolpathO
         if (!header.Fill(m_name, GetNotes(), m_posData, m_tool.get()))
             return false;
         ownContext = std::make_unique<mcToolpathOutputContext>(output, &header, m_stream.get(), m_streamLength,
-                                                               IsRotaryToolpath(), this);
+                                                               IsRotaryToolpath(), this, GetMoveStreamCheck());
         context = ownContext.get();
     }
     if (context->IsInError())
@@ -611,6 +618,8 @@ void mcToolpath::SetMoves(uint8_t* buffer, int32_t length)
     if (length <= 0 && buffer)
         delete[] buffer;
     m_streamLength = m_stream ? length : 0;
+    // Checked once here, so that no walk of the stream checks it again.
+    CheckMoveStream();
 }
 
 bool mcToolpath::OutputMoves(mcToolpathOutput* output, bool /*firstToolpath*/, mcToolpathOutputContext* context)
@@ -622,7 +631,8 @@ bool mcToolpath::OutputMoves(mcToolpathOutput* output, bool /*firstToolpath*/, m
     mcToolpathOutputHeader header;
     if (!header.Fill(m_name, GetNotes(), m_posData, m_tool.get()))
         return false;
-    return mcOutputMoveStream(output, m_stream.get(), m_streamLength, &header, IsRotaryToolpath(), nullptr, this);
+    return mcOutputMoveStream(output, m_stream.get(), m_streamLength, &header, IsRotaryToolpath(), nullptr, this,
+                              GetMoveStreamCheck());
 }
 
 geBox2 mcToolpath::GetXYExtents() const
@@ -976,6 +986,7 @@ void mcToolpath::Serialize(fwArchive& ar)
     ar >> length;
     m_stream.reset();
     m_streamLength = 0;
+    m_streamChecked = false;
     if (length > 0) {
         ar.CheckAvailable(uint64_t(length));
         std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[size_t(length)]);
@@ -986,6 +997,7 @@ void mcToolpath::Serialize(fwArchive& ar)
         mcCheckMoveStream(buffer.get(), length, "mcToolpath::Serialize");
         m_stream = std::move(buffer);
         m_streamLength = length;
+        m_streamChecked = true;
     }
     if (version >= 2)
         ar >> m_sourcesClosed;

@@ -158,12 +158,21 @@ public:
     void SetSourcesClosed(bool closed) { m_sourcesClosed = closed; }
 
     int32_t GetMovesLength() const { return m_streamLength; }
+    // Whether the stream passed mcValidateMoveStream when it was set (SetMoves), read (Serialize) or rewritten in
+    // place (InvalidateCaches): walks and readers trust such a stream without checking it again.
+    bool IsMoveStreamChecked() const { return m_streamChecked; }
+    // The check a walk of the stream makes (none for a checked stream).
+    mcStreamCheck GetMoveStreamCheck() const
+    {
+        return m_streamChecked ? mcStreamCheck::kAlreadyChecked : mcStreamCheck::kCheck;
+    }
 
     // The statistics, computed when not valid (a lowest Z never lowered reads 0).
     const mcMoveStatistics& GetMoveStatistics();
     // Seconds: the cache unless asked or unknown; else the application's estimate, cached.
     int GetMachiningTime(bool recalculate);
-    // Empties the box and the statistics (and the machining time) after the moves changed.
+    // Empties the box and the statistics (and the machining time) after the moves changed, and checks the stream
+    // again (IsMoveStreamChecked).
     void InvalidateCaches();
 
     // --- stream writers and rewrites -----------------------------------------------------------------------
@@ -199,6 +208,9 @@ private:
     std::unique_ptr<fwObject> m_entityGroup;
     int32_t m_streamLength = 0;
     std::unique_ptr<uint8_t[]> m_stream;
+    bool m_streamChecked = false; // the stream passed mcValidateMoveStream
+    // Sets m_streamChecked from a check of the stream.
+    void CheckMoveStream();
     std::vector<gePoint3> m_points;
     bool m_sourcesClosed = false;
     int32_t m_machiningTime = -1;

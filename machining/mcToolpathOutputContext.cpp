@@ -8,7 +8,7 @@ mcToolpathOutputContext::mcToolpathOutputContext() : m_error(true), m_errorText(
 
 mcToolpathOutputContext::mcToolpathOutputContext(mcToolpathOutput* output, const mcToolpathOutputHeader* header,
                                                  const uint8_t* moves, int size, bool rotaryToolpath,
-                                                 mcToolpath* toolpath)
+                                                 mcToolpath* toolpath, mcStreamCheck check)
     : m_toolpath(toolpath), m_output(output)
 {
     if (!output) {
@@ -26,12 +26,13 @@ mcToolpathOutputContext::mcToolpathOutputContext(mcToolpathOutput* output, const
         m_rapidPlungeToStartZ = output->SupportsFeature(OF_RAPID_PLUNGE_TO_STARTZ);
         m_tapeSplitting = output->SupportsFeature(OF_TAPE_SPLITTING);
     }
-    SetStream(moves, size, rotaryToolpath, toolpath);
+    SetStream(moves, size, rotaryToolpath, toolpath, check);
 }
 
 mcToolpathOutputContext::~mcToolpathOutputContext() = default;
 
-void mcToolpathOutputContext::SetStream(const uint8_t* moves, int size, bool rotaryToolpath, mcToolpath* toolpath)
+void mcToolpathOutputContext::SetStream(const uint8_t* moves, int size, bool rotaryToolpath, mcToolpath* toolpath,
+                                        mcStreamCheck check)
 {
     if (toolpath)
         m_toolpath = toolpath;
@@ -46,7 +47,7 @@ void mcToolpathOutputContext::SetStream(const uint8_t* moves, int size, bool rot
     if (!moves || size <= 0)
         return;
     std::string fault;
-    if (!mcValidateMoveStream(moves, size, &fault)) {
+    if (check == mcStreamCheck::kCheck && !mcValidateMoveStream(moves, size, &fault)) {
         if (!m_error) {
             m_error = true;
             m_errorText = "invalid move stream: " + fault;
@@ -181,11 +182,12 @@ bool mcWalkMoveStream(mcToolpathOutputContext& ctx)
 }
 
 bool mcOutputMoveStream(mcToolpathOutput* output, const uint8_t* moves, int size, const mcToolpathOutputHeader* header,
-                        bool rotaryToolpath, mcToolpathOutputContext* context, mcToolpath* toolpath)
+                        bool rotaryToolpath, mcToolpathOutputContext* context, mcToolpath* toolpath,
+                        mcStreamCheck check)
 {
     if (context)
         return mcWalkMoveStream(*context);
-    mcToolpathOutputContext own(output, header, moves, size, rotaryToolpath, toolpath);
+    mcToolpathOutputContext own(output, header, moves, size, rotaryToolpath, toolpath, check);
     if (own.IsInError())
         return false;
     return mcWalkMoveStream(own);

@@ -40,10 +40,11 @@ public:
     // record becomes the stream's first record (null without a stream: the walk then outputs nothing). The
     // feature flags 1, 4, 9 and 10 are asked of the output. A rotary toolpath sets the rotary-toolpath flag and
     // an error when the output does not support feature 4. A stream (size above 0) that fails
-    // mcValidateMoveStream sets the error too, with its text in GetErrorText. The toolpath pointer is kept for
-    // the output (not owned, not used by the walk).
+    // mcValidateMoveStream sets the error too, with its text in GetErrorText; a stream said to be checked already
+    // is not checked again. The toolpath pointer is kept for the output (not owned, not used by the walk).
     mcToolpathOutputContext(mcToolpathOutput* output, const mcToolpathOutputHeader* header, const uint8_t* moves,
-                            int size, bool rotaryToolpath, mcToolpath* toolpath = nullptr);
+                            int size, bool rotaryToolpath, mcToolpath* toolpath = nullptr,
+                            mcStreamCheck check = mcStreamCheck::kCheck);
     mcToolpathOutputContext(const mcToolpathOutputContext&) = delete;
     mcToolpathOutputContext& operator=(const mcToolpathOutputContext&) = delete;
     ~mcToolpathOutputContext();
@@ -51,7 +52,8 @@ public:
     // Points the walk at another stream (the next child of a composite toolpath) with the same output and header:
     // the current record becomes its first record, state 0; the first-rapid flag, the last position and the
     // record count go on. The rotary check and the validation are made again (an error is kept).
-    void SetStream(const uint8_t* moves, int size, bool rotaryToolpath, mcToolpath* toolpath = nullptr);
+    void SetStream(const uint8_t* moves, int size, bool rotaryToolpath, mcToolpath* toolpath = nullptr,
+                   mcStreamCheck check = mcStreamCheck::kCheck);
 
     bool IsInError() const { return m_error; }
     const std::string& GetErrorText() const { return m_errorText; }
@@ -101,5 +103,5 @@ bool mcWalkMoveStream(mcToolpathOutputContext& context);
 // arguments are then not used); without one, builds a context for the stream, header and output, walks it and
 // frees it (false when it is in error).
 bool mcOutputMoveStream(mcToolpathOutput* output, const uint8_t* moves, int size, const mcToolpathOutputHeader* header,
-                        bool rotaryToolpath, mcToolpathOutputContext* context = nullptr,
-                        mcToolpath* toolpath = nullptr);
+                        bool rotaryToolpath, mcToolpathOutputContext* context = nullptr, mcToolpath* toolpath = nullptr,
+                        mcStreamCheck check = mcStreamCheck::kCheck);

@@ -11,6 +11,7 @@ bool mcWalkToolpathMoves(mcToolpathOutput& output, mcToolpath& toolpath)
     if (!toolpath.GetTool() ||
         !header.Fill(toolpath.GetName(), toolpath.GetNotes(), toolpath.GetPosData(), toolpath.GetTool()))
         return false;
-    mcToolpathOutputContext context(&output, &header, toolpath.GetMoves(), toolpath.GetMovesLength(), false, &toolpath);
+    mcToolpathOutputContext context(&output, &header, toolpath.GetMoves(), toolpath.GetMovesLength(), false, &toolpath,
+                                    toolpath.GetMoveStreamCheck());
     return output.BeginOutput(&header, &toolpath, nullptr) && toolpath.OutputMoves(&output, true, &context);
 }

@@ -91,6 +91,9 @@ public:
     int GetTilesX() const { return m_tilesX; }
     int GetTilesY() const { return m_tilesY; }
     const cmMeshTile& GetTile(int tx, int ty) const { return m_tiles[ty * m_tilesX + tx]; }
+    // The tile for writing cells in runs. Writes through it keep the cached range: call InvalidateZRange once
+    // after them (before anything reads the range again).
+    cmMeshTile& GetTileForWrite(int tx, int ty) { return m_tiles[ty * m_tilesX + tx]; }
     bool IsValidIndex(int ix, int iy) const { return ix >= 0 && iy >= 0 && ix < m_cellsX && iy < m_cellsY; }
     // One cell; no bounds check (keep 0 <= ix < cellsX, 0 <= iy < cellsY).
     float GetHeight(int ix, int iy) const

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -198,6 +199,44 @@ TEST(mcMoveStreamBuilding, OneSquareAtOnePass)
     EXPECT_EQ(rapid->GetEnd(), mcMovePoint(0, 0, 5));
     std::string error;
     EXPECT_TRUE(mcValidateMoveStream(built.data.get(), built.size, &error)) << error;
+}
+
+TEST(mcMoveStreamBuilding, RebuildReusesABufferThatHoldsTheStream)
+{
+    auto squares = [](int count) {
+        return [count](uint8_t* b, int o) {
+            mcMovePoint cur = kHome;
+            o += WritePointRecord(MT_START, cur, b, o);
+            for (int i = 0; i < count; ++i) {
+                const float x = 20.0f * float(i);
+                o = mcWriteMoveTo(cur, mcMovePoint(x, 0, -1), b, o, kMM);
+                o += WriteMoveRecord(MT_FEED, cur, mcMovePoint(x + 10, 0, -1), b, o);
+                cur = mcMovePoint(x + 10, 0, -1);
+            }
+            return o + WritePointRecord(MT_END, kHome, b, o);
+        };
+    };
+    auto bytes = [](const mcBuiltMoveStream& s) { return std::vector<uint8_t>(s.data.get(), s.data.get() + s.size); };
+    mcBuiltMoveStream big = mcMoveStreamBuild(squares(5));
+    ASSERT_TRUE(big.data);
+    EXPECT_EQ(big.capacity, big.size);
+    const int bigSize = big.size;
+    const uint8_t* buffer = big.data.get();
+
+    // Fewer moves: the same buffer, the bytes of a fresh build, zeros after them.
+    const mcBuiltMoveStream small = mcMoveStreamBuild(squares(2), std::move(big));
+    EXPECT_EQ(small.data.get(), buffer);
+    EXPECT_EQ(small.capacity, bigSize);
+    EXPECT_EQ(bytes(small), bytes(mcMoveStreamBuild(squares(2))));
+    EXPECT_TRUE(std::all_of(small.data.get() + small.size, small.data.get() + small.capacity,
+                            [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(mcValidateMoveStream(small.data.get(), small.size));
+
+    // More moves than the buffer holds: a new buffer.
+    mcBuiltMoveStream tiny = mcMoveStreamBuild(squares(1));
+    const mcBuiltMoveStream grown = mcMoveStreamBuild(squares(3), std::move(tiny));
+    EXPECT_EQ(grown.capacity, grown.size);
+    EXPECT_EQ(bytes(grown), bytes(mcMoveStreamBuild(squares(3))));
 }
 
 TEST(mcMoveStreamBuilding, StartAndEndOnlyIsKept)

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,64 @@ TEST_F(PPTemplate, NumberFormatsPrintLikeTheCLibraryInTheCLocale)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Printed(c.format, c.value), c.text) << c.format << " " << c.value;
+}
+
+TEST_F(PPTemplate, NumbersPrintLikeTheCLibraryOverManyValues)
+{
+    // Machine coordinates at every precision, values near half way between two printed numbers, and large ones
+    // past the short way of printing, each against printf in the C locale.
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> coordinate(-3000.0, 3000.0);
+    std::uniform_int_distribution<int> digits(0, 9);
+    std::vector<double> values = {0.0,  -0.0,           0.5,  1.5,  2.5, -2.5, 0.125, 0.0625, 1e15,
+                                  4e15, 9.999999999e14, 1e20, -1e25};
+    for (int i = 0; i < 20000; ++i) {
+        const double v = coordinate(random);
+        values.push_back(v);
+        values.push_back(std::round(v * 1000.0) / 1000.0 + 0.0005);       // about half way at three decimals
+        values.push_back(std::ldexp(std::round(std::ldexp(v, 12)), -12)); // exact binary fractions
+    }
+    char expected[512];
+    for (int precision = 0; precision <= 15; ++precision) {
+        mcPP_NumberFormat format;
+        ASSERT_TRUE(mcPP_NumberFormat::Parse("1." + std::to_string(precision), format));
+        for (double v : values) {
+            if (precision > 6 && digits(random) != 0)
+                continue; // the longer precisions on a sample
+            std::snprintf(expected, sizeof expected, "%.*f", precision, v);
+            std::string got;
+            format.Append(v, got);
+            // The sign of a minus zero with a point is dropped (the rule of our format), printf keeps it.
+            std::string want = expected;
+            if (want.size() >= 3 && want[0] == '-' && want.find_first_not_of("-0.") == std::string::npos &&
+                want.find('.') != std::string::npos)
+                want.erase(0, 1);
+            ASSERT_EQ(got, want) << "%." << precision << "f of " << v;
+        }
+    }
+}
+
+TEST_F(PPTemplate, APeekBeforeTheWriteGivesTheSameText)
+{
+    mcPP_MasterNumericVariable v("X_POSITION", "[X|C|X|1.3]");
+    mcPP_Line line;
+    line.AddVariable(new mcPP_InstanceVariable(&v));
+    v.SetValue(1.25);
+    EXPECT_STREQ(v.PeekString(nullptr), "X1.250");
+    EXPECT_EQ(Written(line), "X1.250");
+    // A new prefix, scale or format after a peek is written with the new settings.
+    v.SetValue(2.0);
+    EXPECT_STREQ(v.PeekString(nullptr), "X2.000");
+    v.SetPrefix("Y");
+    EXPECT_EQ(Written(line), "Y2.000");
+    v.SetValue(3.0);
+    EXPECT_STREQ(v.PeekString(nullptr), "Y3.000");
+    v.SetScale(2.0);
+    EXPECT_EQ(Written(line), "Y6.000");
+    v.SetValue(4.0);
+    EXPECT_STREQ(v.PeekString(nullptr), "Y8.000");
+    EXPECT_EQ(v.SetFormat("[X|C|Z|1.1]"), nullptr);
+    EXPECT_EQ(Written(line), "Z4.0");
 }
 
 TEST_F(PPTemplate, FormatErrorsAreReportedWithTheirTexts)

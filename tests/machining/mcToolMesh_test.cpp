@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -144,6 +146,125 @@ TEST(ToolMesh, SteppedCutsCutEveryPointBeforeTheEnd)
     vbit->CutAlongMove(mcMovePoint(2, 2, -0.5f), mcMovePoint(8, 2, -0.5f), true, 0.0f, true, model.get());
     EXPECT_EQ(band.points, 2);
     EXPECT_EQ(band.segments, 1);
+}
+
+// The stepping written out cell by cell: every point of a move (the start when asked and below the top, every
+// step between, the end), each lowering every cell of its window within its radius, one cell at a time. Counts
+// the points that changed a cell.
+struct CellStepping
+{
+    mcTool& tool;
+    cmMeshModel& model;
+    int changedPoints = 0;
+
+    void CutPoint(const mcMovePoint& p, float top)
+    {
+        const float available = top - p.z;
+        if (available < 0.0f)
+            return;
+        const float r = std::min(tool.LookupRadiusAtDepth(available, true), tool.GetRadius(true));
+        const int n = int(std::lround(r / model.GetAverageCellSize()));
+        mcCellWindow w;
+        if (!mcTool::GetCellWindow(&model, model.GetCellX(p.x), model.GetCellY(p.y), n, w))
+            return;
+        const double r2 = double(r) * r;
+        bool changed = false;
+        for (int j = w.y0; j <= w.y1; ++j)
+            for (int i = w.x0; i <= w.x1; ++i) {
+                const float x = float(i) * model.GetCellSizeX() + model.GetOriginX();
+                const float y = float(j) * model.GetCellSizeY() + model.GetOriginY();
+                const double dx = x - p.x, dy = y - p.y;
+                const double d2 = dx * dx + dy * dy;
+                if (d2 <= r2 && mcLowerCellTo(&model, i, j, p.z + tool.MeshDepthAtSquared(float(d2))))
+                    changed = true;
+            }
+        changedPoints += changed ? 1 : 0;
+    }
+    void CutMove(const mcMovePoint& from, const mcMovePoint& to, bool cutStart, float top)
+    {
+        const double length = std::hypot(double(to.x) - from.x, double(to.y) - from.y);
+        const int n = std::max(1, int(std::lround(length / tool.GetMeshState().m_stepLength)));
+        const float sx = (to.x - from.x) / float(n), sy = (to.y - from.y) / float(n), sz = (to.z - from.z) / float(n);
+        if (cutStart && top > from.z)
+            CutPoint(from, top);
+        for (int k = 1; k <= n - 1; ++k)
+            CutPoint(mcMovePoint(from.x + k * sx, from.y + k * sy, from.z + k * sz, from.a), top);
+        CutPoint(to, top);
+    }
+};
+
+TEST(ToolMesh, CutsMatchTheCellStepping)
+{
+    // A wavy surface with a hole of unset cells, off the origin; moves at random, some reaching past the grid.
+    auto surface = [] {
+        auto m = std::make_unique<cmMeshModel>(160, 140, 16.0, 14.0);
+        m->SetOffset(-3.3, 2.1, 0.0);
+        for (int j = 0; j < 140; ++j)
+            for (int i = 0; i < 160; ++i)
+                m->SetHeight(i, j, float(0.4 * std::sin(i * 0.11) * std::cos(j * 0.07)));
+        for (int j = 60; j < 70; ++j)
+            for (int i = 30; i < 45; ++i)
+                m->SetHeight(i, j, kUnsetHeight);
+        return m;
+    };
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<mcTool> tool;
+    };
+    Case cases[] = {{"end mill 6", Flat(6)},
+                    {"end mill 1.3", Flat(1.3)},
+                    {"ball nose 4", Ball(4)},
+                    {"ball nose 1.1", Ball(1.1)},
+                    {"V-bit 60", VBit(5, 60)}};
+    std::mt19937 random(63);
+    std::uniform_real_distribution<float> x(-5.0f, 14.0f), y(1.0f, 17.0f), z(-1.5f, 0.6f), step(-1.0f, 1.0f);
+    for (Case& c : cases) {
+        auto fast = surface(), plain = surface();
+        CountingMonitor monitor;
+        ASSERT_TRUE(c.tool->PrepareForMesh(fast.get(), &monitor, true, 0.0f)) << c.name;
+        CellStepping stepping{*c.tool, *plain};
+        const bool endMill = c.tool->GetType() == END_MILL;
+        mcMovePoint at(x(random), y(random), z(random));
+        for (int move = 0; move < 300; ++move) {
+            // Long moves (a level one every third) for the end mills; the others step only along short moves or
+            // ones that change height (long level moves of theirs are swept as bands).
+            mcMovePoint to(at.x + step(random) * (endMill ? 6.0f : 0.4f), at.y + step(random) * (endMill ? 6.0f : 0.4f),
+                           move % 3 == 0 ? at.z : z(random));
+            if (move % 17 == 0)
+                to = mcMovePoint(x(random), y(random), z(random)); // a jump, often across the whole grid
+            const bool cutStart = move % 5 == 0;
+            const float top = move % 11 == 0 ? -1.0f : 0.5f; // now and then the tip stays above the top
+            if (!endMill && move % 3 == 0 && std::hypot(to.x - at.x, to.y - at.y) > 0.45f)
+                to.z -= 0.01f; // keep it stepped
+            c.tool->CutAlongMove(at, to, cutStart, top, true, fast.get());
+            stepping.CutMove(at, to, cutStart, top);
+            at = to;
+        }
+        c.tool->ReleaseMesh();
+        int differing = 0;
+        for (int j = 0; j < 140; ++j)
+            for (int i = 0; i < 160; ++i)
+                differing += fast->GetHeight(i, j) == plain->GetHeight(i, j) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_EQ(monitor.points, stepping.changedPoints) << c.name;
+        EXPECT_GT(monitor.points, 100) << c.name;
+    }
+}
+
+TEST(ToolMesh, SteppedMovesLeaveNoRidgeBeforeTheirEnds)
+{
+    // A ball nose along a row of cells in moves of two cells: the step before each end is cut too, so every cell
+    // of the path's centre line is under the tip once (without it every other cell would stand up to
+    // 1 - sqrt(1 - 0.1^2) = 0.005 mm proud, a ridge across the path at the end of each move).
+    auto model = Model();
+    auto tool = Ball(2);
+    ASSERT_TRUE(tool->PrepareForMesh(model.get(), nullptr, true, 0.0f));
+    for (int k = 0; k < 40; ++k)
+        tool->CutAlongMove(mcMovePoint(5.0f + 0.2f * k, 10, -0.5f), mcMovePoint(5.0f + 0.2f * (k + 1), 10, -0.5f),
+                           k == 0, 0.0f, true, model.get());
+    for (int i = 52; i < 130; ++i)
+        EXPECT_NEAR(model->GetHeight(i, 100), -0.5f, 1e-4) << "cell " << i;
 }
 
 TEST(ToolMesh, DropsRestOnTheModel)

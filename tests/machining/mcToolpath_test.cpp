@@ -768,6 +768,35 @@ TEST_F(ToolpathTest, OutputMovesHandsEachMoveToTheOutput)
     EXPECT_FALSE(bare.OutputMoves(&out, true, nullptr));
 }
 
+TEST_F(ToolpathTest, StreamIsCheckedOnceWhenSetOrRead)
+{
+    auto t = MakeSquareToolpath(QStringLiteral("C"));
+    EXPECT_TRUE(t->IsMoveStreamChecked());
+    EXPECT_EQ(t->GetMoveStreamCheck(), mcStreamCheck::kAlreadyChecked);
+    auto loaded = Load(Store(*t));
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->IsMoveStreamChecked());
+
+    // A rewrite in place is checked again: an infinite coordinate makes the stream unchecked.
+    mcMoveRecordAt(t->GetMoves(), 32)->m_endX = INFINITY;
+    t->InvalidateCaches();
+    EXPECT_FALSE(t->IsMoveStreamChecked());
+    RecordingOutput refused;
+    EXPECT_FALSE(t->OutputMoves(&refused, true, nullptr));
+
+    // A stream that does not pass stays unchecked, and its walk still refuses it.
+    std::vector<uint8_t> bytes = MovesOf(*loaded);
+    mcMoveRecordAt(bytes.data(), 32)->m_length = 0;
+    GiveMoves(*t, bytes);
+    EXPECT_FALSE(t->IsMoveStreamChecked());
+    EXPECT_EQ(t->GetMoveStreamCheck(), mcStreamCheck::kCheck);
+    RecordingOutput out;
+    EXPECT_FALSE(t->OutputMoves(&out, true, nullptr));
+    EXPECT_TRUE(out.moves.empty());
+    t->SetMoves(nullptr, 0);
+    EXPECT_FALSE(t->IsMoveStreamChecked());
+}
+
 TEST_F(ToolpathTest, SimulateBeginsWalksAndEndsItsOwnOutput)
 {
     auto t = MakeSquareToolpath(QStringLiteral("Sim"));
