@@ -91,7 +91,7 @@ void fwArchive::Abort()
 void fwArchive::Write(const void* buf, size_t n)
 {
     // Most writes are a few bytes that the buffer has room for.
-    if (m_mode == store && !m_closed && n < m_buffer.size() - m_bufPos) {
+    if (n != 0 && m_mode == store && !m_closed && n < m_buffer.size() - m_bufPos) {
         std::memcpy(m_buffer.data() + m_bufPos, buf, n);
         m_bufPos += n;
         m_offset += n;
@@ -125,7 +125,7 @@ void fwArchive::FillBuffer()
 void fwArchive::Read(void* buf, size_t n)
 {
     // Most reads are a few bytes that the buffer holds.
-    if (m_mode == load && !m_closed && !m_broken && n <= m_bufFill - m_bufPos) {
+    if (n != 0 && m_mode == load && !m_closed && !m_broken && n <= m_bufFill - m_bufPos) {
         std::memcpy(buf, m_buffer.data() + m_bufPos, n);
         m_bufPos += n;
         m_offset += n;
