@@ -29,6 +29,14 @@ constexpr const char* kOutOfRange = "1e308";
 // The longest value line handed to dxflib, which reads lines of at most DL_DXF_MAXLINE - 1 characters.
 constexpr size_t kLongestValue = 1000;
 
+// A count read as a number, within 0..most (a value out of a long's range, or not a number, is no count).
+long CountWithin(double value, long most)
+{
+    if (!(value > 0.0))
+        return 0;
+    return value >= double(most) ? most : long(value);
+}
+
 // Texts with their "\\U+XXXX" escapes as UTF-8.
 std::string Unescaped(const std::string& text)
 {
@@ -411,7 +419,7 @@ private:
         size_t at = Find(91, 0);
         if (at >= m_pairs.size())
             return false;
-        const long paths = std::clamp(std::atol(m_pairs[at].second.c_str()), 0L, long(m_pairs.size()));
+        const long paths = std::clamp(std::strtol(m_pairs[at].second.c_str(), nullptr, 10), 0L, long(m_pairs.size()));
         ++at;
         int made = 0;
         for (long p = 0; p < paths; ++p) {
@@ -423,7 +431,7 @@ private:
                 double head[3];
                 if (!Read(at, {72, 73, 93}, head))
                     break;
-                const long count = std::clamp(long(head[2]), 0L, long(m_pairs.size()));
+                const long count = CountWithin(head[2], long(m_pairs.size()));
                 loop.kind = odaEntityKind::Polyline;
                 loop.closed = true;
                 bool ok = true;
@@ -443,7 +451,7 @@ private:
                     break;
                 loop.kind = odaEntityKind::Boundary;
                 bool ok = true;
-                for (long k = 0; k < std::clamp(long(edges), 0L, long(m_pairs.size())) && ok; ++k)
+                for (long k = 0; k < CountWithin(edges, long(m_pairs.size())) && ok; ++k)
                     ok = Edge(at, loop.values);
                 if (!ok)
                     break;
