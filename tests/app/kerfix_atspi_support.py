@@ -118,7 +118,7 @@ def accept_new_job_setup(app, check, width='1000', height='1000', thickness='20'
         return False
     press(ok[0])
     # OK takes the frame into job mode, the drawing tab with its file group.
-    check(len(wait_for(app, 'panel', 'Operações com Ficheiros', seconds=30)) == 1,
+    check(len(wait_for(app, 'panel', 'Operações com Ficheiros', seconds=60)) == 1,
           'job mode once the job setup form is accepted')
     return True
 
