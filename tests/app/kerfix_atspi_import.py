@@ -32,7 +32,7 @@ if new:
     press(new[0])
     # The new job's setup form in the start-up pane: filled in and accepted.
     accept_new_job_setup(app, check)
-check(len(wait_for(app, 'panel', 'Operações com Ficheiros')) == 1, 'job mode')
+check(len(wait_for(app, 'panel', 'Operações com Ficheiros', seconds=60)) >= 1, 'job mode')
 time.sleep(1.0)
 
 entries = named(app, 'menu item', 'Importar Vectores ...\tCtrl+I')

@@ -117,8 +117,9 @@ def accept_new_job_setup(app, check, width='1000', height='1000', thickness='20'
     if not ok:
         return False
     press(ok[0])
-    # OK takes the frame into job mode, the drawing tab with its file group.
-    check(len(wait_for(app, 'panel', 'Operações com Ficheiros', seconds=60)) == 1,
+    # OK takes the frame into job mode, the drawing tab with its file group (read while the tab may still be
+    # rebuilding, when the old group and the new one are both in the tree).
+    check(len(wait_for(app, 'panel', 'Operações com Ficheiros', seconds=60)) >= 1,
           'job mode once the job setup form is accepted')
     return True
 
