@@ -18,7 +18,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -668,11 +667,7 @@ void ComponentManager::RunCommand(unsigned id)
 {
     if (!m_doc)
         return;
-    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-    KorvaneCommandKeys keys;
-    keys.shift = held.testFlag(Qt::ShiftModifier);
-    keys.ctrl = held.testFlag(Qt::ControlModifier);
-    KorvaneExecuteDocCommand(*m_doc, id, keys, nullptr);
+    KorvaneApp::ExecuteDocCommand(*m_doc, id);
     UpdateCommandStates();
 }
 

@@ -6,11 +6,11 @@
 #include "app/KorvaneDocCommands.h"
 #include "app/KorvaneProgramIdentity.h"
 #include "app/KorvaneSubsystemHooks.h"
-#include "app/ui/KorvaneApp3dViewHost.h"
 #include "app/ui/CAboutDlg.h"
-#include "app/ui/ComponentManager.h"
 #include "app/ui/CMySplashWnd.h"
 #include "app/ui/ChildFrame.h"
+#include "app/ui/ComponentManager.h"
+#include "app/ui/KorvaneApp3dViewHost.h"
 #include "app/ui/KorvaneAppDocFrame.h"
 #include "app/ui/KorvaneAppStrategyHost.h"
 #include "app/ui/KorvaneAppToolbox.h"
@@ -139,6 +139,15 @@ void KorvaneApp::StartServices()
         utSetSoundSink(m_sound.get());
     }
     CSkinProgress::InstallFactory();
+}
+
+void KorvaneApp::ExecuteDocCommand(KorvaneCadDoc& doc, unsigned id)
+{
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    KorvaneCommandKeys keys;
+    keys.shift = held.testFlag(Qt::ShiftModifier);
+    keys.ctrl = held.testFlag(Qt::ControlModifier);
+    KorvaneExecuteDocCommand(doc, id, keys, nullptr);
 }
 
 void KorvaneApp::StopServices()
@@ -495,11 +504,7 @@ void KorvaneApp::RegisterDocumentCommands()
             [this, id](unsigned) {
                 if (!m_doc)
                     return;
-                const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-                KorvaneCommandKeys keys;
-                keys.shift = held.testFlag(Qt::ShiftModifier);
-                keys.ctrl = held.testFlag(Qt::ControlModifier);
-                KorvaneExecuteDocCommand(*m_doc, id, keys, nullptr);
+                ExecuteDocCommand(*m_doc, id);
                 // The undo entry names the step at once, also for assistive tools reading the closed menu.
                 UpdateAllMenuStates();
                 UpdateCommandStates();

@@ -215,6 +215,8 @@ public:
     void RestoreLayoutRecords();
     // The form keys (undo, redo, the views and tabs, ...) added to a task-panel form.
     static void AddFormAccelerators(utTaskPanelDlg* form);
+    // Runs the job's command `id` with the Shift and Ctrl keys as they are held now.
+    static void ExecuteDocCommand(KorvaneCadDoc& doc, unsigned id);
     // The addresses of the maker's web pages (FAQ 33022, forum 33023, support materials 33041): settings of the
     // section "WebPages" ("FaqPage", "ForumPage", "SupportPage").
     static QString GetWebPageAddress(unsigned commandId);

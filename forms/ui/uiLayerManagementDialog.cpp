@@ -178,9 +178,6 @@ bool uiLayerManagementDialog::CreateControls(unsigned)
 bool uiLayerManagementDialog::OnInitDialog()
 {
     utTaskPanelDlg::OnInitDialog();
-    // The pictures beside the controls stay beside them as the panel's own layout moves them.
-    for (unsigned id : {415u, 417u, 418u, 419u, 420u})
-        FollowPictureControl(id);
     resize(kTemplateWidth, kTemplateHeight);
     setMinimumSize(kMinWidth, kMinHeight);
     LayOut();

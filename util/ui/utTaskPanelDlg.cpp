@@ -338,18 +338,8 @@ bool utTaskPanelDlg::OffsetImage(unsigned ctrlId, int dx, int dy)
     utTaskPanelDlgImage* image = Image(ctrlId);
     if (!image)
         return false;
+    image->FollowPlace(nullptr); // offset on purpose: it no longer follows its control
     image->SetRect(image->GetRect().translated(dx, dy));
-    return true;
-}
-
-bool utTaskPanelDlg::FollowPictureControl(unsigned ctrlId)
-{
-    utTaskPanelDlgImage* image = Image(ctrlId);
-    QWidget* control = GetDlgItem(int(ctrlId));
-    if (!image || !control)
-        return false;
-    image->FollowPlace(control);
-    update();
     return true;
 }
 
@@ -423,12 +413,13 @@ int utTaskPanelDlg::CreateStaticImages()
             continue;
         auto image = std::make_unique<utTaskPanelDlgImage>(this, id, label->geometry(), !label->isHidden());
         image->Images().Add(LoadPicture(static_cast<unsigned>(id)));
-        // A picture control that a layout places keeps its room there, and the picture follows it.
+        // The picture follows its control wherever the form or its layout puts it (until it is offset or anchored
+        // on purpose); a control that a layout places keeps its room there, and its moves are watched.
+        image->FollowPlace(label);
         if (layout() && InLayout(layout(), label)) {
             QSizePolicy policy = label->sizePolicy();
             policy.setRetainSizeWhenHidden(true);
             label->setSizePolicy(policy);
-            image->FollowPlace(label);
             if (!m_placeWatcher)
                 m_placeWatcher = new PlaceWatcher(this);
             label->installEventFilter(m_placeWatcher);

@@ -96,9 +96,6 @@ public:
     // Keeps the picture at its offset from the anchor's left (side 1) or right (side 2) edge and its bottom; false
     // without such a picture.
     bool AttachImage(unsigned ctrlId, QWidget* anchor, int side);
-    // The picture of the control follows the control wherever the form moves it (for forms that place their
-    // controls themselves); false when there is no such picture.
-    bool FollowPictureControl(unsigned ctrlId);
     // Moves every anchored picture after its anchor and repaints the old and new places.
     void RepositionImages();
     // Turns the picture controls (labels with a picture and a control id) into pictures drawn by the form: the
