@@ -52,7 +52,12 @@ if new:
     press(new[0])
 check(len(wait_for(app, 'panel', 'Definições do Trabalho')) >= 1, "File New shows the job setup form's panel")
 for name in ('Z zero no topo do material', 'Z zero na base do material', 'Canto inferior esquerdo', 'Centro'):
-    check(len(nodes(app, 'radio button', name)) == 1, 'the radio "%s"' % name)
+    # The panel can reach the bus before its radios do, and the old start-up page can linger beside it a moment.
+    radios = wait_for(app, 'radio button', name)
+    if len(radios) != 1:
+        time.sleep(1.0)
+        radios = nodes(app, 'radio button', name)
+    check(len(radios) == 1, 'the radio "%s": %d found' % (name, len(radios)))
 accept_new_job_setup(app, check, thickness='18')
 
 # The material setup form: clearance 5 and home Z 3 on the surface; OK shows message 149 and keeps 5.001.
