@@ -41,6 +41,8 @@ void mcDrillTool::Serialize(fwArchive& ar)
     if (ar.ReadInt32() != 1)
         throw fwTextException("mcDrillTool::Serialize - wrong version");
     ar >> m_pointAngle;
+    if (!std::isfinite(m_pointAngle))
+        throw fwTextException("mcDrillTool::Serialize - invalid data");
 }
 
 QString mcDrillTool::GetDescription() const

@@ -124,6 +124,7 @@ void mcLeadInOutData::ReadFromRegistry(const QString& section)
 
 void mcLeadInOutData::WriteToRegistry(const QString& section) const
 {
+    const utProfileBatch batch; // one write of the settings file for all the keys
     if (section.isEmpty())
         return;
     utWriteProfileInt(section, Key(kRegVersion), kVersion);

@@ -235,6 +235,7 @@ void mcMaterialBlock::ReadFromRegistry(const QString& section)
 
 void mcMaterialBlock::WriteToRegistry(const QString& section) const
 {
+    const utProfileBatch batch; // one write of the settings file for all the keys
     if (IsUnset())
         return;
     utWriteProfileBool(section, QStringLiteral("InMM"), m_inMM);

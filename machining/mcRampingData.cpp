@@ -122,6 +122,7 @@ void mcRampingData::ReadFromRegistry(const QString& section)
 
 void mcRampingData::WriteToRegistry(const QString& section) const
 {
+    const utProfileBatch batch; // one write of the settings file for all the keys
     if (section.isEmpty())
         return;
     utWriteProfileInt(section, Key(kRegVersion), kVersion);

@@ -404,6 +404,8 @@ void mcTool::BuildOutlinePointSets()
 bool mcTool::AddOutlinePointSet(std::vector<gePoint3>& set, double a, const std::vector<gePoint2>& polyline) const
 {
     try {
+        // the eight copies and the centre; the rings of the widest points come on top
+        set.reserve(set.size() + 8 * polyline.size() + 1 + polyline.size());
         for (int turn = 0; turn < 4; ++turn) {
             const double s = std::sin(a);
             const double c = std::cos(a);

@@ -100,6 +100,7 @@ void mcToolData::SetLocked(bool locked)
 
 void mcToolData::WriteToRegistry(const QString& section) const
 {
+    const utProfileBatch batch; // one write of the settings file for all the keys
     utWriteProfileBool(section, QStringLiteral("ToolInMM"), m_inMM);
     utWriteProfileDouble(section, QStringLiteral("ToolDia"), m_diameter);
     utWriteProfileDouble(section, QStringLiteral("Stepdown"), m_stepdown);

@@ -566,6 +566,7 @@ void mcToolDbEditor::LoadLastGeometry()
 
 void mcToolDbEditor::StoreLastGeometry()
 {
+    const utProfileBatch batch; // one write of the settings file for all the keys
     const QString section = KindSection(m_type);
     if (section.isEmpty())
         return;

@@ -125,6 +125,7 @@ void mcToolpathPosData::SetStartZGap(double gap)
 
 void mcToolpathPosData::WriteToRegistry(const QString& section) const
 {
+    const utProfileBatch batch; // one write of the settings file for all the keys
     utWriteProfileInt(section, QStringLiteral("InMM"), m_inMM ? 1 : 0);
     utWriteProfileDouble(section, QStringLiteral("SafeZGap"), m_safeZGap);
     utWriteProfileDouble(section, QStringLiteral("StartZGap"), m_startZGap);

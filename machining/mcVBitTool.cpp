@@ -58,6 +58,8 @@ void mcVBitTool::Serialize(fwArchive& ar)
     if (ar.ReadInt32() != 1)
         throw fwTextException("mcToolData::Serialize - wrong version");
     ar >> m_angle;
+    if (!std::isfinite(m_angle)) // the depth of every cut follows from it
+        throw fwTextException("mcVBitTool::Serialize - invalid data");
     m_depthPerRadius = DepthPerRadius(m_angle);
     if (!HasProfileTables())
         BuildProfile();

@@ -430,6 +430,7 @@ void ReadFlutingFormSettings(mcFlutingParameterData& data)
 
 void WriteFlutingFormSettings(const mcFlutingParameterData& data)
 {
+    const utProfileBatch batch; // one write of the settings file for all the keys
     const QString section = QString::fromLatin1(kFlutingFormSection);
     utWriteProfileDouble(section, QStringLiteral("CutDepth"), data.CutDepth);
     utWriteProfileInt(section, QStringLiteral("FluteType"), data.FluteType);

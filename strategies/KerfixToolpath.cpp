@@ -674,6 +674,7 @@ void ReadKerfixFormSettings(mcKerfixParameterData& carving, mcPocketParameterDat
 
 void WriteKerfixFormSettings(const mcKerfixParameterData& carving, const mcPocketParameterData& flat)
 {
+    const utProfileBatch batch; // one write of the settings file for all the keys
     utWriteProfileDouble(Section(), QStringLiteral("FlatDepth"), carving.FlatDepth);
     utWriteProfileBool(Section(), QStringLiteral("DoFlatBottom"), carving.DoFlatBottom);
     utWriteProfileBool(Section(), QStringLiteral("UseAreaClearTool"), carving.UseAreaClearTool);

@@ -513,6 +513,7 @@ void ReadPocketFormSettings(mcPocketParameterData& data)
 
 void WritePocketFormSettings(const mcPocketParameterData& data)
 {
+    const utProfileBatch batch; // one write of the settings file for all the keys
     const QString section = QString::fromLatin1(kPocketFormSection);
     utWriteProfileDouble(section, QStringLiteral("CutDepth"), data.m_cutDepth);
     utWriteProfileDouble(section, QStringLiteral("PocketAllowance"), data.m_allowance);

@@ -64,6 +64,7 @@ void ReadQuickEngraveSettings(mcPocketParameterData& data, bool& doOutline)
 
 void WriteQuickEngraveSettings(const mcPocketParameterData& data, bool doOutline)
 {
+    const utProfileBatch batch; // one write of the settings file for all the keys
     const QString s = Section();
     utWriteProfileDouble(s, QStringLiteral("Depth"), data.m_cutDepth);
     utWriteProfileDouble(s, QStringLiteral("FillStepover"), data.m_engravingStepover);

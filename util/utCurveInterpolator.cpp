@@ -85,7 +85,7 @@ struct SampledTableView
     int count;
     float minimum;
     float maximum;
-    const float* samples;
+    std::shared_ptr<float[]> samples;
 };
 
 struct SampledTable
@@ -96,7 +96,7 @@ struct SampledTable
     int count = 0;
     float minimum = 0.0f;
     float maximum = 0.0f;
-    std::unique_ptr<float[]> samples;
+    std::shared_ptr<float[]> samples; // shared with the interpolators made from it
     uint64_t lastUse = 0;
 
     size_t Bytes() const { return (size_t(count) + 3) * sizeof(float) + key.points.size() * sizeof(AxisPoint); }
@@ -134,10 +134,7 @@ public:
             table->count = view.count;
             if (table->Bytes() > kLargestTableBytes)
                 return;
-            table->samples = AllocateSamples(view.count);
-            if (!table->samples)
-                return;
-            std::memcpy(table->samples.get(), view.samples, (size_t(view.count) + 3) * sizeof(float));
+            table->samples = view.samples;
             table->range = view.range;
             table->step = view.step;
             table->minimum = view.minimum;
@@ -384,16 +381,12 @@ void utCurveInterpolator::Sample(const utCurvePolygonSource& profile, bool along
     {
         const std::lock_guard<std::mutex> lock(made.mutex);
         if (const SampledTable* table = made.Find(key)) {
-            std::unique_ptr<float[]> samples = AllocateSamples(table->count);
-            if (!samples)
-                return;
-            std::memcpy(samples.get(), table->samples.get(), (size_t(table->count) + 3) * sizeof(float));
             m_range = table->range;
             m_step = table->step;
             m_count = table->count;
             m_minimum = table->minimum;
             m_maximum = table->maximum;
-            m_samples = std::move(samples);
+            m_samples = table->samples;
             return;
         }
     }
@@ -430,7 +423,7 @@ void utCurveInterpolator::Sample(const utCurvePolygonSource& profile, bool along
     }
 
     const std::lock_guard<std::mutex> lock(made.mutex);
-    made.Keep(std::move(key), {m_range, m_step, m_count, m_minimum, m_maximum, m_samples.get()});
+    made.Keep(std::move(key), {m_range, m_step, m_count, m_minimum, m_maximum, m_samples});
 }
 
 float utCurveInterpolator::GetValue(float x) const
@@ -471,6 +464,15 @@ void utCurveInterpolator::Scale(double factor)
     m_range = float(double(m_range) * factor);
     m_step = float(double(m_step) * factor);
     if (m_count > 0 && m_samples) {
+        if (m_samples.use_count() > 1) { // the samples of the cache or of a clone stay as they are
+            std::unique_ptr<float[]> own = AllocateSamples(m_count);
+            if (!own) {
+                Clear();
+                return;
+            }
+            std::memcpy(own.get(), m_samples.get(), (size_t(m_count) + 3) * sizeof(float));
+            m_samples = std::move(own);
+        }
         ScaleSamples(m_samples.get(), m_count + 3, factor);
     }
     UpdateRange();
@@ -486,12 +488,7 @@ utCurveInterpolator* utCurveInterpolator::Clone() const
     copy->m_minimum = m_minimum;
     copy->m_maximum = m_maximum;
     if (m_count > 0 && m_samples) {
-        copy->m_samples = AllocateSamples(m_count);
-        if (!copy->m_samples) {
-            delete copy;
-            return nullptr;
-        }
-        std::memcpy(copy->m_samples.get(), m_samples.get(), (size_t(m_count) + 3) * sizeof(float));
+        copy->m_samples = m_samples;
         copy->m_count = m_count;
     }
     return copy;

@@ -55,7 +55,7 @@ public:
     void GetRange(float& minimum, float& maximum) const;
     // Multiplies range, step and every sample by the factor (millimetres to inches and back).
     void Scale(double factor);
-    // A copy with its own samples; null when memory runs out.
+    // A copy sharing the samples until either scales them; null when memory runs out.
     utCurveInterpolator* Clone() const;
 
     // Version 1: range and step as floats, the count, then count floats. Loading refuses a record whose count,
@@ -75,5 +75,6 @@ private:
     int m_count = 0;
     float m_minimum = 0.0f;
     float m_maximum = 0.0f;
-    std::unique_ptr<float[]> m_samples; // count + 3 entries
+    // count + 3 entries; shared with the table cache and with clones, copied before Scale changes them
+    std::shared_ptr<float[]> m_samples;
 };

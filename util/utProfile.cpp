@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <climits>
+#include <memory>
 
 namespace {
 const char* const kOrganisation = "Korvane";
@@ -37,19 +38,30 @@ QString SettingsKey(const QString& section, const QString& key)
     return s.isEmpty() ? k : s + u'/' + k;
 }
 
+// The batch open on this thread, if any: its one settings object serves every read and write until it ends.
+thread_local utProfileBatch* t_batch = nullptr;
+
+std::unique_ptr<QSettings> OpenSettings()
+{
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kOrganisation),
+                                       GetProductName());
+}
+
 bool WriteAll(const QString& section, const std::vector<std::pair<QString, QVariant>>& values)
 {
     for (const auto& [key, value] : values)
         if (key.isEmpty())
             return false;
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kOrganisation),
-                       GetProductName());
-    if (!settings.isWritable())
+    std::unique_ptr<QSettings> own;
+    QSettings* settings = t_batch ? t_batch->Settings() : (own = OpenSettings()).get();
+    if (!settings->isWritable())
         return false;
     for (const auto& [key, value] : values)
-        settings.setValue(SettingsKey(section, key), value);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+        settings->setValue(SettingsKey(section, key), value);
+    if (t_batch)
+        return true; // written when the batch ends
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }
 
 bool Write(const QString& section, const QString& key, const QVariant& value)
@@ -62,9 +74,9 @@ QVariant Read(const QString& section, const QString& key)
 {
     if (key.isEmpty())
         return QVariant();
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QString::fromLatin1(kOrganisation),
-                       GetProductName());
-    return settings.value(SettingsKey(section, key));
+    if (t_batch)
+        return t_batch->Settings()->value(SettingsKey(section, key));
+    return OpenSettings()->value(SettingsKey(section, key));
 }
 
 // "%<decimals>f" in the C locale.
@@ -77,6 +89,27 @@ QString FormatFixed(double value, int decimals)
     return QString::fromLatin1(buf, qsizetype(result.ptr - buf));
 }
 } // namespace
+
+utProfileBatch::utProfileBatch()
+{
+    if (t_batch)
+        return; // the outer batch writes for this one
+    m_settings = OpenSettings();
+    t_batch = this;
+}
+
+utProfileBatch::~utProfileBatch()
+{
+    if (t_batch != this)
+        return;
+    t_batch = nullptr;
+    m_settings->sync();
+}
+
+QSettings* utProfileBatch::Settings() const
+{
+    return m_settings.get();
+}
 
 bool utWriteProfileInt(const QString& section, const QString& key, int value)
 {

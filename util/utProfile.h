@@ -9,8 +9,28 @@
 
 #include <QString>
 
+#include <memory>
 #include <utility>
 #include <vector>
+
+class QSettings;
+
+// While a batch lives, the helpers of its thread read and write through one settings object, and what they write
+// reaches the settings file once, when the batch ends (an inner batch joins the outer one). Writers of many keys
+// open one so that the file is not read, rewritten and synced for every key; a write in a batch returns true
+// when the store is writable.
+class utProfileBatch
+{
+public:
+    utProfileBatch();
+    ~utProfileBatch();
+    utProfileBatch(const utProfileBatch&) = delete;
+    utProfileBatch& operator=(const utProfileBatch&) = delete;
+    QSettings* Settings() const;
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};
 
 // The sentinels of the presence tests.
 constexpr int kProfileIntSentinel = -123245;

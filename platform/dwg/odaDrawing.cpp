@@ -3,7 +3,9 @@
 #include "platform/dwg/odaNurbs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -95,6 +97,109 @@ bool IsUniform(const odaMatrix2& m)
     return std::fabs(sx - sy) <= 1e-9 * s && std::fabs(m.a * m.c + m.b * m.d) <= 1e-9 * s * s;
 }
 
+// A spline's points within the deviation (in its own frame), or why it has none.
+enum class SplineResult
+{
+    Drawn,
+    NoCurve,
+    BadKnots
+};
+
+SplineResult TessellateSpline(const odaEntity& e, double deviation, std::vector<odaPoint2>& out)
+{
+    odaNurbs curve;
+    if (!e.vertices.empty()) {
+        curve.degree = e.degree;
+        curve.points.reserve(e.vertices.size());
+        for (const odaVertex& p : e.vertices)
+            curve.points.push_back({p.x, p.y, p.bulge == 0.0 ? 1.0 : p.bulge});
+        curve.knots.assign(e.knots.begin(), e.knots.end());
+    } else if (!odaNurbs::Interpolate(std::vector<odaPoint2>(e.fitPoints.begin(), e.fitPoints.end()),
+                                      e.degree > 0 ? std::min(e.degree, 3) : 3, curve)) {
+        return SplineResult::NoCurve;
+    }
+    return curve.Tessellate(deviation, out) ? SplineResult::Drawn : SplineResult::BadKnots;
+}
+
+// The splines of a stretch of model space tessellated ahead of drawing, side by side on the machine's cores: a
+// drawing of thousands of splines spends most of its drawing there. Model space is drawn untransformed, so the
+// points are the ones the drawing would make; the sink still gets them in the drawing's order. Work stops once
+// the stretch has made more points than the budget leaves (the drawing then tessellates the rest itself and
+// stops where the budget ends).
+class SplinesAhead
+{
+public:
+    struct Entry
+    {
+        bool ready = false;
+        SplineResult result = SplineResult::Drawn;
+        std::vector<odaPoint2> points;
+    };
+
+    void Make(const std::vector<odaEntity>& model, size_t from, size_t to, double deviation, long long pointsLeft)
+    {
+        m_model = &model;
+        m_from = from;
+        m_entries.clear();
+        std::vector<size_t> splines;
+        for (size_t i = from; i < to; ++i)
+            if (model[i].kind == odaEntityKind::Spline && AllFinite(model[i]))
+                splines.push_back(i);
+        const unsigned cores = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+        if (splines.size() < kFewest || cores < 2)
+            return;
+        m_entries.resize(to - from);
+        std::atomic<size_t> next{0};
+        std::atomic<long long> made{0};
+        auto work = [&] {
+            for (size_t k = next++; k < splines.size(); k = next++) {
+                if (made.load(std::memory_order_relaxed) > pointsLeft)
+                    return;
+                Entry& entry = m_entries[splines[k] - from];
+                try {
+                    entry.result = TessellateSpline(model[splines[k]], deviation, entry.points);
+                    const odaMatrix2 identity;
+                    for (odaPoint2& p : entry.points)
+                        p = identity.Apply(p.x, p.y);
+                    made += (long long)entry.points.size();
+                    entry.ready = true;
+                } catch (const std::bad_alloc&) {
+                    entry.points = {}; // left to the drawing, which reports it
+                }
+            }
+        };
+        std::vector<std::thread> helpers;
+        try {
+            for (unsigned t = 1; t < cores; ++t)
+                helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            // fewer helpers: this thread does the rest
+        }
+        work();
+        for (std::thread& t : helpers)
+            t.join();
+    }
+
+    // The entry made for the model entity, null when it was not made ahead.
+    Entry* Find(const odaEntity& e)
+    {
+        if (m_entries.empty() || !m_model || &e < m_model->data() + m_from ||
+            &e >= m_model->data() + m_from + m_entries.size())
+            return nullptr;
+        Entry& entry = m_entries[size_t(&e - (m_model->data() + m_from))];
+        return entry.ready ? &entry : nullptr;
+    }
+
+    // Entities per stretch, and the fewest splines in one worth the threads.
+    static constexpr size_t kStretch = 4096;
+    static constexpr size_t kFewest = 64;
+
+private:
+    const std::vector<odaEntity>* m_model = nullptr;
+    size_t m_from = 0;
+    std::vector<Entry> m_entries;
+};
+
 class Emitter
 {
 public:
@@ -106,10 +211,12 @@ public:
 
     void Run()
     {
-        for (const odaEntity& e : m_d.model) {
-            if (m_budgetReported)
-                break;
-            Draw(e, odaMatrix2{}, e.layer, 0);
+        const size_t count = m_d.model.size();
+        for (size_t from = 0; from < count && !m_budgetReported; from += SplinesAhead::kStretch) {
+            const size_t to = std::min(count, from + SplinesAhead::kStretch);
+            m_ahead.Make(m_d.model, from, to, m_deviation, m_budget.points - m_points);
+            for (size_t i = from; i < to && !m_budgetReported; ++i)
+                Draw(m_d.model[i], odaMatrix2{}, m_d.model[i].layer, 0);
         }
     }
 
@@ -126,6 +233,7 @@ private:
     // the blocks being expanded, outermost first: an insert of one of them closes a cycle
     std::vector<const odaBlock*> m_open;
     std::vector<std::string> m_cycles; // blocks whose cycle was reported
+    SplinesAhead m_ahead;
 
     void OverBudget()
     {
@@ -423,26 +531,24 @@ private:
 
     void Spline(const odaEntity& e, const odaMatrix2& m)
     {
-        odaNurbs curve;
-        if (!e.vertices.empty()) {
-            curve.degree = e.degree;
-            curve.points.reserve(e.vertices.size());
-            for (const odaVertex& p : e.vertices)
-                curve.points.push_back({p.x, p.y, p.bulge == 0.0 ? 1.0 : p.bulge});
-            curve.knots.assign(e.knots.begin(), e.knots.end());
-        } else if (!odaNurbs::Interpolate(std::vector<odaPoint2>(e.fitPoints.begin(), e.fitPoints.end()),
-                                          e.degree > 0 ? std::min(e.degree, 3) : 3, curve)) {
+        std::vector<odaPoint2> local;
+        SplineResult result;
+        if (SplinesAhead::Entry* ahead = m_ahead.Find(e)) { // model space: made ahead, untransformed
+            result = ahead->result;
+            local = std::move(ahead->points);
+        } else {
+            result = TessellateSpline(e, m_deviation / std::max(MaxStretch(m), 1e-300), local);
+            for (odaPoint2& p : local)
+                p = m.Apply(p.x, p.y);
+        }
+        if (result == SplineResult::NoCurve) {
             Error("SPLINE without a curve", "layer " + e.layer, "control points or two fit points needed");
             return;
         }
-        std::vector<odaPoint2> local;
-        const double dev = m_deviation / std::max(MaxStretch(m), 1e-300);
-        if (!curve.Tessellate(dev, local)) {
+        if (result == SplineResult::BadKnots) {
             Error("SPLINE with invalid knots or weights", "layer " + e.layer, "knots must not decrease");
             return;
         }
-        for (odaPoint2& p : local)
-            p = m.Apply(p.x, p.y);
         Output(local);
     }
 

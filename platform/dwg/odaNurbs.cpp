@@ -21,8 +21,12 @@ int odaNurbs::FindSpan(double t) const
 
 odaPoint2 odaNurbs::Evaluate(double t) const
 {
+    return EvaluateInSpan(FindSpan(t), t);
+}
+
+odaPoint2 odaNurbs::EvaluateInSpan(int k, double t) const
+{
     const int p = degree;
-    const int k = FindSpan(t);
     double dx[32], dy[32], dw[32];
     for (int j = 0; j <= p; ++j) {
         const odaNurbsPoint& c = points[k - p + j];
@@ -43,14 +47,14 @@ odaPoint2 odaNurbs::Evaluate(double t) const
     return {dx[p] / w, dy[p] / w};
 }
 
-void odaNurbs::Subdivide(double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, const odaPoint2& pm,
+void odaNurbs::Subdivide(int span, double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, const odaPoint2& pm,
                          double deviation, int depth, std::vector<odaPoint2>& out) const
 {
     // the chord must stay within the deviation at three inner samples: the middle one (given) and the quarters,
     // which become the middles of the halves when it is split
     const double tm = 0.5 * (t0 + t1);
     const double tq1 = 0.5 * (t0 + tm), tq3 = 0.5 * (tm + t1);
-    const odaPoint2 q1 = Evaluate(tq1), q3 = Evaluate(tq3);
+    const odaPoint2 q1 = EvaluateInSpan(span, tq1), q3 = EvaluateInSpan(span, tq3);
     bool flat = depth >= 24;
     if (!flat) {
         const double cx = p1.x - p0.x, cy = p1.y - p0.y, len = std::hypot(cx, cy);
@@ -63,8 +67,8 @@ void odaNurbs::Subdivide(double t0, const odaPoint2& p0, double t1, const odaPoi
         out.push_back(p1);
         return;
     }
-    Subdivide(t0, p0, tm, pm, q1, deviation, depth + 1, out);
-    Subdivide(tm, pm, t1, p1, q3, deviation, depth + 1, out);
+    Subdivide(span, t0, p0, tm, pm, q1, deviation, depth + 1, out);
+    Subdivide(span, tm, pm, t1, p1, q3, deviation, depth + 1, out);
 }
 
 bool odaNurbs::Tessellate(double deviation, std::vector<odaPoint2>& out) const
@@ -72,15 +76,20 @@ bool odaNurbs::Tessellate(double deviation, std::vector<odaPoint2>& out) const
     const int n = int(points.size());
     if (degree < 1 || degree > 30 || n < degree + 1)
         return false;
-    std::vector<double> k = knots;
-    if (k.empty()) {
+    // a curve without knots is the clamped uniform one: evaluated through a copy that has them
+    odaNurbs uniform;
+    if (knots.empty()) {
+        uniform.degree = degree;
+        uniform.points = points;
         for (int i = 0; i <= degree; ++i)
-            k.push_back(0.0);
+            uniform.knots.push_back(0.0);
         for (int i = 1; i < n - degree; ++i)
-            k.push_back(double(i));
+            uniform.knots.push_back(double(i));
         for (int i = 0; i <= degree; ++i)
-            k.push_back(double(n - degree));
+            uniform.knots.push_back(double(n - degree));
     }
+    const odaNurbs& curve = knots.empty() ? uniform : *this;
+    const std::vector<double>& k = curve.knots;
     if (int(k.size()) != n + degree + 1)
         return false;
     for (size_t i = 1; i < k.size(); ++i)
@@ -89,8 +98,6 @@ bool odaNurbs::Tessellate(double deviation, std::vector<odaPoint2>& out) const
     for (const odaNurbsPoint& p : points)
         if (!(p.w > 0.0))
             return false;
-    odaNurbs curve = *this;
-    curve.knots = k;
     const double tStart = k[degree], tEnd = k[n];
     if (!(tEnd > tStart))
         return false;
@@ -99,8 +106,9 @@ bool odaNurbs::Tessellate(double deviation, std::vector<odaPoint2>& out) const
         const double a = k[i], b = k[i + 1];
         if (!(b > a))
             continue;
-        const odaPoint2 pa = curve.Evaluate(a), pb = curve.Evaluate(b);
-        curve.Subdivide(a, pa, b, pb, curve.Evaluate(0.5 * (a + b)), deviation, 0, out);
+        // inside the knot span [a, b) every point is the span's; its end is the next span's start
+        const odaPoint2 pa = curve.EvaluateInSpan(i, a), pb = curve.Evaluate(b);
+        curve.Subdivide(i, a, pa, b, pb, curve.EvaluateInSpan(i, 0.5 * (a + b)), deviation, 0, out);
         if (out.size() > (1u << 22))
             return false;
     }

@@ -30,7 +30,10 @@ public:
 
 private:
     int FindSpan(double t) const;
-    // Appends the points after p0 up to p1 of the curve from t0 to t1; pm is the point at the middle parameter.
-    void Subdivide(double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, const odaPoint2& pm,
+    // The point at t, which lies in the knot span k (knots[k] <= t < knots[k + 1], or t at the curve's end).
+    odaPoint2 EvaluateInSpan(int k, double t) const;
+    // Appends the points after p0 up to p1 of the curve from t0 to t1, both in the knot span `span` (t1 may be
+    // its end); pm is the point at the middle parameter.
+    void Subdivide(int span, double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, const odaPoint2& pm,
                    double deviation, int depth, std::vector<odaPoint2>& out) const;
 };

@@ -477,6 +477,7 @@ void uiProfileMachineForm::ReadSettings(const QString& section)
 
 void uiProfileMachineForm::WriteSettings(const QString& section) const
 {
+    const utProfileBatch batch; // one write of the settings file for all the keys
     utWriteProfileDouble(section, kCutDepthKey, m_profile.m_cutDepth);
     utWriteProfileDouble(section, kAllowanceKey, m_profile.m_allowance);
     utWriteProfileInt(section, kCutDirectionKey, m_profile.m_cutDirection);

@@ -218,6 +218,68 @@ TEST_F(DxfImport, CurvesStayWithinTheChordDeviation)
     }
 }
 
+// Model space's splines are tessellated ahead on several threads once there are many: each comes in as the same
+// points as its twin drawn through an insert at the origin (drawn on this thread), and a spline with decreasing
+// knots among them is reported in both places.
+TEST_F(DxfImport, ManySplinesComeInAsTheirTwinsThroughAnInsert)
+{
+    auto pair = [](QByteArray& out, int code, const QByteArray& value) {
+        out += QByteArray::number(code) + '\n' + value + '\n';
+    };
+    auto splines = [&](QByteArray& out, const char* layer) {
+        for (int i = 0; i < 300; ++i) {
+            const double x = (i % 20) * 40.0, y = (i / 20) * 40.0;
+            pair(out, 0, "SPLINE"), pair(out, 8, layer), pair(out, 70, "8"), pair(out, 71, "3");
+            pair(out, 72, "8"), pair(out, 73, "4");
+            const bool bad = i == 150;
+            for (double k : {0.0, 0.0, 0.0, 0.0, bad ? 0.5 : 1.0, bad ? 0.2 : 1.0, 1.0, 1.0})
+                pair(out, 40, QByteArray::number(k));
+            for (int k = 0; k < 4; ++k) {
+                pair(out, 10, QByteArray::number(x + k * 3.0 + i * 0.01, 'g', 17));
+                pair(out, 20, QByteArray::number(y + (k % 2) * (4.0 + i * 0.001), 'g', 17));
+                pair(out, 30, "0");
+            }
+        }
+    };
+    QByteArray text;
+    pair(text, 0, "SECTION"), pair(text, 2, "TABLES"), pair(text, 0, "TABLE"), pair(text, 2, "LAYER");
+    for (const char* name : {"0", "MODEL", "THROUGH"})
+        pair(text, 0, "LAYER"), pair(text, 2, name), pair(text, 70, "0"), pair(text, 62, "7"),
+            pair(text, 6, "CONTINUOUS");
+    pair(text, 0, "ENDTAB"), pair(text, 0, "ENDSEC");
+    pair(text, 0, "SECTION"), pair(text, 2, "BLOCKS");
+    pair(text, 0, "BLOCK"), pair(text, 8, "0"), pair(text, 2, "TWINS"), pair(text, 70, "0");
+    pair(text, 10, "0"), pair(text, 20, "0"), pair(text, 30, "0");
+    splines(text, "0");
+    pair(text, 0, "ENDBLK"), pair(text, 0, "ENDSEC");
+    pair(text, 0, "SECTION"), pair(text, 2, "ENTITIES");
+    splines(text, "MODEL");
+    pair(text, 0, "INSERT"), pair(text, 8, "THROUGH"), pair(text, 2, "TWINS");
+    pair(text, 10, "0"), pair(text, 20, "0"), pair(text, 30, "0");
+    pair(text, 0, "ENDSEC"), pair(text, 0, "EOF");
+
+    std::vector<Layer> layers;
+    ASSERT_TRUE(ReadText(text, false, &layers));
+    const Layer* model = Find(layers, QStringLiteral("MODEL"));
+    const Layer* through = Find(layers, QStringLiteral("THROUGH"));
+    ASSERT_TRUE(model && through);
+    ASSERT_EQ(model->contours.size(), 299u);
+    ASSERT_EQ(through->contours.size(), model->contours.size());
+    for (size_t c = 0; c < model->contours.size(); ++c) {
+        const std::vector<Span>& a = model->contours[c].spans;
+        const std::vector<Span>& b = through->contours[c].spans;
+        ASSERT_EQ(a.size(), b.size()) << c;
+        EXPECT_GT(a.size(), 20u);
+        for (size_t k = 0; k < a.size(); ++k)
+            ASSERT_TRUE(a[k].x0 == b[k].x0 && a[k].y0 == b[k].y0 && a[k].x1 == b[k].x1 && a[k].y1 == b[k].y1)
+                << c << " " << k;
+    }
+    int reported = 0;
+    for (const odaAuditReport& r : m_reader->Reports())
+        reported += r.name.contains(QLatin1String("SPLINE with invalid knots")) ? 1 : 0;
+    EXPECT_EQ(reported, 2);
+}
+
 TEST_F(DxfImport, InsertsExpandAsEzdxfExplodesThem)
 {
     const auto layers = Read("blocks");

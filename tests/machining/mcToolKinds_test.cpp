@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -464,6 +465,19 @@ TEST(mcToolKinds, KindRecordVersions)
             ADD_FAILURE() << texts[i] << ": no exception";
         } catch (const fwTextException& e) {
             EXPECT_STREQ(e.what(), texts[i]);
+        }
+    }
+    // An angle that is no number is refused: a V-bit's sets the depth of every cut.
+    for (const auto& [i, text] : {std::pair<size_t, const char*>{3, "mcVBitTool::Serialize - invalid data"},
+                                  std::pair<size_t, const char*>{6, "mcDrillTool::Serialize - invalid data"}}) {
+        std::vector<uint8_t> bytes = Store(tools[i].get());
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        std::memcpy(bytes.data() + bytes.size() - 8, &nan, 8);
+        try {
+            Load(bytes);
+            ADD_FAILURE() << text << ": no exception";
+        } catch (const fwTextException& e) {
+            EXPECT_STREQ(e.what(), text);
         }
     }
     // A diamond drag of a version-1 record has no line width in it: 0.1; converting it converts the width.

@@ -259,4 +259,32 @@ TEST(Profile, PortugueseLocaleNeverWritesOrNeedsAComma)
     EXPECT_EQ(file.find("1,5"), std::string::npos) << file;
 }
 
+// A batch's writes are read back at once through it, nested batches join the outer one, and the settings file
+// gets them in one write when the outer batch ends.
+TEST(Profile, BatchWritesTheFileOnceWhenItEnds)
+{
+    // (any other settings object of the process would write the shared pending keys when it goes)
+    const QString path = utProfileFileName();
+    auto fileBytes = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
+    {
+        const utProfileBatch batch;
+        EXPECT_TRUE(utWriteProfileInt(Q("Batch"), Q("Count"), 7));
+        {
+            const utProfileBatch inner;
+            EXPECT_TRUE(utWriteProfileDouble(Q("Batch"), Q("Depth"), 2.5));
+        }
+        EXPECT_EQ(utGetProfileInt(Q("Batch"), Q("Count"), 0), 7);
+        EXPECT_EQ(utGetProfileDouble(Q("Batch"), Q("Depth"), 0.0), 2.5);
+        const std::string before = fileBytes();
+        EXPECT_EQ(before.find("[batch]"), std::string::npos) << "written before the batch ended: " << before;
+    }
+    const std::string file = fileBytes();
+    EXPECT_NE(file.find("[batch]\ncount=7\ndepth=2.5000000000\n"), std::string::npos) << file;
+    EXPECT_EQ(utGetProfileInt(Q("Batch"), Q("Count"), 0), 7);
+    EXPECT_FALSE(utWriteProfileInt(Q("Batch"), QString(), 1));
+}
+
 } // namespace
