@@ -63,7 +63,13 @@ std::unique_ptr<vdContourGroup> CopyGroup(const vdContourGroup& group)
 
 } // namespace
 
-txtCharOutline::txtCharOutline(std::unique_ptr<vdContourGroup> group) : m_group(std::move(group)) {}
+txtCharOutline::txtCharOutline(std::unique_ptr<vdContourGroup> group) : m_group(std::move(group))
+{
+    // The contours keep their boxes once measured: measured now, before other threads can read the outline, their
+    // reads change nothing.
+    m_box = m_group->BoundingBox2D();
+    m_boxMade = true;
+}
 
 txtCharOutline::~txtCharOutline() = default;
 

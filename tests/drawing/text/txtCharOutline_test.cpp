@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,20 @@ std::vector<txtChar*> Chars(const txtBlock& block)
         for (const txtWord* w : block.GetLine(i)->GetWords())
             out.insert(out.end(), w->GetChars().begin(), w->GetChars().end());
     return out;
+}
+
+// How many characters other than spaces show an outline that an earlier one of them shows too.
+size_t Sharing(const std::vector<txtChar*>& chars)
+{
+    std::set<const txtCharOutline*> seen;
+    size_t letters = 0;
+    for (const txtChar* c : chars) {
+        if (c->GetCode() == 32)
+            continue;
+        ++letters;
+        seen.insert(c->GetSharedOutline().get());
+    }
+    return letters - seen.size();
 }
 
 bool SameBits(const gePoint2& a, const gePoint2& b)
@@ -160,10 +175,8 @@ TEST(txtCharOutline, SharedOutlinesEqualOwnedOnesAfterEveryLayout)
             const std::vector<txtChar*> a = Chars(shared), b = Chars(owned);
             ASSERT_EQ(a.size(), b.size());
             // Repeated letters share one outline with the font.
-            int sharing = 0;
-            for (size_t i = 1; i < a.size(); ++i)
-                sharing += a[i]->GetSharedOutline() == a[i - 1]->GetSharedOutline() && a[i]->GetCode() != 32;
-            EXPECT_GT(sharing, 0);
+            const size_t sharing = Sharing(a);
+            EXPECT_GT(sharing, 0u);
             for (size_t i = 0; i < b.size(); ++i)
                 EXPECT_TRUE(txtCharOutline::IsOwnedBy(b[i]->GetSharedOutline()));
 
@@ -193,10 +206,7 @@ TEST(txtCharOutline, SharedOutlinesEqualOwnedOnesAfterEveryLayout)
                 }
             }
             // Scaling keeps the repeated letters sharing.
-            int stillSharing = 0;
-            for (size_t i = 1; i < a.size(); ++i)
-                stillSharing += a[i]->GetSharedOutline() == a[i - 1]->GetSharedOutline() && a[i]->GetCode() != 32;
-            EXPECT_EQ(stillSharing, sharing);
+            EXPECT_EQ(Sharing(a), sharing);
         }
     }
 }
