@@ -1,5 +1,6 @@
 #include "drawing/txtChar.h"
 
+#include "drawing/txtCharOutline.h"
 #include "drawing/txtCursorHitInfo.h"
 #include "drawing/txtFont.h"
 #include "drawing/vCursorHitQuery.h"
@@ -10,49 +11,20 @@
 #include "geometry/vdBezierSpan.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
-#include "geometry/vdLineSpan.h"
 #include "geometry/vdSpan.h"
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
+#include <utility>
 #include <vector>
 
 FW_IMPLEMENT_SERIAL(txtChar, fwObject, 1)
 
 namespace {
 
-// The chord tolerance of the box points.
-constexpr double kBoxTolerance = 0.01;
-
-bool IsFinite(const gePoint2& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-// A contour whose box points are its span ends and the flattened points of its Beziers: finite lines and Beziers
-// only, more than a single point (which polygonises to nothing).
-bool HasPlainSpans(const vdContour& contour)
-{
-    if (contour.IsEmpty() || contour.IsSinglePoint())
-        return false;
-    for (POSITION pos = contour.GetHeadPosition(); pos;) {
-        const vdSpan* span = vdContour::GetNext(pos);
-        if (!IsFinite(span->StartPoint2D()) || !IsFinite(span->EndPoint2D()))
-            return false;
-        // The kinds first: comparing the classes of unlike spans is slow.
-        if (span->IsLineType() && typeid(*span) == typeid(vdLineSpan))
-            continue;
-        if (!span->IsBezierType() || typeid(*span) != typeid(vdBezierSpan))
-            return false;
-        const auto* bezier = static_cast<const vdBezierSpan*>(span);
-        if (!IsFinite(bezier->ControlPoint1()) || !IsFinite(bezier->ControlPoint2()))
-            return false;
-    }
-    return true;
-}
+constexpr double kBoxTolerance = txtCharOutline::kBoxTolerance;
 
 struct PlacedBoxWalk
 {
@@ -72,21 +44,48 @@ bool MergePlaced(const gePoint3& p, int, const vdSpan*, int, void* user)
 txtChar::txtChar() = default;
 
 txtChar::txtChar(int code, const QString& description, vdContourGroup* outline, double advance)
-    : m_code(code), m_description(description), m_advance(advance), m_outline(outline)
+    : m_code(code), m_description(description), m_advance(advance)
 {
+    SetOwnOutline(outline);
     MeasureInk();
 }
 
 txtChar::txtChar(int code, const QString& description, vdContourGroup* outline, double advance, double centreOffset,
                  double inkWidth)
-    : m_code(code), m_description(description), m_centreOffset(centreOffset), m_inkWidth(inkWidth),
-      m_advance(advance), m_outline(outline)
+    : m_code(code), m_description(description), m_centreOffset(centreOffset), m_inkWidth(inkWidth), m_advance(advance)
+{
+    SetOwnOutline(outline);
+}
+
+txtChar::txtChar(int code, const QString& description, std::shared_ptr<txtCharOutline> outline, double advance,
+                 double centreOffset, double inkWidth)
+    : m_code(code), m_description(description), m_centreOffset(centreOffset), m_inkWidth(inkWidth), m_advance(advance),
+      m_outline(std::move(outline))
 {
 }
 
-txtChar::~txtChar()
+txtChar::~txtChar() = default;
+
+void txtChar::SetOwnOutline(vdContourGroup* outline)
 {
-    delete m_outline;
+    std::unique_ptr<vdContourGroup> owned(outline);
+    m_outline.reset();
+    if (owned)
+        m_outline = std::make_shared<txtCharOutline>(std::move(owned));
+}
+
+const vdContourGroup* txtChar::GetOutline() const
+{
+    return m_outline ? m_outline->GetGroup() : nullptr;
+}
+
+vdContourGroup* txtChar::GetOutlineForEdit()
+{
+    if (!m_outline)
+        return nullptr;
+    if (!txtCharOutline::IsOwnedBy(m_outline))
+        m_outline = m_outline->Copy();
+    return m_outline->Edit();
 }
 
 void txtChar::MeasureInk()
@@ -98,7 +97,8 @@ void txtChar::MeasureInk()
     bool any = false;
     double minX = 0.0, maxX = 0.0;
     std::vector<gePoint2> points;
-    for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
+    const vdContourGroup* group = m_outline->GetGroup();
+    for (POSITION pos = group->GetHeadPosition(); pos;) {
         const vdContour* contour = vdContourGroup::GetNext(pos);
         points.clear();
         contour->GetPolygonPoints(points, 0.001);
@@ -116,7 +116,7 @@ void txtChar::MeasureInk()
     m_centreOffset = (minX + maxX) / 2.0;
     m_inkWidth = maxX - minX;
     const geMatrix3 move(geVector3(1, 0, -m_centreOffset), geVector3(0, 1, 0), geVector3(0, 0, 1));
-    m_outline->Transform(move);
+    GetOutlineForEdit()->Transform(move);
 }
 
 double txtChar::GetHeight() const
@@ -129,63 +129,29 @@ double txtChar::GetHeight() const
 
 const std::vector<gePoint2>& txtChar::GetBoxPoints() const
 {
-    if (!m_boxPointsValid) {
-        m_boxPoints.clear();
-        std::vector<gePoint2> points;
-        if (m_outline) {
-            for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
-                points.clear();
-                const int n = vdContourGroup::GetNext(pos)->GetPolygonPoints(points, kBoxTolerance);
-                m_boxPoints.insert(m_boxPoints.end(), points.begin(), points.begin() + std::max(n, 0));
-            }
-        }
-        m_boxPointsValid = true;
-    }
-    return m_boxPoints;
+    static const std::vector<gePoint2> none;
+    return m_outline ? m_outline->GetBoxPoints() : none;
 }
 
-const txtChar::BoxOutline& txtChar::GetBoxOutline() const
+namespace {
+
+const txtCharOutline::BoxOutline& BoxOutlineOf(const std::shared_ptr<txtCharOutline>& outline)
 {
-    if (m_boxOutlineValid)
-        return m_boxOutline;
-    m_boxOutline.points.clear();
-    m_boxOutline.curves.clear();
-    m_boxOutline.controls.clear();
-    if (m_outline) {
-        std::vector<gePoint2> points;
-        for (POSITION pos = m_outline->GetHeadPosition(); pos;) {
-            const vdContour* contour = vdContourGroup::GetNext(pos);
-            if (!HasPlainSpans(*contour)) {
-                const int n = contour->GetPolygonPoints(points, kBoxTolerance);
-                m_boxOutline.points.insert(m_boxOutline.points.end(), points.begin(), points.begin() + std::max(n, 0));
-                continue;
-            }
-            m_boxOutline.points.push_back(contour->GetFirstSpan()->StartPoint2D());
-            for (POSITION s = contour->GetHeadPosition(); s;) {
-                const vdSpan* span = vdContour::GetNext(s);
-                m_boxOutline.points.push_back(span->EndPoint2D());
-                if (!span->IsBezierType())
-                    continue;
-                const auto* bezier = static_cast<const vdBezierSpan*>(span);
-                m_boxOutline.curves.push_back(bezier);
-                m_boxOutline.controls.push_back(bezier->ControlPoint1());
-                m_boxOutline.controls.push_back(bezier->ControlPoint2());
-            }
-        }
-    }
-    m_boxOutlineValid = true;
-    return m_boxOutline;
+    static const txtCharOutline::BoxOutline none;
+    return outline ? outline->GetBoxOutline() : none;
 }
+
+} // namespace
 
 void txtChar::MergeBoxEnds(const geMatrix3& m, geBox2& box) const
 {
-    for (const gePoint2& p : GetBoxOutline().points)
+    for (const gePoint2& p : BoxOutlineOf(m_outline).points)
         box.Merge(m * p);
 }
 
 void txtChar::MergeBoxCurves(const geMatrix3& m, const geBox2& ends, geBox2& box) const
 {
-    const BoxOutline& outline = GetBoxOutline();
+    const txtCharOutline::BoxOutline& outline = BoxOutlineOf(m_outline);
     if (outline.curves.empty())
         return;
     // Placing a point rounds: a control point within this margin of the edge counts as reaching it.
@@ -214,7 +180,7 @@ void txtChar::GetExtent(double* ascent, double* descent) const
     *descent = 0.0;
     if (!m_outline)
         return;
-    const geBox2 box = m_outline->BoundingBox2D();
+    const geBox2& box = m_outline->GetBox();
     if (box.IsInvalid())
         return;
     *ascent = std::max(0.0, box.MaxY());
@@ -239,16 +205,21 @@ void txtChar::Scale(double h, double v, double s, double w, double a)
         m_verticalScale *= v;
         m_spacingScale *= s;
     }
-    if (m_outline)
-        m_outline->Transform(ScalingMatrix2D(geVector2(h, v)));
-    m_boxPointsValid = false;
-    m_boxOutlineValid = false;
+    if (!m_outline)
+        return;
+    // An outline of this character's own is scaled in place; a shared one is swapped for its scaled copy, which
+    // the other characters that scale it alike share in turn.
+    if (txtCharOutline::IsOwnedBy(m_outline))
+        m_outline->Edit()->Transform(ScalingMatrix2D(geVector2(h, v)));
+    else
+        m_outline = m_outline->Scaled(h, v);
 }
 
 txtCursorHitInfo* txtChar::HitTest(const vCursorHitQuery& query, const geMatrix3& m)
 {
     if (!m_outline)
         return nullptr;
+    const vdContourGroup* outline = m_outline->GetGroup();
     geMatrix3 inverse;
     if (!m.Invert(inverse))
         return nullptr;
@@ -263,7 +234,7 @@ txtCursorHitInfo* txtChar::HitTest(const vCursorHitQuery& query, const geMatrix3
     const bool nodes = (query.test & vCursorHitQuery::kTestNodes) != 0;
     const bool spans = (query.test & vCursorHitQuery::kTestSpans) != 0;
     auto distSq = [&p](const gePoint2& q) { return (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y); };
-    for (POSITION cpos = m_outline->GetHeadPosition(); cpos;) {
+    for (POSITION cpos = outline->GetHeadPosition(); cpos;) {
         const vdContour* contour = vdContourGroup::GetNext(cpos);
         for (POSITION spos = contour->GetHeadPosition(); spos;) {
             const vdSpan* span = vdContour::GetNext(spos);
@@ -309,7 +280,8 @@ void txtChar::Serialize(fwArchive& ar)
 {
     if (ar.IsStoring()) {
         ar << kVersion << m_code << m_description << m_advance;
-        ar.WriteObject(m_outline);
+        // Characters may share one outline; each writes it as an object of its own, as it reads it back.
+        ar.WriteObjectUnshared(GetOutline());
         ar << m_centreOffset << m_extraSpacing << m_horizontalScale << m_verticalScale << m_spacingScale << m_inkWidth
            << 1.0;
         return;
@@ -319,9 +291,7 @@ void txtChar::Serialize(fwArchive& ar)
     if (uint32_t(version) > uint32_t(kVersion))
         throw fwTextException("txtChar::Serialize - wrong version");
     ar >> m_code >> m_description >> m_advance;
-    vdContourGroup* outline = vcReadOwnedObject<vdContourGroup>(ar, "txtChar::Serialize");
-    delete m_outline;
-    m_outline = outline;
+    SetOwnOutline(vcReadOwnedObject<vdContourGroup>(ar, "txtChar::Serialize"));
     ar >> m_centreOffset >> m_extraSpacing >> m_horizontalScale >> m_verticalScale >> m_spacingScale;
     if (version >= 2)
         ar >> m_inkWidth;
@@ -332,7 +302,5 @@ void txtChar::Serialize(fwArchive& ar)
         ar >> ignored;
     }
     if (m_outline)
-        m_outline->SetZHeight(0.0);
-    m_boxPointsValid = false;
-    m_boxOutlineValid = false;
+        m_outline->Edit()->SetZHeight(0.0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One character of a text block: its code, the description of the font that made it, its outline contours
 // (stored centred: the ink box centre at x = 0, the baseline at y = 0), its metrics and the spacing after it.
+// Characters of the same glyph share their outline (txtCharOutline) until one of them is edited.
 
 #include "platform/fw/fwObject.h"
 
@@ -9,12 +10,13 @@
 #include "geometry/gePoint2.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class geBox2;
 class geMatrix3;
+class txtCharOutline;
 class txtCursorHitInfo;
-class vdBezierSpan;
 class vdContourGroup;
 struct vCursorHitQuery;
 
@@ -30,6 +32,9 @@ public:
     // Takes an outline already centred on its ink box, with its measured centre offset and ink width.
     txtChar(int code, const QString& description, vdContourGroup* outline, double advance, double centreOffset,
             double inkWidth);
+    // Shares an outline already centred on its ink box (not null).
+    txtChar(int code, const QString& description, std::shared_ptr<txtCharOutline> outline, double advance,
+            double centreOffset, double inkWidth);
     ~txtChar() override;
     txtChar(const txtChar&) = delete;
     txtChar& operator=(const txtChar&) = delete;
@@ -44,14 +49,13 @@ public:
     double GetHorizontalScale() const { return m_horizontalScale; }
     double GetVerticalScale() const { return m_verticalScale; }
     double GetSpacingScale() const { return m_spacingScale; }
-    const vdContourGroup* GetOutline() const { return m_outline; }
-    // Access that may change the outline: the cached box points are made again on their next use.
-    vdContourGroup* GetOutlineForEdit()
-    {
-        m_boxPointsValid = false;
-        m_boxOutlineValid = false;
-        return m_outline;
-    }
+    const vdContourGroup* GetOutline() const;
+    // Access that may change the outline: a shared outline is copied first, so that the change stays with this
+    // character, and the cached box points are made again on their next use. Throws std::bad_alloc when no copy
+    // can be made.
+    vdContourGroup* GetOutlineForEdit();
+    // The outline as characters share it (null without an outline).
+    const std::shared_ptr<txtCharOutline>& GetSharedOutline() const { return m_outline; }
     // The outline polygonised at 0.01, as the bounding boxes of lines use it; kept until the outline changes.
     const std::vector<gePoint2>& GetBoxPoints() const;
     // The box of the box points placed by m, in two passes over the characters of a line: the first merges the
@@ -78,28 +82,16 @@ public:
 
 private:
     void MeasureInk();
+    void SetOwnOutline(vdContourGroup* outline);
 
     int32_t m_code = 0;
     QString m_description;
     double m_centreOffset = 0.0;
     double m_inkWidth = 0.0;
     double m_advance = 0.0;
-    vdContourGroup* m_outline = nullptr;
+    std::shared_ptr<txtCharOutline> m_outline;
     double m_extraSpacing = 0.0;
     double m_horizontalScale = 1.0;
     double m_verticalScale = 1.0;
     double m_spacingScale = 1.0;
-    mutable std::vector<gePoint2> m_boxPoints;
-    mutable bool m_boxPointsValid = false;
-    // What the two box passes read, kept until the outline changes: the points of the first pass, and the
-    // Beziers of the second with their control points, two a curve.
-    struct BoxOutline
-    {
-        std::vector<gePoint2> points;
-        std::vector<const vdBezierSpan*> curves;
-        std::vector<gePoint2> controls;
-    };
-    const BoxOutline& GetBoxOutline() const;
-    mutable BoxOutline m_boxOutline;
-    mutable bool m_boxOutlineValid = false;
 };

@@ -1,6 +1,7 @@
 #include "drawing/txtKorvaneFont.h"
 
 #include "drawing/txtChar.h"
+#include "drawing/txtCharOutline.h"
 #include "drawing/txtKerningPairs.h"
 #include "drawing/txtKorvaneChar.h"
 #include "drawing/vcReadOwned.h"
@@ -81,8 +82,15 @@ txtKorvaneFont::~txtKorvaneFont()
     DeleteGlyphs();
 }
 
+void txtKorvaneFont::ForgetMadeChars()
+{
+    for (MadeChar& made : m_made)
+        made = MadeChar();
+}
+
 void txtKorvaneFont::DeleteGlyphs()
 {
+    ForgetMadeChars();
     for (txtKorvaneChar*& glyph : m_glyphs) {
         delete glyph;
         glyph = nullptr;
@@ -98,6 +106,7 @@ bool txtKorvaneFont::SetGlyph(txtKorvaneChar* glyph)
 {
     if (!glyph || glyph->GetCode() < 0 || glyph->GetCode() >= kGlyphCount)
         return false;
+    ForgetMadeChars();
     delete m_glyphs[size_t(glyph->GetCode())];
     m_glyphs[size_t(glyph->GetCode())] = glyph;
     return true;
@@ -174,13 +183,29 @@ QString txtKorvaneFont::GetDescription()
 
 txtChar* txtKorvaneFont::GetChar(int code, txtChar* previous)
 {
-    const txtKorvaneChar* glyph = GetGlyph(code);
+    int slot = code;
+    const txtKorvaneChar* glyph = GetGlyph(slot);
     if (!glyph)
-        glyph = GetGlyph(32);
+        glyph = GetGlyph(slot = 32);
     if (!glyph)
         return nullptr;
     const QString& description = GetCachedDescription();
-    txtChar* character = glyph->MakeChar(m_scale, description);
+    // Characters repeat: each glyph is copied, scaled and measured once per scale.
+    if (m_madeScale != m_scale) {
+        ForgetMadeChars();
+        m_madeScale = m_scale;
+    }
+    MadeChar& made = m_made[size_t(slot)];
+    txtChar* character = nullptr;
+    if (made.outline) {
+        character =
+            new txtChar(glyph->GetCode(), description, made.outline, made.advance, made.centreOffset, made.inkWidth);
+    } else {
+        character = glyph->MakeChar(m_scale, description);
+        if (character && character->GetSharedOutline())
+            made = MadeChar{character->GetSharedOutline(), character->GetAdvance(), character->GetCentreOffset(),
+                            character->GetInkWidth()};
+    }
     if (character && previous && m_kerningPairs && previous->GetDescription() == description)
         previous->SetExtraSpacing(m_kerningPairs->GetKerning(previous->GetCode(), glyph->GetCode()) * m_scale);
     return character;

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
+class txtCharOutline;
 class txtKorvaneChar;
 
 class txtKorvaneFont : public txtFont
@@ -49,8 +51,20 @@ public:
 
 private:
     void DeleteGlyphs();
+    void ForgetMadeChars();
 
     QString m_path;
     int32_t m_headerValue = 0;
     std::array<txtKorvaneChar*, kGlyphCount> m_glyphs{};
+    // The character each glyph slot made at the scale m_madeScale: its scaled, centred outline, which every later
+    // character of the slot shares, and its metrics. Forgotten when the scale or a glyph changes.
+    struct MadeChar
+    {
+        std::shared_ptr<txtCharOutline> outline;
+        double advance = 0.0;
+        double centreOffset = 0.0;
+        double inkWidth = 0.0;
+    };
+    std::array<MadeChar, kGlyphCount> m_made{};
+    double m_madeScale = 0.0;
 };

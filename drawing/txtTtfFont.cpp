@@ -1,6 +1,7 @@
 #include "drawing/txtTtfFont.h"
 
 #include "drawing/txtChar.h"
+#include "drawing/txtCharOutline.h"
 #include "drawing/txtKerningPairs.h"
 #include "geometry/geMatrix3.h"
 #include "geometry/vdContour.h"
@@ -91,19 +92,17 @@ txtChar* txtTtfFont::GetChar(int code, txtChar* previous)
         outline->Transform(scale);
         txtChar measured(code, description, outline.release(), cellIncX * m_scale);
         MadeGlyph glyph;
-        glyph.outline.reset(measured.GetOutline()->Clone());
-        if (!glyph.outline)
+        std::unique_ptr<vdContourGroup> copy(measured.GetOutline()->Clone());
+        if (!copy)
             return nullptr;
+        glyph.outline = std::make_shared<txtCharOutline>(std::move(copy));
         glyph.advance = measured.GetAdvance();
         glyph.centreOffset = measured.GetCentreOffset();
         glyph.inkWidth = measured.GetInkWidth();
         made = m_made.emplace(code, std::move(glyph)).first;
     }
-    vdContourGroup* outline = made->second.outline->Clone();
-    if (!outline)
-        return nullptr;
-    auto* character = new txtChar(code, description, outline, made->second.advance, made->second.centreOffset,
-                                  made->second.inkWidth);
+    auto* character = new txtChar(code, description, made->second.outline, made->second.advance,
+                                  made->second.centreOffset, made->second.inkWidth);
     if (previous && m_kerningPairs && previous->GetDescription() == description) {
         // The pairs hold font units: kern at the font's present height, not the height they were read at.
         previous->SetExtraSpacing(m_kerningPairs->GetAmount(previous->GetCode(), code) * m_scale);

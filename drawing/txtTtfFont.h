@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+class txtCharOutline;
 class vdContourGroup;
 
 class txtTtfFont : public txtFont
@@ -33,10 +34,11 @@ public:
 private:
     bool SetUp();
 
-    // A character as made at one scale: its centred outline and metrics, copied for every later request.
+    // A character as made at one scale: its centred outline, which every later character of the code shares,
+    // and its metrics.
     struct MadeGlyph
     {
-        std::unique_ptr<vdContourGroup> outline;
+        std::shared_ptr<txtCharOutline> outline;
         double advance = 0.0;
         double centreOffset = 0.0;
         double inkWidth = 0.0;

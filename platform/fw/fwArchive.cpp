@@ -363,7 +363,25 @@ void fwArchive::WriteObject(const fwObject* obj)
         m_storeMap.emplace(cls, m_storeCount++);
     }
     m_storeMap.emplace(obj, m_storeCount++);
+    if (m_unshared)
+        m_unshared->push_back(obj);
     const_cast<fwObject*>(obj)->Serialize(*this);
+}
+
+void fwArchive::WriteObjectUnshared(const fwObject* obj)
+{
+    std::vector<const void*>* outer = m_unshared;
+    std::vector<const void*> written;
+    m_unshared = &written;
+    try {
+        WriteObject(obj);
+    } catch (...) {
+        m_unshared = outer;
+        throw;
+    }
+    m_unshared = outer;
+    for (const void* p : written)
+        m_storeMap.erase(p);
 }
 
 const fwRuntimeClass* fwArchive::LoadedClassAt(uint32_t index) const

@@ -109,6 +109,10 @@ public:
 
     // Writes a reference to `obj`: null, a back-reference, or the class and the object's own data.
     void WriteObject(const fwObject* obj);
+    // As WriteObject, but the object and every object written within it are forgotten afterwards: written again,
+    // they are written whole once more, as distinct objects of equal content would be. For objects that several
+    // owners share in memory and each owner reads back as its own.
+    void WriteObjectUnshared(const fwObject* obj);
     // Reads an object reference of class `expected` or a class derived from it. A new object is created by
     // class name and read; the caller takes ownership of new objects (a back-reference returns the object
     // read earlier in this archive). Returns null for a null reference.
@@ -148,6 +152,8 @@ private:
 
     // Storing: the number given to each class record and object written so far.
     std::unordered_map<const void*, uint32_t> m_storeMap;
+    // Within WriteObjectUnshared: the objects entered in the map since it began.
+    std::vector<const void*>* m_unshared = nullptr;
     // Loading: entry n holds the class or the object numbered n (entry 0 stands for null).
     struct LoadEntry
     {

@@ -149,6 +149,48 @@ TEST(fwArchiveObjects, ClassRecordThenClassReference)
     EXPECT_EQ(again, ra.get());
 }
 
+// An object shared in memory, written unshared by each of its owners: the bytes of distinct objects of equal
+// content, nested objects included, which read back as distinct objects. The numbering goes on unbroken, so a
+// back-reference to an object written outside stays right, and the object forgotten is written whole again.
+TEST(fwArchiveObjects, UnsharedWritesAreThoseOfDistinctObjects)
+{
+    fwtShape inner, innerCopy, innerThird, outside;
+    inner.value = innerCopy.value = innerThird.value = 7;
+    outside.value = 9;
+    fwtHolder shared, copy, third;
+    shared.items = {&inner, &inner};
+    copy.items = {&innerCopy, &innerCopy};
+    third.items = {&innerThird, &innerThird};
+    const Bytes unshared = Store([&](fwArchive& ar) {
+        ar.WriteObject(&outside);
+        ar.WriteObjectUnshared(&shared);
+        ar.WriteObjectUnshared(&shared);
+        ar.WriteObject(&outside);
+        ar.WriteObject(&shared);
+    });
+    const Bytes distinct = Store([&](fwArchive& ar) {
+        ar.WriteObject(&outside);
+        ar.WriteObject(&shared);
+        ar.WriteObject(&copy);
+        ar.WriteObject(&outside);
+        ar.WriteObject(&third);
+    });
+    EXPECT_EQ(unshared, distinct);
+
+    fwMemFile file(unshared);
+    fwArchive ar(&file, fwArchive::load);
+    std::unique_ptr<fwtShape> first(ar.ReadObjectOf<fwtShape>());
+    std::unique_ptr<fwtHolder> a(ar.ReadObjectOf<fwtHolder>());
+    std::unique_ptr<fwtHolder> b(ar.ReadObjectOf<fwtHolder>());
+    EXPECT_EQ(ar.ReadObjectOf<fwtShape>(), first.get());
+    std::unique_ptr<fwtHolder> c(ar.ReadObjectOf<fwtHolder>());
+    EXPECT_TRUE(ar.LastObjectWasNew());
+    ASSERT_TRUE(a && b && a->items.size() == 2 && b->items.size() == 2);
+    EXPECT_EQ(a->items[0], a->items[1]); // within one write a shared object stays one
+    EXPECT_NE(a->items[0], b->items[0]);
+    EXPECT_EQ(static_cast<fwtShape*>(b->items[0])->value, 7);
+}
+
 TEST(fwArchiveObjects, DerivedClassReadAsItsBase)
 {
     fwtCircle c;

@@ -149,12 +149,12 @@ TEST(txtBlock, LinesFromText)
     EXPECT_DOUBLE_EQ(large->GetHeight(), 3.0);
     EXPECT_NEAR(large->GetInkWidth(), 3.0 * small->GetInkWidth(), 2e-3);
     EXPECT_DOUBLE_EQ(large->GetAdvance(), 3.0 * small->GetAdvance());
-    // The same character again: the same outline and metrics.
+    // The same character again: the same outline and metrics, shared with the first.
     std::unique_ptr<txtChar> again(resized->GetChar('x', nullptr));
     EXPECT_EQ(again->GetInkWidth(), large->GetInkWidth());
     EXPECT_EQ(again->GetCentreOffset(), large->GetCentreOffset());
     EXPECT_EQ(again->GetOutline()->BoundingBox2D(), large->GetOutline()->BoundingBox2D());
-    EXPECT_NE(again->GetOutline(), large->GetOutline());
+    EXPECT_EQ(again->GetOutline(), large->GetOutline());
     auto two = Block(QStringLiteral("a\nb"), 2.0);
     EXPECT_DOUBLE_EQ(two->GetLine(1)->GetSpacing(), 3.0); // 1.5 x the font height
 
