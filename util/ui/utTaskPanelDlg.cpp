@@ -476,11 +476,13 @@ void utTaskPanelDlg::paintEvent(QPaintEvent*)
     } else {
         painter.fillRect(rect(), palette().brush(QPalette::Window));
     }
-    for (auto& image : m_images) {
-        image->Reposition();
+    // A hidden picture control gets no move events when the layout moves it (a text above it grew a line): its
+    // picture follows here, and the places it left and took are painted again whole, not only the part of them
+    // that this paint covers.
+    RepositionImages();
+    for (auto& image : m_images)
         if (image->IsVisible())
             image->Draw(painter);
-    }
 }
 
 void utTaskPanelDlg::resizeEvent(QResizeEvent* event)
