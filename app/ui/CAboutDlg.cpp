@@ -4,6 +4,7 @@
 #include "app/KorvaneSubsystemHooks.h"
 #include "util/ui/utBitmapResource.h"
 #include "util/ui/utControlId.h"
+#include "util/ui/utDialogHelp.h"
 #include "util/utAppServices.h"
 #include "util/utRand.h"
 
@@ -73,6 +74,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     ok->setText(QStringLiteral("OK"));
     utSetControlId(ok, 1);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    utDialogHelp::AddButton(buttons, kTemplate);
 
     auto* facts = new QGridLayout;
     facts->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);

@@ -16,6 +16,8 @@ public:
     static constexpr int kIntroId = 1718;
     static constexpr int kListId = 1254;
     static constexpr int kIconId = 259;
+    // The dialog template.
+    static constexpr int kTemplate = 100;
 
     explicit CAboutDlg(QWidget* parent = nullptr);
 

@@ -15,6 +15,7 @@
 #include "app/ui/KorvaneAppStrategyHost.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/KorvaneAppToolpathHost.h"
+#include "app/ui/KorvaneFormHelp.h"
 #include "app/ui/MainFrame.h"
 #include "app/ui/utMainWndPlacement.h"
 #include "app/vwmState.h"
@@ -139,6 +140,9 @@ void KorvaneApp::StartServices()
         utSetSoundSink(m_sound.get());
     }
     CSkinProgress::InstallFactory();
+    // The modal dialogs' help buttons open the guide's pages.
+    if (!utGetDialogHelpPages())
+        utSetDialogHelpPages(&KorvaneFormHelp::DialogHelpPages());
 }
 
 void KorvaneApp::ExecuteDocCommand(KorvaneCadDoc& doc, unsigned id)
@@ -171,6 +175,8 @@ void KorvaneApp::StopServices()
             utSetMainFrameServices(nullptr);
         m_mainFrame.reset();
     }
+    if (utGetDialogHelpPages() == &KorvaneFormHelp::DialogHelpPages())
+        utSetDialogHelpPages(nullptr);
     if (m_messages && utGetMessageSink() == m_messages.get())
         utSetMessageSink(nullptr);
     m_messages.reset();

@@ -21,8 +21,10 @@ struct FormPage
     const char* page;
 };
 
-// By dialog template, in ascending order.
+// By dialog template (the tool boxes' forms and the modal dialogs), in ascending order.
 constexpr FormPage kFormPages[] = {
+    {100, "formularios/acerca.html"},
+    {147, "formularios/relatorio-dwg.html"},
     {166, "formularios/desfasar.html"},
     {185, "formularios/simulacao.html"},
     {200, "formularios/lista-percursos.html"},
@@ -38,6 +40,7 @@ constexpr FormPage kFormPages[] = {
     {236, "formularios/circulo.html"},
     {249, "formularios/juntar.html"},
     {250, "formularios/entalhe-v.html"},
+    {272, "formularios/base-ferramentas.html"},
     {274, "formularios/textura.html"},
     {275, "formularios/pontes.html"},
     {276, "formularios/perfil.html"},
@@ -46,27 +49,53 @@ constexpr FormPage kFormPages[] = {
     {345, "formularios/percurso-importado.html"},
     {347, "formularios/vectorizar.html"},
     {348, "formularios/medir.html"},
+    {420, "formularios/camadas.html"},
+    {421, "formularios/camadas.html"},
     {423, "formularios/lista-percursos.html"},
     {424, "formularios/multiplicar.html"},
     {425, "formularios/elipse.html"},
     {426, "formularios/texto-curva.html"},
     {427, "formularios/gravacao-rapida.html"},
+    {456, "formularios/edicao-nos.html"},
     {457, "formularios/polilinha.html"},
     {458, "formularios/copiar-ao-longo.html"},
+    {476, "formularios/propriedades.html"},
+    {477, "formularios/opcoes-agarrar.html"},
     {478, "formularios/poligono.html"},
     {479, "formularios/estrela.html"},
     {480, "formularios/arredondar.html"},
+    {494, "formularios/eixo-rotativo.html"},
+    {542, "formularios/propriedades.html"},
     {543, "formularios/adaptar-curvas.html"},
     {562, "formularios/embutido.html"},
     {563, "formularios/embutido.html"},
     {564, "formularios/prisma.html"},
     {565, "formularios/fluting.html"},
+    {602, "formularios/opcoes.html"},
+    {606, "formularios/propriedades.html"},
     {607, "formularios/trim.html"},
+};
+
+// The pages of the modal dialogs' help buttons.
+class DialogPages : public utDialogHelpPages
+{
+public:
+    bool HasPage(int templateId) const override { return !KorvaneFormHelp::PageOf(templateId).isEmpty(); }
+    bool ShowPage(int templateId, QWidget* parent) const override
+    {
+        return KorvaneFormHelp::ShowPageOf(templateId, parent);
+    }
 };
 
 } // namespace
 
 namespace KorvaneFormHelp {
+
+const utDialogHelpPages& DialogHelpPages()
+{
+    static const DialogPages pages;
+    return pages;
+}
 
 QString PageOf(int templateId)
 {

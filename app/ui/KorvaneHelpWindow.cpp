@@ -2,6 +2,8 @@
 
 #include "util/ui/utHyperLink.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -42,6 +44,15 @@ bool AskXdgMime()
     return process.exitCode() == 0 && !process.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// `widget` is `owner` or one of its children, windows of their own included (QWidget::isAncestorOf stops at them).
+bool BelongsTo(const QWidget* widget, const QWidget* owner)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (widget == owner)
+            return true;
+    return false;
+}
+
 } // namespace
 
 namespace KorvaneHelpWindow {
@@ -69,8 +80,12 @@ Shown ShowPage(const QString& page, QWidget* parent)
     if (HasDesktopBrowser() && utHyperLink::GotoURL(info.absoluteFilePath(), utHyperLink::kShowNormal) > 32)
         return Shown::Browser;
     QPointer<QTextBrowser>& window = Window();
+    // Over a modal dialog the guide belongs to the dialog, or the dialog would keep the reader from scrolling it.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (window && modal && !BelongsTo(window, modal))
+        window->setParent(modal, window->windowFlags());
     if (!window) {
-        window = new QTextBrowser(parent);
+        window = new QTextBrowser(modal ? modal : parent);
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         // An open guide does not keep the program running once its main window has closed.
@@ -81,6 +96,17 @@ Shown ShowPage(const QString& page, QWidget* parent)
         window->setWindowTitle(QStringLiteral("Ajuda"));
         window->setAccessibleName(QStringLiteral("Ajuda"));
         window->resize(kWindowWidth, kWindowHeight);
+    }
+    // When the dialog closes the guide stays open, a window of its own again.
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        QObject::connect(dialog, &QDialog::finished, window, [guide = window.data(), dialog] {
+            if (!BelongsTo(guide, dialog))
+                return;
+            const bool shown = guide->isVisible();
+            guide->setParent(dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr, guide->windowFlags());
+            if (shown)
+                guide->show();
+        });
     }
     window->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
     window->show();

@@ -17,7 +17,8 @@ enum class Shown { NotFound, Browser, Window };
 
 // Shows `page` (a local file). The browser is used when `HasDesktopBrowser` says so and the desktop takes the
 // page; otherwise, and when the desktop refuses it, the program's own window shows it. A missing page shows
-// nothing.
+// nothing. Opened over a modal dialog the window belongs to the dialog while it is open (so that it can be read
+// and scrolled) and stays open, on its own, when the dialog closes.
 Shown ShowPage(const QString& page, QWidget* parent = nullptr);
 
 // The program's own guide window, made on first use (null before).

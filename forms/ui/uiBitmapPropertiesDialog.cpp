@@ -1,6 +1,7 @@
 #include "forms/ui/uiBitmapPropertiesDialog.h"
 
 #include "drawing/vcCadBitmap.h"
+#include "util/ui/utDialogHelp.h"
 #include "util/ui/utNiceSlider.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "view2d/vcViewDocument.h"
@@ -52,6 +53,7 @@ uiBitmapPropertiesDialog::uiBitmapPropertiesDialog(vcCadBitmap* image, vcViewDoc
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(close);
+    utDialogHelp::AddButton(buttons, this, kTemplate);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(row);

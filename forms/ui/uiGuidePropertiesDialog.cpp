@@ -2,6 +2,7 @@
 
 #include "forms/ui/uiFormLabels.h"
 #include "forms/ui/uiUpDown.h"
+#include "util/ui/utDialogHelp.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utFormat.h"
@@ -159,6 +160,7 @@ uiGuidePropertiesDialog::uiGuidePropertiesDialog(vcGuideLine* guide, vcCadViewFr
     bottomButtons->addWidget(m_create);
     bottomButtons->addStretch();
     bottomButtons->addWidget(m_close);
+    utDialogHelp::AddButton(bottomButtons, this, kTemplate);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(topButtons);

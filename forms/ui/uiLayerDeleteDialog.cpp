@@ -2,6 +2,7 @@
 
 #include "drawing/vcCadLayer.h"
 #include "drawing/vcCadLayerManager.h"
+#include "util/ui/utDialogHelp.h"
 #include "util/ui/utTaskPanelDlg.h"
 
 #include <QComboBox>
@@ -64,6 +65,7 @@ uiLayerDeleteDialog::uiLayerDeleteDialog(vcCadLayer* layer, vcCadLayerManager* l
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
+    utDialogHelp::AddButton(buttons, this, kTemplate);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(heading);
     layout->addWidget(question);

@@ -5,6 +5,7 @@
 #include "drawing/vcCadLayerManager.h"
 #include "forms/ui/uiColourPicker.h"
 #include "resources/kfxStringTable.h"
+#include "util/ui/utDialogHelp.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "util/utMessageBox.h"
 #include "view2d/vcViewDocument.h"
@@ -56,6 +57,7 @@ uiLayerNewDialog::uiLayerNewDialog(vcViewDocument* doc, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
+    utDialogHelp::AddButton(buttons, this, kTemplate);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

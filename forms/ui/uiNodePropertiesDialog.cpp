@@ -1,5 +1,6 @@
 #include "forms/ui/uiNodePropertiesDialog.h"
 
+#include "util/ui/utDialogHelp.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utMessageBox.h"
@@ -84,6 +85,7 @@ uiNodePropertiesDialog::uiNodePropertiesDialog(bool inMM, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(m_apply);
     buttons->addWidget(m_cancel);
+    utDialogHelp::AddButton(buttons, this, kTemplate);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

@@ -1,5 +1,6 @@
 #include "forms/ui/uiNotesDialog.h"
 
+#include "util/ui/utDialogHelp.h"
 #include "util/ui/utTaskPanelDlg.h"
 
 #include <QHBoxLayout>
@@ -32,6 +33,7 @@ uiNotesDialog::uiNotesDialog(const QString& text, const QRect& rect, QWidget* pa
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
+    utDialogHelp::AddButton(buttons, this, kTemplate);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_edit, 1);
     layout->addWidget(m_hint);

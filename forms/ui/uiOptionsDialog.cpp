@@ -1,6 +1,7 @@
 #include "forms/ui/uiOptionsDialog.h"
 
 #include "forms/ui/uiPropertyGrid.h"
+#include "util/ui/utDialogHelp.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "util/utSoundSink.h"
 
@@ -35,6 +36,7 @@ uiOptionsDialog::uiOptionsDialog(int templateId, QWidget* parent)
     bottom->addLayout(m_buttons);
     bottom->addWidget(m_ok);
     bottom->addStretch();
+    utDialogHelp::AddButton(bottom, this, templateId);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
     layout->addWidget(line);

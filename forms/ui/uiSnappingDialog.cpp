@@ -1,5 +1,6 @@
 #include "forms/ui/uiSnappingDialog.h"
 
+#include "util/ui/utDialogHelp.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "util/ui/utWindowHelpers.h"
 #include "view2d/vcGuideLine.h"
@@ -105,6 +106,7 @@ uiSnappingDialog::uiSnappingDialog(vcViewDocument* doc, bool inMM, QWidget* pare
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_ok);
+    utDialogHelp::AddButton(buttons, this, kTemplate);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);

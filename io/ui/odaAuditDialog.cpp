@@ -3,6 +3,7 @@
 #include "io/odaDwgImport.h"
 #include "io/odaOpenDwgReader.h"
 #include "util/ui/utControlId.h"
+#include "util/ui/utDialogHelp.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -55,6 +56,7 @@ odaAuditDialog::odaAuditDialog(const QList<odaAuditReport>& reports, QWidget* pa
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("OK"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    utDialogHelp::AddButton(buttons, kResourceId);
     layout->addWidget(summaryLabel);
     layout->addWidget(m_summary, 1);
     layout->addWidget(errorLabel);

@@ -2,6 +2,7 @@
 
 #include "machining/mcTool.h"
 #include "machining/ui/mcDrawVectorButton.h"
+#include "util/ui/utDialogHelp.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -277,6 +278,7 @@ void mcToolDatabaseDialog::Build()
     m_ok->setObjectName(QStringLiteral("ok"));
     QPushButton* cancel = buttons->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancel"));
+    utDialogHelp::AddButton(buttons, kTemplate);
     grid->addWidget(buttons, gridRow, 0, 1, kColumns);
 
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);

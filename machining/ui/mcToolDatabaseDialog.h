@@ -25,6 +25,9 @@ class mcToolDatabaseDialog : public QDialog
     Q_OBJECT
 
 public:
+    // The dialog template.
+    static constexpr int kTemplate = 272;
+
     explicit mcToolDatabaseDialog(const mcToolDbEditor::Options& options, QWidget* parent = nullptr);
     ~mcToolDatabaseDialog() override;
 

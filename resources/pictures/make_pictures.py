@@ -1349,6 +1349,216 @@ FORM_PICTURES[499] = ("cylinder-diameter", "Diâmetro do cilindro", 32, 32, lamb
 
 
 # ---------------------------------------------------------------------------------------------------------------
+# The clearing choices of the pocket and V-carve forms (64 x 48, seen from above): the pocket's boundary in blue,
+# the cutter's passes in orange. A climb cut runs anticlockwise inside a pocket (clockwise spindle), a conventional
+# cut clockwise, as the profile form's inside pictures show.
+
+POCKET = (3, 3, 58, 42)  # x, y, width, height of the pocket's boundary
+
+
+def pocket_boundary():
+    x, y, w, h = POCKET
+    return rect(x, y, w, h, r=6, stroke=BLUE, fill=BLUE_FILL, width=2)
+
+
+def pocket_ring(inset, width=1.4, dash=None):
+    x, y, w, h = POCKET
+    return rect(x + inset, y + inset, w - 2 * inset, h - 2 * inset, r=max(1, 6 - inset * 0.6), stroke=ORANGE,
+                width=width, dash=dash)
+
+
+def ring_heads(inset, clockwise):
+    """The heads on a ring's top and bottom sides that point the way the cutter runs."""
+    x, y, w, h = POCKET
+    top, bottom, mid = y + inset, y + h - inset, x + w / 2
+    return (head_at(mid + (3 if clockwise else -3), top, 0 if clockwise else math.pi, colour=ORANGE, width=1.6,
+                    size=4) +
+            head_at(mid - (3 if clockwise else -3), bottom, math.pi if clockwise else 0, colour=ORANGE, width=1.6,
+                    size=4))
+
+
+def zigzag(x0, x1, y0, y1, step, colour=ORANGE, width=1.2):
+    """Raster passes from y0 to y1 joined at alternate ends."""
+    p = []
+    y, left = y0, True
+    while y <= y1 + 0.01:
+        p += [(x0, y), (x1, y)] if left else [(x1, y), (x0, y)]
+        y += step
+        left = not left
+    return polyline(p, stroke=colour, width=width)
+
+
+def pocket_offset(clockwise):
+    return pocket_boundary() + "".join(pocket_ring(i) for i in (4, 9, 14)) + ring_heads(4, clockwise)
+
+
+def pocket_raster(profile, clockwise=False):
+    x, y, w, h = POCKET
+    inset = 7.5 if profile else 4.5
+    out = pocket_boundary() + zigzag(x + inset, x + w - inset, y + inset, y + h - inset, 3.5)
+    if profile:
+        out += pocket_ring(3.5, width=1.6) + ring_heads(3.5, clockwise)
+    return out
+
+
+FORM_PICTURES[291] = ("clear-offset-conventional", "Limpeza paralela, convencional: passes round the boundary, "
+                      "clockwise", 64, 48, lambda: pocket_offset(True))
+FORM_PICTURES[292] = ("clear-offset-climb", "Limpeza paralela, subida: passes round the boundary, anticlockwise",
+                      64, 48, lambda: pocket_offset(False))
+FORM_PICTURES[439] = ("clear-raster", "Limpeza por varrimento, sem passagem de recorte", 64, 48,
+                      lambda: pocket_raster(False))
+FORM_PICTURES[442] = ("clear-raster-profile-conventional", "Varrimento com passagem de recorte convencional "
+                      "(clockwise)", 64, 48, lambda: pocket_raster(True, True))
+FORM_PICTURES[443] = ("clear-raster-profile-climb", "Varrimento com passagem de recorte em subida (anticlockwise)",
+                      64, 48, lambda: pocket_raster(True, False))
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# V-bit carving in section (64 x 48): the groove a V-bit cuts, pointed or with a flat bottom at the flat depth.
+
+def section_block(x, top, w, bottom):
+    """Material cut through: its face and its top surface line."""
+    return rect(x, top, w, bottom - top, fill=WOOD, stroke=WOOD_EDGE, width=1) + line(x, top, x + w, top,
+                                                                                         stroke=WOOD_EDGE, width=1.4)
+
+
+def v_bit_at(x, tip, height=10.0, shank=12.0):
+    """A V-bit of 90 degrees in section, its point at (x, tip)."""
+    top = tip - height
+    return (rect(x - 3, top - shank, 6, shank, fill=STEEL, stroke=STEEL_DARK, width=1) +
+            polygon([(x - height, top), (x + height, top), (x, tip)], fill=ORANGE, stroke=INK, width=1.1))
+
+
+def vcarve_section(flat):
+    out = section_block(3, 16, 58, 45)
+    if flat:
+        out += polygon([(12, 16), (52, 16), (40, 28), (24, 28)], fill=PAPER, stroke=ORANGE, width=1.4)
+        out += line(24, 28, 40, 28, stroke=ORANGE, width=2.4)
+        out += v_bit_at(24, 28)
+        # the flat depth below the surface
+        out += arrow(57, 16, 57, 28, colour=BLUE, width=1.1, head=2.4) + arrow(57, 28, 57, 16, colour=BLUE,
+                                                                            width=1.1, head=2.4)
+        out += line(41, 28, 60, 28, stroke=BLUE, width=0.9, dash="1.6 1.2")
+    else:
+        out += polygon([(16, 16), (48, 16), (32, 32)], fill=PAPER, stroke=ORANGE, width=1.4)
+        out += v_bit_at(32, 32)
+    return out
+
+
+FORM_PICTURES[277] = ("vcarve-pointed", "Entalhe em V: the groove as deep as the V-bit reaches", 64, 48,
+                      lambda: vcarve_section(False))
+FORM_PICTURES[276] = ("vcarve-flat-bottom", "Entalhe em V com fundo plano: the groove cut flat at its depth", 64, 48,
+                      lambda: vcarve_section(True))
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# Quick engrave (64 x 48, seen from above): a letter's outline engraved, or its inside filled by offset passes, by
+# raster passes or by raster passes crossed.
+
+ENGRAVE = (32, 24, 28, 20)  # the ellipse standing for the letter: centre and radii
+
+
+def ellipse_chords(step, vertical, inset):
+    cx, cy, rx, ry = ENGRAVE
+    rx, ry = rx - inset, ry - inset
+    out = ""
+    if vertical:
+        x = cx - rx + step / 2
+        while x < cx + rx:
+            d = ry * math.sqrt(max(0.0, 1 - ((x - cx) / rx) ** 2))
+            out += line(x, cy - d, x, cy + d, stroke=ORANGE, width=1.1)
+            x += step
+    else:
+        y = cy - ry + step / 2
+        while y < cy + ry:
+            d = rx * math.sqrt(max(0.0, 1 - ((y - cy) / ry) ** 2))
+            out += line(cx - d, y, cx + d, y, stroke=ORANGE, width=1.1)
+            y += step
+    return out
+
+
+def engrave_picture(kind):
+    cx, cy, rx, ry = ENGRAVE
+    out = ellipse(cx, cy, rx, ry, stroke=BLUE, fill=BLUE_FILL, width=2)
+    if kind == "outline":
+        out = ellipse(cx, cy, rx, ry, stroke="none", fill=BLUE_FILL) + ellipse(cx, cy, rx, ry, stroke=ORANGE, width=2.2)
+        out += head_at(cx + 3, cy - ry, 0, colour=ORANGE, width=1.8, size=4.5)
+    elif kind == "offset":
+        for inset in (3, 7.5, 12):
+            out += ellipse(cx, cy, rx - inset, max(1, ry - inset), stroke=ORANGE, width=1.3)
+    else:
+        out += ellipse_chords(3.6, False, 2.5)
+        if kind == "cross":
+            out += ellipse_chords(4.2, True, 2.5)
+    return out
+
+
+for pid, kind, title in ((450, "outline", "Gravação rápida, contorno: the cutter runs along the outline"),
+                         (452, "offset", "Gravação rápida, preenchimento paralelo: offset passes fill the inside"),
+                         (449, "raster", "Gravação rápida, preenchimento por varrimento"),
+                         (448, "cross", "Gravação rápida, varrimento cruzado: raster passes both ways")):
+    FORM_PICTURES[pid] = ("engrave-" + kind, title, 64, 48, (lambda k: lambda: engrave_picture(k))(kind))
+
+
+# ---------------------------------------------------------------------------------------------------------------
+# The inlay launcher's buttons (48 x 32, in section): the male plug cut round by a V-bit, the stepped plug, the
+# female pocket cleared and the female opening cut by the V-bit along its walls.
+
+def small_v_bit(x, tip, height=8.0, shank=7.0):
+    """A V-bit in section whose cone sides rise one across for two up, as the inlay walls do."""
+    top = tip - height
+    half = height / 2
+    return (rect(x - 1.6, top - shank, 3.2, shank, fill=STEEL, stroke=STEEL_DARK, width=0.9) +
+            polygon([(x - half, top), (x + half, top), (x, tip)], fill=ORANGE, stroke=INK, width=0.9))
+
+
+def small_end_mill(x, bottom, width=6.0, length=8.0, shank=7.0):
+    h = width / 2
+    return (rect(x - 1.6, bottom - length - shank, 3.2, shank, fill=STEEL, stroke=STEEL_DARK, width=0.9) +
+            rect(x - h, bottom - length, width, length, fill=ORANGE, stroke=INK, width=0.9) +
+            line(x - h, bottom - length + 2, x + h, bottom - length + 4.5, stroke=INK, width=0.7) +
+            line(x - h, bottom - length + 5, x + h, bottom - 0.5, stroke=INK, width=0.7))
+
+
+def inlay_male(stepped):
+    if stepped:
+        body = [(3, 30), (3, 24), (8, 24), (8, 20), (13, 20), (17, 12), (31, 12), (35, 20), (40, 20), (40, 24),
+                (45, 24), (45, 30)]
+        walls = [((13, 20), (17, 12)), ((35, 20), (31, 12))]
+    else:
+        body = [(3, 30), (3, 24), (11, 24), (17, 12), (31, 12), (37, 24), (45, 24), (45, 30)]
+        walls = [((11, 24), (17, 12)), ((37, 24), (31, 12))]
+    out = polygon(body, fill=WOOD, stroke=WOOD_EDGE, width=1.1)
+    for (x0, y0), (x1, y1) in walls:
+        side = -0.8 if x0 < x1 else 0.8
+        out += line(x0 + side, y0, x1 + side, y1 - 0.4, stroke=ORANGE, width=1.4)
+    return out + small_v_bit(walls[0][0][0], walls[0][0][1])
+
+
+def inlay_female(opening):
+    if opening:
+        out = polygon([(3, 8), (13, 8), (19, 20), (29, 20), (35, 8), (45, 8), (45, 30), (3, 30)], fill=WOOD,
+                      stroke=WOOD_EDGE, width=1.1)
+        out += line(12.2, 8.4, 18.4, 20.6, stroke=ORANGE, width=1.4) + line(35.8, 8.4, 29.6, 20.6, stroke=ORANGE,
+                                                                           width=1.4)
+        return out + small_v_bit(19, 20)
+    out = polygon([(3, 8), (14, 8), (14, 20), (34, 20), (34, 8), (45, 8), (45, 30), (3, 30)], fill=WOOD,
+                  stroke=WOOD_EDGE, width=1.1)
+    out += line(16, 19, 32, 19, stroke=ORANGE, width=1.6) + head_at(32, 19, 0, colour=ORANGE, width=1.4, size=3)
+    return out + small_end_mill(18.5, 19)
+
+
+FORM_PICTURES[572] = ("inlay-male", "Entalhe macho directo: the plug cut round by the V-bit", 48, 32,
+                      lambda: inlay_male(False))
+FORM_PICTURES[576] = ("inlay-male-stepped", "Entalhe macho escadeado: the plug on a step", 48, 32,
+                      lambda: inlay_male(True))
+FORM_PICTURES[575] = ("inlay-female-pocket", "Entalhe fêmea, rebaixo: the pocket that takes the plug, cleared", 48,
+                      32, lambda: inlay_female(False))
+FORM_PICTURES[574] = ("inlay-female-opening", "Entalhe fêmea, abertura: the pocket's walls cut by the V-bit", 48,
+                      32, lambda: inlay_female(True))
+
+
+# ---------------------------------------------------------------------------------------------------------------
 # Letters of our own for the product's pictures: single strokes on a 4 x 6 grid.
 
 STROKES = {

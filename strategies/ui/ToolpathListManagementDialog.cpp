@@ -63,7 +63,7 @@ bool uiToolpathManagementDialog::CreateControls(unsigned)
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    AddPictureControl(kPicture, QRect(0, 0, 16, 16));
+    QLabel* allVisiblePicture = AddPictureControl(kPicture, QRect(0, 0, 16, 16));
     m_allVisible = new QCheckBox(this);
     SetControlId(m_allVisible, kAllVisibleCheck);
     m_allVisible->setTristate(true);
@@ -91,7 +91,8 @@ bool uiToolpathManagementDialog::CreateControls(unsigned)
     auto* grid = new QGridLayout(this);
     // Narrow margins as the toolpath tab's list has: the hide button's text fits the window's least width.
     grid->setContentsMargins(4, 4, 4, 4);
-    grid->addWidget(heading, 0, 0, 1, 3);
+    grid->addWidget(heading, 0, 0, 1, 2);
+    grid->addWidget(allVisiblePicture, 0, 2, Qt::AlignRight | Qt::AlignVCenter); // beside the show-all check
     grid->addWidget(m_allVisible, 0, 3, Qt::AlignRight);
     grid->addWidget(GetList(), 1, 0, 1, 4);
     grid->addWidget(properties, 2, 0, 1, 2);

@@ -67,6 +67,10 @@ bool uiKerfixForm::CreateControls(unsigned /*templateId*/)
     grid->addWidget(flatBottom, row, 0);
     grid->addWidget(flatDepth, row, 1);
     grid->addWidget(flatUnit, row, 2);
+    // The groove's picture, pointed or flat-bottomed, below the flat depth.
+    row = grid->rowCount();
+    for (int id : {kNoFlatPicture, kFlatPicture})
+        grid->addWidget(AddPictureControl(id, QRect(0, 0, 64, 48), false), row, 0, 1, 3, Qt::AlignHCenter);
     auto* flatLabel = new QLabel(QStringLiteral("Profundidade Plana"), this);
     SetControlId(flatLabel, kFlatDepthLabel);
     flatLabel->hide();
@@ -98,6 +102,11 @@ bool uiKerfixForm::CreateControls(unsigned /*templateId*/)
     auto* degrees = new QLabel(QStringLiteral("graus"), this);
     SetControlId(degrees, kDegreesLabel);
     grid->addWidget(degrees, row, 2);
+    // The clearing pictures share one place below the choices they show.
+    row = grid->rowCount();
+    for (int id : {kOffsetClimbPicture, kOffsetConventionalPicture, kRasterPicture, kRasterUnusedPicture1,
+                   kRasterUnusedPicture2, kRasterConventionalProfilePicture, kRasterClimbProfilePicture})
+        grid->addWidget(AddPictureControl(id, QRect(0, 0, 64, 48), false), row, 0, 1, 3, Qt::AlignHCenter);
 
     QCheckBox* ramp = AddCheck(kRampCheck, QStringLiteral("Ataque Rampeado"));
     AddEdit(kRampEdit, QStringLiteral("Distância"), kRampLabel, kRampUnit);
@@ -122,11 +131,6 @@ bool uiKerfixForm::CreateControls(unsigned /*templateId*/)
     project->hide();
     AddNameEdit();
     AddCalculateButtons();
-
-    for (int id : {kNoFlatPicture, kFlatPicture, kOffsetClimbPicture, kOffsetConventionalPicture, kRasterPicture,
-                   kRasterUnusedPicture1, kRasterUnusedPicture2, kRasterConventionalProfilePicture,
-                   kRasterClimbProfilePicture})
-        AddPictureControl(id, QRect(0, 0, 1, 1), false);
 
     // The check boxes and radio buttons follow their state, however it changes (a click, the keyboard, an
     // accessibility action), not only the mouse's click.

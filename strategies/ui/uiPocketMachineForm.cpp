@@ -121,6 +121,11 @@ bool uiPocketMachineForm::CreateControls(unsigned /*templateId*/)
     m_profile->setAccessibleName(QStringLiteral("Limpeza"));
     grid->addWidget(profileLabel, row, 0);
     grid->addWidget(m_profile, row, 1, 1, 2);
+    // The clearing pictures share one place below the choices they show.
+    row = grid->rowCount();
+    for (int id : {kOffsetClimbPicture, kOffsetConventionalPicture, kRasterPicture, kRasterUnusedPicture1,
+                   kRasterUnusedPicture2, kRasterConventionalProfilePicture, kRasterClimbProfilePicture})
+        grid->addWidget(AddPictureControl(id, QRect(0, 0, 64, 48), false), row, 0, 1, 3, Qt::AlignHCenter);
 
     AddEdit(kAllowanceEdit, QStringLiteral("Folga do desbaste"), kAllowanceLabel, kAllowanceUnit);
     QCheckBox* ramp = AddCheck(kRampCheck, QStringLiteral("Ataque rampeado"));
@@ -133,9 +138,6 @@ bool uiPocketMachineForm::CreateControls(unsigned /*templateId*/)
 
     for (int id : {int(kStartDepthEdit), int(kCutDepthEdit), int(kAngleEdit), int(kAllowanceEdit), int(kRampEdit)})
         uiNarrowNumberEdit(Edit(id));
-    for (int id : {kOffsetClimbPicture, kOffsetConventionalPicture, kRasterPicture, kRasterUnusedPicture1,
-                   kRasterUnusedPicture2, kRasterConventionalProfilePicture, kRasterClimbProfilePicture})
-        AddPictureControl(id, QRect(0, 0, 1, 1), false);
 
     connect(useClear, &QCheckBox::toggled, this, [this](bool on) {
         if (m_exchanging)

@@ -144,6 +144,10 @@ bool uiQuickEngraveDialog::CreateControls(unsigned /*templateId*/)
     SetControlId(degrees, kDegreesLabel);
     grid->addWidget(degrees, row, 2);
     QCheckBox* cross = AddCheck(kCrossHatchCheck, QStringLiteral("Cruzado"));
+    // The outline or fill picture, below the choices it shows.
+    row = grid->rowCount();
+    for (int id : {kOutlinePicture, kOffsetFillPicture, kRasterPicture, kCrossHatchPicture})
+        grid->addWidget(AddPictureControl(id, QRect(0, 0, 64, 48), false), row, 0, 1, 3, Qt::AlignHCenter);
 
     QCheckBox* nose = AddCheck(kNoseConeCheck, QStringLiteral("Usar Nariz Regulador"), true);
     AddEdit(kNoseDepthEdit, QStringLiteral("Profundidade"), kNoseDepthLabel, kNoseDepthUnit);
@@ -173,8 +177,6 @@ bool uiQuickEngraveDialog::CreateControls(unsigned /*templateId*/)
                                                  QStringLiteral("Enviar directamente para a máquina"),
                                                  QStringLiteral("Guardar Percurso num Ficheiro")});
     m_saverControls->saveClicked = [this] { OnSaveToFile(); };
-    for (int id : {kOutlinePicture, kOffsetFillPicture, kRasterPicture, kCrossHatchPicture})
-        AddPictureControl(id, QRect(0, 0, 1, 1), false);
     for (int id : {int(kDepthEdit), int(kStepoverEdit), int(kAngleEdit), int(kNoseDepthEdit), int(kPassesEdit)})
         uiNarrowNumberEdit(Edit(id));
 

@@ -1,12 +1,22 @@
-// The user guide's window and Qt's own texts in the program's language.
+// The user guide's window, the forms' and the modal dialogs' help buttons, and Qt's own texts in the program's
+// language.
 #include "app/KorvaneAppServices.h"
 #include "app/KorvaneDocCommands.h"
+#include "app/ui/CAboutDlg.h"
 #include "app/ui/KorvaneAppToolbox.h"
 #include "app/ui/KorvaneFormHelp.h"
 #include "app/ui/KorvaneFrameMenus.h"
 #include "app/ui/KorvaneHelpWindow.h"
+#include "app/ui/KorvaneOptions.h"
 #include "app/ui/KorvaneQtTranslations.h"
 #include "app/ui/KorvaneTaskPanelPaintManager.h"
+#include "forms/ui/uiNodePropertiesDialog.h"
+#include "forms/ui/uiNotesDialog.h"
+#include "forms/ui/uiSnappingDialog.h"
+#include "io/ui/odaAuditDialog.h"
+#include "strategies/WrapOutput.h"
+#include "strategies/ui/uiRotaryMcDialog.h"
+#include "util/ui/utDialogHelp.h"
 #include "util/ui/utHyperLink.h"
 #include "util/ui/utTaskPanelDlg.h"
 #include "util/utInstallFolder.h"
@@ -17,13 +27,19 @@
 #include <QDir>
 #include <QFile>
 #include <QKeySequence>
+#include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -302,6 +318,134 @@ TEST(KorvaneQtTranslations, QtsDialogsAndButtonsSpeakEuropeanPortuguese)
     // Folders without them install nothing.
     QTemporaryDir empty;
     EXPECT_EQ(KorvaneInstallQtTranslations(app, empty.path(), empty.path()), 0);
+}
+
+// The modal dialogs' help buttons, with the guide's pages installed as the program installs them.
+struct DialogHelp : ::testing::Test
+{
+    DialogHelp()
+    {
+        utSetInstallFolder(QStringLiteral(KFX_INSTALL_TREE));
+        utSetDialogHelpPages(&KorvaneFormHelp::DialogHelpPages());
+    }
+    ~DialogHelp() override
+    {
+        if (QTextBrowser* window = KorvaneHelpWindow::GuideWindow())
+            window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        utSetDialogHelpPages(nullptr);
+        utSetInstallFolder(QString());
+    }
+    static QPushButton* HelpButtonOf(const QWidget* dialog)
+    {
+        QPushButton* found = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->accessibleName() == QString::fromUtf8(utDialogHelp::kButtonName)) {
+                EXPECT_EQ(found, nullptr) << "one help button";
+                found = button;
+            }
+        return found;
+    }
+    // The help button stands in the row of the dialog's other buttons (where the desktop puts a help button in a
+    // button box, last in a row of the dialog's own).
+    static void ExpectInTheButtonRow(const QWidget* dialog, const QPushButton* help)
+    {
+        const QRect at(help->mapTo(dialog, QPoint(0, 0)), help->size());
+        int beside = 0;
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button == help || !button->isVisible())
+                continue;
+            const QRect other(button->mapTo(dialog, QPoint(0, 0)), button->size());
+            if (other.top() < at.center().y() && at.center().y() < other.bottom()) {
+                ++beside;
+                EXPECT_FALSE(at.intersects(other)) << button->text().toStdString();
+                if (!help->parentWidget()->inherits("QDialogButtonBox")) {
+                    EXPECT_GT(at.left(), other.right()) << button->text().toStdString();
+                }
+            }
+        }
+        EXPECT_GE(beside, 1) << "the help button is in the row of the dialog's buttons";
+    }
+    BrowserAnswer none{false};
+};
+
+TEST_F(DialogHelp, EachModalDialogOpensItsOwnPageFromAHelpButtonInItsButtonRow)
+{
+    const struct
+    {
+        const char* name;
+        std::function<QDialog*()> make;
+        const char* page;
+        const char* text; // a text of the page
+    } cases[] = {
+        {"about", [] { return new CAboutDlg; }, "acerca.html", "Acerca"},
+        {"options", [] { return new KorvaneOptions; }, "opcoes.html", "Opções"},
+        {"snapping", [] { return new uiSnappingDialog(nullptr, true); }, "opcoes-agarrar.html", "Agarrar"},
+        {"node", [] { return new uiNodePropertiesDialog(true); }, "edicao-nos.html", "Nó"},
+        {"notes", [] { return new uiNotesDialog(QString(), QRect()); }, "propriedades.html", "Notas"},
+        {"audit", [] { return new odaAuditDialog({}); }, "relatorio-dwg.html", "DXF/DWG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> dialog(c.make());
+        dialog->show();
+        QApplication::processEvents();
+        QPushButton* help = HelpButtonOf(dialog.get());
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->text(), QStringLiteral("Ajuda"));
+        EXPECT_FALSE(help->toolTip().isEmpty());
+        EXPECT_FALSE(help->autoDefault()) << "Enter stays with the dialog's own button";
+        ExpectInTheButtonRow(dialog.get(), help);
+        help->click();
+        QTextBrowser* window = KorvaneHelpWindow::GuideWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->source().toLocalFile().endsWith(QStringLiteral("Help/formularios/") + c.page))
+            << window->source().toString().toStdString();
+        EXPECT_TRUE(window->toPlainText().contains(QString::fromUtf8(c.text)));
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+        dialog->hide();
+    }
+}
+
+TEST_F(DialogHelp, WithoutTheGuidesPagesADialogHasNoHelpButton)
+{
+    utSetDialogHelpPages(nullptr);
+    uiNotesDialog notes{QString(), QRect()};
+    EXPECT_EQ(HelpButtonOf(&notes), nullptr);
+    EXPECT_EQ(utDialogHelp::MakeButton(&notes, 99999), nullptr);
+    utSetDialogHelpPages(&KorvaneFormHelp::DialogHelpPages());
+    EXPECT_EQ(utDialogHelp::MakeButton(&notes, 99999), nullptr) << "a template without a page";
+}
+
+TEST_F(DialogHelp, AFormRunAsAModalDialogHasItsHelpButtonBesideOkAndTheGuideOutlivesTheDialog)
+{
+    WrapDialogRequest request;
+    request.diameter = 40.0;
+    request.wrappedLength = 400.0;
+    bool checked = false;
+    QTimer::singleShot(0, [&checked] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        QPushButton* help = HelpButtonOf(modal);
+        ASSERT_NE(help, nullptr);
+        ExpectInTheButtonRow(modal, help);
+        help->click();
+        QTextBrowser* window = KorvaneHelpWindow::GuideWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->source().toLocalFile().endsWith(QStringLiteral("formularios/eixo-rotativo.html")));
+        // Not blocked by the dialog: the guide belongs to it while it is open.
+        EXPECT_EQ(window->parentWidget(), modal);
+        EXPECT_TRUE(window->isVisible());
+        checked = true;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(uiRotaryMcDialog::Ask(request, nullptr));
+    EXPECT_TRUE(checked);
+    QPointer<QTextBrowser> window = KorvaneHelpWindow::GuideWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull()) << "the guide stays open when the dialog closes";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isWindow());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 """The user guide in the running program, driven through AT-SPI as a user drives it: Help > Contents shows the
 guide's first page (in the program's own window, as the test's desktop names no web browser), a form's help
-button shows that form's page, and Qt's file dialog speaks Portuguese."""
+button shows that form's page, a modal dialog's help button its own, and Qt's file dialog speaks Portuguese."""
 import os
 import sys
 import time
@@ -43,6 +43,26 @@ def guide_text(seconds=10):
     return ''
 
 
+def open_dialog(entry, what, wait=1.5):
+    """The dialog that the menu entry shows, or None."""
+    found = nodes(app, 'menu item', entry)
+    check(len(found) >= 1, 'the menu entry "%s"' % entry)
+    if not found:
+        return None
+    press(found[0])
+    time.sleep(wait)
+    dialogs = [d for d in nodes(app, 'dialog') if d.get_state_set().contains(Atspi.StateType.SHOWING)]
+    check(len(dialogs) == 1, '%s shows a dialog' % what)
+    return dialogs[0] if dialogs else None
+
+
+def press_first(dialog, name):
+    for button in nodes(dialog, 'push button', name):
+        press(button)
+        time.sleep(1.0)
+        return
+
+
 app = find_app('Kerfix Pro')
 if app is None:
     print('kerfix did not appear on the accessibility bus')
@@ -80,22 +100,28 @@ if new:
             check('Desenhar Rectângulo' in text and 'Largura' in text,
                   "the help button shows the rectangle form's page: %r" % text[:80])
 
+# A modal dialog's help button: the snap options' page, in a guide window the reader can use over the dialog and
+# that stays open once the dialog is closed.
+dialog = open_dialog('Opções de Agarrar\tF4', 'the snap options dialog')
+if dialog is not None:
+    help_buttons = nodes(dialog, 'push button', 'Ajuda')
+    check(len(help_buttons) == 1, 'the snap options dialog has one help button: %d' % len(help_buttons))
+    if help_buttons:
+        check(bool(help_buttons[0].get_description()), "the dialog's help button says what it does")
+        press(help_buttons[0])
+        time.sleep(1.0)
+        text = guide_text()
+        check('Opções de Agarrar' in text, "the dialog's help button shows its page: %r" % text[:80])
+    press_first(dialog, 'OK')
+    check('Opções de Agarrar' in guide_text(), 'the guide stays open once the dialog is closed')
+
 # File > Open: Qt's dialog in Portuguese, closed with its Cancel.
-opens = nodes(app, 'menu item', 'Abrir...\tCtrl+O')
-check(len(opens) >= 1, 'the Open entry')
-if opens:
-    press(opens[0])
-    time.sleep(2.0)
-    dialogs = [d for d in nodes(app, 'dialog') if d.get_state_set().contains(Atspi.StateType.SHOWING)]
-    check(len(dialogs) == 1, 'File > Open shows a dialog')
-    if dialogs:
-        names = {b.get_name() for b in nodes(dialogs[0], 'push button')}
-        check('Cancelar' in names and 'Abrir' in names, "the file dialog's buttons speak Portuguese: %s" % names)
-        take_screenshot(check)
-        for cancel in nodes(dialogs[0], 'push button', 'Cancelar'):
-            press(cancel)
-            time.sleep(1.0)
-            break
+dialog = open_dialog('Abrir...\tCtrl+O', 'File > Open', wait=2.0)
+if dialog is not None:
+    names = {b.get_name() for b in nodes(dialog, 'push button')}
+    check('Cancelar' in names and 'Abrir' in names, "the file dialog's buttons speak Portuguese: %s" % names)
+    take_screenshot(check)
+    press_first(dialog, 'Cancelar')
 
 exit_answering_no(app, check)
 for f in failures:

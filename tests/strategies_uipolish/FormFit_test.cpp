@@ -1,7 +1,8 @@
 // The tool box forms laid out at the tool box's width (the floating toolpath manager at its least width) (run once as
 // they are and once at 150% scale): every text of a label, check box or radio button shows whole (a label fits or wraps
 // into rows that have the height its lines need), every control lies inside the form, and every edit and combo box that
-// is shown has an accessible name. With KFX_FORM_PICTURES set, a picture of each form is written to that folder.
+// is shown has an accessible name; every picture a form shows, whatever is chosen in it, has its drawing and lies over
+// no control. With KFX_FORM_PICTURES set, a picture of each form is written to that folder.
 
 #include "forms/ui/JoinForm.h"
 #include "forms/ui/uiFilletForm.h"
@@ -29,6 +30,7 @@
 #include "tests/forms/fmViewFixture.h"
 #include "tests/strategies_save/SaveFormTestSupport.h"
 #include "util/ui/utFormFit.h"
+#include "util/ui/utTaskPanelDlgImage.h"
 #include "view2d/vcTransformFormWidgets.h"
 
 #include <QAbstractButton>
@@ -41,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,29 @@ protected:
         fmViewFixture::TearDown();
     }
 
+    // The form of the case made and shown in the group at the case's width; null when it could not be made.
+    utTaskPanelDlg* ShowForm(const FormCase& c)
+    {
+        utTaskPanelDlg* form = c.make(&doc);
+        unsigned templateId = c.templateId;
+        if (auto* profile = dynamic_cast<uiProfileMachineForm*>(form))
+            templateId = unsigned(profile->GetDialogId());
+        if (!form->Create(templateId, &group)) {
+            delete form;
+            return nullptr;
+        }
+        group.show();
+        // The group gives its form the group's width and keeps the height the form had when it was added.
+        form->resize(c.width, form->height());
+        return form;
+    }
+    void CloseForm(utTaskPanelDlg* form)
+    {
+        group.hide();
+        utTaskPanelDlg::DeleteForm(form);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     SaveTestDocument saveDoc;
     SaveTestHost host{&saveDoc};
     QWidget group; // stands for the tool box group a form is shown in
@@ -212,14 +238,8 @@ TEST_F(FormFit, EveryFormShowsItsTextsWholeAndNamesItsFieldsAtTheToolboxWidth)
 {
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.name);
-        utTaskPanelDlg* form = c.make(&doc);
-        unsigned templateId = c.templateId;
-        if (auto* profile = dynamic_cast<uiProfileMachineForm*>(form))
-            templateId = unsigned(profile->GetDialogId());
-        ASSERT_TRUE(form->Create(templateId, &group));
-        group.show();
-        // The group gives its form the group's width and keeps the height the form had when it was added.
-        form->resize(c.width, form->height());
+        utTaskPanelDlg* form = ShowForm(c);
+        ASSERT_NE(form, nullptr);
         // A tool box form keeps the height it was added with: its rows must have the room they ask for then (a
         // floating window is sized by the user).
         if (QLayout* layout = c.width == kToolboxFormWidth ? form->layout() : nullptr) {
@@ -234,9 +254,67 @@ TEST_F(FormFit, EveryFormShowsItsTextsWholeAndNamesItsFieldsAtTheToolboxWidth)
         const QString pictures = qEnvironmentVariable("KFX_FORM_PICTURES");
         if (!pictures.isEmpty() && QDir().mkpath(pictures))
             form->grab().save(QDir(pictures).filePath(QString::fromLatin1(c.name).replace(u' ', u'-') + ".png"));
-        group.hide();
-        utTaskPanelDlg::DeleteForm(form);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CloseForm(form);
+    }
+}
+
+// The form's pictures that show now and what is wrong with them: a picture without a drawing, or one lying over
+// a control that shows (a text, a choice, a field or a button).
+QStringList PictureFaults(utTaskPanelDlg* form, int* shown)
+{
+    QStringList faults;
+    for (QLabel* place : form->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const int id = utTaskPanelDlg::GetControlId(place);
+        const utTaskPanelDlgImage* image = id > 0 ? form->FindImage(unsigned(id)) : nullptr;
+        if (!image || !image->IsVisible())
+            continue;
+        ++*shown;
+        if (image->Images().IsEmpty())
+            faults << QStringLiteral("picture %1 has no drawing").arg(id);
+        for (QWidget* w : form->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(w);
+            const auto* button = qobject_cast<QAbstractButton*>(w);
+            const bool control = (label && !label->text().isEmpty()) || button || qobject_cast<QLineEdit*>(w) ||
+                                 qobject_cast<QComboBox*>(w);
+            if (!control || !ShownIn(w, form))
+                continue;
+            // A text, a check box or a radio button covers what it draws of its row, not the whole row.
+            QRect covered = InForm(w, form);
+            if (label || (button && button->isCheckable())) {
+                const Qt::Alignment align = label ? label->alignment() : Qt::AlignLeft | Qt::AlignVCenter;
+                covered =
+                    QStyle::alignedRect(w->layoutDirection(), align, w->sizeHint().boundedTo(covered.size()), covered);
+            }
+            if (image->GetRect().intersects(covered))
+                faults << QStringLiteral("picture %1 lies over ").arg(id) + Describe(w, w->property("text").toString());
+        }
+    }
+    return faults;
+}
+
+TEST_F(FormFit, EveryPictureAFormShowsIsDrawnAndLiesOverNoControlWhateverIsChosen)
+{
+    for (const FormCase& c : kForms) {
+        SCOPED_TRACE(c.name);
+        utTaskPanelDlg* form = ShowForm(c);
+        ASSERT_NE(form, nullptr);
+        QCoreApplication::processEvents();
+        int shown = 0;
+        EXPECT_EQ(PictureFaults(form, &shown).join(u'\n').toStdString(), "");
+        // Every choice the form offers, and with it the pictures it shows (the flat bottom, the fill kinds, the
+        // clearing and its direction).
+        for (QAbstractButton* choice : form->findChildren<QAbstractButton*>()) {
+            if (!ShownIn(choice, form) || !choice->isEnabled() || !choice->isCheckable())
+                continue;
+            choice->click();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(PictureFaults(form, &shown).join(u'\n').toStdString(), "") << choice->text().toStdString();
+        }
+        const std::string name = c.name;
+        if (name == "carving" || name == "quick engrave" || name == "pocket" || name == "inlay" || name == "profile") {
+            EXPECT_GT(shown, 0) << "the form shows its pictures";
+        }
+        CloseForm(form);
     }
 }
 

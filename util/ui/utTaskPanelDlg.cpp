@@ -3,6 +3,7 @@
 #include "platform/widgets/fwTaskPanelGroupItem.h"
 #include "util/ui/utBitmapResource.h"
 #include "util/ui/utControlId.h"
+#include "util/ui/utDialogHelp.h"
 #include "util/ui/utQColor.h"
 #include "util/ui/utVirtualKey.h"
 #include "util/utMainFrameServices.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +62,33 @@ void EnsureAcceleratorFilter()
     filter = new AcceleratorFilter;
     filter->setParent(qApp);
     qApp->installEventFilter(filter);
+}
+
+// The help button of a form shown as a modal dialog: in the OK button's row, in the first free cell to the right
+// of OK (a new column when there is none), as the dialogs with rows of their own put it; without OK in the form's
+// grid, in a row of its own below the form.
+void AddModalHelpButton(utTaskPanelDlg* form, QBoxLayout* host, unsigned templateId)
+{
+    QPushButton* help = utDialogHelp::MakeButton(form, int(templateId));
+    if (!help)
+        return;
+    auto* grid = qobject_cast<QGridLayout*>(form->layout());
+    QWidget* ok = utFindControl(form, 1);
+    const int index = grid && ok ? grid->indexOf(ok) : -1;
+    if (index >= 0) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(index, &row, &column, &rows, &columns);
+        int free = column + columns;
+        while (free < grid->columnCount() && grid->itemAtPosition(row, free))
+            ++free;
+        grid->addWidget(help, row, free);
+        return;
+    }
+    auto* below = new QHBoxLayout;
+    below->setContentsMargins(9, 0, 9, 9);
+    below->addStretch();
+    below->addWidget(help);
+    host->addLayout(below);
 }
 } // namespace
 
@@ -162,6 +191,7 @@ int utTaskPanelDlg::DoModal()
         return -1;
     }
     layout->addWidget(this);
+    AddModalHelpButton(this, layout, m_templateId);
     const int result = host.exec();
     layout->removeWidget(this);
     DestroyWindow();
@@ -476,11 +506,13 @@ void utTaskPanelDlg::paintEvent(QPaintEvent*)
     } else {
         painter.fillRect(rect(), palette().brush(QPalette::Window));
     }
-    for (auto& image : m_images) {
-        image->Reposition();
+    // A hidden picture control gets no move events when the layout moves it (a text above it grew a line): its
+    // picture follows here, and the places it left and took are painted again whole, not only the part of them
+    // that this paint covers.
+    RepositionImages();
+    for (auto& image : m_images)
         if (image->IsVisible())
             image->Draw(painter);
-    }
 }
 
 void utTaskPanelDlg::resizeEvent(QResizeEvent* event)
