@@ -733,23 +733,27 @@ nxLayout Engine::LayoutOf(const std::vector<Item>& items, const std::vector<Plac
 // the axes. Overlap is the penetration depth (the shortest translation out of the pair's no-fit polygon);
 // the weights of pairs that keep overlapping grow after each round (guided local search), so the copies
 // leave the places where they merely trade overlap. A layout without overlap is the new best and the length
-// shrinks again (by a little more, up to the first shrink); after a failure the shrink halves and two large
-// copies change places before the next attempt.
+// shrinks again (by a little more, up to the first shrink). After a failure the same length is tried once more
+// from the failed attempt's least overlap with two large copies swapped; then the shrink halves, from the last
+// layout without overlap, again with a swap.
 
-constexpr double kOrderShare = 0.15;     // of the time, for each phase of the order search
-constexpr double kTouch = 2.0;           // grid steps of depth taken as touching (the margin keeps the outlines apart)
-constexpr double kShrink = 0.01;         // first shrink of the length, a fraction of it
-constexpr double kMinShrink = 0.001;     // smallest shrink
-constexpr double kShrinkGrowth = 1.5;    // growth of the shrink after a success, up to the first
-constexpr int kStrikes = 4;              // restarts from the least overlap before a length is given up
-constexpr int kStaleRounds = 12;         // rounds without less overlap before a restart
-constexpr int kRangeSamples = 40;        // samples over the whole sheet per orientation
-constexpr int kNearSamples = 20;         // samples around the copy
-constexpr int kRefineRounds = 48;        // steps of one refinement
-constexpr double kFreeSpotShare = 0.02;  // moves that first look for an exact free place
-constexpr size_t kTriedOrientations = 8; // orientations tried per move (the current one and others at random)
-constexpr double kWeightGrowth = 0.3;    // weight growth of an overlapping pair, more for deeper ones
-constexpr double kWeightDecay = 0.95;    // weight decay of a pair apart, down to 1
+constexpr double kOrderShare = 0.08;  // of the time, for each phase of the order search
+constexpr double kTouch = 2.0;        // grid steps of depth taken as touching (the margin keeps the outlines apart)
+constexpr double kShrink = 0.01;      // first shrink of the length, a fraction of it
+constexpr double kMinShrink = 0.001;  // smallest shrink
+constexpr double kShrinkGrowth = 1.5; // growth of the shrink after a success, up to the first
+constexpr int kStrikes = 4;           // restarts from the least overlap before a length is given up
+constexpr int kRetries = 1;           // attempts again at a length, from the failed one's least overlap
+constexpr int kStaleRounds = 12;      // rounds without less overlap before a restart
+constexpr int kRangeSamples = 30;     // samples over the whole sheet per orientation
+constexpr int kNearSamples = 15;      // samples around the copy
+constexpr int kRefineRounds = 48;     // steps of one refinement
+constexpr double kCompactQuietShare = 0.4;      // of the time, the least the compaction waits for a better layout
+constexpr double kCurrentOrientationOnly = 0.5; // moves that keep the copy's orientation
+constexpr double kFreeSpotShare = 0.02;         // moves that first look for an exact free place
+constexpr size_t kTriedOrientations = 8;        // orientations tried per move (the current one and others at random)
+constexpr double kWeightGrowth = 0.6;           // weight growth of an overlapping pair, more for deeper ones
+constexpr double kWeightDecay = 0.95;           // weight decay of a pair apart, down to 1
 
 // How far `q` lies inside the no-fit polygon (the shortest way out), 0 outside or within kTouch of its boundary.
 double PenetrationDepth(const NfpShape& nfp, IntPoint q)
@@ -935,6 +939,8 @@ void Engine::MoveBest(Pack& pack, size_t i, std::mt19937& random)
         std::shuffle(tried.begin() + 1, tried.end(), random);
         tried.resize(kTriedOrientations);
     }
+    if (tried.size() > 1 && std::uniform_real_distribution<double>(0.0, 1.0)(random) < kCurrentOrientationOnly)
+        tried.resize(1);
     // Now and then an exact free place, when one is left.
     if (std::uniform_real_distribution<double>(0.0, 1.0)(random) < kFreeSpotShare)
         for (int o : tried) {
@@ -1136,18 +1142,29 @@ void Engine::Compact(const std::vector<Item>& items, std::vector<Placed>& placem
     cInt bestLimit = PackExtent(pack);
     double shrink = kShrink;
     bool failed = false;
+    int retries = 0;
     auto lastBetter = std::chrono::steady_clock::now();
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
         if (now > m_deadline || now - lastBetter > quiet)
             break;
-        // At least a resolution: a shorter length within the rounding is no better layout.
-        const cInt cut = std::max(cInt(kGridPerResolution), cInt(double(bestLimit) * shrink));
-        pack.orientation = feasibleOrientation;
-        pack.t = feasibleT;
-        pack.limit = bestLimit - cut;
-        if (!Squeeze(pack, cut, failed, random))
-            break; // a copy fits the shorter length in no orientation
+        if (failed && retries < kRetries) {
+            // Again at the same length, from the least overlap of the failed attempt with two copies swapped.
+            ++retries;
+            if (!Squeeze(pack, 0, true, random))
+                break;
+        } else {
+            if (failed)
+                shrink = std::max(kMinShrink, shrink / 2.0);
+            retries = 0;
+            // At least a resolution: a shorter length within the rounding is no better layout.
+            const cInt cut = std::max(cInt(kGridPerResolution), cInt(double(bestLimit) * shrink));
+            pack.orientation = feasibleOrientation;
+            pack.t = feasibleT;
+            pack.limit = bestLimit - cut;
+            if (!Squeeze(pack, cut, failed, random))
+                break; // a copy fits the shorter length in no orientation
+        }
         ++*passes;
         // An attempt ends at the latest when the search has gone the quiet time without a better layout.
         const bool ok = Separate(pack, random, std::min(m_deadline, lastBetter + quiet));
@@ -1159,7 +1176,6 @@ void Engine::Compact(const std::vector<Item>& items, std::vector<Placed>& placem
             failed = false;
             shrink = std::min(kShrink, shrink * kShrinkGrowth);
         } else {
-            shrink = std::max(kMinShrink, shrink / 2.0);
             failed = true;
         }
     }
@@ -1287,7 +1303,10 @@ nxRunResult Engine::Run(const std::function<bool(int)>& progress)
     }
     m_deadline = deadline;
     const std::vector<Placed> searched = best;
-    Compact(items, best, bestScore, random, quiet, &result.passes);
+    // Its attempts take longer than the order search's passes: it gives up after the quiet time or a share of
+    // the whole time, the longer, without a better layout.
+    Compact(items, best, bestScore, random, std::max(quiet, seconds(kCompactQuietShare * m_settings.seconds)),
+            &result.passes);
 
     result.layout = LayoutOf(items, best);
     if (result.layout.placed.empty()) {
