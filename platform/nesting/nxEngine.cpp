@@ -229,6 +229,7 @@ struct Orientation
     Paths spaced; // grown by half the spacing and the margin: the shape of no-fit polygons
     Paths fit;    // grown by the margin: the shape of inner fits
     Box fitBox;
+    Box spacedBox;
 };
 
 struct SheetInfo
@@ -238,6 +239,15 @@ struct SheetInfo
     Box frame; // the sheet's frame: the rectangle, or the outline's box
     Box inner; // the rectangle minus the gap
     bool usable = true;
+};
+
+// A no-fit polygon with its box.
+struct NfpShape
+{
+    Paths paths;
+    Box box;
+    std::vector<double> x, y;  // the loops' points one after another
+    std::vector<size_t> start; // where each loop starts, and the end
 };
 
 struct Item
@@ -252,6 +262,7 @@ struct Placed
     int sheetKind = 0; // the kind of that sheet
     int orientation = 0;
     IntPoint t;
+    bool operator==(const Placed&) const = default;
 };
 
 struct OpenSheet
@@ -277,6 +288,46 @@ struct Score
     bool operator==(const Score& o) const = default;
 };
 
+// The copies of one sheet during overlap minimisation: their orientations (global indices) and translations,
+// the length allowed along the nesting direction, each pair's penetration depth and its weight (n x n). The
+// first copy (the first the search put on the sheet, at its start corner) stays where it is.
+struct Pack
+{
+    int sheetKind = 0;
+    cInt limit = 0;
+    std::vector<size_t> item; // index into the items and placements
+    std::vector<int> part;
+    std::vector<int> orientation;
+    std::vector<IntPoint> t;
+    std::vector<double> size;  // per copy: the square root of its area, in grid steps
+    std::vector<double> depth; // the pairs' overlaps (Quantified)
+    std::vector<double> weight;
+    size_t Size() const { return t.size(); }
+    // A pair's overlap from its penetration depth: larger for larger pairs, and shallow overlaps kept at a
+    // good part of a small depth so that many slight overlaps do not pass for nearly none.
+    double Quantified(size_t i, size_t j, double d) const
+    {
+        if (d <= 0.0)
+            return 0.0;
+        const double shallow = 0.01 * std::min(size[i], size[j]);
+        const double f = d >= shallow ? d : shallow * shallow / (2.0 * shallow - d);
+        return f * std::sqrt(size[i] * size[j]);
+    }
+    bool Overlapping(size_t i) const
+    {
+        const size_t n = Size();
+        return std::any_of(depth.begin() + long(i * n), depth.begin() + long((i + 1) * n),
+                           [](double d) { return d > 0.0; });
+    }
+    double Overlap() const
+    {
+        double sum = 0.0;
+        for (double d : depth)
+            sum += d;
+        return sum / 2.0;
+    }
+};
+
 class Engine
 {
 public:
@@ -290,7 +341,8 @@ public:
 private:
     bool Prepare(std::string* problem);
     int GlobalOrientation(int part, int k) const { return m_firstOrientation[size_t(part)] + k; }
-    const Paths& Nfp(int fixed, int moving);
+    const Paths& Nfp(int fixed, int moving) { return NfpOf(fixed, moving).paths; }
+    const NfpShape& NfpOf(int fixed, int moving);
     const Paths& Ifp(int sheetKind, int orientation);
     // The best position of the orientation on an open sheet (false when none).
     bool BestOn(const OpenSheet& sheet, int orientation, IntPoint* t, std::pair<cInt, cInt>* key);
@@ -306,6 +358,20 @@ private:
     bool SheetLeft(const std::vector<OpenSheet>& open, int sheetKind) const;
     nxLayout LayoutOf(const std::vector<Item>& items, const std::vector<Placed>& placements) const;
 
+    // Overlap minimisation on the last sheet of a layout (see Compact).
+    void Compact(const std::vector<Item>& items, std::vector<Placed>& placements, Score& score, std::mt19937& random,
+                 std::chrono::steady_clock::duration quiet, int* passes);
+    bool FitRange(int sheetKind, int orientation, cInt limit, Box* range) const;
+    double PairDepth(int fixedOrientation, IntPoint fixedAt, int orientation, IntPoint t);
+    double Cost(const Pack& pack, size_t i, int orientation, IntPoint t, double bound);
+    void Put(Pack& pack, size_t i, int orientation, IntPoint t);
+    bool FreeSpot(const Pack& pack, size_t i, int orientation, const Box& range, IntPoint* t);
+    double Refine(const Pack& pack, size_t i, int orientation, const Box& range, IntPoint* t, double cost);
+    void MoveBest(Pack& pack, size_t i, std::mt19937& random);
+    bool Separate(Pack& pack, std::mt19937& random, std::chrono::steady_clock::time_point giveUp);
+    bool Squeeze(Pack& pack, cInt cut, bool disrupt, std::mt19937& random) const;
+    cInt PackExtent(const Pack& pack) const;
+
     const std::vector<nxPart>& m_parts;
     const std::vector<nxSheet>& m_sheets;
     nxSettings m_settings;
@@ -316,7 +382,7 @@ private:
     std::vector<int> m_orientPart;
     std::vector<double> m_area;
     std::vector<SheetInfo> m_sheetInfo;
-    std::unordered_map<uint64_t, Paths> m_nfp;
+    std::unordered_map<uint64_t, NfpShape> m_nfp;
     std::unordered_map<uint64_t, Paths> m_ifp;
     std::chrono::steady_clock::time_point m_deadline;
     bool m_pullToCentre = false; // the placement rule of the layouts being built (see Key)
@@ -361,6 +427,7 @@ bool Engine::Prepare(std::string* problem)
                     if (!m_settings.partInPart)
                         o.spaced = OutersOnly(o.spaced);
                     o.fitBox.Add(o.fit);
+                    o.spacedBox.Add(o.spaced);
                 }
                 m_orient.push_back(std::move(o));
                 m_orientPart.push_back(int(i));
@@ -413,11 +480,22 @@ uint64_t PairKey(int a, int b)
     return (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
 }
 
-const Paths& Engine::Nfp(int fixed, int moving)
+const NfpShape& Engine::NfpOf(int fixed, int moving)
 {
     auto [it, added] = m_nfp.try_emplace(PairKey(fixed, moving));
-    if (added)
-        it->second = NoFitPolygon(m_orient[size_t(fixed)].spaced, m_orient[size_t(moving)].spaced);
+    if (added) {
+        it->second.paths = NoFitPolygon(m_orient[size_t(fixed)].spaced, m_orient[size_t(moving)].spaced);
+        NfpShape& n = it->second;
+        n.box.Add(n.paths);
+        n.start.push_back(0);
+        for (const Path& p : n.paths) {
+            for (const IntPoint& q : p) {
+                n.x.push_back(double(q.X));
+                n.y.push_back(double(q.Y));
+            }
+            n.start.push_back(n.x.size());
+        }
+    }
     return it->second;
 }
 
@@ -648,6 +726,467 @@ nxLayout Engine::LayoutOf(const std::vector<Item>& items, const std::vector<Plac
     return layout;
 }
 
+// Overlap minimisation. The length of the last sheet is fixed a little shorter than the best layout's, the
+// copies beyond a random cut are pushed back by the difference, and the overlaps this leaves are removed by
+// moving one overlapping copy at a time to the position and orientation of least weighted overlap: a free
+// place when one is left, else the best of samples over the sheet and around the copy, refined by steps along
+// the axes. Overlap is the penetration depth (the shortest translation out of the pair's no-fit polygon);
+// the weights of pairs that keep overlapping grow after each round (guided local search), so the copies
+// leave the places where they merely trade overlap. A layout without overlap is the new best and the length
+// shrinks again (by a little more, up to the first shrink). After a failure the same length is tried once more
+// from the failed attempt's least overlap with two large copies swapped; then the shrink halves, from the last
+// layout without overlap, again with a swap.
+
+constexpr double kOrderShare = 0.08;  // of the time, for each phase of the order search
+constexpr double kTouch = 2.0;        // grid steps of depth taken as touching (the margin keeps the outlines apart)
+constexpr double kShrink = 0.01;      // first shrink of the length, a fraction of it
+constexpr double kMinShrink = 0.001;  // smallest shrink
+constexpr double kShrinkGrowth = 1.5; // growth of the shrink after a success, up to the first
+constexpr int kStrikes = 4;           // restarts from the least overlap before a length is given up
+constexpr int kRetries = 1;           // attempts again at a length, from the failed one's least overlap
+constexpr int kStaleRounds = 12;      // rounds without less overlap before a restart
+constexpr int kRangeSamples = 30;     // samples over the whole sheet per orientation
+constexpr int kNearSamples = 15;      // samples around the copy
+constexpr int kRefineRounds = 48;     // steps of one refinement
+constexpr double kCompactQuietShare = 0.4;      // of the time, the least the compaction waits for a better layout
+constexpr double kCurrentOrientationOnly = 0.5; // moves that keep the copy's orientation
+constexpr double kFreeSpotShare = 0.02;         // moves that first look for an exact free place
+constexpr size_t kTriedOrientations = 8;        // orientations tried per move (the current one and others at random)
+constexpr double kWeightGrowth = 0.6;           // weight growth of an overlapping pair, more for deeper ones
+constexpr double kWeightDecay = 0.95;           // weight decay of a pair apart, down to 1
+
+// How far `q` lies inside the no-fit polygon (the shortest way out), 0 outside or within kTouch of its boundary.
+double PenetrationDepth(const NfpShape& nfp, IntPoint q)
+{
+    if (q.X <= nfp.box.x0 || q.X >= nfp.box.x1 || q.Y <= nfp.box.y0 || q.Y >= nfp.box.y1)
+        return 0.0;
+    const double qx = double(q.X), qy = double(q.Y);
+    bool inside = false;
+    for (size_t loop = 0; loop + 1 < nfp.start.size(); ++loop) {
+        const size_t first = nfp.start[loop], end = nfp.start[loop + 1];
+        for (size_t k = first, prev = end - 1; k < end; prev = k++) {
+            const double ay = nfp.y[prev], by = nfp.y[k];
+            if ((ay > qy) != (by > qy) && qx < nfp.x[prev] + (qy - ay) * (nfp.x[k] - nfp.x[prev]) / (by - ay))
+                inside = !inside;
+        }
+    }
+    if (!inside)
+        return 0.0;
+    double best = std::numeric_limits<double>::max();
+    for (size_t loop = 0; loop + 1 < nfp.start.size(); ++loop) {
+        const size_t first = nfp.start[loop], end = nfp.start[loop + 1];
+        for (size_t k = first, prev = end - 1; k < end; prev = k++) {
+            const double ax = nfp.x[prev], ay = nfp.y[prev], bx = nfp.x[k], by = nfp.y[k];
+            // An edge whose box lies farther than the nearest edge so far is passed over.
+            const double gx = std::max({0.0, std::min(ax, bx) - qx, qx - std::max(ax, bx)});
+            const double gy = std::max({0.0, std::min(ay, by) - qy, qy - std::max(ay, by)});
+            if (gx * gx + gy * gy >= best)
+                continue;
+            const double dx = bx - ax, dy = by - ay, px = qx - ax, py = qy - ay;
+            const double length2 = dx * dx + dy * dy;
+            const double u = length2 > 0.0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
+            const double ex = px - u * dx, ey = py - u * dy;
+            best = std::min(best, ex * ex + ey * ey);
+        }
+    }
+    if (best <= kTouch * kTouch)
+        return 0.0;
+    return std::sqrt(best);
+}
+
+cInt Clamp(cInt v, cInt lo, cInt hi)
+{
+    return std::max(lo, std::min(hi, v));
+}
+
+bool Engine::FitRange(int sheetKind, int orientation, cInt limit, Box* range) const
+{
+    const nxSheet& sheet = m_sheets[size_t(sheetKind)];
+    const SheetInfo& s = m_sheetInfo[size_t(sheetKind)];
+    const Orientation& o = m_orient[size_t(orientation)];
+    if (!s.usable || o.fit.empty())
+        return false;
+    const Box& b = o.fitBox;
+    Box r;
+    r.x0 = s.inner.x0 - b.x0;
+    r.x1 = s.inner.x1 - b.x1;
+    r.y0 = s.inner.y0 - b.y0;
+    r.y1 = s.inner.y1 - b.y1;
+    if (sheet.alongY) {
+        if (sheet.corner == nxCorner::kLowerLeft || sheet.corner == nxCorner::kLowerRight)
+            r.y1 = std::min(r.y1, s.frame.y0 + limit - b.y1);
+        else
+            r.y0 = std::max(r.y0, s.frame.y1 - limit - b.y0);
+    } else {
+        if (sheet.corner == nxCorner::kLowerLeft || sheet.corner == nxCorner::kUpperLeft)
+            r.x1 = std::min(r.x1, s.frame.x0 + limit - b.x1);
+        else
+            r.x0 = std::max(r.x0, s.frame.x1 - limit - b.x0);
+    }
+    *range = r;
+    return r.x0 <= r.x1 && r.y0 <= r.y1;
+}
+
+double Engine::PairDepth(int fixedOrientation, IntPoint fixedAt, int orientation, IntPoint t)
+{
+    const Box& a = m_orient[size_t(fixedOrientation)].spacedBox;
+    const Box& b = m_orient[size_t(orientation)].spacedBox;
+    if (fixedAt.X + a.x1 <= t.X + b.x0 || t.X + b.x1 <= fixedAt.X + a.x0 || fixedAt.Y + a.y1 <= t.Y + b.y0 ||
+        t.Y + b.y1 <= fixedAt.Y + a.y0)
+        return 0.0;
+    return PenetrationDepth(NfpOf(fixedOrientation, orientation), IntPoint(t.X - fixedAt.X, t.Y - fixedAt.Y));
+}
+
+double Engine::Cost(const Pack& pack, size_t i, int orientation, IntPoint t, double bound)
+{
+    const size_t n = pack.Size();
+    double cost = 0.0;
+    for (size_t j = 0; j < n && cost < bound; ++j)
+        if (j != i)
+            cost += pack.weight[i * n + j] *
+                    pack.Quantified(i, j, PairDepth(pack.orientation[j], pack.t[j], orientation, t));
+    return cost;
+}
+
+void Engine::Put(Pack& pack, size_t i, int orientation, IntPoint t)
+{
+    const size_t n = pack.Size();
+    pack.orientation[i] = orientation;
+    pack.t[i] = t;
+    for (size_t j = 0; j < n; ++j)
+        if (j != i)
+            pack.depth[i * n + j] = pack.depth[j * n + i] =
+                pack.Quantified(i, j, PairDepth(pack.orientation[j], pack.t[j], orientation, t));
+}
+
+bool Engine::FreeSpot(const Pack& pack, size_t i, int orientation, const Box& range, IntPoint* t)
+{
+    if (range.x0 == range.x1 || range.y0 == range.y1)
+        return false;
+    ClipperLib::Clipper c;
+    c.AddPath(Path{IntPoint(range.x0, range.y0), IntPoint(range.x1, range.y0), IntPoint(range.x1, range.y1),
+                   IntPoint(range.x0, range.y1)},
+              ClipperLib::ptSubject, true);
+    for (size_t j = 0; j < pack.Size(); ++j) {
+        if (j == i)
+            continue;
+        const NfpShape& nfp = NfpOf(pack.orientation[j], orientation);
+        const IntPoint at = pack.t[j];
+        if (at.X + nfp.box.x1 <= range.x0 || range.x1 <= at.X + nfp.box.x0 || at.Y + nfp.box.y1 <= range.y0 ||
+            range.y1 <= at.Y + nfp.box.y0)
+            continue;
+        c.AddPaths(Translate(nfp.paths, at.X, at.Y), ClipperLib::ptClip, true);
+    }
+    Paths free;
+    c.Execute(ClipperLib::ctDifference, free, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    std::vector<std::pair<std::pair<cInt, cInt>, IntPoint>> spots;
+    const nxSheet& sheet = m_sheets[size_t(pack.sheetKind)];
+    const SheetInfo& info = m_sheetInfo[size_t(pack.sheetKind)];
+    const Box& box = m_orient[size_t(orientation)].fitBox;
+    for (const Path& p : free)
+        for (const IntPoint& q : p) {
+            const IntPoint v(Clamp(q.X, range.x0, range.x1), Clamp(q.Y, range.y0, range.y1));
+            spots.emplace_back(Key(info, box, sheet.alongY, sheet.corner, v), v);
+        }
+    std::sort(spots.begin(), spots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Rounding can leave a vertex just inside a neighbour: the first vertex that truly overlaps nothing.
+    for (const auto& spot : spots)
+        if (Cost(pack, i, orientation, spot.second, 1.0) == 0.0) {
+            *t = spot.second;
+            return true;
+        }
+    return false;
+}
+
+double Engine::Refine(const Pack& pack, size_t i, int orientation, const Box& range, IntPoint* t, double cost)
+{
+    const Box& b = m_orient[size_t(orientation)].fitBox;
+    const double first = double(std::max(b.x1 - b.x0, b.y1 - b.y0)) / 8.0;
+    double step = first;
+    static const int kAxes[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    int lead = 0; // the axis that last helped is tried first, with a longer step
+    for (int round = 0; round < kRefineRounds && step >= 1.0 && cost > 0.0; ++round) {
+        bool better = false;
+        for (int k = 0; k < 4 && !better; ++k) {
+            const int* axis = kAxes[(lead + k) % 4];
+            const cInt d = cInt(step);
+            const IntPoint q(Clamp(t->X + axis[0] * d, range.x0, range.x1),
+                             Clamp(t->Y + axis[1] * d, range.y0, range.y1));
+            if (q == *t)
+                continue;
+            const double c = Cost(pack, i, orientation, q, cost);
+            if (c < cost) {
+                cost = c;
+                *t = q;
+                better = true;
+                lead = (lead + k) % 4;
+            }
+        }
+        step = better ? std::min(first, step * 1.5) : step / 2.0;
+    }
+    return cost;
+}
+
+void Engine::MoveBest(Pack& pack, size_t i, std::mt19937& random)
+{
+    const int part = pack.part[i];
+    const int first = m_firstOrientation[size_t(part)];
+    std::vector<int> tried{pack.orientation[i]};
+    for (int k = 0; k < m_orientationCount[size_t(part)]; ++k)
+        if (first + k != pack.orientation[i])
+            tried.push_back(first + k);
+    if (tried.size() > kTriedOrientations) {
+        std::shuffle(tried.begin() + 1, tried.end(), random);
+        tried.resize(kTriedOrientations);
+    }
+    if (tried.size() > 1 && std::uniform_real_distribution<double>(0.0, 1.0)(random) < kCurrentOrientationOnly)
+        tried.resize(1);
+    // Now and then an exact free place, when one is left.
+    if (std::uniform_real_distribution<double>(0.0, 1.0)(random) < kFreeSpotShare)
+        for (int o : tried) {
+            Box range;
+            IntPoint t;
+            if (FitRange(pack.sheetKind, o, pack.limit, &range) && FreeSpot(pack, i, o, range, &t)) {
+                Put(pack, i, o, t);
+                return;
+            }
+        }
+    // Else the least weighted overlap: samples over the sheet and around the copy in each orientation, the two
+    // best of all refined.
+    struct Candidate
+    {
+        double cost = std::numeric_limits<double>::max();
+        int orientation = -1;
+        IntPoint t;
+        Box range;
+    };
+    Candidate kept[2];
+    kept[0] = Candidate{Cost(pack, i, pack.orientation[i], pack.t[i], std::numeric_limits<double>::max()),
+                        pack.orientation[i], pack.t[i], Box{}};
+    FitRange(pack.sheetKind, pack.orientation[i], pack.limit, &kept[0].range);
+    const Candidate current = kept[0];
+    for (int o : tried) {
+        Box range;
+        if (!FitRange(pack.sheetKind, o, pack.limit, &range))
+            continue;
+        const Box& b = m_orient[size_t(o)].fitBox;
+        const cInt reach = std::max<cInt>(1, std::max(b.x1 - b.x0, b.y1 - b.y0) / 2);
+        auto sample = [&](IntPoint q) {
+            const double c = Cost(pack, i, o, q, kept[1].cost);
+            if (c < kept[0].cost) {
+                kept[1] = kept[0];
+                kept[0] = Candidate{c, o, q, range};
+            } else if (c < kept[1].cost) {
+                kept[1] = Candidate{c, o, q, range};
+            }
+        };
+        std::uniform_int_distribution<cInt> alongX(range.x0, range.x1), alongY(range.y0, range.y1);
+        std::uniform_int_distribution<cInt> near(-reach, reach);
+        for (int k = 0; k < kRangeSamples; ++k)
+            sample(IntPoint(alongX(random), alongY(random)));
+        for (int k = 0; k < kNearSamples; ++k)
+            sample(IntPoint(Clamp(pack.t[i].X + near(random), range.x0, range.x1),
+                            Clamp(pack.t[i].Y + near(random), range.y0, range.y1)));
+    }
+    Candidate best = current;
+    for (Candidate& c : kept) {
+        if (c.orientation < 0)
+            continue;
+        c.cost = Refine(pack, i, c.orientation, c.range, &c.t, c.cost);
+        if (c.cost < best.cost)
+            best = c;
+    }
+    Put(pack, i, best.orientation, best.t);
+}
+
+bool Engine::Separate(Pack& pack, std::mt19937& random, std::chrono::steady_clock::time_point giveUp)
+{
+    const size_t n = pack.Size();
+    pack.weight.assign(n * n, 1.0);
+    pack.depth.assign(n * n, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        Put(pack, i, pack.orientation[i], pack.t[i]);
+    double overlap = pack.Overlap();
+    if (overlap == 0.0)
+        return true;
+    double leastOverlap = overlap;
+    std::vector<int> leastOrientation = pack.orientation;
+    std::vector<IntPoint> leastT = pack.t;
+    std::vector<size_t> order;
+    for (int strike = 0; strike < kStrikes; ++strike) {
+        for (int stale = 0; stale < kStaleRounds;) {
+            order.clear();
+            for (size_t i = 1; i < n; ++i) // the first copy stays
+                if (pack.Overlapping(i))
+                    order.push_back(i);
+            std::shuffle(order.begin(), order.end(), random);
+            for (size_t i : order) {
+                if (std::chrono::steady_clock::now() > giveUp)
+                    return false;
+                if (pack.Overlapping(i))
+                    MoveBest(pack, i, random);
+            }
+            overlap = pack.Overlap();
+            if (overlap == 0.0)
+                return true;
+            if (overlap < leastOverlap) {
+                leastOverlap = overlap;
+                leastOrientation = pack.orientation;
+                leastT = pack.t;
+                stale = 0;
+            } else {
+                ++stale;
+            }
+            const double deepest = *std::max_element(pack.depth.begin(), pack.depth.end());
+            for (size_t k = 0; k < n * n; ++k) {
+                if (pack.depth[k] > 0.0)
+                    pack.weight[k] *= 1.0 + kWeightGrowth * (1.0 + pack.depth[k] / deepest);
+                else
+                    pack.weight[k] = std::max(1.0, pack.weight[k] * kWeightDecay);
+            }
+        }
+        pack.orientation = leastOrientation;
+        pack.t = leastT;
+        for (size_t i = 0; i < n; ++i)
+            Put(pack, i, pack.orientation[i], pack.t[i]);
+    }
+    return false;
+}
+
+cInt Engine::PackExtent(const Pack& pack) const
+{
+    cInt extent = 0;
+    for (size_t i = 0; i < pack.Size(); ++i)
+        extent = std::max(extent, Extent(pack.sheetKind, pack.orientation[i], pack.t[i]));
+    return extent;
+}
+
+bool Engine::Squeeze(Pack& pack, cInt cut, bool disrupt, std::mt19937& random) const
+{
+    if (disrupt) {
+        // Two large copies of different parts change places (their boxes' centres), so that the search leaves the
+        // arrangement it failed in.
+        std::vector<size_t> large;
+        double area = 0.0;
+        for (size_t i = 0; i < pack.Size(); ++i)
+            area += m_area[size_t(pack.part[i])];
+        for (size_t i = 1; i < pack.Size(); ++i)
+            if (m_area[size_t(pack.part[i])] * double(pack.Size()) >= area)
+                large.push_back(i);
+        std::uniform_int_distribution<size_t> pick(0, large.size() - 1);
+        for (int attempt = 0; attempt < 8 && large.size() > 1; ++attempt) {
+            const size_t a = large[pick(random)], b = large[pick(random)];
+            if (pack.part[a] == pack.part[b])
+                continue;
+            const Box& ba = m_orient[size_t(pack.orientation[a])].fitBox;
+            const Box& bb = m_orient[size_t(pack.orientation[b])].fitBox;
+            const IntPoint ca(pack.t[a].X + (ba.x0 + ba.x1) / 2, pack.t[a].Y + (ba.y0 + ba.y1) / 2);
+            const IntPoint cb(pack.t[b].X + (bb.x0 + bb.x1) / 2, pack.t[b].Y + (bb.y0 + bb.y1) / 2);
+            pack.t[a] = IntPoint(cb.X - (ba.x0 + ba.x1) / 2, cb.Y - (ba.y0 + ba.y1) / 2);
+            pack.t[b] = IntPoint(ca.X - (bb.x0 + bb.x1) / 2, ca.Y - (bb.y0 + bb.y1) / 2);
+            break;
+        }
+    }
+    const nxSheet& sheet = m_sheets[size_t(pack.sheetKind)];
+    const bool fromStart = sheet.alongY ? sheet.corner == nxCorner::kLowerLeft || sheet.corner == nxCorner::kLowerRight
+                                        : sheet.corner == nxCorner::kLowerLeft || sheet.corner == nxCorner::kUpperLeft;
+    const cInt back = fromStart ? -cut : cut;
+    std::uniform_int_distribution<cInt> at(0, std::max<cInt>(0, pack.limit));
+    const cInt split = at(random);
+    for (size_t i = 0; i < pack.Size(); ++i) {
+        const Box& b = m_orient[size_t(pack.orientation[i])].fitBox;
+        const cInt middle =
+            Extent(pack.sheetKind, pack.orientation[i], pack.t[i]) - (sheet.alongY ? b.y1 - b.y0 : b.x1 - b.x0) / 2;
+        IntPoint t = pack.t[i];
+        if (middle > split && i > 0)
+            (sheet.alongY ? t.Y : t.X) += back;
+        Box range;
+        int o = pack.orientation[i];
+        if (!FitRange(pack.sheetKind, o, pack.limit, &range)) {
+            const int first = m_firstOrientation[size_t(pack.part[i])];
+            int k = 0;
+            for (; k < m_orientationCount[size_t(pack.part[i])]; ++k)
+                if (FitRange(pack.sheetKind, first + k, pack.limit, &range))
+                    break;
+            if (k == m_orientationCount[size_t(pack.part[i])])
+                return false;
+            o = first + k;
+        }
+        pack.orientation[i] = o;
+        pack.t[i] = IntPoint(Clamp(t.X, range.x0, range.x1), Clamp(t.Y, range.y0, range.y1));
+    }
+    return true;
+}
+
+void Engine::Compact(const std::vector<Item>& items, std::vector<Placed>& placements, Score& score,
+                     std::mt19937& random, std::chrono::steady_clock::duration quiet, int* passes)
+{
+    const int last = score.sheets - 1;
+    Pack pack;
+    for (size_t i = 0; i < placements.size(); ++i) {
+        const Placed& p = placements[i];
+        if (last < 0 || p.sheet != last)
+            continue;
+        pack.sheetKind = p.sheetKind;
+        pack.item.push_back(i);
+        pack.part.push_back(items[i].part);
+        pack.orientation.push_back(GlobalOrientation(items[i].part, p.orientation));
+        pack.t.push_back(p.t);
+        pack.size.push_back(std::sqrt(m_area[size_t(items[i].part)]) / m_grid.unit);
+    }
+    if (pack.Size() < 2 || !m_sheetInfo[size_t(pack.sheetKind)].rectangle)
+        return;
+    m_pullToCentre = false; // free places are taken by the far-edge rule
+    std::vector<int> feasibleOrientation = pack.orientation;
+    std::vector<IntPoint> feasibleT = pack.t;
+    cInt bestLimit = PackExtent(pack);
+    double shrink = kShrink;
+    bool failed = false;
+    int retries = 0;
+    auto lastBetter = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > m_deadline || now - lastBetter > quiet)
+            break;
+        if (failed && retries < kRetries) {
+            // Again at the same length, from the least overlap of the failed attempt with two copies swapped.
+            ++retries;
+            if (!Squeeze(pack, 0, true, random))
+                break;
+        } else {
+            if (failed)
+                shrink = std::max(kMinShrink, shrink / 2.0);
+            retries = 0;
+            // At least a resolution: a shorter length within the rounding is no better layout.
+            const cInt cut = std::max(cInt(kGridPerResolution), cInt(double(bestLimit) * shrink));
+            pack.orientation = feasibleOrientation;
+            pack.t = feasibleT;
+            pack.limit = bestLimit - cut;
+            if (!Squeeze(pack, cut, failed, random))
+                break; // a copy fits the shorter length in no orientation
+        }
+        ++*passes;
+        // An attempt ends at the latest when the search has gone the quiet time without a better layout.
+        const bool ok = Separate(pack, random, std::min(m_deadline, lastBetter + quiet));
+        if (ok) {
+            feasibleOrientation = pack.orientation;
+            feasibleT = pack.t;
+            bestLimit = PackExtent(pack);
+            lastBetter = std::chrono::steady_clock::now();
+            failed = false;
+            shrink = std::min(kShrink, shrink * kShrinkGrowth);
+        } else {
+            failed = true;
+        }
+    }
+    for (size_t i = 0; i < pack.Size(); ++i) {
+        Placed& p = placements[pack.item[i]];
+        p.orientation = feasibleOrientation[i] - m_firstOrientation[size_t(pack.part[i])];
+        p.t = feasibleT[i];
+    }
+    score.lastExtent = bestLimit;
+}
+
 nxRunResult Engine::Run(const std::function<bool(int)>& progress)
 {
     nxRunResult result;
@@ -737,13 +1276,16 @@ nxRunResult Engine::Run(const std::function<bool(int)>& progress)
             }
         }
     };
-    // Two phases, each with half the time: the search under the far-edge rule, then a fresh one under the rule
-    // that also pulls a part's centre towards the start (each wins on some kinds of parts); the better stays.
+    // Two phases of the order search, each with kOrderShare of the time: under the far-edge rule, then a fresh
+    // one under the rule that also pulls a part's centre towards the start (each wins on some kinds of parts);
+    // the better stays. The rest of the time compacts its last sheet by overlap minimisation.
     const auto deadline = m_deadline;
-    m_deadline = start + (deadline - start) / 2;
+    const auto phase =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>((deadline - start) * kOrderShare);
+    m_deadline = start + phase;
     const std::vector<Item> firstOrder = items;
     improve(items, best, bestScore);
-    m_deadline = deadline;
+    m_deadline = start + 2 * phase;
     if (items.size() > 1 && std::chrono::steady_clock::now() < m_deadline) {
         m_pullToCentre = true;
         std::vector<Item> order = firstOrder;
@@ -759,6 +1301,12 @@ nxRunResult Engine::Run(const std::function<bool(int)>& progress)
             }
         }
     }
+    m_deadline = deadline;
+    const std::vector<Placed> searched = best;
+    // Its attempts take longer than the order search's passes: it gives up after the quiet time or a share of
+    // the whole time, the longer, without a better layout.
+    Compact(items, best, bestScore, random, std::max(quiet, seconds(kCompactQuietShare * m_settings.seconds)),
+            &result.passes);
 
     result.layout = LayoutOf(items, best);
     if (result.layout.placed.empty()) {
@@ -766,7 +1314,14 @@ nxRunResult Engine::Run(const std::function<bool(int)>& progress)
         result.problem = "no part fits the sheet";
         return result;
     }
-    if (!nxCheckLayout(m_parts, m_sheets, result.layout, m_settings.spacing, m_settings.resolution, &result.problem)) {
+    bool sound =
+        nxCheckLayout(m_parts, m_sheets, result.layout, m_settings.spacing, m_settings.resolution, &result.problem);
+    if (!sound && best != searched) { // the compacted layout failed the check: the one searched before it
+        result.layout = LayoutOf(items, searched);
+        sound =
+            nxCheckLayout(m_parts, m_sheets, result.layout, m_settings.spacing, m_settings.resolution, &result.problem);
+    }
+    if (!sound) {
         result.status = nxRunResult::Status::kInvalid;
         result.layout = nxLayout{};
         return result;

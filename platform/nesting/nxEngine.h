@@ -18,8 +18,11 @@
 // simplified outward.
 //
 // Search: a first layout in order of decreasing area, then improvement passes (a swap of two copies in the
-// order, or a copy held to one orientation) while time lasts; a layout is better with fewer sheets, then with
-// less length used on its last sheet. Every layout answered has passed nxCheckLayout.
+// order, or a copy held to one orientation) for part of the time; a layout is better with fewer sheets, then
+// with less length used on its last sheet. The rest of the time shortens the last sheet (a rectangle) by
+// overlap minimisation: its length is fixed a little shorter and the copies are moved until no two overlap
+// (penetration depths on the no-fit polygons, guided local search). Every layout answered has passed
+// nxCheckLayout; a compacted one that did not gives way to the one before it.
 
 #include <chrono>
 #include <functional>

@@ -1,5 +1,6 @@
 // The engine on the ESICUP strip-packing instances: every layout valid by a polygon test of our own, and
-// dense next to the best-known layouts.
+// dense next to the best-known layouts; the layouts of the instances that need the overlap minimisation most
+// checked by shapely as well.
 
 #include "platform/nesting/nxEsicup.h"
 #include "tests/nesting/nxTestPolygons.h"
@@ -7,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <chrono>
 
@@ -77,6 +83,43 @@ INSTANTIATE_TEST_SUITE_P(Instances, EsicupInstances,
                                          Case{"shapes0", 0.6998}, Case{"shirts", 0.9092}, Case{"swim", 0.7983},
                                          Case{"trousers", 0.9261}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Shapely, apart from the engine and from our polygon test: every demand placed at an allowed angle, inside
+// the strip, no two copies overlapping.
+TEST(EsicupLayouts, HoldUnderShapely)
+{
+    for (const char* name : {"shapes0", "swim", "dagli"}) {
+        const nxEsicupInstance instance = Load(name);
+        nxSettings settings;
+        settings.resolution = instance.stripHeight / 4000.0;
+        settings.seconds = 3.0;
+        settings.quietSeconds = 1.0;
+        const nxRunResult run = nxNest(instance.parts, {instance.StripSheet()}, settings, nullptr);
+        ASSERT_EQ(run.status, nxRunResult::Status::kDone) << name << ": " << run.problem;
+        QJsonArray placed;
+        for (const nxPlacement& p : run.layout.placed) {
+            EXPECT_FALSE(p.mirror);
+            placed.append(QJsonObject{{QStringLiteral("item"), p.part},
+                                      {QStringLiteral("angle"), p.angle},
+                                      {QStringLiteral("x"), p.x},
+                                      {QStringLiteral("y"), p.y}});
+        }
+        QTemporaryDir dir;
+        QFile layout(dir.filePath(QStringLiteral("layout.json")));
+        ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+        layout.write(QJsonDocument(QJsonObject{{QStringLiteral("placed"), placed}}).toJson());
+        layout.close();
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(KFX_SOURCE_DIR "/tests/nesting/esicup_check.py"),
+                      QStringLiteral(KFX_TEST_DATA "/esicup/%1.json").arg(QLatin1String(name)), layout.fileName()});
+        ASSERT_TRUE(python.waitForFinished(60000)) << name;
+        const QString said = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
+        EXPECT_EQ(python.exitCode(), 0) << name << ": " << said.toStdString();
+        EXPECT_TRUE(said.startsWith(QLatin1String("ok "))) << name << ": " << said.toStdString();
+        std::printf("%s: %s", name, qPrintable(said));
+    }
+}
 
 TEST(EsicupReader, RefusesMalformedInstances)
 {
