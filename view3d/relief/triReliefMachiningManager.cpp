@@ -35,7 +35,7 @@ triReliefMachiningManager::~triReliefMachiningManager()
 bool triReliefMachiningManager::RunAllSides(mcTool* tool, double allowance, double rasterAngle, double safeGap,
                                             double tolerance, bool zLevel, int clearing, int profilePass)
 {
-    if (!tool || !(allowance >= 0.0) || !(safeGap > 0.0))
+    if (!tool || !AreRoughingSettingsUsable(allowance, rasterAngle, safeGap, tolerance))
         return false;
     DropSideToolpaths();
     vdProgress progress(kfxLoadString(kCalculatingCaption));

@@ -33,7 +33,8 @@ public:
     triReliefMachiningManager& operator=(const triReliefMachiningManager&) = delete;
 
     // Roughs every side (under a progress bar captioned by string 339 with a Cancel button). False for a null
-    // tool, allowance < 0 or safeGap <= 0 (nothing run), and when no side produced a toolpath. Each result goes to
+    // tool, allowance < 0, safeGap <= 0 or other settings AreRoughingSettingsUsable refuses (nothing run), and
+    // when no side produced a toolpath. Each result goes to
     // the 3D view's drawable list, hidden, and is kept by its side.
     bool RunAllSides(mcTool* tool, double allowance, double rasterAngle, double safeGap, double tolerance, bool zLevel,
                      int clearing, int profilePass);

@@ -89,6 +89,17 @@ double ClipTolerance()
     return kClipToleranceFactor * (InMM() ? 0.001 : 0.00004);
 }
 
+// A box whose corners lie within the roughing's reach.
+bool IsUsableBox(const geBox3& box)
+{
+    if (box.IsInvalid())
+        return false;
+    for (double v : {box.MinX(), box.MinY(), box.MinZ(), box.MaxX(), box.MaxY(), box.MaxZ()})
+        if (!(std::fabs(v) <= kMaxRoughingLength))
+            return false;
+    return true;
+}
+
 bool IsUsable(const vdContourGroup* group)
 {
     return group && !group->IsEmpty();
@@ -241,6 +252,12 @@ void MoveContours(vdContourGroup* from, vdContourGroup& to)
 
 } // namespace
 
+bool AreRoughingSettingsUsable(double allowance, double rasterAngle, double safeGap, double tolerance)
+{
+    return allowance >= 0.0 && allowance <= kMaxRoughingLength && safeGap > 0.0 && safeGap <= kMaxRoughingLength &&
+           tolerance > 0.0 && tolerance <= kMaxRoughingLength && std::isfinite(rasterAngle);
+}
+
 double GetBoundaryWidening(const triReliefMachiningData& side, const mcTool& tool, double allowance, bool zLevel,
                            bool* clipToModel)
 {
@@ -279,7 +296,8 @@ mcToolpath* RoughSide(triReliefMachiningData* side, const mcTool* tool, double a
                       double safeGap, double tolerance, bool zLevel, int clearing, int profilePass,
                       const gePoint3& home, vdProgress* progress)
 {
-    if (!side || !tool || !(allowance >= 0.0) || !(safeGap > 0.0))
+    if (!side || !tool || !AreRoughingSettingsUsable(allowance, rasterAngle, safeGap, tolerance) ||
+        !IsUsableBox(side->materialBox))
         return nullptr;
     side->lastWidening = 0.0;
     side->lastTop = 0.0;

@@ -37,6 +37,11 @@ constexpr int kLast = 1;
 constexpr int kNone = 2;
 } // namespace triProfilePass
 
+// Whether the settings of a roughing run can be used: allowance >= 0, safeGap > 0, tolerance > 0 and the angle,
+// all finite and, but the angle, within kMaxRoughingLength (beyond it no height fits the toolpaths' floats).
+constexpr double kMaxRoughingLength = 1e6;
+bool AreRoughingSettingsUsable(double allowance, double rasterAngle, double safeGap, double tolerance);
+
 // The widening of a side's boundary by its mode (r, s: the tool's radius and stepover in the job's units); sets
 // *clipToModel for the margins mode with unequal side margins.
 double GetBoundaryWidening(const triReliefMachiningData& side, const mcTool& tool, double allowance, bool zLevel,
