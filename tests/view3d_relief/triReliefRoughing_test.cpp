@@ -282,7 +282,7 @@ TEST_F(ReliefRoughing, ZLevelsRunAStepdownApartUntilNoCellLiesBelow)
     EXPECT_FALSE(r.toolpath);
 }
 
-TEST_F(ReliefRoughing, ProjectedRasterStaysAboveTheModelAndNeedsATheToolToGrow)
+TEST_F(ReliefRoughing, ProjectedRasterStaysAboveTheModelAndNeedsAToolThatCanGrow)
 {
     const std::unique_ptr<cmMeshModel> model = MakeModel(Dome);
     const std::unique_ptr<mcTool> endMill = EndMill(6.0, 30.0, 2.4);
@@ -445,6 +445,21 @@ TEST_F(ReliefRoughing, SideModelIsRebasedOnTheFloorAndHintFourKeepsCellsBelowIt)
     EXPECT_NEAR(LowestFeedZ(*r.toolpath), -24.0, 1e-3);
 }
 
+// A bar whose Cancel is pressed once the position reaches the threshold.
+class CancelAt : public utProgressBar
+{
+public:
+    explicit CancelAt(int at) : m_at(at) {}
+    bool SetProgress(int percent) override { return !(m_cancelled |= percent >= m_at); }
+    bool Step() override { return !m_cancelled; }
+    bool IsCancelled() override { return m_cancelled; }
+    bool SetText(const QString&, bool) override { return true; }
+
+private:
+    int m_at;
+    bool m_cancelled = false;
+};
+
 TEST_F(ReliefRoughing, MarginsWidenTheModelAndTabsAreDrapedIn)
 {
     const auto model = MakeModel([](double, double) { return -10.0; });
@@ -486,22 +501,12 @@ TEST_F(ReliefRoughing, MarginsWidenTheModelAndTabsAreDrapedIn)
     ASSERT_TRUE(tabbed.IsValid());
     EXPECT_FLOAT_EQ(tabbed.model->GetHeight(25, 25), 15.0f);
     EXPECT_FLOAT_EQ(tabbed.model->GetHeight(60, 60), 10.0f);
+    // A Cancel while the tabs are draped leaves the side without a model.
+    CancelAt cancel(50);
+    triReliefMachiningData cancelled(model.get(), MaterialBox(), 6, nullptr, kBottom, triModelMargins(), &tabs, nullptr,
+                                     nullptr, nullptr, nullptr, &cancel);
+    EXPECT_FALSE(cancelled.IsValid());
 }
-
-// A bar whose Cancel is pressed once the position reaches the threshold.
-class CancelAt : public utProgressBar
-{
-public:
-    explicit CancelAt(int at) : m_at(at) {}
-    bool SetProgress(int percent) override { return !(m_cancelled |= percent >= m_at); }
-    bool Step() override { return !m_cancelled; }
-    bool IsCancelled() override { return m_cancelled; }
-    bool SetText(const QString&, bool) override { return true; }
-
-private:
-    int m_at;
-    bool m_cancelled = false;
-};
 
 TEST_F(ReliefRoughing, RunAllSidesRefusesBadSettingsAndCancelEndsTheRun)
 {
@@ -586,6 +591,29 @@ TEST_F(ReliefRoughing, RegionsAboveALevelAreTracedInJobCoordinates)
     model->SetHeight(12, 20, -10.0f);
     model->SetHeight(12, 21, -10.0f);
     EXPECT_FALSE(TraceRegionsAbove(model.get(), -5.0, false));
+}
+
+TEST_F(ReliefRoughing, WithoutABoundaryOnlyTheProjectedRasterRunsOverTheModel)
+{
+    const std::unique_ptr<cmMeshModel> model = MakeModel(Dome);
+    const std::unique_ptr<mcTool> tool = EndMill(6.0, 30.0, 2.4);
+    RunSettings s;
+    EXPECT_FALSE(Rough(*model, *tool, nullptr, s).result); // Z-level needs a boundary
+    s.zLevel = false;
+    const Roughing r = Rough(*model, *tool, nullptr, s);
+    ASSERT_TRUE(r.toolpath);
+    EXPECT_NEAR(LowestFeedZ(*r.toolpath), kBottom, 1e-3);
+    EXPECT_LT(WorstGouge(*r.toolpath, Dome, 0.0, 2.0), 0.05);
+}
+
+TEST_F(ReliefRoughing, ClipToRectangleKeepsThePartInsideTheBox)
+{
+    const GroupPtr square = Rectangle(0, 0, 10, 10);
+    GroupPtr clipped(ClipToRectangle(square.get(), geBox3(gePoint3(5, -5, 0), gePoint3(15, 5, 0))));
+    ASSERT_TRUE(clipped);
+    ASSERT_EQ(clipped->Count(), 1);
+    EXPECT_NEAR(clipped->GetHead()->Area(), 25.0, 1e-9);
+    EXPECT_FALSE(ClipToRectangle(square.get(), geBox3(gePoint3(20, 20, 0), gePoint3(30, 30, 0))));
 }
 
 TEST_F(ReliefRoughing, RasterLinesCoverTheBoxAtTheSpacing)
