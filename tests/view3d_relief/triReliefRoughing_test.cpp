@@ -397,6 +397,37 @@ TEST_F(ReliefRoughing, BoundaryWideningFollowsTheMode)
     }
 }
 
+TEST_F(ReliefRoughing, UnequalSideMarginsClipTheWidenedBoundaryToTheModelInY)
+{
+    // Margins of 20 left and right widen the boundary by 20 + 1.02 r on every side; the model (widened in X only)
+    // reaches less far in Y, so the boundary is cut to its Y extent and the stepover and radius beside it.
+    const std::unique_ptr<cmMeshModel> model = MakeModel(Dome);
+    const std::unique_ptr<mcTool> tool = EndMill(6.0, 3.0, 2.4);
+    const GroupPtr boundary = Rectangle(0, 0, 99, 99);
+    triModelMargins margins;
+    margins.uniform = false;
+    margins.left = 20.0;
+    margins.right = 20.0;
+    triReliefMachiningManager manager(model.get(), MaterialBox(), triBoundaryMode::kMargins, boundary.get(), kBottom,
+                                      margins, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(
+        manager.RunAllSides(tool.get(), 0.0, 0.0, 6.0, 0.01, true, triClearing::kRasterX, triProfilePass::kLast));
+    EXPECT_NEAR(manager.GetSide(0)->lastWidening, 23.06, 1e-6);
+    const std::unique_ptr<mcToolpath> toolpath(manager.GetSideToolpath(0, true));
+    ASSERT_TRUE(toolpath);
+    double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30;
+    ForEachFeed(*toolpath, [&](const mcMoveRecord& r) {
+        minX = std::min({minX, double(r.m_startX), double(r.m_endX)});
+        maxX = std::max({maxX, double(r.m_startX), double(r.m_endX)});
+        minY = std::min({minY, double(r.m_startY), double(r.m_endY)});
+        maxY = std::max({maxY, double(r.m_startY), double(r.m_endY)});
+    });
+    EXPECT_NEAR(minX, -23.06 + 3.0, 0.05); // X: the widened boundary less the radius
+    EXPECT_NEAR(maxX, 99 + 23.06 - 3.0, 0.05);
+    EXPECT_NEAR(minY, 0.0 - 5.4 + 3.0, 0.05); // Y: the model's extent and u = stepover + radius, less the radius
+    EXPECT_NEAR(maxY, 100.0 + 5.4 - 3.0, 0.05);
+}
+
 TEST_F(ReliefRoughing, SideModelIsRebasedOnTheFloorAndHintFourKeepsCellsBelowIt)
 {
     // A model based at -25 with a pit at -24 (below the floor of -20) and an unset corner cell.
