@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class mcPP_MasterNumericVariable;
+
 class mcPP_Line
 {
 public:
@@ -37,8 +39,28 @@ public:
     mcPP_Variable* GetPiece(int index) const { return m_pieces[size_t(index)].get(); }
 
 private:
+    // How the line is written: runs of constant text and characters joined, numeric variables written by their
+    // masters, other pieces through their own rule. Made on the first write after a piece was added.
+    struct Step
+    {
+        enum Kind
+        {
+            kText,    // m_joined from `offset`, `size` bytes
+            kNumeric, // `numeric`
+            kPiece,   // `piece`
+        } kind;
+        size_t offset = 0;
+        size_t size = 0;
+        mcPP_MasterNumericVariable* numeric = nullptr;
+        mcPP_Variable* piece = nullptr;
+    };
+    void MakeSteps();
+
     std::vector<std::unique_ptr<mcPP_Variable>> m_pieces;
     int m_numLines = -1;
+    std::vector<Step> m_steps;
+    std::string m_joined;
+    bool m_stepsMade = false;
 };
 
 class mcPP_Paragraph
