@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -329,7 +330,7 @@ private:
     int m_linesWritten = 0;
     // The template lines written since the last write to the file: the pieces of each line appended here, the
     // file written once this holds kOutputChunk bytes, and before any other write or the close.
-    std::string m_pending;
+    mcPP_TextBuffer m_pending;
     static constexpr size_t kOutputChunk = size_t(1) << 16;
     int m_movesHandled = 0;
     int m_currentKind = PPK_TOOLPATH_BEGUN;
@@ -350,7 +351,22 @@ private:
         bool Differs(mcPP_MasterNumericVariable* v)
         {
             const std::string_view now = v->PeekText(nullptr);
-            return v->GetTextSerial() != serial && text != now;
+            return v->GetTextSerial() != serial && !SameText(text, now);
+        }
+        // a == b, without a library call for the texts of 8 to 16 characters that coordinates have.
+        static bool SameText(std::string_view a, std::string_view b)
+        {
+            const size_t n = a.size();
+            if (n != b.size())
+                return false;
+            if (n < 8 || n > 16)
+                return a == b;
+            uint64_t a0, a1, b0, b1;
+            std::memcpy(&a0, a.data(), 8);
+            std::memcpy(&a1, a.data() + n - 8, 8);
+            std::memcpy(&b0, b.data(), 8);
+            std::memcpy(&b1, b.data() + n - 8, 8);
+            return a0 == b0 && a1 == b1;
         }
         void Keep(mcPP_MasterNumericVariable* v)
         {

@@ -5,6 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+void mcPP_TextBuffer::Grow(size_t n)
+{
+    const size_t capacity = std::max(m_size + n, 2 * m_capacity + 256);
+    auto data = std::make_unique<char[]>(capacity);
+    if (m_size > 0)
+        std::memcpy(data.get(), m_data.get(), m_size);
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
 mcPP_Line::mcPP_Line() = default;
 mcPP_Line::~mcPP_Line() = default;
 
@@ -64,7 +74,19 @@ void mcPP_Line::MakeSteps()
     m_stepsMade = true;
 }
 
-int mcPP_Line::WriteToString(std::string& out, bool force, int lineIndex)
+namespace {
+
+// mcPP_TextBuffer's calls for a std::string.
+struct StringOut
+{
+    std::string& text;
+    void Append(std::string_view piece) { text.append(piece); }
+    size_t size() const { return text.size(); }
+};
+
+} // namespace
+
+template <class Out> int mcPP_Line::WriteSteps(Out& out, bool force, int lineIndex)
 {
     if (!m_stepsMade)
         MakeSteps();
@@ -72,22 +94,36 @@ int mcPP_Line::WriteToString(std::string& out, bool force, int lineIndex)
     for (const Step& s : m_steps) {
         switch (s.kind) {
         case Step::kText:
-            out.append(m_joined, s.offset, s.size);
+            out.Append(std::string_view(m_joined).substr(s.offset, s.size));
             break;
         case Step::kNumeric: {
             // The rule of mcPP_Variable::WriteToString, with the master's own calls.
             bool changed = false;
             const std::string_view text = s.numeric->GetText(&changed, lineIndex);
             if (changed || force || s.numeric->IsOutputAlways())
-                out.append(text);
+                out.Append(text);
             break;
         }
-        case Step::kPiece:
-            s.piece->WriteToString(out, force, lineIndex);
+        case Step::kPiece: {
+            std::string text;
+            s.piece->WriteToString(text, force, lineIndex);
+            out.Append(text);
             break;
+        }
         }
     }
     return int(out.size() - start);
+}
+
+int mcPP_Line::WriteToString(std::string& out, bool force, int lineIndex)
+{
+    StringOut text{out};
+    return WriteSteps(text, force, lineIndex);
+}
+
+int mcPP_Line::WriteToString(mcPP_TextBuffer& out, bool force, int lineIndex)
+{
+    return WriteSteps(out, force, lineIndex);
 }
 
 int mcPP_Line::GetNumLines()

@@ -75,8 +75,9 @@ bool RoundedScaled(double value, int precision, uint64_t& n)
     const double scaled = std::fabs(value) * kPowers[precision];
     if (!(scaled < kLargest))
         return false;
-    n = uint64_t(int64_t(scaled));
-    const double fraction = scaled - double(n);
+    const int64_t whole = int64_t(scaled);
+    const double fraction = scaled - double(whole);
+    n = uint64_t(whole);
     if (std::fabs(fraction - 0.5) <= scaled * kUncertainty + 1e-300)
         return false;
     n += fraction > 0.5 ? 1 : 0;
@@ -116,11 +117,11 @@ char* mcPP_NumberFormat::Write(double value, char* out) const
 
     // Laid out as [spaces][sign][number], [sign][zeros][number] or, aligned left, [sign][number][spaces].
     char* p = out;
-    if (!leftAlign && !zeroPad)
+    if (!leftAlign && !zeroPad && pad > 0)
         p = static_cast<char*>(std::memset(p, ' ', pad)) + pad;
     if (sign)
         *p++ = sign;
-    if (!leftAlign && zeroPad)
+    if (!leftAlign && zeroPad && pad > 0)
         p = static_cast<char*>(std::memset(p, '0', pad)) + pad;
     char* const numberEnd = p + number;
     char* d = numberEnd;
@@ -155,7 +156,7 @@ char* mcPP_NumberFormat::Write(double value, char* out) const
     }
     Q_ASSERT_X(d == p, "mcPP_NumberFormat::Write", "the digits fill the room counted for them");
     p = numberEnd;
-    if (leftAlign)
+    if (leftAlign && pad > 0)
         p = static_cast<char*>(std::memset(p, ' ', pad)) + pad;
     return p;
 }

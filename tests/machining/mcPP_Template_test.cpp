@@ -542,3 +542,26 @@ TEST_F(PPTemplate, NumbersPrintedThroughAnIntegerMatchTheStraightforwardWay)
         }
     }
 }
+
+TEST_F(PPTemplate, GatheredTextHoldsEveryPieceAsGiven)
+{
+    // Pieces of every length about the short copies' bounds, over several growths of the buffer.
+    mcPP_TextBuffer gathered;
+    std::string expected;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> letter('!', '~');
+    for (int round = 0; round < 40; ++round)
+        for (size_t n = 0; n <= 40; ++n) {
+            std::string piece;
+            for (size_t k = 0; k < n; ++k)
+                piece += char(letter(random));
+            gathered.Append(piece);
+            expected += piece;
+        }
+    ASSERT_EQ(gathered.size(), expected.size());
+    EXPECT_EQ(std::string(gathered.data(), gathered.size()), expected);
+    gathered.clear();
+    EXPECT_TRUE(gathered.empty());
+    gathered.Append("G1", 2);
+    EXPECT_EQ(std::string(gathered.data(), gathered.size()), "G1");
+}
