@@ -294,16 +294,6 @@ void mcConfigPostProcessor::CreateVariables()
     }
 }
 
-mcPP_MasterNumericVariable* mcConfigPostProcessor::Numeric(int variable) const
-{
-    return static_cast<mcPP_MasterNumericVariable*>(m_vars[size_t(variable)].get());
-}
-
-mcPP_MasterStringVariable* mcConfigPostProcessor::Text(int variable) const
-{
-    return static_cast<mcPP_MasterStringVariable*>(m_vars[size_t(variable)].get());
-}
-
 mcPP_MasterVariable* mcConfigPostProcessor::FindVariable(const char* name, bool byLongName) const
 {
     if (!name)
@@ -1026,9 +1016,9 @@ bool mcConfigPostProcessor::OpenFile(const mcToolpathOutputHeader* header, const
         return false;
     m_previousKind = PPK_FILE_OPENED;
     m_currentKind = PPK_TOOLPATH_BEGUN;
-    m_lastX.clear();
-    m_lastY.clear();
-    m_lastZ.clear();
+    m_lastX.Forget();
+    m_lastY.Forget();
+    m_lastZ.Forget();
 
     bool result = true;
     if (HasSection(PPS_HEADER))
@@ -1042,6 +1032,7 @@ bool mcConfigPostProcessor::CloseFile(bool commit)
 {
     if (!m_file)
         return true;
+    WritePending();
     bool ok = commit && !m_writeFailed && std::fflush(m_file) == 0 && !std::ferror(m_file);
     if (ok && ::fsync(::fileno(m_file)) != 0 && errno != EINVAL)
         ok = false;
@@ -1281,9 +1272,9 @@ bool mcConfigPostProcessor::OutputIndexFile(const mcToolpathOutputHeader* header
         Numeric(v)->ForceOutput();
     m_previousKind = PPK_TOOLPATH_BEGUN;
     m_currentKind = PPK_TOOLPATH_BEGUN;
-    m_lastX.clear();
-    m_lastY.clear();
-    m_lastZ.clear();
+    m_lastX.Forget();
+    m_lastY.Forget();
+    m_lastZ.Forget();
 
     bool result = true;
     const bool toolChanged = Numeric(PPV_PREVIOUS_TOOL_NUMBER)->PeekValue() != Numeric(PPV_TOOL_NUMBER)->PeekValue();
@@ -1315,10 +1306,8 @@ bool mcConfigPostProcessor::IsPositionChanged()
 {
     if (m_movesHandled == 0)
         return true;
-    return m_lastX != Numeric(PPV_X_POSITION)->PeekText(nullptr) ||
-           m_lastY != Numeric(PPV_Y_POSITION)->PeekText(nullptr) ||
-           m_lastZ != Numeric(PPV_Z_POSITION)->PeekText(nullptr) ||
-           m_lastA != Numeric(PPV_A_POSITION)->PeekText(nullptr);
+    return m_lastX.Differs(Numeric(PPV_X_POSITION)) || m_lastY.Differs(Numeric(PPV_Y_POSITION)) ||
+           m_lastZ.Differs(Numeric(PPV_Z_POSITION)) || m_lastA.Differs(Numeric(PPV_A_POSITION));
 }
 
 bool mcConfigPostProcessor::SetFeedRate(int kind, bool& feedChangeWritten)
@@ -1491,10 +1480,10 @@ bool mcConfigPostProcessor::OutputMove(const mcOutputMove& move, bool force)
     }
 
     // 10: the texts of this position.
-    m_lastX = Numeric(PPV_X_POSITION)->PeekText(nullptr);
-    m_lastY = Numeric(PPV_Y_POSITION)->PeekText(nullptr);
-    m_lastZ = Numeric(PPV_Z_POSITION)->PeekText(nullptr);
-    m_lastA = Numeric(PPV_A_POSITION)->PeekText(nullptr);
+    m_lastX.Keep(Numeric(PPV_X_POSITION));
+    m_lastY.Keep(Numeric(PPV_Y_POSITION));
+    m_lastZ.Keep(Numeric(PPV_Z_POSITION));
+    m_lastA.Keep(Numeric(PPV_A_POSITION));
     m_prevJobX = move.m_x;
     m_prevJobY = move.m_y;
     m_prevJobZ = move.m_z;
@@ -1602,12 +1591,10 @@ bool mcConfigPostProcessor::WriteSection(mcPP_Paragraph* section)
         }
         const int count = line->GetNumLines();
         for (int k = 0; k < count; ++k) {
-            // The pieces gathered into one text and written at once (one lock of the file, no length counted).
-            m_lineText.clear();
-            line->WriteToString(m_lineText, false, k);
-            if (m_file && !m_lineText.empty() &&
-                std::fwrite(m_lineText.data(), 1, m_lineText.size(), m_file) != m_lineText.size())
-                m_writeFailed = true;
+            // The pieces gathered with the lines before and written a chunk at a time.
+            line->WriteToString(m_pending, false, k);
+            if (m_pending.size() >= kOutputChunk || !m_file)
+                WritePending();
             m_linesWritten += 1;
             mcPP_MasterNumericVariable* n = Numeric(PPV_LINE_NUMBER);
             double next = n->PeekValue() + m_lineNumberIncrement;
@@ -1621,10 +1608,18 @@ bool mcConfigPostProcessor::WriteSection(mcPP_Paragraph* section)
     return true;
 }
 
+void mcConfigPostProcessor::WritePending()
+{
+    if (m_file && !m_pending.empty() && std::fwrite(m_pending.data(), 1, m_pending.size(), m_file) != m_pending.size())
+        m_writeFailed = true;
+    m_pending.clear();
+}
+
 int mcConfigPostProcessor::OutputLine(const char* text, bool withLineEnding)
 {
     if (!text || !m_file)
         return 0;
+    WritePending();
     const size_t n = std::strlen(text);
     if (n > 0 && std::fwrite(text, 1, n, m_file) != n) {
         m_writeFailed = true;

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -176,6 +177,8 @@ public:
     int OutputLine(const char* text, bool withLineEnding);
     // Writes the lines of a section; false when a script line cannot run (no engine, or the script failed).
     bool WriteSection(mcPP_Paragraph* section);
+    // Writes the pending lines to the file and empties them (a failed write marks the output failed).
+    void WritePending();
     // Sets the variables (and the "pp" entries of the parameter list) from a header.
     bool SetScriptVariables(const mcToolpathOutputHeader* header, bool firstOfFile, const char* path);
     // Tape splitting at a move: ends the file, opens the next and brings the tool back to the previous point.
@@ -215,8 +218,14 @@ public:
 
     // The master variables of this post-processor.
     mcPP_MasterVariable* GetVariable(int variable) const { return m_vars[size_t(variable)].get(); }
-    mcPP_MasterNumericVariable* Numeric(int variable) const;
-    mcPP_MasterStringVariable* Text(int variable) const;
+    mcPP_MasterNumericVariable* Numeric(int variable) const
+    {
+        return static_cast<mcPP_MasterNumericVariable*>(m_vars[size_t(variable)].get());
+    }
+    mcPP_MasterStringVariable* Text(int variable) const
+    {
+        return static_cast<mcPP_MasterStringVariable*>(m_vars[size_t(variable)].get());
+    }
     // A master variable by template name (or by long name), without regard to case, first in creation order.
     mcPP_MasterVariable* FindVariable(const char* name, bool byLongName) const;
 
@@ -319,11 +328,56 @@ private:
     std::vector<std::string> m_writtenFiles;
     utParameterList* m_list = nullptr; // not owned
     int m_linesWritten = 0;
-    std::string m_lineText; // one template line as it is written: its pieces, then one write of them
+    // The template lines written since the last write to the file: the pieces of each line appended here, the
+    // file written once this holds kOutputChunk bytes, and before any other write or the close.
+    mcPP_TextBuffer m_pending;
+    static constexpr size_t kOutputChunk = size_t(1) << 16;
     int m_movesHandled = 0;
     int m_currentKind = PPK_TOOLPATH_BEGUN;
     int m_previousKind = PPK_FILE_OPENED;
-    std::string m_lastX, m_lastY, m_lastZ, m_lastA;
+    // The text of an axis at the last move, and the text serial of its variable then (none after Forget).
+    struct LastText
+    {
+        std::string text;
+        uint64_t serial = kNoSerial;
+        static constexpr uint64_t kNoSerial = ~uint64_t(0);
+
+        void Forget()
+        {
+            text.clear();
+            serial = kNoSerial;
+        }
+        // Whether the variable's text differs from the kept one.
+        bool Differs(mcPP_MasterNumericVariable* v)
+        {
+            const std::string_view now = v->PeekText(nullptr);
+            return v->GetTextSerial() != serial && !SameText(text, now);
+        }
+        // a == b, without a library call for the texts of 8 to 16 characters that coordinates have.
+        static bool SameText(std::string_view a, std::string_view b)
+        {
+            const size_t n = a.size();
+            if (n != b.size())
+                return false;
+            if (n < 8 || n > 16)
+                return a == b;
+            uint64_t a0, a1, b0, b1;
+            std::memcpy(&a0, a.data(), 8);
+            std::memcpy(&a1, a.data() + n - 8, 8);
+            std::memcpy(&b0, b.data(), 8);
+            std::memcpy(&b1, b.data() + n - 8, 8);
+            return a0 == b0 && a1 == b1;
+        }
+        void Keep(mcPP_MasterNumericVariable* v)
+        {
+            const std::string_view now = v->PeekText(nullptr);
+            if (v->GetTextSerial() != serial) {
+                text = now;
+                serial = v->GetTextSerial();
+            }
+        }
+    };
+    LastText m_lastX, m_lastY, m_lastZ, m_lastA;
     double m_wrapCircumference = 0.0;
     double m_wrapZOffset = 0.0;
     int m_toolpathsBegun = 0;

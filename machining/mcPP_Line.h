@@ -5,9 +5,52 @@
 #include "machining/mcPP_Variable.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+class mcPP_MasterNumericVariable;
+
+// Text gathered for one write: the pieces of many lines, appended without a library call for the short ones.
+class mcPP_TextBuffer
+{
+public:
+    void Append(const char* text, size_t n)
+    {
+        if (n > m_capacity - m_size)
+            Grow(n);
+        char* d = m_data.get() + m_size;
+        m_size += n;
+        if (n > 16) {
+            std::memcpy(d, text, n);
+        } else if (n >= 8) {
+            std::memcpy(d, text, 8);
+            std::memcpy(d + n - 8, text + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(d, text, 4);
+            std::memcpy(d + n - 4, text + n - 4, 4);
+        } else if (n > 0) {
+            d[0] = text[0];
+            d[n / 2] = text[n / 2];
+            d[n - 1] = text[n - 1];
+        }
+    }
+    void Append(std::string_view text) { Append(text.data(), text.size()); }
+    const char* data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+
+private:
+    // Room for n more characters at least (doubling, so that appends take constant time).
+    void Grow(size_t n);
+
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 class mcPP_Line
 {
@@ -26,6 +69,7 @@ public:
     int WriteToBuffer(char* buffer, int size, bool force, int lineIndex);
     // Appends every piece to a text; the number of characters appended.
     int WriteToString(std::string& out, bool force, int lineIndex);
+    int WriteToString(mcPP_TextBuffer& out, bool force, int lineIndex);
 
     // How many times the line is written: the most lines of any of its pieces, at least 1 (kept once worked out
     // when no piece is multi-line).
@@ -37,8 +81,29 @@ public:
     mcPP_Variable* GetPiece(int index) const { return m_pieces[size_t(index)].get(); }
 
 private:
+    // How the line is written: runs of constant text and characters joined, numeric variables written by their
+    // masters, other pieces through their own rule. Made on the first write after a piece was added.
+    struct Step
+    {
+        enum Kind
+        {
+            kText,    // m_joined from `offset`, `size` bytes
+            kNumeric, // `numeric`
+            kPiece,   // `piece`
+        } kind;
+        size_t offset = 0;
+        size_t size = 0;
+        mcPP_MasterNumericVariable* numeric = nullptr;
+        mcPP_Variable* piece = nullptr;
+    };
+    void MakeSteps();
+    template <class Out> int WriteSteps(Out& out, bool force, int lineIndex);
+
     std::vector<std::unique_ptr<mcPP_Variable>> m_pieces;
     int m_numLines = -1;
+    std::vector<Step> m_steps;
+    std::string m_joined;
+    bool m_stepsMade = false;
 };
 
 class mcPP_Paragraph

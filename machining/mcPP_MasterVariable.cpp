@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -173,6 +174,7 @@ const char* mcPP_MasterNumericVariable::SetFormat(const char* format)
         m_number = parsed;
         m_scale = scale;
         m_textStale = true;
+        m_textPrefixed = false;
     } catch (const std::bad_alloc&) {
         return "Format Error: memory allocation failed";
     }
@@ -202,42 +204,35 @@ std::string mcPP_MasterNumericVariable::GetFormatText() const
 
 void mcPP_MasterNumericVariable::FormatValue()
 {
-    m_text.clear();
-    if (m_prefix)
-        m_text = *m_prefix;
+    // The buffer keeps the prefix from one number to the next, with room after it for the number and a
+    // terminating zero.
+    const size_t keep = m_prefix ? m_prefix->size() : 0;
+    if (!m_textPrefixed) {
+        m_text.assign(m_prefix ? *m_prefix : std::string());
+        m_textPrefixed = true;
+    }
+    const size_t room = keep + size_t(mcPP_NumberFormat::kMaxFastLength) + 1;
+    if (m_text.size() < room)
+        m_text.resize(room);
+    ++m_textSerial;
     double x = m_scale * m_value;
     if (x > kLargestValue || x < -kLargestValue)
         x = 0.0;
-    m_number.Append(x, m_text);
+    if (char* end = m_number.Write(x, m_text.data() + keep)) {
+        *end = '\0';
+        m_textLength = size_t(end - m_text.data());
+    } else {
+        m_text.resize(keep);
+        m_number.AppendExact(x, m_text);
+        m_textLength = m_text.size();
+    }
     m_textStale = false;
-}
-
-std::string_view mcPP_MasterNumericVariable::GetText(bool* changed, int)
-{
-    if (changed)
-        *changed = m_changed;
-    // A changed value is formatted anew unless its text was formatted since (a peek before the write).
-    if (m_changed && m_textStale)
-        FormatValue();
-    m_changed = false;
-    return m_text;
 }
 
 void mcPP_MasterNumericVariable::ForceOutput()
 {
     m_changed = true;
     FormatValue();
-}
-
-bool mcPP_MasterNumericVariable::SetValue(double value)
-{
-    if (value != m_value)
-        m_changed = true;
-    m_value = value;
-    m_textStale = true;
-    if (m_always && m_text.empty())
-        FormatValue();
-    return m_changed;
 }
 
 double mcPP_MasterNumericVariable::GetValue()
@@ -253,15 +248,6 @@ double mcPP_MasterNumericVariable::PeekValue(bool* changed) const
     return m_value;
 }
 
-std::string_view mcPP_MasterNumericVariable::PeekText(bool* changed)
-{
-    if (changed)
-        *changed = m_changed;
-    if (m_changed && m_textStale)
-        FormatValue();
-    return m_text;
-}
-
 void mcPP_MasterNumericVariable::SetPrefix(const char* prefix)
 {
     if (prefix && *prefix)
@@ -269,6 +255,7 @@ void mcPP_MasterNumericVariable::SetPrefix(const char* prefix)
     else
         m_prefix.reset();
     m_textStale = true;
+    m_textPrefixed = false;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "machining/mcPP_NumberFormat.h"
 #include "machining/mcPP_Variable.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,7 +44,7 @@ protected:
     bool m_always = true;
 };
 
-class mcPP_MasterNumericVariable : public mcPP_MasterVariable
+class mcPP_MasterNumericVariable final : public mcPP_MasterVariable
 {
 public:
     // The value before the first one set: any first value counts as a change.
@@ -55,7 +57,16 @@ public:
     mcPP_MasterNumericVariable(const char* longName, const char* defaultFormat);
 
     // The text for every line index: formatted anew when the value changed; clears the changed flag.
-    std::string_view GetText(bool* changed, int lineIndex) override;
+    std::string_view GetText(bool* changed, int) override
+    {
+        if (changed)
+            *changed = m_changed;
+        // A changed value is formatted anew unless its text was formatted since (a peek before the write).
+        if (m_changed && m_textStale)
+            FormatValue();
+        m_changed = false;
+        return std::string_view(m_text.data(), m_textLength);
+    }
     // Also formats the text anew.
     void ForceOutput() override;
 
@@ -64,14 +75,33 @@ public:
     const char* SetFormat(const char* format);
     // Stores the value; the changed flag becomes true unless the value is the old one exactly. Returns the
     // changed flag.
-    bool SetValue(double value);
+    bool SetValue(double value)
+    {
+        if (value != m_value)
+            m_changed = true;
+        // The text is a function of the value's bits (and of the settings, which mark it themselves): the same
+        // bits again, as a modal axis gets on most moves, keep it. A minus zero after a zero is other bits.
+        if (std::memcmp(&value, &m_value, sizeof value) != 0)
+            m_textStale = true;
+        m_value = value;
+        if (m_always && m_textLength == 0)
+            FormatValue();
+        return m_changed;
+    }
     // The value; clears the changed flag.
     double GetValue();
     // The value and the changed flag, leaving the flag alone.
     double PeekValue(bool* changed = nullptr) const;
     // The text (formatted anew when the value changed) without clearing the changed flag.
     const char* PeekString(bool* changed) { return PeekText(changed).data(); }
-    std::string_view PeekText(bool* changed);
+    std::string_view PeekText(bool* changed)
+    {
+        if (changed)
+            *changed = m_changed;
+        if (m_changed && m_textStale)
+            FormatValue();
+        return std::string_view(m_text.data(), m_textLength);
+    }
     const char* PeekStringValue() { return PeekString(nullptr); }
     // Replaces the prefix; null or an empty text means none.
     void SetPrefix(const char* prefix);
@@ -86,6 +116,9 @@ public:
         m_textStale = true;
     }
 
+    // Counts the times the text was formatted: while it stays the same, so does the text.
+    uint64_t GetTextSerial() const { return m_textSerial; }
+
     // The format text of the current settings ("[X|A||1.3]").
     std::string GetFormatText() const;
 
@@ -93,8 +126,11 @@ private:
     void FormatValue();
 
     double m_value = kInitialValue;
-    std::string m_text;      // the prefix followed by the formatted number
-    bool m_textStale = true; // the value, prefix, scale or format changed since the text was formatted
+    std::string m_text;          // the prefix followed by the formatted number, its first m_textLength characters
+    size_t m_textLength = 0;     // followed by a zero
+    bool m_textStale = true;     // the value, prefix, scale or format changed since the text was formatted
+    bool m_textPrefixed = false; // the text begins with the current prefix
+    uint64_t m_textSerial = 0;
     std::optional<std::string> m_prefix;
     std::string m_conversion; // "%" + number format + "f", for display
     std::string m_numberText; // the number format as written

@@ -1,8 +1,12 @@
 #include "machining/mcPP_NumberFormat.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 bool mcPP_NumberFormat::Parse(std::string_view text, mcPP_NumberFormat& out)
 {
@@ -52,46 +56,121 @@ bool mcPP_NumberFormat::Parse(std::string_view text, mcPP_NumberFormat& out)
 
 namespace {
 
-// The decimal digits of a finite value rounded to `precision` decimals, as std::to_chars (fixed) prints them, for
-// the values that fit an integer once scaled (machine coordinates): scaled by a power of ten, rounded, printed as
-// an integer with the point set in. Null when the scaled value lies too close to half way between two integers to
-// be sure how the exact value rounds (to_chars then prints it), or is too large.
-char* FixedDigits(double value, int precision, char* out)
+constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// "00" to "99", two digits at a time.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// |value| scaled by 10^precision and rounded to the integer `n` the way std::to_chars (fixed) rounds it, for the
+// finite values that fit an integer once scaled (machine coordinates). False when the scaled value lies too close
+// to half way between two integers to be sure how the exact value rounds, or is too large.
+bool RoundedScaled(double value, int precision, uint64_t& n)
 {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     constexpr double kLargest = 4e15;      // below 2^52: the fraction of the scaled value is exact
     constexpr double kUncertainty = 5e-16; // two units in the last place of the scaled value, relative
-    if (precision < 0 || precision > 15)
-        return nullptr;
+    if (precision < 0 || precision > mcPP_NumberFormat::kMaxPrecision || !std::isfinite(value))
+        return false;
     const double scaled = std::fabs(value) * kPowers[precision];
     if (!(scaled < kLargest))
-        return nullptr;
-    uint64_t n = uint64_t(scaled);
-    const double fraction = scaled - double(n);
+        return false;
+    const int64_t whole = int64_t(scaled);
+    const double fraction = scaled - double(whole);
+    n = uint64_t(whole);
     if (std::fabs(fraction - 0.5) <= scaled * kUncertainty + 1e-300)
-        return nullptr;
+        return false;
     n += fraction > 0.5 ? 1 : 0;
-    char digits[24];
-    int count = 0;
-    do {
-        digits[count++] = char('0' + n % 10);
-        n /= 10;
-    } while (n != 0 || count <= precision);
-    char* p = out;
-    if (std::signbit(value))
-        *p++ = '-';
-    for (int k = count - 1; k >= 0; --k) {
-        *p++ = digits[k];
-        if (k == precision && precision > 0)
-            *p++ = '.';
-    }
-    return p;
+    return true;
+}
+
+// The number of decimal digits of n (at least 1; n < 10^16).
+inline int DigitCount(uint64_t n)
+{
+    static constexpr uint64_t kIntPowers[] = {
+        10ull,           100ull,           1000ull,           10000ull,           100000ull,
+        1000000ull,      10000000ull,      100000000ull,      1000000000ull,      10000000000ull,
+        100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull, 1000000000000000ull};
+    int count = 1;
+    while (count <= 15 && n >= kIntPowers[count - 1])
+        ++count;
+    return count;
 }
 
 } // namespace
 
+char* mcPP_NumberFormat::Write(double value, char* out) const
+{
+    uint64_t n = 0;
+    if (!RoundedScaled(value, precision, n))
+        return nullptr;
+    // The number: at least one digit before the point, then the point and `precision` decimals (or the point
+    // alone with "#" and no decimals).
+    const char point = comma ? ',' : '.';
+    const bool withPoint = precision > 0 || alternate;
+    const size_t number = size_t(std::max(DigitCount(n), precision + 1)) + (withPoint ? 1 : 0);
+    // A minus zero with a point loses its sign; one without a point keeps it.
+    const bool negative = std::signbit(value) && !(n == 0 && withPoint);
+    const char sign = negative ? '-' : plusSign ? '+' : spaceSign ? ' ' : '\0';
+    const size_t len = number + (sign ? 1 : 0);
+    const size_t pad = size_t(width) > len ? size_t(width) - len : 0;
+
+    // Laid out as [spaces][sign][number], [sign][zeros][number] or, aligned left, [sign][number][spaces].
+    char* p = out;
+    if (!leftAlign && !zeroPad && pad > 0)
+        p = static_cast<char*>(std::memset(p, ' ', pad)) + pad;
+    if (sign)
+        *p++ = sign;
+    if (!leftAlign && zeroPad && pad > 0)
+        p = static_cast<char*>(std::memset(p, '0', pad)) + pad;
+    char* const numberEnd = p + number;
+    char* d = numberEnd;
+    if (precision == 0) {
+        if (alternate)
+            *--d = point;
+    } else {
+        for (int count = precision; count > 0;) {
+            if (count >= 2) {
+                d -= 2;
+                std::memcpy(d, kDigitPairs + 2 * (n % 100), 2);
+                n /= 100;
+                count -= 2;
+            } else {
+                *--d = char('0' + n % 10);
+                n /= 10;
+                count -= 1;
+            }
+        }
+        *--d = point;
+    }
+    while (n >= 100) {
+        d -= 2;
+        std::memcpy(d, kDigitPairs + 2 * (n % 100), 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        d -= 2;
+        std::memcpy(d, kDigitPairs + 2 * n, 2);
+    } else {
+        *--d = char('0' + n);
+    }
+    Q_ASSERT_X(d == p, "mcPP_NumberFormat::Write", "the digits fill the room counted for them");
+    p = numberEnd;
+    if (leftAlign && pad > 0)
+        p = static_cast<char*>(std::memset(p, ' ', pad)) + pad;
+    return p;
+}
+
 void mcPP_NumberFormat::Append(double value, std::string& out) const
+{
+    char text[kMaxFastLength];
+    if (char* end = Write(value, text))
+        out.append(text, size_t(end - text));
+    else
+        AppendExact(value, out);
+}
+
+void mcPP_NumberFormat::AppendExact(double value, std::string& out) const
 {
     // The digits with their sign: at most 1 + 31 digits (|value| <= 1e30 is the caller's rule, but any finite
     // double fits the 320 integer digits allowed here) + "." + 15 decimals.
@@ -105,11 +184,8 @@ void mcPP_NumberFormat::Append(double value, std::string& out) const
         for (; *t; ++t)
             *p++ = *t;
     } else {
-        p = FixedDigits(value, precision, buf);
-        if (!p) {
-            const auto r = std::to_chars(buf, buf + sizeof buf - 2, value, std::chars_format::fixed, precision);
-            p = r.ec == std::errc() ? r.ptr : buf;
-        }
+        const auto r = std::to_chars(buf, buf + sizeof buf - 2, value, std::chars_format::fixed, precision);
+        p = r.ec == std::errc() ? r.ptr : buf;
         if (alternate && precision == 0 && p > buf)
             *p++ = '.';
     }

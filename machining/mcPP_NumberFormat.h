@@ -26,6 +26,14 @@ struct mcPP_NumberFormat
 
     // Appends `value` printed like the conversion would in the C locale, with a minus sign dropped from a printed
     // minus zero that has a point ("-0.000" becomes "0.000", "-0" stays) and, with the comma flag, every point
-    // turned into a comma.
+    // turned into a comma. Machine coordinates are printed through an integer (Write); a value that is too large,
+    // or lies too close to half way between two printed numbers to be sure how it rounds, goes to AppendExact.
     void Append(double value, std::string& out) const;
+    // The most characters Write gives.
+    static constexpr int kMaxFastLength = kMaxWidth + 48;
+    // The text Append gives, written to `out` (room for kMaxFastLength characters, no terminator) when the value
+    // can be printed through an integer; the end of it, or null (nothing written) when not.
+    char* Write(double value, char* out) const;
+    // The same text, always through std::to_chars: the straightforward way, for every finite and non-finite value.
+    void AppendExact(double value, std::string& out) const;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -280,50 +281,25 @@ int LowerCells(const CutRowTest& t, const Shape& shape, float* row, int i, int c
     return lowered;
 }
 
-#ifdef __SSE2__
-// The ball nose four cells at a time, each operation the one the single-cell form makes, in the same precision.
-// The groups of four are those of the tile's row (it holds 16 cells), their lanes outside the cells asked for
-// written back unchanged.
-template <>
-[[gnu::always_inline]] inline int LowerCells<true, SphereCut>(const CutRowTest& t, const SphereCut& shape, float* row,
-                                                              int i, int count, float pz)
+// The cells of tile (tx, ty) for a cut of columns i .. end of row t: null when none can be lowered (an unset
+// constant tile, or a constant that no cell of the run goes below). A constant tile gets its array at the first
+// cell lowered, and i moves on to that cell.
+template <bool kMasked, class Shape>
+float* CellsToCut(cmMeshModel* model, const CutRowTest& t, int tx, int ty, int& i, int end, float pz,
+                  const Shape& shape)
 {
-    constexpr int mask = cmMeshModel::kTileMask;
-    const int first = i & mask, last = first + count - 1; // columns within the tile's row
-    float* const tileRow = row - first;
-    const int tileColumn = i - first;
-    const __m128 cs = _mm_set1_ps(t.grid.csx), ox = _mm_set1_ps(t.grid.ox), px = _mm_set1_ps(t.px);
-    const __m128 radius = _mm_set1_ps(shape.radius), rr = _mm_set1_ps(shape.radius * shape.radius);
-    const __m128 z0 = _mm_set1_ps(pz), unset = _mm_set1_ps(kUnsetHeight), zero = _mm_setzero_ps();
-    const __m128d dy2 = _mm_set1_pd(t.dy2), r2 = _mm_set1_pd(t.r2);
-    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
-    const __m128i from = _mm_set1_epi32(first - 1), to = _mm_set1_epi32(last + 1);
-    int lowered = 0;
-    for (int g = first & ~3; g <= last; g += 4) {
-        const __m128i local = _mm_add_epi32(_mm_set1_epi32(g), lanes);
-        const __m128 asked = _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(local, from), _mm_cmplt_epi32(local, to)));
-        const __m128 x =
-            _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_add_epi32(local, _mm_set1_epi32(tileColumn))), cs), ox);
-        const __m128 dx = _mm_sub_ps(x, px);
-        __m128d lo = _mm_cvtps_pd(dx), hi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx));
-        lo = _mm_add_pd(_mm_mul_pd(lo, lo), dy2);
-        hi = _mm_add_pd(_mm_mul_pd(hi, hi), dy2);
-        const __m128 within =
-            _mm_and_ps(asked, _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpngt_pd(lo, r2)), _mm_castpd_ps(_mm_cmpngt_pd(hi, r2)),
-                                             _MM_SHUFFLE(2, 0, 2, 0)));
-        if (_mm_movemask_ps(within) == 0)
-            continue; // the four cells lie beyond the radius: no root to take
-        const __m128 d2 = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
-        const __m128 depth = _mm_sub_ps(radius, _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(rr, d2), zero)));
-        const __m128 z = _mm_add_ps(z0, depth);
-        const __m128 cell = _mm_loadu_ps(tileRow + g);
-        const __m128 lower = _mm_and_ps(within, _mm_and_ps(_mm_cmpneq_ps(cell, unset), _mm_cmpnle_ps(cell, z)));
-        _mm_storeu_ps(tileRow + g, _mm_or_ps(_mm_and_ps(lower, z), _mm_andnot_ps(lower, cell)));
-        lowered |= _mm_movemask_ps(lower);
-    }
-    return lowered;
+    cmMeshTile& tile = model->GetTileForWrite(tx, ty);
+    if (tile.values)
+        return tile.values;
+    if (IsUnsetFloat(tile.constant))
+        return nullptr;
+    float z;
+    while (i <= end && !LowersCell<kMasked>(t, shape, i, pz, tile.constant, z))
+        ++i;
+    if (i > end || !tile.AllocateArray())
+        return nullptr;
+    return tile.values;
 }
-#endif
 
 // Lowers the cells lo .. hi of row j (with `kMasked` only those within the radius); true when a cell changed.
 // Tiles are resolved once per run of the row inside them; the range is left for the caller to invalidate.
@@ -337,33 +313,16 @@ bool CutRun(cmMeshModel* model, const CutRowTest& t, int j, int lo, int hi, floa
     for (int i = lo; i <= hi;) {
         const int tx = i >> shift;
         const int end = std::min(hi, tx << shift | mask);
-        cmMeshTile& tile = model->GetTileForWrite(tx, ty);
-        if (!tile.values) {
-            // A constant tile: nothing to do over unset cells; the array is made at the first cell lowered.
-            if (IsUnsetFloat(tile.constant)) {
-                i = end + 1;
-                continue;
-            }
-            float z;
-            while (i <= end && !LowersCell<kMasked>(t, shape, i, pz, tile.constant, z))
-                ++i;
-            if (i > end)
-                continue;
-            if (!tile.AllocateArray()) {
-                i = end + 1;
-                continue;
-            }
-        }
-        changed |= LowerCells<kMasked>(t, shape, tile.values + rowOffset + (i & mask), i, end - i + 1, pz) != 0;
+        if (float* values = CellsToCut<kMasked>(model, t, tx, ty, i, end, pz, shape))
+            changed |= LowerCells<kMasked>(t, shape, values + rowOffset + (i & mask), i, end - i + 1, pz) != 0;
         i = end + 1;
     }
     return changed;
 }
 
 // The cut of one point over its window (inside the grid) as CutIntoMesh makes it. Each row's run is found
-// exactly, or with `kMasked` (the ball nose, whose cell loop tests the distance four cells at a time without a
-// branch per cell) the window's rows are cut whole: the same number of groups on every row keeps the loops
-// predictable. Rows beyond the radius are passed over.
+// exactly, or with `kMasked` (the ball nose where CutSphereDisc is not built, testing the distance per cell
+// without a branch) the window's rows are cut whole. Rows beyond the radius are passed over.
 template <bool kMasked, class Shape>
 bool CutDisc(cmMeshModel* model, const mcMovePoint& p, const mcCellWindow& w, double r2, const Shape& shape)
 {
@@ -384,6 +343,87 @@ bool CutDisc(cmMeshModel* model, const mcMovePoint& p, const mcCellWindow& w, do
     }
     return changed;
 }
+
+#ifdef __SSE2__
+// CutDisc<true> for the ball nose, with what does not change from row to row made once per point: the columns'
+// offsets from the point (in single precision) and their squares (in double), and which columns of each group of
+// four lie in the window. Each row then adds its own squared offset, and a cell at or below the highest z the row
+// cuts to (at its nearest offset: every cell's squared distance is at least the row's in double, so in single
+// precision too, and each step from it to z keeps the order) needs no root. The heights are those of CutDisc
+// bit for bit: every value is formed by the same operations in the same precision.
+bool CutSphereDisc(cmMeshModel* model, const mcMovePoint& p, const mcCellWindow& w, double r2, const SphereCut& shape)
+{
+    constexpr int shift = cmMeshModel::kTileShift, mask = cmMeshModel::kTileMask;
+    const CutGrid grid(model);
+    // Groups of four columns from g0 on (groups never straddle a tile: its edge is a multiple of four).
+    const int g0 = w.x0 & ~3, groups = (w.x1 - g0) / 4 + 1;
+    struct Columns
+    {
+        __m128d dx2lo, dx2hi; // the squared offsets of the group's columns
+        __m128 asked;         // the columns in the window
+    };
+    thread_local std::vector<Columns> columns;
+    columns.resize(size_t(groups));
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i from = _mm_set1_epi32(w.x0 - 1), to = _mm_set1_epi32(w.x1 + 1);
+    const __m128 cs = _mm_set1_ps(grid.csx), ox = _mm_set1_ps(grid.ox), px = _mm_set1_ps(p.x);
+    for (int k = 0; k < groups; ++k) {
+        const __m128i column = _mm_add_epi32(_mm_set1_epi32(g0 + 4 * k), lanes);
+        const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(column), cs), ox), px);
+        const __m128d lo = _mm_cvtps_pd(dx), hi = _mm_cvtps_pd(_mm_movehl_ps(dx, dx));
+        Columns& c = columns[size_t(k)];
+        c.dx2lo = _mm_mul_pd(lo, lo);
+        c.dx2hi = _mm_mul_pd(hi, hi);
+        c.asked = _mm_castsi128_ps(_mm_and_si128(_mm_cmpgt_epi32(column, from), _mm_cmplt_epi32(column, to)));
+    }
+    const __m128 radius = _mm_set1_ps(shape.radius), rr = _mm_set1_ps(shape.radius * shape.radius);
+    const __m128 z0 = _mm_set1_ps(p.z), unset = _mm_set1_ps(kUnsetHeight), zero = _mm_setzero_ps();
+    const __m128d r2v = _mm_set1_pd(r2);
+    bool changed = false;
+    for (int j = w.y0; j <= w.y1; ++j) {
+        const double dy = grid.Y(j) - p.y;
+        const CutRowTest t{grid, p.x, dy * dy, r2};
+        if (t.dy2 > r2)
+            continue;
+        const __m128d dy2 = _mm_set1_pd(t.dy2);
+        const __m128 rowZ = _mm_add_ps(
+            z0, _mm_sub_ps(radius, _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(rr, _mm_set1_ps(float(t.dy2))), zero))));
+        const int ty = j >> shift;
+        const int rowOffset = (j & mask) << shift;
+        for (int i = w.x0; i <= w.x1;) {
+            const int tx = i >> shift;
+            const int end = std::min(w.x1, tx << shift | mask);
+            float* const values = CellsToCut<true>(model, t, tx, ty, i, end, p.z, shape);
+            if (!values) {
+                i = end + 1;
+                continue;
+            }
+            float* const row = values + rowOffset;
+            const int first = tx << shift; // the grid's column of row[0]
+            int lowered = 0;
+            for (int g = i & ~3; g <= end; g += 4) {
+                const __m128 cell = _mm_loadu_ps(row + (g - first));
+                if (_mm_movemask_ps(_mm_cmpnle_ps(cell, rowZ)) == 0)
+                    continue;
+                const Columns& c = columns[size_t((g - g0) >> 2)];
+                const __m128d lo = _mm_add_pd(c.dx2lo, dy2), hi = _mm_add_pd(c.dx2hi, dy2);
+                const __m128 within =
+                    _mm_and_ps(c.asked, _mm_shuffle_ps(_mm_castpd_ps(_mm_cmpngt_pd(lo, r2v)),
+                                                       _mm_castpd_ps(_mm_cmpngt_pd(hi, r2v)), _MM_SHUFFLE(2, 0, 2, 0)));
+                const __m128 d2 = _mm_movelh_ps(_mm_cvtpd_ps(lo), _mm_cvtpd_ps(hi));
+                const __m128 depth = _mm_sub_ps(radius, _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(rr, d2), zero)));
+                const __m128 z = _mm_add_ps(z0, depth);
+                const __m128 lower = _mm_and_ps(within, _mm_and_ps(_mm_cmpneq_ps(cell, unset), _mm_cmpnle_ps(cell, z)));
+                _mm_storeu_ps(row + (g - first), _mm_or_ps(_mm_and_ps(lower, z), _mm_andnot_ps(lower, cell)));
+                lowered |= _mm_movemask_ps(lower);
+            }
+            changed |= lowered != 0;
+            i = end + 1;
+        }
+    }
+    return changed;
+}
+#endif
 
 // The radius a point cut uses at the available depth (tip below the top): the radius at that depth, at most the
 // tool's (which also replaces the answer beyond the profile).
@@ -601,7 +641,11 @@ bool mcTool::CutIntoMesh(const mcMovePoint& point, const mcCellWindow& window, d
         changed = CutDisc<false>(model, point, w, maxDistanceSquared, FlatCut{});
         break;
     case MeshShape::SPHERE:
+#ifdef __SSE2__
+        changed = CutSphereDisc(model, point, w, maxDistanceSquared, SphereCut{shape.radius});
+#else
         changed = CutDisc<true>(model, point, w, maxDistanceSquared, SphereCut{shape.radius});
+#endif
         break;
     default:
         changed = CutDisc<false>(model, point, w, maxDistanceSquared, ShapeCut{&shape});

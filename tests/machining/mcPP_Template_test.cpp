@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -419,3 +422,146 @@ TEST_F(PPTemplate, NumberFormatParserAcceptsOnlyFlagsWidthAndPrecision)
 }
 
 } // namespace
+
+// Values where printing through an integer could go wrong: minus zeros, ties and near ties at several precisions,
+// the ends of the integer range, tiny, huge and non-finite values.
+const double kTrickyValues[] = {0.0,
+                                -0.0,
+                                0.5,
+                                -0.5,
+                                1.5,
+                                2.5,
+                                -2.5,
+                                0.125,
+                                -0.125,
+                                0.0625,
+                                1.0625,
+                                0.0005,
+                                -0.0005,
+                                0.00049999999999999999,
+                                0.0004,
+                                -0.0004,
+                                1.0005,
+                                2.675,
+                                1.005,
+                                -1.005,
+                                0.045,
+                                99.9995,
+                                -99.9995,
+                                999.9999999,
+                                123456.789,
+                                -3000.0004999,
+                                1e-300,
+                                -1e-300,
+                                4.9e-324,
+                                9.999999999e14,
+                                1e15,
+                                3.999999999999999e15,
+                                4e15,
+                                -4e15,
+                                1e20,
+                                1e30,
+                                -1e30,
+                                1.0000000000000002e30,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::numeric_limits<double>::quiet_NaN(),
+                                -std::numeric_limits<double>::quiet_NaN()};
+
+// The number formats of our shipped definitions' variables ("[X|C| X|1.3]" and the like).
+std::vector<std::string> ShippedVariableFormats()
+{
+    std::vector<std::string> formats;
+    for (const auto& entry : std::filesystem::directory_iterator(KFX_SOURCE_DIR "/data/PostP")) {
+        if (entry.path().extension() != ".pp")
+            continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t open = line.find('['), close = line.rfind(']');
+            if (line.rfind("VAR ", 0) == 0 && open != std::string::npos && close != std::string::npos)
+                formats.push_back(line.substr(open, close - open + 1));
+        }
+    }
+    return formats;
+}
+
+TEST_F(PPTemplate, NumbersPrintedThroughAnIntegerMatchTheStraightforwardWay)
+{
+    // Every flag set with widths and precisions about the limits, both separators.
+    std::vector<std::string> numberFormats;
+    const char* flags = "-+ 0#";
+    for (int set = 0; set < 32; ++set) {
+        std::string f;
+        for (int k = 0; k < 5; ++k)
+            if (set & (1 << k))
+                f += flags[k];
+        for (const char* width : {"", "1", "8", "17", "40"})
+            for (const char* precision : {"", ".", ".0", ".1", ".3", ",3", ".4", ",6", ".9", ".15"})
+                if (*width || *precision)
+                    numberFormats.push_back(f + width + precision);
+    }
+    for (const std::string& text : numberFormats) {
+        mcPP_NumberFormat format;
+        ASSERT_TRUE(mcPP_NumberFormat::Parse(text, format)) << text;
+        for (double v : kTrickyValues) {
+            std::string fast = "@", exact = "@";
+            format.Append(v, fast);
+            format.AppendExact(v, exact);
+            ASSERT_EQ(fast, exact) << "\"" << text << "\" of " << v;
+        }
+    }
+
+    // The shipped variables, as written: the prefix, the scaled value and printing as zero beyond 1e30.
+    const std::vector<std::string> variables = ShippedVariableFormats();
+    ASSERT_GT(variables.size(), 40u);
+    for (const std::string& text : variables) {
+        for (const char* scale : {"", "|25.4", "|-0.5"}) {
+            const std::string withScale = text.substr(0, text.size() - 1) + scale + "]";
+            mcPP_MasterNumericVariable v("TEST", withScale.c_str());
+            // "[name|flag|prefix|number(|scale)]": the number format is the fourth field.
+            std::vector<std::string> fields(1);
+            for (char c : withScale.substr(1, withScale.size() - 2))
+                if (c == '|')
+                    fields.emplace_back();
+                else
+                    fields.back().push_back(c);
+            ASSERT_GE(fields.size(), 4u) << withScale;
+            mcPP_NumberFormat format;
+            ASSERT_TRUE(mcPP_NumberFormat::Parse(fields[3], format)) << withScale;
+            for (double value : kTrickyValues) {
+                v.SetValue(value);
+                double x = v.GetScale() * value;
+                if (x > mcPP_MasterNumericVariable::kLargestValue || x < -mcPP_MasterNumericVariable::kLargestValue)
+                    x = 0.0;
+                std::string exact = fields[2];
+                format.AppendExact(x, exact);
+                ASSERT_EQ(std::string(v.PeekString(nullptr)), exact) << withScale << " of " << value;
+            }
+        }
+    }
+}
+
+TEST_F(PPTemplate, GatheredTextHoldsEveryPieceAsGiven)
+{
+    // Pieces of every length about the short copies' bounds, over several growths of the buffer.
+    mcPP_TextBuffer gathered;
+    std::string expected;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> letter('!', '~');
+    for (int round = 0; round < 40; ++round)
+        for (size_t n = 0; n <= 40; ++n) {
+            std::string piece;
+            for (size_t k = 0; k < n; ++k)
+                piece += char(letter(random));
+            gathered.Append(piece);
+            expected += piece;
+        }
+    ASSERT_EQ(gathered.size(), expected.size());
+    EXPECT_EQ(std::string(gathered.data(), gathered.size()), expected);
+    gathered.clear();
+    EXPECT_TRUE(gathered.empty());
+    gathered.Append("G1", 2);
+    EXPECT_EQ(std::string(gathered.data(), gathered.size()), "G1");
+}

@@ -521,6 +521,31 @@ TEST_F(PostOutput, AFileIsReplacedOnlyByACompleteOutput)
     EXPECT_TRUE(QDir(QString::fromStdString(folder + "/inside")).exists());
 }
 
+TEST_F(PostOutput, ScriptOutputKeepsItsPlaceAmongTheLines)
+{
+    // Lines are gathered before they reach the file: a script's own line still lands between them, also past
+    // the first gathered chunk.
+    auto pp = Load("VAR X_POSITION = [X|A||1.3]\nbegin HEADER\n\"(header)\"\nbegin FEED_MOVE\n\"G1 X[X]\"\nbegin "
+                   "FOOTER\n\"(footer)\"\n");
+    auto h = Header(Out());
+    ASSERT_TRUE(pp->BeginOutput(h.get(), nullptr, nullptr));
+    std::string expected = "(header)\n";
+    for (int k = 1; k <= 9000; ++k) {
+        ASSERT_TRUE(pp->OutputMove(Move(MK_FEED, k, 0, 0), false));
+        expected += "G1 X" + std::to_string(k) + ".000\n";
+        if (k % 3000 == 0) {
+            EXPECT_EQ(pp->OutputLine("(script)", true), 9);
+            expected += "(script)\n";
+        }
+    }
+    ASSERT_TRUE(pp->EndOutput());
+    expected += "(footer)\n";
+    const std::string written = Read(Out());
+    const auto [at, wanted] = std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(at == written.end() && wanted == expected.end())
+        << "the file departs at byte " << (at - written.begin()) << " of " << written.size();
+}
+
 TEST_F(PostOutput, OutputLineWritesForScripts)
 {
     auto pp = Load("begin FEED_MOVE\n\"G1\"\n");

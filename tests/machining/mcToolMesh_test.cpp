@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <random>
 
@@ -247,6 +249,66 @@ TEST(ToolMesh, CutsMatchTheCellStepping)
             for (int i = 0; i < 160; ++i)
                 differing += fast->GetHeight(i, j) == plain->GetHeight(i, j) ? 0 : 1;
         EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_EQ(monitor.points, stepping.changedPoints) << c.name;
+        EXPECT_GT(monitor.points, 100) << c.name;
+    }
+}
+
+TEST(ToolMesh, BallNoseCutsMatchTheCellSteppingOverConstantTiles)
+{
+    // A compact model (constant tiles), one tile unset as a whole, one patch of single cells and one unset cell;
+    // balls whose windows span one to seven tiles, stepping across tile edges and past the grid.
+    auto surface = [] {
+        auto m = std::make_unique<cmMeshModel>(150, 130, 15.0, 13.0);
+        m->SetOffset(1.7, -2.2, 0.0);
+        m->Fill(0.3f, true);
+        m->GetTileForWrite(3, 2).Fill(kUnsetHeight, true);
+        for (int j = 90; j < 110; ++j)
+            for (int i = 20; i < 45; ++i)
+                m->SetHeight(i, j, float(0.2 + 0.3 * std::sin(i * 0.3 + j * 0.2)));
+        m->SetHeight(100, 40, kUnsetHeight);
+        return m;
+    };
+    struct Case
+    {
+        const char* name;
+        double diameter;
+    } cases[] = {{"ball nose 0.9", 0.9}, {"ball nose 3.3", 3.3}, {"ball nose 9.5", 9.5}};
+    std::mt19937 random(2026);
+    std::uniform_real_distribution<float> x(0.0f, 18.0f), y(-3.0f, 12.0f), z(-2.0f, 0.5f), step(-1.0f, 1.0f);
+    for (const Case& c : cases) {
+        auto tool = Ball(c.diameter);
+        auto fast = surface(), plain = surface();
+        CountingMonitor monitor;
+        ASSERT_TRUE(tool->PrepareForMesh(fast.get(), &monitor, true, 0.0f)) << c.name;
+        CellStepping stepping{*tool, *plain};
+        mcMovePoint at(x(random), y(random), z(random));
+        for (int move = 0; move < 200; ++move) {
+            // Short moves, stepped (a level one only when too short to be swept as a band).
+            mcMovePoint to(at.x + step(random) * 0.4f, at.y + step(random) * 0.4f, z(random));
+            if (move % 13 == 0)
+                to = mcMovePoint(x(random), y(random), z(random)); // a long stepped move across tiles
+            const bool cutStart = move % 4 == 0;
+            tool->CutAlongMove(at, to, cutStart, 0.5f, true, fast.get());
+            stepping.CutMove(at, to, cutStart, 0.5f);
+            at = to;
+        }
+        tool->ReleaseMesh();
+        int differing = 0;
+        for (int j = 0; j < 130; ++j)
+            for (int i = 0; i < 150; ++i)
+                differing +=
+                    std::bit_cast<uint32_t>(fast->GetHeight(i, j)) == std::bit_cast<uint32_t>(plain->GetHeight(i, j))
+                        ? 0
+                        : 1;
+        EXPECT_EQ(differing, 0) << c.name;
+        // A tile gets its cells only where a cut lowered one of them.
+        int arraysDiffering = 0;
+        for (int ty = 0; ty < fast->GetTilesY(); ++ty)
+            for (int tx = 0; tx < fast->GetTilesX(); ++tx)
+                arraysDiffering +=
+                    (fast->GetTile(tx, ty).values == nullptr) != (plain->GetTile(tx, ty).values == nullptr);
+        EXPECT_EQ(arraysDiffering, 0) << c.name;
         EXPECT_EQ(monitor.points, stepping.changedPoints) << c.name;
         EXPECT_GT(monitor.points, 100) << c.name;
     }
