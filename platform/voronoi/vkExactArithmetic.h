@@ -222,7 +222,13 @@ public:
     }
 
 private:
-    void Add(const vkBigInt& e1, const vkBigInt& e2)
+    // Sums and differences of operands of one or two words (most of them) are formed in 64/128-bit registers, with
+    // the counts that the word loops give: a sum keeps the longer operand's count and one word more for a carry, a
+    // difference of two equally long operands drops the words down to the highest one in which they differ and then
+    // the result's top word if it is zero; a difference of a shorter from a longer one keeps the longer one's count
+    // less one, one more if the result's top word is not zero (and wraps, as the loops do, where leading zero words
+    // make the longer operand the smaller one).
+    [[gnu::always_inline]] void Add(const vkBigInt& e1, const vkBigInt& e2)
     {
         if (!e1.m_count) {
             *this = e2;
@@ -232,15 +238,17 @@ private:
             *this = e1;
             return;
         }
-        if ((e1.m_count > 0) ^ (e2.m_count > 0))
-            DifWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
-        else
+        if ((e1.m_count > 0) ^ (e2.m_count > 0)) {
+            if (!ShortDif(e1, e2))
+                DifWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
+        } else if (!ShortSum(e1, e2)) {
             AddWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
+        }
         if (e1.m_count < 0)
             m_count = -m_count;
     }
 
-    void Dif(const vkBigInt& e1, const vkBigInt& e2)
+    [[gnu::always_inline]] void Dif(const vkBigInt& e1, const vkBigInt& e2)
     {
         if (!e1.m_count) {
             *this = e2;
@@ -251,15 +259,71 @@ private:
             *this = e1;
             return;
         }
-        if ((e1.m_count > 0) ^ (e2.m_count > 0))
-            AddWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
-        else
+        if ((e1.m_count > 0) ^ (e2.m_count > 0)) {
+            if (!ShortSum(e1, e2))
+                AddWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
+        } else if (!ShortDif(e1, e2)) {
             DifWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
+        }
         if (e1.m_count < 0)
             m_count = -m_count;
     }
 
-    void Mul(const vkBigInt& e1, const vkBigInt& e2)
+    // The magnitude of one or two words.
+    static uint64_t Short(const vkBigInt& e)
+    {
+        return e.size() == 2 ? (uint64_t(e.m_chunks[1]) << 32 | e.m_chunks[0]) : e.m_chunks[0];
+    }
+
+    // |e1| + |e2| with a positive count, for operands of at most two words.
+    bool ShortSum(const vkBigInt& e1, const vkBigInt& e2)
+    {
+        const std::size_t sz1 = e1.size(), sz2 = e2.size();
+        if (sz1 > 2 || sz2 > 2 || N < 4)
+            return false;
+        const unsigned __int128 r = (unsigned __int128)Short(e1) + Short(e2);
+        const std::size_t sz = sz1 > sz2 ? sz1 : sz2;
+        m_chunks[0] = uint32_t(r);
+        m_chunks[1] = uint32_t(uint64_t(r) >> 32);
+        m_chunks[2] = uint32_t(r >> 64);
+        m_count = int32_t(sz + ((r >> (32 * sz)) != 0));
+        return true;
+    }
+
+    // |e1| - |e2| with the sign in the count, for operands of at most two words.
+    bool ShortDif(const vkBigInt& e1, const vkBigInt& e2)
+    {
+        const std::size_t sz1 = e1.size(), sz2 = e2.size();
+        if (sz1 > 2 || sz2 > 2)
+            return false;
+        const uint64_t v1 = Short(e1), v2 = Short(e2);
+        uint64_t r;
+        bool negative = false;
+        if (sz1 == sz2) {
+            if (v1 == v2) {
+                m_count = 0;
+                return true;
+            }
+            negative = v1 < v2;
+            r = negative ? v2 - v1 : v1 - v2;
+        } else if (sz1 > sz2) {
+            r = v1 - v2;
+        } else {
+            r = v2 - v1;
+            negative = true;
+        }
+        m_chunks[0] = uint32_t(r);
+        m_chunks[1] = uint32_t(r >> 32);
+        int32_t count;
+        if (sz1 == sz2)
+            count = (r >> 32) ? 2 : 1;
+        else
+            count = 1 + ((r >> 32) != 0);
+        m_count = negative ? -count : count;
+        return true;
+    }
+
+    [[gnu::always_inline]] void Mul(const vkBigInt& e1, const vkBigInt& e2)
     {
         if (!e1.m_count || !e2.m_count) {
             m_count = 0;
@@ -289,7 +353,7 @@ private:
             m_count = -m_count;
     }
 
-    void AddWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    [[gnu::noinline]] void AddWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
     {
         if (sz1 < sz2) {
             AddWords(c2, sz2, c1, sz1);
@@ -314,7 +378,8 @@ private:
     }
 
     // |c1| - |c2| with the sign in the count. The count is trimmed by one word at most, as in extended_int.
-    void DifWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2, bool rec = false)
+    [[gnu::noinline]] void DifWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2,
+                                    bool rec = false)
     {
         if (sz1 < sz2) {
             DifWords(c2, sz2, c1, sz1, true);
@@ -354,7 +419,7 @@ private:
     }
 
     // The product keeps sz1 + sz2 - 1 words, one more when the top word is not zero.
-    void MulWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    [[gnu::noinline]] void MulWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
     {
         const std::size_t full = sz1 + sz2;
         if (full > N) {
