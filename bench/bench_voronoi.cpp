@@ -151,7 +151,8 @@ void KitArithmeticBuild(boost::polygon::voronoi_diagram<double>& vd, Sign sign)
     builder.construct(&vd);
 }
 
-// The bare construction with the point-segment-segment events evaluated about the point (vkCircleEvents.h).
+// The bare construction with the kit's circle events (vkCircleEvents.h): the point-segment-segment events evaluated
+// about the point, the centres of the three-segment events about their middle segment.
 void LocalCircleBuild(boost::polygon::voronoi_diagram<double>& vd, Sign sign)
 {
     const std::vector<BSegment>& segments = SnappedSegments(sign);
@@ -196,7 +197,7 @@ void BM_KitArithmeticConstruct(benchmark::State& state, Sign sign)
 BENCHMARK_CAPTURE(BM_KitArithmeticConstruct, generated, kGenerated)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_KitArithmeticConstruct, glyph, kGlyph)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same with the point-segment-segment events about the point; the diagram against the plain construction's: the
+// The same with the kit's circle events; the diagram against the plain construction's: the
 // same topology (vertex and edge counts, the cell of every edge) and the largest vertex difference relative to the
 // coordinates' magnitude.
 void BM_LocalCircleConstruct(benchmark::State& state, Sign sign)
