@@ -71,8 +71,11 @@ std::vector<Polygon> Polygonise(Sign sign)
 
 const std::vector<Polygon>& TheSign(Sign sign)
 {
-    static const std::vector<Polygon> signs[] = {Polygonise(kGenerated), Polygonise(kGlyph)};
-    return signs[sign];
+    // Each sign made on first use, so that a run of one sign's benchmarks does not wait for the other.
+    static const std::vector<Polygon>* signs[2] = {nullptr, nullptr};
+    if (!signs[sign])
+        signs[sign] = new std::vector<Polygon>(Polygonise(sign));
+    return *signs[sign];
 }
 
 size_t SegmentCount(Sign sign)
@@ -125,8 +128,10 @@ std::vector<BSegment> Snap(Sign sign)
 
 const std::vector<BSegment>& SnappedSegments(Sign sign)
 {
-    static const std::vector<BSegment> segments[] = {Snap(kGenerated), Snap(kGlyph)};
-    return segments[sign];
+    static const std::vector<BSegment>* segments[2] = {nullptr, nullptr};
+    if (!segments[sign])
+        segments[sign] = new std::vector<BSegment>(Snap(sign));
+    return *segments[sign];
 }
 
 size_t BoostBuild(Sign sign)
@@ -146,7 +151,8 @@ void KitArithmeticBuild(boost::polygon::voronoi_diagram<double>& vd, Sign sign)
     builder.construct(&vd);
 }
 
-// The bare construction with the point-segment-segment events evaluated about the point (vkCircleEvents.h).
+// The bare construction with the kit's circle events (vkCircleEvents.h): the point-segment-segment events evaluated
+// about the point, the centres of the three-segment events about their middle segment.
 void LocalCircleBuild(boost::polygon::voronoi_diagram<double>& vd, Sign sign)
 {
     const std::vector<BSegment>& segments = SnappedSegments(sign);
@@ -191,7 +197,7 @@ void BM_KitArithmeticConstruct(benchmark::State& state, Sign sign)
 BENCHMARK_CAPTURE(BM_KitArithmeticConstruct, generated, kGenerated)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_KitArithmeticConstruct, glyph, kGlyph)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The same with the point-segment-segment events about the point; the diagram against the plain construction's: the
+// The same with the kit's circle events; the diagram against the plain construction's: the
 // same topology (vertex and edge counts, the cell of every edge) and the largest vertex difference relative to the
 // coordinates' magnitude.
 void BM_LocalCircleConstruct(benchmark::State& state, Sign sign)
@@ -240,6 +246,9 @@ void BM_LocalCircleConstruct(benchmark::State& state, Sign sign)
     state.counters["pps_exact"] = share(counts.ppsExact, counts.pps);
     state.counters["pss_exact"] = share(counts.pssExact, counts.pss);
     state.counters["sss_exact"] = share(counts.sssExact, counts.sss);
+    // Of those, the share whose centre's x took the exact path too (the rest had only their y and lower x computed
+    // there, the builder's keys of the event order).
+    state.counters["sss_centre_exact"] = share(counts.sssCentreExact, counts.sss);
     const double runs = double(state.iterations());
     state.counters["ppp"] = double(counts.ppp) / runs;
     state.counters["pps"] = double(counts.pps) / runs;

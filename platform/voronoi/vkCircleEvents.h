@@ -19,11 +19,16 @@
 // segment and one across a stroke, whose sides are nearly parallel) has its centre on that line's normal through
 // the point, which needs neither the lines' intersection nor the square root.
 //
-// The other events are the builder's own: evaluated about a local origin they come out within the bound as well,
-// but their order against neighbouring events then changes the diagram's topology in rare ties. On glyph outlines
-// the events of three consecutive chords, evaluated about the middle one's start or where the bisectors of the two
-// turns meet, agree with the builder's exact ones to 1e-12 and still change the order of neighbouring events (the
-// builder orders circle events by the bits of their lower x), so they stay the builder's.
+// The three-segment events (three consecutive chords of a curve, chords across a stroke) keep the builder's own
+// fast formula where it meets its bound. Where it does not, the event's lower x and y stay the builder's exact ones:
+// the builder orders circle events by the bits of their lower x and then of their y, and on polygonised curves
+// neighbouring events tie to far below the error of any fast formula (evaluated about a local origin, the lower x
+// agrees with the exact one to 1e-12 and still changes the order of neighbouring events, and with it the diagram's
+// topology). The x of the centre orders nothing; it is evaluated about the middle segment's start, as the solution
+// of the two equations that equal distances to the lines give there, and accepted within the builder's bound.
+// Only the x goes to the exact path where that bound is not met.
+//
+// The other events (three points, two points and a segment) are the builder's own.
 //
 // vkVoronoiPredicates hands the functor to voronoi_builder<int, vkCtypeTraits, vkVoronoiPredicates>.
 
@@ -46,6 +51,7 @@ struct vkCircleEventCounts
     uint64_t pps = 0, ppsExact = 0;
     uint64_t pss = 0, pssExact = 0; // all point-segment-segment events, the vertex ones included
     uint64_t sss = 0, sssExact = 0;
+    uint64_t sssCentreExact = 0; // three-segment events whose centre's x (not only its y and lower x) took it too
 };
 
 template <typename Site, typename Circle>
@@ -100,9 +106,29 @@ public:
     void sss(const Site& site1, const Site& site2, const Site& site3, Circle& c_event)
     {
         Count().sss++;
-        const uint64_t before = vkExactDetail::ExactConversions();
-        Base::sss(site1, site2, site3, c_event);
-        Count().sssExact += vkExactDetail::ExactConversions() != before;
+        // The builder's own fast formula first: what meets its bound there is the builder's result as it stands.
+        Fpt x, y, lower_x;
+        SssFormula(site1, site2, site3, x, y, lower_x);
+        c_event = Circle(x.fpv(), y.fpv(), lower_x.fpv());
+        bool exactX = x.ulp() > kUlps;
+        const bool exactY = y.ulp() > kUlps, exactLower = lower_x.ulp() > kUlps;
+        if (!exactX && !exactY && !exactLower)
+            return;
+        // The builder orders the events by their lower x and then their y, bit for bit, so those two stay the
+        // builder's own; the x of the centre is evaluated about the middle segment's start, where the terms of the
+        // formula are of the size of the circle.
+        Site m1, m2, m3;
+        Fpt mx, my;
+        const Point o = site2.point0();
+        double v;
+        if (exactX && Move(site1, o, m1) && Move(site3, o, m3) && Move(site2, o, m2) &&
+            SssAboutMiddle(m1, m2, m3, mx, my) && Add(mx, o.x(), v)) {
+            c_event.x(v);
+            exactX = false;
+        }
+        Count().sssExact++;
+        Count().sssCentreExact += exactX;
+        m_exact.sss(site1, site2, site3, c_event, exactX, exactY, exactLower);
     }
 
     static vkCircleEventCounts& Count()
@@ -114,6 +140,10 @@ public:
 private:
     using Fpt = boost::polygon::detail::robust_fpt<double>;
     using Dif = boost::polygon::detail::robust_dif<Fpt>;
+    static constexpr double kUlps = double(boost::polygon::detail::voronoi_predicates<vkCtypeTraits>::ULPS);
+
+    // The builder's exact evaluation, for what the fast formulas leave.
+    typename Base::exact_circle_formation_functor_type m_exact;
 
     static double Cross(int64_t a1, int64_t b1, int64_t a2, int64_t b2)
     {
@@ -126,7 +156,7 @@ private:
     {
         if ((x1 >= 0.0) == (x2 >= 0.0) || x1 == 0.0 || x2 == 0.0)
             return Fpt(x1) * s2 + Fpt(x2) * s1;
-        return Fpt(cross) * Fpt(other) / (Fpt(x1) * s2 - Fpt(x2) * s1);
+        return Fpt(cross, 1.0) * Fpt(other, 1.0) / (Fpt(x1) * s2 - Fpt(x2) * s1);
     }
 
     // The builder's fast point-segment-segment event with the point site at the origin, and its terms that cancel
@@ -211,6 +241,100 @@ private:
         return true;
     }
 
+    // The builder's fast three-segment formula, step for step, with the bounds on its results (in units of the
+    // results' magnitudes).
+    static void SssFormula(const Site& site1, const Site& site2, const Site& site3, Fpt& x, Fpt& y, Fpt& lower_x)
+    {
+        const Fpt a1(double(site1.x1()) - double(site1.x0()));
+        const Fpt b1(double(site1.y1()) - double(site1.y0()));
+        const Fpt c1(Cross(site1.x0(), site1.y0(), site1.x1(), site1.y1()), 1.0);
+        const Fpt a2(double(site2.x1()) - double(site2.x0()));
+        const Fpt b2(double(site2.y1()) - double(site2.y0()));
+        const Fpt c2(Cross(site2.x0(), site2.y0(), site2.x1(), site2.y1()), 1.0);
+        const Fpt a3(double(site3.x1()) - double(site3.x0()));
+        const Fpt b3(double(site3.y1()) - double(site3.y0()));
+        const Fpt c3(Cross(site3.x0(), site3.y0(), site3.x1(), site3.y1()), 1.0);
+        const Fpt len1 = (a1 * a1 + b1 * b1).sqrt();
+        const Fpt len2 = (a2 * a2 + b2 * b2).sqrt();
+        const Fpt len3 = (a3 * a3 + b3 * b3).sqrt();
+        auto dx = [](const Site& s) { return int64_t(s.x1()) - int64_t(s.x0()); };
+        auto dy = [](const Site& s) { return int64_t(s.y1()) - int64_t(s.y0()); };
+        const Fpt cross_12(Cross(dx(site1), dy(site1), dx(site2), dy(site2)), 1.0);
+        const Fpt cross_23(Cross(dx(site2), dy(site2), dx(site3), dy(site3)), 1.0);
+        const Fpt cross_31(Cross(dx(site3), dy(site3), dx(site1), dy(site1)), 1.0);
+        Dif denom;
+        denom += cross_12 * len3;
+        denom += cross_23 * len1;
+        denom += cross_31 * len2;
+        Dif r;
+        r -= cross_12 * c3;
+        r -= cross_23 * c1;
+        r -= cross_31 * c2;
+        // The numerators of the centre's coordinates, from the directions' components p of that coordinate.
+        auto numerator = [&](const Fpt& p1, const Fpt& p2, const Fpt& p3) {
+            Dif n;
+            n += p1 * c2 * len3;
+            n -= p2 * c1 * len3;
+            n += p2 * c3 * len1;
+            n -= p3 * c2 * len1;
+            n += p3 * c1 * len2;
+            n -= p1 * c3 * len2;
+            return n;
+        };
+        const Dif c_x = numerator(a1, a2, a3);
+        const Dif c_y = numerator(b1, b2, b3);
+        const Dif lower = c_x + r;
+        const Fpt denom_dif = denom.dif();
+        x = c_x.dif() / denom_dif;
+        y = c_y.dif() / denom_dif;
+        lower_x = lower.dif() / denom_dif;
+    }
+
+    // The centre of a three-segment event with the middle segment's line through the origin. With the directions
+    // (a_i, b_i) of lengths l_i and the line constants c_i (cross products of the end points), the centre has the
+    // same signed distance (a_i y - b_i x + c_i) / l_i to the three lines, so that with c_2 = 0
+    //   U . C = -c_1 l_2,  V . C = -c_3 l_2,  U = (b_2 l_1 - b_1 l_2, a_1 l_2 - a_2 l_1),  V = (b_2 l_3 - b_3 l_2,
+    //   a_3 l_2 - a_2 l_3),
+    // the differences of the lines' unit normals scaled by their lengths. Those differences are small against the
+    // lengths on nearly parallel lines, and are formed as quotients of exact cross products where their terms cancel.
+    // False where two of the lines are parallel.
+    static bool SssAboutMiddle(const Site& site1, const Site& site2, const Site& site3, Fpt& x, Fpt& y)
+    {
+        auto dx = [](const Site& s) { return int64_t(s.x1()) - int64_t(s.x0()); };
+        auto dy = [](const Site& s) { return int64_t(s.y1()) - int64_t(s.y0()); };
+        const int64_t a1i = dx(site1), b1i = dy(site1), a2i = dx(site2), b2i = dy(site2), a3i = dx(site3),
+                      b3i = dy(site3);
+        const double a1 = double(a1i), b1 = double(b1i), a2 = double(a2i), b2 = double(b2i), a3 = double(a3i),
+                     b3 = double(b3i);
+        const Fpt l1 = (Fpt(a1) * Fpt(a1) + Fpt(b1) * Fpt(b1)).sqrt();
+        const Fpt l2 = (Fpt(a2) * Fpt(a2) + Fpt(b2) * Fpt(b2)).sqrt();
+        const Fpt l3 = (Fpt(a3) * Fpt(a3) + Fpt(b3) * Fpt(b3)).sqrt();
+        const double cross12 = Cross(a1i, b1i, a2i, b2i), other12 = Cross(a1i, -a2i, b1i, b2i);
+        const double cross32 = Cross(a3i, b3i, a2i, b2i), other32 = Cross(a3i, -a2i, b3i, b2i);
+        if (cross12 == 0.0 || cross32 == 0.0)
+            return false;
+        const Fpt ux = LengthWeightedSum(b2, -b1, l2, l1, cross12, other12);
+        const Fpt uy = LengthWeightedSum(a1, -a2, l1, l2, cross12, other12);
+        const Fpt vx = LengthWeightedSum(b2, -b3, l2, l3, cross32, other32);
+        const Fpt vy = LengthWeightedSum(a3, -a2, l3, l2, cross32, other32);
+        const Fpt c1(Cross(site1.x0(), site1.y0(), site1.x1(), site1.y1()), 1.0);
+        const Fpt c3(Cross(site3.x0(), site3.y0(), site3.x1(), site3.y1()), 1.0);
+        Dif det;
+        det += ux * vy;
+        det -= uy * vx;
+        Dif nx, ny;
+        nx -= c1 * vy;
+        nx += c3 * uy;
+        ny -= c3 * ux;
+        ny += c1 * vx;
+        const Fpt d = det.dif();
+        if (d.fpv() == 0.0 || !std::isfinite(d.fpv()))
+            return false;
+        x = l2 * nx.dif() / d;
+        y = l2 * ny.dif() / d;
+        return std::isfinite(x.fpv()) && std::isfinite(y.fpv());
+    }
+
     static bool IsEnd(const Point& p, const Site& s) { return s.point0() == p || s.point1() == p; }
 
     static bool Shift(int32_t v, int32_t o, int32_t& out)
@@ -238,7 +362,6 @@ private:
     static bool Add(const Fpt& moved, int32_t o, double& out)
     {
         out = moved.fpv() + double(o);
-        constexpr double kUlps = double(boost::polygon::detail::voronoi_predicates<vkCtypeTraits>::ULPS);
         return std::isfinite(out) && moved.ulp() * std::fabs(moved.fpv()) + std::fabs(out) <= kUlps * std::fabs(out);
     }
 

@@ -10,15 +10,17 @@
 // vkBigInt and vkExtendedFloat are that same arithmetic, made cheap: the same 32-bit words with the same word
 // counts (including the counts that a subtraction leaves with leading zero words), the same conversion to floating
 // point, and the same rounding in every floating-point step, so every diagram comes out bit for bit as with the
-// builder's own types. Only the work is different: products of one or two words per factor are formed in 64/128-bit
-// registers, longer ones by a plain row-by-row product, and frexp/ldexp of normal numbers by moving the exponent
-// bits (they fall back to the library for zero, subnormal, infinite and overflowing values).
+// builder's own types. Only the work is different: products of up to four words per factor and sums and differences
+// of one or two words are formed in 64/128-bit registers, longer products row by row on 64-bit limbs, and
+// frexp/ldexp of normal numbers by moving the exponent bits (they fall back to the library for zero, subnormal,
+// infinite and overflowing values).
 //
 // vkCtypeTraits selects them for voronoi_builder<int, vkCtypeTraits>; the rest is the builder's coordinate traits
 // for 32-bit input.
 
 #include <boost/polygon/detail/voronoi_ctypes.hpp>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -81,6 +83,9 @@ inline uint64_t& ExactConversions()
 // for a negative value. The operations and their word counts are those of boost::polygon::detail::extended_int<N>.
 template <std::size_t N> class vkBigInt
 {
+    // Products read and write the words as 64-bit limbs, least significant first.
+    static_assert(std::endian::native == std::endian::little && N % 2 == 0);
+
 public:
     vkBigInt() {}
 
@@ -116,6 +121,7 @@ public:
 
     vkBigInt& operator=(int32_t that)
     {
+        m_chunks[1] = 0; // never read; the short paths' reads of it are then seen as initialised
         if (that > 0) {
             m_chunks[0] = uint32_t(that);
             m_count = 1;
@@ -222,7 +228,13 @@ public:
     }
 
 private:
-    void Add(const vkBigInt& e1, const vkBigInt& e2)
+    // Sums and differences of operands of one or two words (most of them) are formed in 64/128-bit registers, with
+    // the counts that the word loops give: a sum keeps the longer operand's count and one word more for a carry, a
+    // difference of two equally long operands drops the words down to the highest one in which they differ and then
+    // the result's top word if it is zero; a difference of a shorter from a longer one keeps the longer one's count
+    // less one, one more if the result's top word is not zero (and wraps, as the loops do, where leading zero words
+    // make the longer operand the smaller one).
+    [[gnu::always_inline]] void Add(const vkBigInt& e1, const vkBigInt& e2)
     {
         if (!e1.m_count) {
             *this = e2;
@@ -232,15 +244,17 @@ private:
             *this = e1;
             return;
         }
-        if ((e1.m_count > 0) ^ (e2.m_count > 0))
-            DifWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
-        else
+        if ((e1.m_count > 0) ^ (e2.m_count > 0)) {
+            if (!ShortDif(e1, e2))
+                DifWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
+        } else if (!ShortSum(e1, e2)) {
             AddWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
+        }
         if (e1.m_count < 0)
             m_count = -m_count;
     }
 
-    void Dif(const vkBigInt& e1, const vkBigInt& e2)
+    [[gnu::always_inline]] void Dif(const vkBigInt& e1, const vkBigInt& e2)
     {
         if (!e1.m_count) {
             *this = e2;
@@ -251,15 +265,80 @@ private:
             *this = e1;
             return;
         }
-        if ((e1.m_count > 0) ^ (e2.m_count > 0))
-            AddWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
-        else
+        if ((e1.m_count > 0) ^ (e2.m_count > 0)) {
+            if (!ShortSum(e1, e2))
+                AddWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
+        } else if (!ShortDif(e1, e2)) {
             DifWords(e1.m_chunks, e1.size(), e2.m_chunks, e2.size());
+        }
         if (e1.m_count < 0)
             m_count = -m_count;
     }
 
-    void Mul(const vkBigInt& e1, const vkBigInt& e2)
+    // Words 2k and 2k + 1 of a value of at most four words as one 64-bit limb (zero past the value's words).
+    static uint64_t Limb(const vkBigInt& e, std::size_t k)
+    {
+        const std::size_t sz = e.size();
+        const uint64_t lo = 2 * k < sz ? e.m_chunks[2 * k] : 0;
+        const uint64_t hi = 2 * k + 1 < sz ? e.m_chunks[2 * k + 1] : 0;
+        return hi << 32 | lo;
+    }
+
+    // The magnitude of one or two words.
+    static uint64_t Short(const vkBigInt& e)
+    {
+        return e.size() == 2 ? (uint64_t(e.m_chunks[1]) << 32 | e.m_chunks[0]) : e.m_chunks[0];
+    }
+
+    // |e1| + |e2| with a positive count, for operands of at most two words.
+    bool ShortSum(const vkBigInt& e1, const vkBigInt& e2)
+    {
+        const std::size_t sz1 = e1.size(), sz2 = e2.size();
+        if (sz1 > 2 || sz2 > 2 || N < 4)
+            return false;
+        const unsigned __int128 r = (unsigned __int128)Short(e1) + Short(e2);
+        const std::size_t sz = sz1 > sz2 ? sz1 : sz2;
+        m_chunks[0] = uint32_t(r);
+        m_chunks[1] = uint32_t(uint64_t(r) >> 32);
+        m_chunks[2] = uint32_t(r >> 64);
+        m_count = int32_t(sz + ((r >> (32 * sz)) != 0));
+        return true;
+    }
+
+    // |e1| - |e2| with the sign in the count, for operands of at most two words.
+    bool ShortDif(const vkBigInt& e1, const vkBigInt& e2)
+    {
+        const std::size_t sz1 = e1.size(), sz2 = e2.size();
+        if (sz1 > 2 || sz2 > 2)
+            return false;
+        const uint64_t v1 = Short(e1), v2 = Short(e2);
+        uint64_t r;
+        bool negative = false;
+        if (sz1 == sz2) {
+            if (v1 == v2) {
+                m_count = 0;
+                return true;
+            }
+            negative = v1 < v2;
+            r = negative ? v2 - v1 : v1 - v2;
+        } else if (sz1 > sz2) {
+            r = v1 - v2;
+        } else {
+            r = v2 - v1;
+            negative = true;
+        }
+        m_chunks[0] = uint32_t(r);
+        m_chunks[1] = uint32_t(r >> 32);
+        int32_t count;
+        if (sz1 == sz2)
+            count = (r >> 32) ? 2 : 1;
+        else
+            count = 1 + ((r >> 32) != 0);
+        m_count = negative ? -count : count;
+        return true;
+    }
+
+    [[gnu::always_inline]] void Mul(const vkBigInt& e1, const vkBigInt& e2)
     {
         if (!e1.m_count || !e2.m_count) {
             m_count = 0;
@@ -282,6 +361,23 @@ private:
             m_count = int32_t(full - 1);
             if (m_chunks[full - 1])
                 ++m_count;
+        } else if (sz1 <= 4 && sz2 <= 4 && N >= 8) {
+            // Two 64-bit limbs at most per factor: four 64 x 64-bit products.
+            const uint64_t a0 = Limb(e1, 0), a1 = Limb(e1, 1), b0 = Limb(e2, 0), b1 = Limb(e2, 1);
+            const unsigned __int128 p00 = (unsigned __int128)a0 * b0, p01 = (unsigned __int128)a0 * b1;
+            const unsigned __int128 p10 = (unsigned __int128)a1 * b0, p11 = (unsigned __int128)a1 * b1;
+            const unsigned __int128 mid = (p00 >> 64) + uint64_t(p01) + uint64_t(p10);
+            const unsigned __int128 high = (p01 >> 64) + (p10 >> 64) + uint64_t(p11) + (mid >> 64);
+            const uint64_t r[4] = {uint64_t(p00), uint64_t(mid), uint64_t(high),
+                                   uint64_t(p11 >> 64) + uint64_t(high >> 64)};
+            for (std::size_t i = 0; i < 4; ++i) {
+                m_chunks[2 * i] = uint32_t(r[i]);
+                m_chunks[2 * i + 1] = uint32_t(r[i] >> 32);
+            }
+            const std::size_t full = sz1 + sz2;
+            m_count = int32_t(full - 1);
+            if (m_chunks[full - 1])
+                ++m_count;
         } else {
             MulWords(e1.m_chunks, sz1, e2.m_chunks, sz2);
         }
@@ -289,7 +385,7 @@ private:
             m_count = -m_count;
     }
 
-    void AddWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    [[gnu::noinline]] void AddWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
     {
         if (sz1 < sz2) {
             AddWords(c2, sz2, c1, sz1);
@@ -314,7 +410,8 @@ private:
     }
 
     // |c1| - |c2| with the sign in the count. The count is trimmed by one word at most, as in extended_int.
-    void DifWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2, bool rec = false)
+    [[gnu::noinline]] void DifWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2,
+                                    bool rec = false)
     {
         if (sz1 < sz2) {
             DifWords(c2, sz2, c1, sz1, true);
@@ -353,41 +450,60 @@ private:
             ++m_count;
     }
 
-    // The product keeps sz1 + sz2 - 1 words, one more when the top word is not zero.
-    void MulWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    // The product keeps sz1 + sz2 - 1 words, one more when the top word is not zero. It is formed row by row on
+    // 64-bit limbs (pairs of words, least significant first, the top one padded with a zero word) with 128-bit
+    // partial products.
+    [[gnu::noinline]] void MulWords(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
     {
         const std::size_t full = sz1 + sz2;
         if (full > N) {
             MulWordsTruncated(c1, sz1, c2, sz2);
             return;
         }
+        const std::size_t n1 = (sz1 + 1) / 2, n2 = (sz2 + 1) / 2;
+        uint64_t x[N / 2], y[N / 2], r[N / 2 + 1];
+        for (std::size_t i = 0; i < n1; ++i)
+            x[i] = LoadLimb(c1, sz1, i);
+        for (std::size_t j = 0; j < n2; ++j)
+            y[j] = LoadLimb(c2, sz2, j);
         {
-            // Row by row; the first row initialises the words that the others add into.
-            {
-                const uint64_t x = c1[0];
-                uint64_t carry = 0;
-                for (std::size_t j = 0; j < sz2; ++j) {
-                    const uint64_t t = x * c2[j] + carry;
-                    m_chunks[j] = uint32_t(t);
-                    carry = t >> 32;
-                }
-                m_chunks[sz2] = uint32_t(carry);
+            const uint64_t a = x[0];
+            uint64_t carry = 0;
+            for (std::size_t j = 0; j < n2; ++j) {
+                const unsigned __int128 t = (unsigned __int128)a * y[j] + carry;
+                r[j] = uint64_t(t);
+                carry = uint64_t(t >> 64);
             }
-            for (std::size_t i = 1; i < sz1; ++i) {
-                const uint64_t x = c1[i];
-                uint64_t carry = 0;
-                uint32_t* row = m_chunks + i;
-                for (std::size_t j = 0; j < sz2; ++j) {
-                    const uint64_t t = x * c2[j] + row[j] + carry;
-                    row[j] = uint32_t(t);
-                    carry = t >> 32;
-                }
-                row[sz2] = uint32_t(carry);
-            }
+            r[n2] = carry;
         }
+        for (std::size_t i = 1; i < n1; ++i) {
+            const uint64_t a = x[i];
+            uint64_t carry = 0;
+            uint64_t* row = r + i;
+            for (std::size_t j = 0; j < n2; ++j) {
+                const unsigned __int128 t = (unsigned __int128)a * y[j] + row[j] + carry;
+                row[j] = uint64_t(t);
+                carry = uint64_t(t >> 64);
+            }
+            row[n2] = carry;
+        }
+        // N is even, so the limbs that hold the full words fit.
+        for (std::size_t i = 0; i < (full + 1) / 2; ++i)
+            std::memcpy(m_chunks + 2 * i, &r[i], sizeof(uint64_t));
         m_count = int32_t(full - 1);
         if (m_chunks[full - 1])
             ++m_count;
+    }
+
+    // Limb i of the sz words at c.
+    static uint64_t LoadLimb(const uint32_t* c, std::size_t sz, std::size_t i)
+    {
+        if (2 * i + 1 < sz) {
+            uint64_t v;
+            std::memcpy(&v, c + 2 * i, sizeof v);
+            return v;
+        }
+        return c[2 * i];
     }
 
     // The column-by-column product of extended_int, for products that do not fit in N words.

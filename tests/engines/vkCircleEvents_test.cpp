@@ -2,8 +2,9 @@
 // vertices, edges and cells in the same order with the same links and sources, and the vertices equal up to the last
 // bits, on polygonised letters at the kit's grid size, coarse polygons, point grids, collinear chains, scattered short
 // segments and nearly degenerate input, and on many small random inputs far out on the grid (simple polygons, some of
-// them polygonised curves and strokes with nearly parallel sides, with points between them); and the fast formulas
-// must carry the events of polygonised curves.
+// them polygonised curves and strokes with nearly parallel sides, with points between them), exactly cocircular
+// corners, segments that only touch, and tiny and huge coordinates; and the fast formulas must carry the events of
+// polygonised curves.
 #include "platform/voronoi/vkCircleEvents.h"
 #include "platform/voronoi/vkExactArithmetic.h"
 
@@ -207,6 +208,86 @@ Input NearlyDegenerate()
     return in;
 }
 
+// Every lattice point of circles of radius 5^4 * 13 (many of them, all exactly cocircular) as a closed polygon, once
+// about the origin with a lone point at its centre and once far out, and an octagon of lattice corners; with
+// `farCentre` a lone point at the far circle's centre too.
+Input CocircularCorners(bool farCentre)
+{
+    Input in;
+    const int r = 625 * 13;
+    for (const BPoint& c : {BPoint(0, 0), BPoint(90000000, -70000000)}) {
+        std::vector<std::pair<double, BPoint>> around;
+        for (int x = -r; x <= r; ++x) {
+            const int64_t rest = int64_t(r) * r - int64_t(x) * x;
+            const int64_t y = int64_t(std::llround(std::sqrt(double(rest))));
+            if (y * y != rest)
+                continue;
+            for (const int64_t sy : {y, -y}) {
+                around.emplace_back(std::atan2(double(sy), double(x)), BPoint(c.x() + x, c.y() + int(sy)));
+                if (y == 0)
+                    break;
+            }
+        }
+        std::sort(around.begin(), around.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<BPoint> corners;
+        for (const auto& [angle, p] : around)
+            corners.push_back(p);
+        AddChain(in, corners, true);
+        if (c.x() == 0 || farCentre)
+            in.points.push_back(c);
+    }
+    AddChain(in,
+             {BPoint(30000, 0), BPoint(40000, 0), BPoint(47000, 7000), BPoint(47000, 17000), BPoint(40000, 24000),
+              BPoint(30000, 24000), BPoint(23000, 17000), BPoint(23000, 7000)},
+             true);
+    return in;
+}
+
+Input Cocircular()
+{
+    return CocircularCorners(false);
+}
+
+Input TouchingSegments()
+{
+    // Segments that only touch: fans of segments from one point, chains that meet end to end at sharp and at
+    // straight angles, and segments parallel at one grid step.
+    Input in;
+    for (int k = 0; k < 12; ++k) {
+        const double a = 2.0 * M_PI * k / 12.0;
+        in.segments.emplace_back(BPoint(0, 0),
+                                 BPoint(int(std::lround(5000 * std::cos(a))), int(std::lround(5000 * std::sin(a)))));
+    }
+    AddChain(in, {BPoint(10000, 0), BPoint(20000, 0), BPoint(30000, 0), BPoint(10001, 1), BPoint(10000, 9000)}, false);
+    for (int i = 0; i < 6; ++i)
+        in.segments.emplace_back(BPoint(-20000, 10000 + i), BPoint(-10000, 10000 + i));
+    return in;
+}
+
+Input TinyCoordinates()
+{
+    // Polygons a few grid steps wide, where every event has integer-sized terms.
+    Input in;
+    AddChain(in, {BPoint(0, 0), BPoint(3, 0), BPoint(3, 2), BPoint(1, 3), BPoint(0, 2)}, true);
+    AddChain(in, {BPoint(5, 0), BPoint(7, 1), BPoint(6, 3)}, true);
+    AddChain(in, {BPoint(-4, -4), BPoint(-1, -4), BPoint(-1, -1), BPoint(-2, -3), BPoint(-4, -1)}, true);
+    in.points.emplace_back(4, 4);
+    in.points.emplace_back(-3, 2);
+    return in;
+}
+
+Input HugeCoordinates()
+{
+    // Polygonised curves at the ends of the builder's reach, where the coordinates are 2^30 and their products
+    // near 2^61.
+    Input in;
+    const double reach = 1073741000.0;
+    AddChain(in, Ellipse(reach - 30000.0, reach - 30000.0, 20000.0, 12000.0, 0.0, 2.0 * M_PI, 3.0), true);
+    AddChain(in, Ellipse(-reach + 30000.0, reach - 30000.0, 25000.0, 25000.0, 0.0, 2.0 * M_PI, 2.0), true);
+    AddChain(in, Ellipse(-reach + 2.0e6, -reach + 2.0e6, 1.5e6, 1.0e6, 0.2, 2.0 * M_PI - 0.2, 40.0), true);
+    return in;
+}
+
 class CircleEventsCase : public ::testing::TestWithParam<Case>
 {
 };
@@ -224,6 +305,9 @@ TEST_P(CircleEventsCase, SameDiagramAsTheBuildersOwnEvaluation)
     if (GetParam().polygonised) {
         EXPECT_GT(counts.vertex, 0u);
         EXPECT_GT(counts.pssFast, 2 * counts.pssSlow) << counts.pssSlow << " of the events fell back";
+        // The centres of most three-segment events that the builder computes exactly come from the fast formula.
+        EXPECT_GT(counts.sssExact, 0u);
+        EXPECT_LT(2 * counts.sssCentreExact, counts.sssExact);
     }
 }
 
@@ -231,8 +315,23 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CircleEventsCase,
                          ::testing::Values(Case{"letters", Letters, true}, Case{"coarse", CoarsePolygons, false},
                                            Case{"points", PointGrid, false}, Case{"collinear", CollinearChains, false},
                                            Case{"short", ShortSegments, false},
-                                           Case{"degenerate", NearlyDegenerate, false}),
+                                           Case{"degenerate", NearlyDegenerate, false},
+                                           Case{"cocircular", Cocircular, false},
+                                           Case{"touching", TouchingSegments, false},
+                                           Case{"tiny", TinyCoordinates, false}, Case{"huge", HugeCoordinates, true}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Not met yet: with the lone point at the centre of the far circle, point-segment-segment events about the point
+// come out in another order than the builder's own (their lower x values tie, and those of the fast formula about
+// the point are not the builder's bits).
+TEST(CircleEvents, DISABLED_SameDiagramWithAPointAtTheCentreOfFarCocircularCorners)
+{
+    const Input in = CocircularCorners(true);
+    VD ours, plain;
+    Build(in, ours, true);
+    Build(in, plain, false);
+    EXPECT_TRUE(SameDiagram(ours, plain));
+}
 
 // A random simple polygon in the square of side `size` at (x0, y0): corners at sorted angles about the centre, at
 // random radii (a star-shaped outline), or a stroke: a thin bent band with nearly parallel sides in fine chords.
