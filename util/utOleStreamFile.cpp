@@ -32,6 +32,7 @@ void utOleStreamFile::AttachInput(GsfInput* input, const QString& name)
 {
     Close();
     m_input = input;
+    m_inputLength = uint64_t(std::max<gsf_off_t>(gsf_input_size(input), 0));
     m_canRead = true;
     m_canWrite = false;
     m_pos = 0;
@@ -97,16 +98,15 @@ size_t utOleStreamFile::Read(void* buf, size_t n)
         return 0;
 
     if (m_input) {
-        const gsf_off_t remaining = gsf_input_remaining(m_input);
-        if (remaining < 0)
-            Fail("Read", "the stream cannot be read");
-        const size_t want = size_t(std::min<uint64_t>(uint64_t(remaining), n));
+        const uint64_t remaining = m_inputLength > m_pos ? m_inputLength - m_pos : 0;
+        const size_t want = size_t(std::min<uint64_t>(remaining, n));
         size_t done = 0;
         while (done < want) {
             const size_t piece = std::min(kReadPiece, want - done);
             if (!gsf_input_read(m_input, piece, static_cast<guint8*>(buf) + done))
                 Fail("Read", "the stream cannot be read (the file is damaged)");
             done += piece;
+            m_pos += piece;
         }
         return done;
     }
@@ -176,7 +176,7 @@ void utOleStreamFile::WriteOutput(const void* buf, size_t n)
 uint64_t utOleStreamFile::GetLength() const
 {
     if (m_input)
-        return uint64_t(std::max<gsf_off_t>(gsf_input_size(m_input), 0));
+        return m_inputLength;
     if (m_hasData) {
         const std::shared_ptr<std::vector<uint8_t>> data = m_data.lock();
         return data ? std::max<uint64_t>(data->size(), m_pos) : m_pos;
@@ -186,9 +186,7 @@ uint64_t utOleStreamFile::GetLength() const
 
 uint64_t utOleStreamFile::GetPosition() const
 {
-    if (m_input)
-        return uint64_t(std::max<gsf_off_t>(gsf_input_tell(m_input), 0));
-    return m_hasData || m_hasOutput ? m_pos : 0;
+    return m_input || m_hasData || m_hasOutput ? m_pos : 0;
 }
 
 void utOleStreamFile::Seek(uint64_t position)
@@ -200,6 +198,7 @@ void utOleStreamFile::Seek(uint64_t position)
     if (m_input) {
         if (gsf_input_seek(m_input, gsf_off_t(position), G_SEEK_SET))
             Fail("Seek", "the stream cannot be positioned");
+        m_pos = position;
         return;
     }
     if (m_hasOutput) {

@@ -69,6 +69,7 @@ private:
     void WriteOutput(const void* buf, size_t n);
 
     GsfInput* m_input = nullptr;                // a stream of a file being read (one reference)
+    uint64_t m_inputLength = 0;                 // its length (m_pos is where it stands)
     std::weak_ptr<std::vector<uint8_t>> m_data; // a stream of a file being written
     bool m_hasData = false;
     std::weak_ptr<utSSFileOutput> m_output; // a stream of a file written in one pass

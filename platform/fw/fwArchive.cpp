@@ -173,20 +173,6 @@ uint64_t fwArchive::Offset() const
     return m_offset;
 }
 
-fwArchive& fwArchive::operator<<(bool v)
-{
-    const uint8_t b = v ? 1 : 0;
-    return WriteRaw(b);
-}
-
-fwArchive& fwArchive::operator>>(bool& v)
-{
-    uint8_t b = 0;
-    ReadRaw(b);
-    v = b != 0;
-    return *this;
-}
-
 fwArchive& fwArchive::operator<<(const UUID& id)
 {
     uint8_t bytes[16];
@@ -201,27 +187,6 @@ fwArchive& fwArchive::operator>>(UUID& id)
     Read(bytes, sizeof bytes);
     id = fwGuidFromBytes(bytes);
     return *this;
-}
-
-int32_t fwArchive::ReadInt32()
-{
-    int32_t v = 0;
-    *this >> v;
-    return v;
-}
-
-double fwArchive::ReadDouble()
-{
-    double v = 0;
-    *this >> v;
-    return v;
-}
-
-bool fwArchive::ReadBool()
-{
-    bool v = false;
-    *this >> v;
-    return v;
 }
 
 QString fwArchive::ReadString()

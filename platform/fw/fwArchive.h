@@ -97,7 +97,7 @@ public:
     fwArchive& operator<<(uint64_t v) { return WriteRaw(v); }
     fwArchive& operator<<(float v) { return WriteRaw(v); }
     fwArchive& operator<<(double v) { return WriteRaw(v); }
-    fwArchive& operator<<(bool v);
+    fwArchive& operator<<(bool v) { return WriteRaw(uint8_t(v ? 1 : 0)); }
     fwArchive& operator<<(const QString& text);
     fwArchive& operator<<(const UUID& id);
 
@@ -111,14 +111,33 @@ public:
     fwArchive& operator>>(uint64_t& v) { return ReadRaw(v); }
     fwArchive& operator>>(float& v) { return ReadRaw(v); }
     fwArchive& operator>>(double& v) { return ReadRaw(v); }
-    fwArchive& operator>>(bool& v);
+    fwArchive& operator>>(bool& v)
+    {
+        v = ReadBool();
+        return *this;
+    }
     fwArchive& operator>>(QString& text);
     fwArchive& operator>>(UUID& id);
 
     // Convenience readers for one value.
-    int32_t ReadInt32();
-    double ReadDouble();
-    bool ReadBool();
+    int32_t ReadInt32()
+    {
+        int32_t v = 0;
+        ReadRaw(v);
+        return v;
+    }
+    double ReadDouble()
+    {
+        double v = 0;
+        ReadRaw(v);
+        return v;
+    }
+    bool ReadBool()
+    {
+        uint8_t b = 0;
+        ReadRaw(b);
+        return b != 0;
+    }
     QString ReadString();
 
     void WriteString(const QString& text) { *this << text; }
