@@ -1132,8 +1132,9 @@ TEST_F(SSFileTest, OnePassWritesTheFileThatCloseWouldWrite)
         unsigned seed = 1;
         for (const StreamSpec& s : kJobStreams) {
             if (current != QLatin1String(s.storage)) {
-                if (!current.isEmpty())
+                if (!current.isEmpty()) {
                     ASSERT_TRUE(file.CloseStorage());
+                }
                 current = QLatin1String(s.storage);
                 ASSERT_TRUE(file.CreateStorage(current, true, kWriteMode));
             }
@@ -1239,8 +1240,9 @@ TEST_F(SSFileTest, OnePassAbortsAndFailedWritesLeaveTheTargetAsItWas)
             } catch (const fwFileException&) {
                 failed = true;
             }
-            if (!failed)
+            if (!failed) {
                 EXPECT_TRUE(file.CloseStorage());
+            }
             EXPECT_FALSE(file.Close()) << "the save cannot complete";
         }
         EXPECT_FALSE(file.IsOpen());
