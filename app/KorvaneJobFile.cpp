@@ -56,9 +56,13 @@ bool HasChild(const utSSFile& file, const QString& name, bool storage)
 
 // Runs `body` on an archive of the open stream; any exception aborts the archive and closes the stream. True
 // when the body ran through and (storing) the bytes were flushed.
+// A job's streams run to megabytes: the archive moves them in pieces of this size (a few system calls a
+// stream rather than one every 4 KB).
+constexpr size_t kJobArchiveBuffer = size_t(128) << 10;
+
 bool RunArchive(utOleStreamFile& stream, fwArchive::Mode mode, const std::function<void(fwArchive&)>& body)
 {
-    fwArchive ar(&stream, mode);
+    fwArchive ar(&stream, mode, kJobArchiveBuffer);
     try {
         body(ar);
         ar.Close();
@@ -360,7 +364,7 @@ bool KorvaneJobFile::WriteDocumentFile(const QString& path)
     // The file is built beside the target and takes its place only when complete (utSSFile::Close): a failure
     // at any step leaves the user's old file as it was.
     utSSFile file;
-    if (!file.Create(target.absoluteFilePath(), kCreateFileMode)) {
+    if (!file.CreateInOnePass(target.absoluteFilePath(), kCreateFileMode)) {
         Report(nullptr, path, kWriteFailedString, 1);
         return false;
     }

@@ -273,11 +273,7 @@ void KorvaneModelManager::ApplyCompositeTexture()
     }
     if (m_materialTextureName.isEmpty())
         m_materialTexture->FillColour(m_materialColour);
-    const int cellsX = m_colourTexture->GetCellsX();
-    const int cellsY = m_colourTexture->GetCellsY();
-    for (int j = 0; j < cellsY; ++j)
-        for (int i = 0; i < cellsX; ++i)
-            m_colourTexture->SetPixel(i, j, m_materialTexture->GetPixel(i, j));
+    m_colourTexture->SetCellsFrom(*m_materialTexture, m_colourTexture->GetCellsX(), m_colourTexture->GetCellsY());
     m_composite->SetTexture(m_colourTexture.get());
 }
 
@@ -301,9 +297,14 @@ bool KorvaneModelManager::UpdateCompositeModel(bool show3dView, bool showProgres
     m_rebuildPending = false;
     if (!m_doc)
         return false;
-    if ((!m_composite || !m_colourTexture) && !CreateCompositeModel(show3dView))
-        return false;
-    ClearCompositeModel();
+    if (!m_composite || !m_colourTexture) {
+        if (!CreateCompositeModel(show3dView))
+            return false;
+        // A new model has its texture already: only the heights are cleared.
+        m_composite->Fill(kUnset, false);
+    } else {
+        ClearCompositeModel();
+    }
     const float keptX = m_composite->GetOriginX();
     const float keptY = m_composite->GetOriginY();
     const float keptZ = m_composite->GetBaseZ();

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The length word a record of the type must carry.
@@ -158,6 +162,55 @@ bool HasFinitePoints(const mcMoveRecord& record)
     }
     return finite;
 }
+// The types of the plain 32-byte records that neither begin nor end a stream nor carry more words.
+constexpr uint32_t kPlainRecordTypes = (1u << MT_SEGMENT_START) | (1u << MT_SEGMENT_END) | (1u << MT_RAPID) |
+                                       (1u << MT_FEED) | (1u << MT_UNUSED_6) | (1u << MT_PLUNGE) | (1u << MT_RETRACT) |
+                                       (1u << MT_START);
+
+// The run of plain records from `offset` with the right length word and finite points, the bulk of every stream,
+// checked word by word: the offset after it, and the records counted. The record that ends the run is the general
+// check's, which reports what is wrong with it.
+int64_t PlainRecordsFrom(const uint8_t* stream, int64_t size, int64_t offset, int& count)
+{
+    int n = 0;
+#if defined(__SSE2__)
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    while (size - offset >= mcMoveRecordSize) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stream + offset));       // words 0-3
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(stream + offset + 16)); // words 4-7
+        const uint32_t type = uint32_t(_mm_cvtsi128_si32(low));
+        const uint32_t length = uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(high, 3)));
+        if (type >= 32 || !((kPlainRecordTypes >> type) & 1u) || length != uint32_t(mcMoveRecordSize))
+            break;
+        // Words 1-3 and 4-6 with every exponent bit set.
+        const int lowInfinite =
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(low, exponent), exponent))) & 0xE;
+        const int highInfinite =
+            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(high, exponent), exponent))) & 0x7;
+        if (lowInfinite | highInfinite)
+            break;
+        offset += mcMoveRecordSize;
+        ++n;
+    }
+#else
+    while (size - offset >= mcMoveRecordSize) {
+        uint32_t w[8];
+        std::memcpy(w, stream + offset, sizeof w);
+        if (w[0] >= 32 || !((kPlainRecordTypes >> w[0]) & 1u) || w[7] != uint32_t(mcMoveRecordSize))
+            break;
+        uint32_t infinite = 0;
+        for (int i = 1; i <= 6; ++i)
+            infinite |= uint32_t((w[i] & 0x7F800000u) == 0x7F800000u);
+        if (infinite)
+            break;
+        offset += mcMoveRecordSize;
+        ++n;
+    }
+#endif
+    count += n;
+    return offset;
+}
+
 } // namespace
 
 bool mcValidateMoveStream(const uint8_t* stream, int64_t size, std::string* error, mcMoveStreamInfo* info,
@@ -174,6 +227,11 @@ bool mcValidateMoveStream(const uint8_t* stream, int64_t size, std::string* erro
 
     int64_t offset = 0;
     while (offset < size) {
+        if (found.recordCount > 0) {
+            offset = PlainRecordsFrom(stream, size, offset, found.recordCount);
+            if (offset >= size)
+                break;
+        }
         const int64_t left = size - offset;
         if (left < mcMoveRecordSize)
             return Fail(error, Format("the record at byte %lld runs past the end of the stream (%lld bytes left)",

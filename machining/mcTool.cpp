@@ -486,14 +486,16 @@ void mcTool::Serialize(fwArchive& ar)
     m_depthAtRadius.reset();
     m_radiusAtDepth.reset();
     m_profile.reset();
+    bool outlined = false;
     if (depth && radius) {
         m_depthAtRadius = std::move(depth);
         m_radiusAtDepth = std::move(radius);
         m_profile = std::move(profile);
     } else if (profile) {
-        SetProfile(profile.release(), true);
+        outlined = SetProfile(profile.release(), true); // which builds the outlines of the profile it takes
     }
-    BuildOutlinePointSets();
+    if (!outlined)
+        BuildOutlinePointSets();
 
     if (version >= 2) {
         ar >> m_uuid;

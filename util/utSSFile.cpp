@@ -34,6 +34,7 @@ struct utSSFile::Node
     bool storage = false;
     std::vector<std::shared_ptr<Node>> children;
     std::shared_ptr<std::vector<uint8_t>> data; // the bytes of a stream
+    std::shared_ptr<utSSFileOutput> output;     // a stream written in one pass
 };
 
 namespace {
@@ -296,7 +297,7 @@ bool utSSFile::Close()
         return true;
     bool ok = true;
     if (m_writing)
-        ok = WriteFile();
+        ok = m_onePass ? FinishOnePass(false) : WriteFile();
     ReleaseStack();
     m_rootNode.reset();
     if (m_root) {
@@ -309,7 +310,70 @@ bool utSSFile::Close()
     }
     m_open = false;
     m_writing = false;
+    m_onePass = false;
+    m_onePassFailed = false;
     m_path.clear();
+    return ok;
+}
+
+bool utSSFile::CreateInOnePass(const QString& path, uint32_t mode)
+{
+    if (!Create(path, mode))
+        return false;
+    m_ole = gsf_outfile_msole_new(m_sink);
+    if (!m_ole) {
+        Abort();
+        return false;
+    }
+    m_onePass = true;
+    m_stack.back().outfile = m_ole;
+    g_object_ref(m_ole);
+    return true;
+}
+
+void utSSFile::FinishStream()
+{
+    if (!m_stream)
+        return;
+    if (m_stream->output) {
+        if (!gsf_output_close(m_stream->output))
+            m_stream->failed = true;
+        g_object_unref(m_stream->output);
+        m_stream->output = nullptr;
+    }
+    if (m_stream->failed)
+        m_onePassFailed = true;
+    m_stream.reset();
+}
+
+bool utSSFile::FinishOnePass(bool abort)
+{
+    FinishStream();
+    if ((abort || m_onePassFailed) && m_sink && !gsf_output_error(m_sink))
+        gsf_output_set_error(m_sink, 0, abort ? "aborted" : "the compound file could not be written");
+    // Storages from the innermost out; the root's reference is the file's own.
+    bool ok = !abort && !m_onePassFailed;
+    for (auto level = m_stack.rbegin(); level != m_stack.rend(); ++level) {
+        if (!level->outfile)
+            continue;
+        if (level->outfile != m_ole)
+            ok = gsf_output_close(GSF_OUTPUT(level->outfile)) && ok;
+        g_object_unref(level->outfile);
+        level->outfile = nullptr;
+    }
+    if (m_ole) {
+        // Closing the root writes the directory and the allocation tables and then closes the sink, which renames
+        // the temporary file over the target (or removes it after an error).
+        if (!gsf_output_is_closed(GSF_OUTPUT(m_ole)))
+            ok = gsf_output_close(GSF_OUTPUT(m_ole)) && ok;
+        g_object_unref(m_ole);
+        m_ole = nullptr;
+    }
+    if (m_sink && !gsf_output_is_closed(m_sink)) {
+        gsf_output_set_error(m_sink, 0, "the compound file could not be completed");
+        gsf_output_close(m_sink);
+        ok = false;
+    }
     return ok;
 }
 
@@ -317,7 +381,9 @@ void utSSFile::Abort()
 {
     if (!m_open)
         return;
-    if (m_sink && !gsf_output_is_closed(m_sink)) {
+    if (m_onePass) {
+        FinishOnePass(true);
+    } else if (m_sink && !gsf_output_is_closed(m_sink)) {
         gsf_output_set_error(m_sink, 0, "aborted");
         gsf_output_close(m_sink);
     }
@@ -405,9 +471,14 @@ std::shared_ptr<utSSFile::Node> utSSFile::AddChild(const QString& name, uint32_t
     auto& children = cur.node->children;
     const long existing = FindChild(name);
     if (existing >= 0) {
-        if (!(mode & STGM_CREATE))
+        if (!(mode & STGM_CREATE) || m_onePass)
             return nullptr;
         children.erase(children.begin() + existing);
+    }
+    if (m_onePass) {
+        FinishStream();
+        if (!cur.outfile)
+            return nullptr;
     }
     auto node = std::make_shared<Node>();
     node->name = name;
@@ -422,8 +493,23 @@ bool utSSFile::CreateStorage(const QString& name, bool enter, uint32_t mode)
     if (!node)
         return false;
     node->storage = true;
+    GsfOutfile* outfile = nullptr;
+    if (m_onePass) {
+        GsfOutput* out = gsf_outfile_new_child(m_stack.back().outfile, name.toUtf8().constData(), TRUE);
+        if (!out) {
+            m_onePassFailed = true;
+            return false;
+        }
+        outfile = GSF_OUTFILE(out);
+        if (!enter) {
+            if (!gsf_output_close(out))
+                m_onePassFailed = true;
+            g_object_unref(out);
+            outfile = nullptr;
+        }
+    }
     if (enter)
-        m_stack.push_back(Level{nullptr, node, true});
+        m_stack.push_back(Level{nullptr, node, true, outfile});
     return true;
 }
 
@@ -444,7 +530,7 @@ bool utSSFile::EnterStorageAt(size_t index, uint32_t mode)
         return false;
     const Level& cur = m_stack.back();
     if (cur.node) {
-        if (index >= cur.node->children.size() || !cur.node->children[index]->storage)
+        if (m_onePass || index >= cur.node->children.size() || !cur.node->children[index]->storage)
             return false;
         const bool writable = cur.writable && HasWriteAccess(mode);
         if (HasWriteAccess(mode) && !writable)
@@ -473,6 +559,12 @@ bool utSSFile::CloseStorage()
         return false;
     if (m_stack.back().storage)
         g_object_unref(m_stack.back().storage);
+    if (GsfOutfile* outfile = m_stack.back().outfile) {
+        FinishStream();
+        if (!gsf_output_close(GSF_OUTPUT(outfile)))
+            m_onePassFailed = true;
+        g_object_unref(outfile);
+    }
     m_stack.pop_back();
     return true;
 }
@@ -483,6 +575,18 @@ bool utSSFile::CreateStream(const QString& name, utOleStreamFile& stream, uint32
     const std::shared_ptr<Node> node = AddChild(name, mode);
     if (!node)
         return false;
+    if (m_onePass) {
+        GsfOutput* out = gsf_outfile_new_child(m_stack.back().outfile, name.toUtf8().constData(), FALSE);
+        if (!out) {
+            m_onePassFailed = true;
+            return false;
+        }
+        node->output = std::make_shared<utSSFileOutput>();
+        node->output->output = out;
+        m_stream = node->output;
+        stream.AttachOutput(node->output, name);
+        return true;
+    }
     node->data = std::make_shared<std::vector<uint8_t>>();
     stream.AttachData(node->data, Access(mode) == STGM_READWRITE, true, name);
     return true;
@@ -507,7 +611,7 @@ bool utSSFile::OpenStreamAtIndex(size_t index, utOleStreamFile& stream, uint32_t
         return false;
     const Level& cur = m_stack.back();
     if (cur.node) {
-        if (index >= cur.node->children.size() || cur.node->children[index]->storage)
+        if (m_onePass || index >= cur.node->children.size() || cur.node->children[index]->storage)
             return false;
         if (HasWriteAccess(mode) && !cur.writable)
             return false;
@@ -541,7 +645,7 @@ std::vector<utSSFile::Entry> utSSFile::GetEntries() const
             Entry e;
             e.name = child->name;
             e.isStorage = child->storage;
-            e.size = child->storage ? 0 : child->data->size();
+            e.size = child->storage ? 0 : child->data ? child->data->size() : child->output->size;
             e.usable = true;
             entries.push_back(e);
         }

@@ -42,8 +42,10 @@
 
 typedef struct _GsfInfile GsfInfile;
 typedef struct _GsfOutput GsfOutput;
+typedef struct _GsfOutfile GsfOutfile;
 
 class utOleStreamFile;
+struct utSSFileOutput;
 
 constexpr uint32_t STGM_DIRECT = 0x00000000;
 constexpr uint32_t STGM_TRANSACTED = 0x00010000;
@@ -83,6 +85,13 @@ public:
     bool Open(const QString& path, uint32_t mode);
     // Closes any open file, then starts a new file at `path` (see above); the root becomes current.
     bool Create(const QString& path, uint32_t mode);
+    // Create for a writer that makes the file's storages and streams in their order and writes each stream once,
+    // from its start, before it makes the next child or closes the storage: the bytes go to the temporary file as
+    // they are written instead of being kept until Close, which still puts the file in the target's place only when
+    // it is complete. Such a file refuses what would need the bytes kept: opening a storage or stream of it again,
+    // replacing a child (STGM_CREATE on a name already there), reading or seeking its streams, and writing to a
+    // stream after the file went on to another child.
+    bool CreateInOnePass(const QString& path, uint32_t mode);
     // Releases every storage and closes the file. A file being written is completed and put in place of
     // the target; the result tells whether that succeeded (when it did not, the target is unchanged).
     // True for a file being read and when nothing is open.
@@ -137,10 +146,15 @@ private:
         GsfInfile* storage = nullptr; // one reference held
         std::shared_ptr<Node> node;
         bool writable = false;
+        GsfOutfile* outfile = nullptr; // written in one pass: the storage's gsf child (one reference)
     };
 
     void ReleaseStack();
     bool WriteFile();
+    // One pass: closes the gsf child of the stream that takes bytes, if any.
+    void FinishStream();
+    // One pass: closes what is open and completes the file (false after any failure, or when `abort`).
+    bool FinishOnePass(bool abort);
     long FindChild(const QString& name) const;
     // A new child of the current storage of a file being written (an old one of that name replaced when the
     // mode allows); null when it cannot be made.
@@ -154,5 +168,9 @@ private:
     GsfInfile* m_root = nullptr; // reading: the file itself (one reference)
     GsfOutput* m_sink = nullptr; // writing: the temporary file beside the target
     std::shared_ptr<Node> m_rootNode;
-    std::vector<Level> m_stack; // the root first, the current storage last
+    bool m_onePass = false;
+    bool m_onePassFailed = false;
+    GsfOutfile* m_ole = nullptr;              // one pass: the compound file on the sink (one reference)
+    std::shared_ptr<utSSFileOutput> m_stream; // one pass: the stream that takes bytes
+    std::vector<Level> m_stack;               // the root first, the current storage last
 };

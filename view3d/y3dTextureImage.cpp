@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 FW_IMPLEMENT_SERIAL(y3dTextureImage, fwObject, 1)
 
@@ -90,11 +92,73 @@ void y3dTextureImage::FillColour(COLORREF colour)
     const uint8_t red = uint8_t(GetRValue(colour));
     const uint8_t green = uint8_t(GetGValue(colour));
     const uint8_t blue = uint8_t(GetBValue(colour));
-    for (int y = 0; y < m_image->Height(); ++y) {
-        for (int x = 0; x < m_image->Width(); ++x)
-            m_image->SetBgr(x, y, blue, green, red);
-    }
+    // The first row pixel by pixel, the others copied from it (their padding bytes stay as they are).
+    const int height = m_image->Height();
+    const int width = m_image->Width();
+    for (int x = 0; x < width; ++x)
+        m_image->SetBgr(x, 0, blue, green, red);
+    for (int y = 1; y < height; ++y)
+        std::memcpy(m_image->Row(y), m_image->Row(0), size_t(width) * 3);
     m_path.clear();
+}
+
+void y3dTextureImage::SetCellsFrom(const y3dTextureImage& source, int cellsX, int cellsY)
+{
+    if (!m_image || cellsX <= 0 || cellsY <= 0)
+        return;
+    const int width = m_image->Width();
+    const int height = m_image->Height();
+    // SetPixel's target column and GetPixel's wrapped source column of every cell column that lands in the
+    // picture, in the order of i: where several cells share a pixel the last one written wins, as cell by cell.
+    struct Column
+    {
+        int target;
+        int source;
+    };
+    std::vector<Column> columns;
+    columns.reserve(size_t(cellsX));
+    for (int i = 0; i < cellsX; ++i) {
+        const int x = cmFastFloor(float(i) * m_scale);
+        if (x < 0 || x >= width)
+            continue;
+        int sx = std::abs(cmFastFloor(double(i) * source.m_scale));
+        sx = source.m_maxX > 0 ? sx % source.m_maxX : 0;
+        columns.push_back({x * 3, sx * 3});
+    }
+    // When the cells write every pixel of a row, a row whose source row holds the same bytes as the one before
+    // is that row again.
+    bool wholeRows = int(columns.size()) == width;
+    for (int i = 0; i < int(columns.size()) && wholeRows; ++i)
+        wholeRows = columns[size_t(i)].target == 3 * i;
+    const size_t sourceRowBytes = source.m_image ? size_t(source.m_image->Width()) * 3 : 0;
+    const uint8_t* lastFrom = nullptr;
+    const uint8_t* lastRow = nullptr;
+    for (int j = 0; j < cellsY; ++j) {
+        const int y = cmFastFloor(float(j) * m_scale);
+        if (y < 0 || y >= height)
+            continue;
+        uint8_t* row = m_image->Row(y);
+        if (!source.m_image) { // GetPixel answers black
+            for (const Column& c : columns)
+                row[c.target] = row[c.target + 1] = row[c.target + 2] = 0;
+            continue;
+        }
+        int sy = std::abs(cmFastFloor(double(j) * source.m_scale));
+        sy = source.m_maxY > 0 ? sy % source.m_maxY : 0;
+        const uint8_t* from = source.m_image->Row(sy);
+        if (wholeRows && lastRow && (from == lastFrom || std::memcmp(from, lastFrom, sourceRowBytes) == 0)) {
+            if (row != lastRow)
+                std::memcpy(row, lastRow, size_t(width) * 3);
+            continue;
+        }
+        lastFrom = from;
+        lastRow = row;
+        for (const Column& c : columns) {
+            row[c.target] = from[c.source];
+            row[c.target + 1] = from[c.source + 1];
+            row[c.target + 2] = from[c.source + 2];
+        }
+    }
 }
 
 bool y3dTextureImage::CopyTo(y3dTextureImage& target) const

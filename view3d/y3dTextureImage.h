@@ -49,6 +49,9 @@ public:
     COLORREF GetPixel(double u, double v) const;
     // Every pixel becomes `colour` and the path is emptied; nothing without picture.
     void FillColour(COLORREF colour);
+    // For every cell (i, j) of i < cellsX, j < cellsY, in that order: SetPixel(i, j, source.GetPixel(i, j)), with
+    // the pixel of each column and row found once.
+    void SetCellsFrom(const y3dTextureImage& source, int cellsX, int cellsY);
     // Paints this texture into `target`'s picture through the wrapped lookup; false when either has no picture.
     bool CopyTo(y3dTextureImage& target) const;
     // Replaces the picture by the file's and fits it again to the stored grid; false (the old picture kept) when

@@ -88,15 +88,8 @@ void fwArchive::Abort()
     m_closed = true;
 }
 
-void fwArchive::Write(const void* buf, size_t n)
+void fwArchive::WriteChecked(const void* buf, size_t n)
 {
-    // Most writes are a few bytes that the buffer has room for.
-    if (n != 0 && m_mode == store && !m_closed && n < m_buffer.size() - m_bufPos) {
-        std::memcpy(m_buffer.data() + m_bufPos, buf, n);
-        m_bufPos += n;
-        m_offset += n;
-        return;
-    }
     RequireStoring();
     const uint8_t* p = static_cast<const uint8_t*>(buf);
     m_offset += n;
@@ -122,15 +115,8 @@ void fwArchive::FillBuffer()
     m_bufFill = m_file ? m_file->Read(m_buffer.data(), m_buffer.size()) : 0;
 }
 
-void fwArchive::Read(void* buf, size_t n)
+void fwArchive::ReadChecked(void* buf, size_t n)
 {
-    // Most reads are a few bytes that the buffer holds.
-    if (n != 0 && m_mode == load && !m_closed && !m_broken && n <= m_bufFill - m_bufPos) {
-        std::memcpy(buf, m_buffer.data() + m_bufPos, n);
-        m_bufPos += n;
-        m_offset += n;
-        return;
-    }
     RequireLoading();
     uint8_t* p = static_cast<uint8_t*>(buf);
     while (n > 0) {
@@ -187,20 +173,6 @@ uint64_t fwArchive::Offset() const
     return m_offset;
 }
 
-fwArchive& fwArchive::operator<<(bool v)
-{
-    const uint8_t b = v ? 1 : 0;
-    return WriteRaw(b);
-}
-
-fwArchive& fwArchive::operator>>(bool& v)
-{
-    uint8_t b = 0;
-    ReadRaw(b);
-    v = b != 0;
-    return *this;
-}
-
 fwArchive& fwArchive::operator<<(const UUID& id)
 {
     uint8_t bytes[16];
@@ -215,27 +187,6 @@ fwArchive& fwArchive::operator>>(UUID& id)
     Read(bytes, sizeof bytes);
     id = fwGuidFromBytes(bytes);
     return *this;
-}
-
-int32_t fwArchive::ReadInt32()
-{
-    int32_t v = 0;
-    *this >> v;
-    return v;
-}
-
-double fwArchive::ReadDouble()
-{
-    double v = 0;
-    *this >> v;
-    return v;
-}
-
-bool fwArchive::ReadBool()
-{
-    bool v = false;
-    *this >> v;
-    return v;
 }
 
 QString fwArchive::ReadString()
@@ -343,9 +294,8 @@ void fwArchive::WriteObject(const fwObject* obj)
         *this << kNullTag;
         return;
     }
-    const auto known = m_storeMap.find(obj);
-    if (known != m_storeMap.end()) {
-        WriteIndexTag(known->second, false);
+    if (const uint32_t known = m_storeMap.Find(obj)) {
+        WriteIndexTag(known, false);
         return;
     }
     const fwRuntimeClass* cls = obj->GetRuntimeClass();
@@ -353,16 +303,15 @@ void fwArchive::WriteObject(const fwObject* obj)
         throw fwArchiveException(fwArchiveException::badClass, "class " + ClassName(cls) + " cannot be archived");
     if (m_storeCount >= kBigClassTag)
         throw fwArchiveException(fwArchiveException::generic, "too many objects in one archive");
-    const auto knownClass = m_storeMap.find(cls);
-    if (knownClass != m_storeMap.end()) {
-        WriteIndexTag(knownClass->second, true);
+    if (const uint32_t knownClass = m_storeMap.Find(cls)) {
+        WriteIndexTag(knownClass, true);
     } else {
         const size_t nameLength = std::strlen(cls->m_name);
         *this << kNewClassTag << cls->m_schema << uint16_t(nameLength);
         Write(cls->m_name, nameLength);
-        m_storeMap.emplace(cls, m_storeCount++);
+        m_storeMap.Insert(cls, m_storeCount++);
     }
-    m_storeMap.emplace(obj, m_storeCount++);
+    m_storeMap.Insert(obj, m_storeCount++);
     if (m_unshared)
         m_unshared->push_back(obj);
     const_cast<fwObject*>(obj)->Serialize(*this);
@@ -381,7 +330,74 @@ void fwArchive::WriteObjectUnshared(const fwObject* obj)
     }
     m_unshared = outer;
     for (const void* p : written)
-        m_storeMap.erase(p);
+        m_storeMap.Erase(p);
+}
+
+// A job's table runs to megabytes, and fresh memory costs a page fault every 4 KB at every save: the largest table
+// a storing archive of the thread leaves (up to this size) is what the next one grows into.
+constexpr size_t kMaxSpareTableBytes = size_t(16) << 20;
+thread_local std::vector<fwArchive::PointerNumbers::Entry> fwArchive::PointerNumbers::s_spare;
+
+fwArchive::PointerNumbers::~PointerNumbers()
+{
+    if (m_slots.capacity() > s_spare.capacity() && m_slots.capacity() * sizeof(Entry) <= kMaxSpareTableBytes)
+        s_spare.swap(m_slots);
+}
+
+void fwArchive::PointerNumbers::Insert(const void* p, uint32_t number)
+{
+    if (2 * (m_count + 1) > m_slots.size()) {
+        size_t size = m_slots.empty() ? size_t(256) : 2 * m_slots.size();
+        std::vector<Entry> old;
+        if (s_spare.capacity() >= size) {
+            // All of the spare's room, in a power of two.
+            while (2 * size <= s_spare.capacity())
+                size *= 2;
+            old.swap(s_spare);
+            old.assign(size, Entry{nullptr, 0});
+        } else {
+            old.assign(size, Entry{nullptr, 0});
+        }
+        old.swap(m_slots);
+        m_shift = 64 - std::countr_zero(m_slots.size());
+        for (const Entry& e : old)
+            if (e.key) {
+                size_t i = Slot(e.key);
+                while (m_slots[i].key)
+                    i = (i + 1) & (m_slots.size() - 1);
+                m_slots[i] = e;
+            }
+    }
+    size_t i = Slot(p);
+    while (m_slots[i].key)
+        i = (i + 1) & (m_slots.size() - 1);
+    m_slots[i] = Entry{p, number};
+    ++m_count;
+}
+
+void fwArchive::PointerNumbers::Erase(const void* p)
+{
+    if (m_slots.empty())
+        return;
+    const size_t mask = m_slots.size() - 1;
+    size_t i = Slot(p);
+    while (m_slots[i].key != p) {
+        if (!m_slots[i].key)
+            return;
+        i = (i + 1) & mask;
+    }
+    // Backward shift: each later entry of the run moves into the gap unless its home lies after the gap, so
+    // that every entry stays reachable from its home without tombstones.
+    for (size_t j = (i + 1) & mask; m_slots[j].key; j = (j + 1) & mask) {
+        const size_t home = Slot(m_slots[j].key);
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (!stays) {
+            m_slots[i] = m_slots[j];
+            i = j;
+        }
+    }
+    m_slots[i] = Entry{nullptr, 0};
+    --m_count;
 }
 
 const fwRuntimeClass* fwArchive::LoadedClassAt(uint32_t index) const
@@ -460,8 +476,8 @@ fwObject* fwArchive::ReadObject(const fwRuntimeClass* expected)
         if (expected && !obj->IsKindOf(expected)) {
             m_broken = true;
             throw fwArchiveException(fwArchiveException::badClass, "object of class " +
-                                                                       ClassName(obj->GetRuntimeClass()) +
-                                                                       " where a " + ClassName(expected) + " belongs");
+                                                                       ClassName(obj->GetRuntimeClass()) + " where a " +
+                                                                       ClassName(expected) + " belongs");
         }
         return obj;
     }

@@ -21,7 +21,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <unordered_map>
+#include <cstring>
 #include <vector>
 
 class fwObject;
@@ -55,9 +55,28 @@ public:
     // Detaches without flushing (after a failure).
     void Abort();
 
-    // Raw bytes. Read fails with endOfFile when fewer than n bytes are left.
-    void Write(const void* buf, size_t n);
-    void Read(void* buf, size_t n);
+    // Raw bytes. Read fails with endOfFile when fewer than n bytes are left. Most calls move a few bytes that the
+    // buffer holds or has room for, here; the others (and every misuse) take the checked path.
+    void Write(const void* buf, size_t n)
+    {
+        if (n != 0 && m_mode == store && !m_closed && n < m_buffer.size() - m_bufPos) {
+            std::memcpy(m_buffer.data() + m_bufPos, buf, n);
+            m_bufPos += n;
+            m_offset += n;
+            return;
+        }
+        WriteChecked(buf, n);
+    }
+    void Read(void* buf, size_t n)
+    {
+        if (n != 0 && m_mode == load && !m_closed && !m_broken && n <= m_bufFill - m_bufPos) {
+            std::memcpy(buf, m_buffer.data() + m_bufPos, n);
+            m_bufPos += n;
+            m_offset += n;
+            return;
+        }
+        ReadChecked(buf, n);
+    }
 
     // Bytes left to read: buffered plus what the file still holds (UINT64_MAX when the file cannot tell).
     uint64_t BytesLeft() const;
@@ -78,7 +97,7 @@ public:
     fwArchive& operator<<(uint64_t v) { return WriteRaw(v); }
     fwArchive& operator<<(float v) { return WriteRaw(v); }
     fwArchive& operator<<(double v) { return WriteRaw(v); }
-    fwArchive& operator<<(bool v);
+    fwArchive& operator<<(bool v) { return WriteRaw(uint8_t(v ? 1 : 0)); }
     fwArchive& operator<<(const QString& text);
     fwArchive& operator<<(const UUID& id);
 
@@ -92,14 +111,33 @@ public:
     fwArchive& operator>>(uint64_t& v) { return ReadRaw(v); }
     fwArchive& operator>>(float& v) { return ReadRaw(v); }
     fwArchive& operator>>(double& v) { return ReadRaw(v); }
-    fwArchive& operator>>(bool& v);
+    fwArchive& operator>>(bool& v)
+    {
+        v = ReadBool();
+        return *this;
+    }
     fwArchive& operator>>(QString& text);
     fwArchive& operator>>(UUID& id);
 
     // Convenience readers for one value.
-    int32_t ReadInt32();
-    double ReadDouble();
-    bool ReadBool();
+    int32_t ReadInt32()
+    {
+        int32_t v = 0;
+        ReadRaw(v);
+        return v;
+    }
+    double ReadDouble()
+    {
+        double v = 0;
+        ReadRaw(v);
+        return v;
+    }
+    bool ReadBool()
+    {
+        uint8_t b = 0;
+        ReadRaw(b);
+        return b != 0;
+    }
     QString ReadString();
 
     void WriteString(const QString& text) { *this << text; }
@@ -133,6 +171,8 @@ private:
         Read(&v, sizeof v);
         return *this;
     }
+    void WriteChecked(const void* buf, size_t n);
+    void ReadChecked(void* buf, size_t n);
     void FillBuffer();
     void RequireLoading() const;
     void RequireStoring() const;
@@ -150,8 +190,54 @@ private:
     bool m_closed = false;
     bool m_broken = false; // a read failed: the numbering may name destroyed objects
 
-    // Storing: the number given to each class record and object written so far.
-    std::unordered_map<const void*, uint32_t> m_storeMap;
+    // Storing: the number given to each class record and object written so far, in an open-addressing table
+    // (a job writes one entry per span: a node-based map spends more on itself than the writing does).
+    class PointerNumbers
+    {
+    public:
+        // The number of p, or 0 (numbers start at 1).
+        uint32_t Find(const void* p) const
+        {
+            if (m_slots.empty())
+                return 0;
+            for (size_t i = Slot(p);; i = (i + 1) & (m_slots.size() - 1)) {
+                if (m_slots[i].key == p)
+                    return m_slots[i].number;
+                if (!m_slots[i].key)
+                    return 0;
+            }
+        }
+        PointerNumbers() = default;
+        PointerNumbers(const PointerNumbers&) = delete;
+        PointerNumbers& operator=(const PointerNumbers&) = delete;
+        ~PointerNumbers();
+        // p must not be there yet.
+        void Insert(const void* p, uint32_t number);
+        // Forgets p, if it is there.
+        void Erase(const void* p);
+
+        struct Entry
+        {
+            const void* key;
+            uint32_t number;
+        };
+
+    private:
+        static thread_local std::vector<Entry> s_spare;
+        // Objects written one after the other mostly lie one after the other in memory. Each 4 KB page of memory
+        // takes a run of 256 slots from a hashed start, its objects' slots following their addresses there: a
+        // writer walks the table forwards instead of missing the cache at every object.
+        size_t Slot(const void* p) const
+        {
+            const uint64_t a = uint64_t(reinterpret_cast<uintptr_t>(p));
+            const uint64_t start = ((a >> 12) * 0x9E3779B97F4A7C15ull) >> m_shift;
+            return size_t(start + ((a >> 4) & 0xFF)) & (m_slots.size() - 1);
+        }
+        std::vector<Entry> m_slots; // a power of two, at least 256, at most half full
+        size_t m_count = 0;
+        int m_shift = 64; // 64 - log2 of the slots
+    };
+    PointerNumbers m_storeMap;
     // Within WriteObjectUnshared: the objects entered in the map since it began.
     std::vector<const void*>* m_unshared = nullptr;
     // Loading: entry n holds the class or the object numbered n (entry 0 stands for null).

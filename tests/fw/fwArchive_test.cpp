@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 FW_IMPLEMENT_SERIAL(fwtShape, fwObject, 1)
 FW_IMPLEMENT_SERIAL(fwtCircle, fwtShape, 1)
@@ -191,6 +193,45 @@ TEST(fwArchiveObjects, UnsharedWritesAreThoseOfDistinctObjects)
     EXPECT_EQ(static_cast<fwtShape*>(b->items[0])->value, 7);
 }
 
+// Thousands of objects side by side in memory (their numbers crowd into neighbouring slots of the writer's
+// table), a third of them written unshared and so forgotten again: the others' back-references still find them,
+// and a forgotten one written again is a new object.
+TEST(fwArchiveObjects, ForgottenObjectsLeaveTheOthersFound)
+{
+    std::vector<fwtShape> shapes(3000);
+    for (size_t i = 0; i < shapes.size(); ++i)
+        shapes[i].value = int(i);
+    const Bytes bytes = Store([&](fwArchive& ar) {
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            if (i % 3 == 1)
+                ar.WriteObjectUnshared(&shapes[i]);
+            ar.WriteObject(&shapes[i]);
+        }
+        for (const fwtShape& shape : shapes)
+            ar.WriteObject(&shape);
+    });
+    fwMemFile file(bytes);
+    fwArchive ar(&file, fwArchive::load);
+    std::vector<std::unique_ptr<fwtShape>> owned;
+    std::vector<fwtShape*> first(shapes.size());
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        if (i % 3 == 1) {
+            owned.emplace_back(ar.ReadObjectOf<fwtShape>());
+            ASSERT_TRUE(owned.back() && ar.LastObjectWasNew()) << i;
+            EXPECT_EQ(owned.back()->value, int(i));
+        }
+        owned.emplace_back(ar.ReadObjectOf<fwtShape>());
+        ASSERT_TRUE(owned.back() && ar.LastObjectWasNew()) << i;
+        EXPECT_EQ(owned.back()->value, int(i));
+        first[i] = owned.back().get();
+    }
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        fwtShape* again = ar.ReadObjectOf<fwtShape>();
+        ASSERT_EQ(again, first[i]) << i;
+        EXPECT_FALSE(ar.LastObjectWasNew());
+    }
+}
+
 TEST(fwArchiveObjects, DerivedClassReadAsItsBase)
 {
     fwtCircle c;
@@ -271,6 +312,53 @@ TEST(fwArchiveObjects, BigIndexEscapeRoundTrip)
     EXPECT_NE(back->items[40000], back->items[40001]);
     EXPECT_EQ(back->items[40002], back->items[5]);
     EXPECT_EQ(back->items[40003], back->items[39990]);
+    EXPECT_TRUE(ar.AtEnd());
+}
+
+// The writer's table of numbers over objects packed side by side (an array, one object every 16 bytes), objects
+// of the heap and objects far apart: every reference written again comes back as the object first read.
+TEST(fwArchiveObjects, BackReferencesOverPackedAndScatteredObjects)
+{
+    std::vector<fwtShape> packed(30000);
+    std::vector<std::unique_ptr<fwtCircle>> heap;
+    std::vector<fwObject*> firsts;
+    for (size_t i = 0; i < packed.size(); ++i) {
+        packed[i].value = int32_t(i);
+        firsts.push_back(&packed[i]);
+        if (i % 3 == 0) {
+            heap.push_back(std::make_unique<fwtCircle>());
+            heap.back()->value = -int32_t(i);
+            firsts.push_back(heap.back().get());
+        }
+    }
+    std::vector<std::unique_ptr<std::vector<fwtShape>>> far; // blocks of their own, megabytes apart
+    for (int k = 0; k < 8; ++k) {
+        far.push_back(std::make_unique<std::vector<fwtShape>>(300));
+        for (fwtShape& s : *far.back())
+            firsts.push_back(&s);
+    }
+    fwtHolder holder;
+    holder.items = firsts;
+    std::vector<size_t> firstIndex(firsts.size());
+    for (size_t i = 0; i < firsts.size(); ++i)
+        firstIndex[i] = i;
+    for (size_t step = 0, i = firsts.size() - 1; step < 20000; ++step, i = (i * 7919 + 13) % firsts.size()) {
+        holder.items.push_back(firsts[i]);
+        firstIndex.push_back(i);
+    }
+    const Bytes bytes = Store([&](fwArchive& ar) { ar.WriteObject(&holder); });
+
+    fwMemFile file(bytes);
+    fwArchive ar(&file, fwArchive::load);
+    std::unique_ptr<fwtHolder> back(ar.ReadObjectOf<fwtHolder>());
+    back->owns = true;
+    ASSERT_EQ(back->items.size(), holder.items.size());
+    for (size_t i = 0; i < back->items.size(); ++i)
+        ASSERT_EQ(back->items[i], back->items[firstIndex[i]]) << i;
+    std::set<fwObject*> distinct(back->items.begin(), back->items.end());
+    EXPECT_EQ(distinct.size(), firsts.size());
+    EXPECT_NE(fwDynamicCast<fwtCircle>(back->items[1]), nullptr); // the first heap object
+    EXPECT_EQ(fwDynamicCast<fwtShape>(back->items[2])->value, 1);
     EXPECT_TRUE(ar.AtEnd());
 }
 

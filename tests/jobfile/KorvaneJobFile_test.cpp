@@ -36,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -631,6 +632,52 @@ TEST(KorvaneJobFile, SavedStreamsStayTheSameAfterAnOpen)
             continue;
         EXPECT_EQ(b.at(name), bytes) << name.toStdString();
     }
+}
+
+// The job is saved in one pass, its streams going to the file as they are written: the file is the one the same
+// streams make when the container keeps them until it closes (a job with enough squares that its drawing stream
+// runs past the small-block limit and over several archive buffers).
+TEST(KorvaneJobFile, AJobSavedInOnePassIsTheFileOfItsStreamsKeptUntilClose)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("saved.krf");
+    const QString kept = dir.filePath("kept.krf");
+    {
+        Job job;
+        job.doc.AddContours(Squares(900, 500.0), false, false, 0, false, nullptr, -1);
+        WriteRichJob(job, saved);
+    }
+    const std::vector<std::pair<const char*, std::vector<const char*>>> layout = {
+        {"VersionData", {"Version"}},
+        {"VectorData", {"MaterialSize", "DocumentData", "2dDataV2"}},
+        {"ModelObjects", {"ObjectData"}},
+        {"Toolpaths", {"ToolpathData", "ToolpathPosData", "Simulation"}},
+    };
+    utSSFile in;
+    ASSERT_TRUE(in.Open(saved, STGM_READ));
+    utSSFile out;
+    ASSERT_TRUE(out.Create(kept, STGM_CREATE | STGM_READWRITE));
+    qsizetype largest = 0;
+    for (const auto& [storage, streams] : layout) {
+        ASSERT_TRUE(in.OpenStorage(QLatin1String(storage), STGM_READ)) << storage;
+        ASSERT_EQ(in.GetEntries().size(), streams.size()) << storage;
+        ASSERT_TRUE(out.CreateStorage(QLatin1String(storage), true, STGM_READWRITE));
+        for (const char* name : streams) {
+            utOleStreamFile from;
+            ASSERT_TRUE(in.OpenStream(QLatin1String(name), from, STGM_READ)) << name;
+            QByteArray bytes(qsizetype(from.GetLength()), 0);
+            ASSERT_EQ(from.Read(bytes.data(), size_t(bytes.size())), size_t(bytes.size()));
+            largest = std::max(largest, bytes.size());
+            utOleStreamFile to;
+            ASSERT_TRUE(out.CreateStream(QLatin1String(name), to, STGM_READWRITE));
+            to.Write(bytes.data(), size_t(bytes.size()));
+        }
+        in.CloseStorage();
+        out.CloseStorage();
+    }
+    ASSERT_TRUE(out.Close());
+    EXPECT_GT(largest, 300 * 1024);
+    EXPECT_EQ(ReadAll(saved), ReadAll(kept));
 }
 
 // A job whose streams gsf (an outside writer) put into a compound file of its own reads as ours; the same without

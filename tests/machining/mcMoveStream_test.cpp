@@ -631,6 +631,29 @@ TEST(mcMoveStreamValidation, MalformedStreamsAreRefused)
     cases.push_back({"arc sweep infinite", Concat({start, infArc, feed, end}), -1, "byte 32 has a coordinate"});
     cases.push_back({"arc line NaN", Concat({start, Arc(1), nanLine, end}), -1,
                      "line record 1 of the arc record at byte 32 has a coordinate"});
+    // Faults deep in a long run of plain records, record 57 (byte 32 + 56 * 32 = 1824) being the damaged one.
+    auto run = [&](std::vector<uint32_t> damaged) {
+        std::vector<std::vector<uint32_t>> parts(100, feed);
+        parts[20] = Rec(MT_SEGMENT_END, 32);
+        parts[21] = Rec(MT_RAPID, 32);
+        parts[22] = Rec(MT_SEGMENT_START, 32);
+        parts[23] = Rec(MT_PLUNGE, 32);
+        parts[56] = std::move(damaged);
+        std::vector<uint32_t> all = start;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        all.insert(all.end(), end.begin(), end.end());
+        return Concat({all});
+    };
+    for (const int word : {1, 3, 6}) {
+        std::vector<uint32_t> bad = feed;
+        bad[size_t(word)] = word == 3 ? 0xFF800000u : 0x7FC00001u; // minus infinity, a NaN
+        cases.push_back({"coordinate not finite in a run", run(bad), -1, "byte 1824 has a coordinate that is not"});
+    }
+    cases.push_back({"unknown type in a run", run(Rec(4000000000u, 32)), -1, "byte 1824 has the unknown type 4"});
+    cases.push_back({"type 11 in a run", run(Rec(11, 32)), -1, "byte 1824 has the unknown type 11"});
+    cases.push_back({"length word 40 in a run", run(Rec(MT_RETRACT, 40)), -1, "byte 1824 of type 8 has the length 40"});
+    cases.push_back({"arc in a run", run(Arc(90)), -1, "at byte 1824 announces 90 line records, only 44 fit"});
     for (const Case& c : cases) {
         const int size = c.size < 0 ? c.bytes.size : c.size;
         std::string error;
@@ -654,6 +677,19 @@ TEST(mcMoveStreamValidation, SoundStreamsPass)
     const Bytes rotary =
         Concat({Rec(MT_A_START, 40, 2), Rec(MT_A_PLUNGE, 40, 2), Rec(MT_UNUSED_6, 32), Rec(MT_A_END, 40, 2)});
     EXPECT_TRUE(mcValidateMoveStream(rotary.data(), rotary.size, &error)) << error;
+
+    // Every kind of plain record in runs, between the records that carry more words; the stream ends at its end
+    // record, whatever follows it.
+    std::vector<uint32_t> finite = Rec(MT_FEED, 32);
+    for (int i = 1; i <= 6; ++i)
+        finite[size_t(i)] = i == 2 ? 0x7F7FFFFFu : 0x80000001u; // FLT_MAX and the smallest negative subnormal
+    const Bytes mixed =
+        Concat({Rec(MT_START, 32), Rec(MT_SEGMENT_START, 32), Rec(MT_RAPID, 32), Rec(MT_PLUNGE, 32), finite,
+                Rec(MT_UNUSED_6, 32), Rec(MT_START, 32), Rec(MT_A_FEED, 40, 2), Rec(MT_FEED, 32), Rec(MT_BLOCK, 64, 8),
+                Rec(MT_RETRACT, 32), Rec(MT_SEGMENT_END, 32), Rec(MT_END, 32), Rec(MT_FEED, 32), Rec(77, 3)});
+    ASSERT_TRUE(mcValidateMoveStream(mixed.data(), mixed.size, &error, &info)) << error;
+    EXPECT_EQ(info.recordCount, 13);
+    EXPECT_EQ(info.endOffset, mixed.size - 64);
 }
 
 TEST(mcMoveStreamValidation, OptionsForOlderStreams)

@@ -884,11 +884,11 @@ TEST_F(SSFileTest, TheNextSaveRemovesTheTemporaryFilesOfKilledSaves)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.setFileTime(hourAgo, QFileDevice::FileModificationTime));
     }
-    make(QStringLiteral(".gsf-save-Q1w2E3"), hourAgo);                                   // stale as well
+    make(QStringLiteral(".gsf-save-Q1w2E3"), hourAgo);                                    // stale as well
     make(QStringLiteral(".gsf-save-N0w9x8"), QDateTime::currentDateTimeUtc().addSecs(5)); // another save now
     // a save of a program started before this one, still writing
     make(QStringLiteral(".gsf-save-R4t5Y6"), QDateTime::currentDateTimeUtc().addSecs(-60));
-    make(QStringLiteral(".gsf-save-short"), hourAgo);                                    // not gsf's pattern
+    make(QStringLiteral(".gsf-save-short"), hourAgo); // not gsf's pattern
     make(QStringLiteral("notes.gsf-save-ABCDEF"), hourAgo);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".gsf-save-Dir123")));
 
@@ -896,7 +896,8 @@ TEST_F(SSFileTest, TheNextSaveRemovesTheTemporaryFilesOfKilledSaves)
     const QStringList after = FilesInDir();
     EXPECT_FALSE(after.contains(killed));
     EXPECT_FALSE(after.contains(QStringLiteral(".gsf-save-Q1w2E3")));
-    for (const char* kept : {".gsf-save-N0w9x8", ".gsf-save-R4t5Y6", ".gsf-save-short", "notes.gsf-save-ABCDEF", "job.krf"})
+    for (const char* kept :
+         {".gsf-save-N0w9x8", ".gsf-save-R4t5Y6", ".gsf-save-short", "notes.gsf-save-ABCDEF", "job.krf"})
         EXPECT_TRUE(after.contains(QString::fromLatin1(kept))) << kept;
     EXPECT_TRUE(QFileInfo(Path(QStringLiteral(".gsf-save-Dir123"))).isDir());
     utSSFile reader;
@@ -1118,3 +1119,134 @@ TEST_F(SSFileTest, ATruncatedStreamEndsTheArchiveWithItsError)
 }
 
 } // namespace
+
+// A file written in one pass: its bytes as the file written at Close, for a writer that follows the one-pass order
+// (streams around the small-block limit, one written in pieces of every size, nested and empty storages).
+TEST_F(SSFileTest, OnePassWritesTheFileThatCloseWouldWrite)
+{
+    const std::vector<uint8_t> big = Pattern(300001, 9);
+    auto write = [&](const QString& path, bool onePass) {
+        utSSFile file;
+        ASSERT_TRUE(onePass ? file.CreateInOnePass(path, kCreateMode) : file.Create(path, kCreateMode));
+        QString current;
+        unsigned seed = 1;
+        for (const StreamSpec& s : kJobStreams) {
+            if (current != QLatin1String(s.storage)) {
+                if (!current.isEmpty()) {
+                    ASSERT_TRUE(file.CloseStorage());
+                }
+                current = QLatin1String(s.storage);
+                ASSERT_TRUE(file.CreateStorage(current, true, kWriteMode));
+            }
+            WriteStream(file, QLatin1String(s.stream), Pattern(s.size, seed++));
+        }
+        ASSERT_TRUE(file.CreateStorage(QStringLiteral("Inner"), true, kWriteMode));
+        ASSERT_TRUE(file.CreateStorage(QStringLiteral("Empty"), false, kWriteMode));
+        utOleStreamFile stream;
+        ASSERT_TRUE(file.CreateStream(QStringLiteral("Pieces"), stream, kWriteMode));
+        for (size_t at = 0, piece = 1; at < big.size(); at += piece, piece = piece * 3 + 1)
+            stream.Write(big.data() + at, std::min(piece, big.size() - at));
+        EXPECT_EQ(stream.GetLength(), big.size());
+        stream.Seek(big.size()); // where it stands: allowed
+        const std::vector<utSSFile::Entry> entries = file.GetEntries();
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[1].size, big.size());
+        ASSERT_TRUE(file.CloseStorage());
+        ASSERT_TRUE(file.CloseStorage());
+        EXPECT_FALSE(QFileInfo::exists(path)) << "nothing reaches the target before Close";
+        ASSERT_TRUE(file.Close());
+    };
+    const QString kept = Path(QStringLiteral("kept.krf"));
+    const QString passed = Path(QStringLiteral("passed.krf"));
+    write(kept, false);
+    write(passed, true);
+    EXPECT_EQ(ReadAll(passed), ReadAll(kept));
+    EXPECT_EQ(FilesInDir(), (QStringList{QStringLiteral("kept.krf"), QStringLiteral("passed.krf")}));
+    const OleListing ole = ListWithOlefile(passed);
+    EXPECT_EQ(ole.md5.at(QStringLiteral("Toolpaths/Inner/Pieces")), Hex(big));
+    EXPECT_EQ(ole.types.at(QStringLiteral("Toolpaths/Inner/Empty")), QLatin1String("storage"));
+}
+
+TEST_F(SSFileTest, OnePassRefusesWhatWouldNeedTheBytesKept)
+{
+    const QString path = Path(QStringLiteral("pass.stg"));
+    {
+        utSSFile file;
+        ASSERT_TRUE(file.CreateInOnePass(path, kCreateMode));
+        ASSERT_TRUE(file.CreateStorage(QStringLiteral("Store"), true, kWriteMode));
+        utOleStreamFile first;
+        ASSERT_TRUE(file.CreateStream(QStringLiteral("First"), first, kWriteMode));
+        first.Write("abcd", 4);
+        uint8_t back[4];
+        EXPECT_THROW(first.Read(back, 4), fwFileException);
+        EXPECT_THROW(first.Seek(0), fwFileException);
+        utOleStreamFile second;
+        EXPECT_FALSE(file.CreateStream(QStringLiteral("FIRST"), second, kWriteMode | STGM_CREATE));
+        EXPECT_FALSE(file.CreateStorage(QStringLiteral("first"), false, kWriteMode | STGM_CREATE));
+        first.Write("e", 1); // still the stream that takes bytes
+        ASSERT_TRUE(file.CreateStream(QStringLiteral("Second"), second, kWriteMode));
+        EXPECT_THROW(first.Write("f", 1), fwFileException) << "the file went on to another stream";
+        second.Write("xyz", 3);
+        EXPECT_FALSE(file.OpenStream(QStringLiteral("First"), first, kWriteMode));
+        EXPECT_FALSE(file.OpenStream(QStringLiteral("First"), first, kReadMode));
+        EXPECT_FALSE(file.OpenStreamAt(0, first, kReadMode));
+        ASSERT_TRUE(file.CloseStorage());
+        EXPECT_THROW(second.Write("w", 1), fwFileException) << "its storage was closed";
+        EXPECT_FALSE(file.OpenStorage(QStringLiteral("Store"), kWriteMode));
+        EXPECT_FALSE(file.OpenStorageAt(0, kReadMode));
+        EXPECT_TRUE(file.Close()) << "the refusals leave a sound file";
+        EXPECT_THROW(second.Write("v", 1), fwFileException);
+    }
+    const OleListing ole = ListWithOlefile(path);
+    EXPECT_EQ(ole.sizes.at(QStringLiteral("Store/First")), 5);
+    EXPECT_EQ(ole.sizes.at(QStringLiteral("Store/Second")), 3);
+    EXPECT_EQ(ole.types.size(), 3u);
+}
+
+TEST_F(SSFileTest, OnePassAbortsAndFailedWritesLeaveTheTargetAsItWas)
+{
+    const QString path = Path(QStringLiteral("keep.krf"));
+    MakeSmallFile(path, Pattern(30, 1));
+    const QByteArray before = ReadAll(path);
+    {
+        utSSFile file;
+        ASSERT_TRUE(file.CreateInOnePass(path, kCreateMode));
+        ASSERT_TRUE(file.CreateStorage(QStringLiteral("Data"), true, kWriteMode));
+        WriteStream(file, QStringLiteral("Big"), Pattern(400000, 2));
+        utOleStreamFile open;
+        ASSERT_TRUE(file.CreateStream(QStringLiteral("Open"), open, kWriteMode));
+        open.Write("abc", 3);
+        file.Abort();
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_THROW(open.Write("d", 1), fwFileException);
+    }
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(FilesInDir(), QStringList{QStringLiteral("keep.krf")});
+
+    // The disk fills while a stream is written: the write or the close fails, and nothing is left behind.
+    {
+        utSSFile file;
+        ASSERT_TRUE(file.CreateInOnePass(path, kCreateMode));
+        ASSERT_TRUE(file.CreateStorage(QStringLiteral("Big"), true, kWriteMode));
+        utOleStreamFile stream;
+        ASSERT_TRUE(file.CreateStream(QStringLiteral("Data"), stream, kWriteMode));
+        const std::vector<uint8_t> bytes = Pattern(300000, 3);
+        bool failed = false;
+        {
+            FileSizeLimit limit(64 * 1024);
+            try {
+                for (size_t at = 0; at < bytes.size(); at += 10000)
+                    stream.Write(bytes.data() + at, std::min<size_t>(10000, bytes.size() - at));
+            } catch (const fwFileException&) {
+                failed = true;
+            }
+            if (!failed) {
+                EXPECT_TRUE(file.CloseStorage());
+            }
+            EXPECT_FALSE(file.Close()) << "the save cannot complete";
+        }
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(FilesInDir(), QStringList{QStringLiteral("keep.krf")}) << "the temporary file is removed";
+}

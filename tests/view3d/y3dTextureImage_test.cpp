@@ -182,6 +182,54 @@ TEST_F(y3dTextureImageTest, BlankPicturesFillAndCopy)
     EXPECT_EQ(dot.GetPixel(5, 9), RGB(1, 2, 3));
 }
 
+// SetCellsFrom against the cell-by-cell copy it stands for, over fits that shrink, stretch and wrap either side,
+// grids that reach past the target's picture and a source without picture; the whole bitmap blocks compared.
+TEST_F(y3dTextureImageTest, CellCopyEqualsTheCellByCellCopy)
+{
+    struct Case
+    {
+        int sourceW, sourceH, sourceCellsX, sourceCellsY; // source picture (0: none) and the grid it is fitted to
+        int targetW, targetH, targetCellsX, targetCellsY;
+        int cellsX, cellsY;
+        bool plain = false; // the source filled with one colour
+    };
+    const Case cases[] = {
+        {256, 256, 1001, 251, 1000, 250, 1000, 250, 1000, 250}, // the composite's case: a small picture spread
+        {9, 7, 3, 2, 13, 11, 13, 11, 13, 11},                   // a source scale above 1 wraps
+        {31, 17, 31, 17, 10, 6, 4, 3, 9, 6},                    // a target scale above 1 maps past its picture
+        {12, 12, 40, 40, 7, 5, 14, 10, 14, 10},                 // a target scale below 1: cells share pixels
+        {0, 0, 5, 5, 6, 4, 6, 4, 6, 4},                         // no source picture: black
+        {8, 8, 8, 8, 5, 5, 5, 5, 0, 5},                         // no cells: nothing changes
+        {256, 256, 301, 91, 300, 90, 300, 90, 300, 90, true},   // a plain colour's rows are all alike
+        {6, 6, 3, 3, 9, 9, 9, 9, 9, 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sourceW << "x" << c.sourceH << " -> " << c.targetW << "x" << c.targetH);
+        const auto made =
+            c.sourceW > 0 ? std::make_unique<y3dTextureImage>(Save(dir, "cells.png", Gradient(c.sourceW, c.sourceH)),
+                                                              QStringLiteral("s"))
+                          : std::make_unique<y3dTextureImage>();
+        y3dTextureImage& source = *made;
+        ASSERT_EQ(source.HasImage(), c.sourceW > 0);
+        if (c.plain)
+            source.FillColour(RGB(3, 140, 250));
+        source.FitToGrid(c.sourceCellsX, c.sourceCellsY);
+        y3dTextureImage plain(c.targetW, c.targetH);
+        y3dTextureImage fast(c.targetW, c.targetH);
+        plain.FillColour(RGB(90, 91, 92));
+        fast.FillColour(RGB(90, 91, 92));
+        plain.FitToGrid(c.targetCellsX, c.targetCellsY);
+        fast.FitToGrid(c.targetCellsX, c.targetCellsY);
+        for (int j = 0; j < c.cellsY; ++j)
+            for (int i = 0; i < c.cellsX; ++i)
+                plain.SetPixel(i, j, source.GetPixel(i, j));
+        fast.SetCellsFrom(source, c.cellsX, c.cellsY);
+        ASSERT_EQ(plain.GetImage()->BlockSize(), fast.GetImage()->BlockSize());
+        EXPECT_EQ(
+            std::memcmp(plain.GetImage()->Block(), fast.GetImage()->Block(), size_t(fast.GetImage()->BlockSize())), 0);
+    }
+}
+
 TEST_F(y3dTextureImageTest, ArchiveRoundTripAndVersions)
 {
     y3dTextureImage t(Save(dir, "t.png", Gradient(5, 3)), QStringLiteral("Oak"));
