@@ -1,6 +1,7 @@
 #include "strategies/CalculatorFlow.h"
 
 #include "drawing/veEntityGroup.h"
+#include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
 #include "machining/mcToolpathManager.h"
 #include "resources/kfxStringTable.h"
@@ -22,6 +23,18 @@ void CalculatorDocument::SetToolpathPreview(std::unique_ptr<vdContourGroup> /*pa
                                             int /*previewKind*/, double /*width*/, bool /*widthInMM*/,
                                             bool /*startMarker*/)
 {
+}
+
+std::unique_ptr<vdContourGroup> MakeRectangleGroup(const geBox2& box, double tolerance)
+{
+    auto group = std::make_unique<vdContourGroup>(true);
+    auto* rectangle = new vdContour(-1, tolerance);
+    const gePoint2 corners[] = {
+        {box.MinX(), box.MinY()}, {box.MaxX(), box.MinY()}, {box.MaxX(), box.MaxY()}, {box.MinX(), box.MaxY()}};
+    for (int i = 0; i < 4; ++i)
+        rectangle->AppendLine(corners[i], corners[(i + 1) % 4]);
+    group->AddTail(rectangle);
+    return group;
 }
 
 double DuplicateVectorTolerance()

@@ -55,8 +55,8 @@ public:
         return false;
     }
     virtual bool SelectionHasTabs() { return false; }
-    virtual bool ApplyContourTabs(vdContourGroup* /*paths*/, double /*offset*/, double /*length*/,
-                                  double /*thickness*/, bool /*tabs3d*/)
+    virtual bool ApplyContourTabs(vdContourGroup* /*paths*/, double /*offset*/, double /*length*/, double /*thickness*/,
+                                  bool /*tabs3d*/)
     {
         return false;
     }
@@ -121,6 +121,9 @@ struct CalculatorVectors
     int openCount = 0;
     int duplicateCount = 0;
 };
+
+// One closed rectangle of the box, its corners in the order min-min, max-min, max-max, min-max, at Z 0.
+std::unique_ptr<vdContourGroup> MakeRectangleGroup(const geBox2& box, double tolerance);
 
 // The tolerance of the duplicate test in the job's units: 0.05 mm or 0.001968503937 inch.
 double DuplicateVectorTolerance();
