@@ -186,9 +186,10 @@ bool kfxReadFixtureGroup(const QString& path, vdContourGroup& group, QString& er
     return true;
 }
 
-std::unique_ptr<mcToolpath> kfxReadToolpathArchive(const QString& path, QString& error)
+std::unique_ptr<fwObject> kfxReadArchiveObject(const QString& path, const fwRuntimeClass* expected, const QString& what,
+                                               QString& error)
 {
-    std::unique_ptr<mcToolpath> toolpath;
+    std::unique_ptr<fwObject> object;
     try {
         fwDiskFile file;
         if (!file.Open(path.toStdString(), fwDiskFile::modeRead)) {
@@ -196,12 +197,19 @@ std::unique_ptr<mcToolpath> kfxReadToolpathArchive(const QString& path, QString&
             return nullptr;
         }
         fwArchive ar(&file, fwArchive::load);
-        toolpath.reset(ar.ReadObjectOf<mcToolpath>());
+        object.reset(ar.ReadObject(expected));
     } catch (const fwException& e) {
         error = QString::fromStdString(e.what());
         return nullptr;
     }
-    if (!toolpath)
-        error = QStringLiteral("the archive holds no toolpath");
-    return toolpath;
+    if (!object)
+        error = QStringLiteral("the archive holds no %1").arg(what);
+    return object;
+}
+
+std::unique_ptr<mcToolpath> kfxReadToolpathArchive(const QString& path, QString& error)
+{
+    std::unique_ptr<fwObject> object =
+        kfxReadArchiveObject(path, mcToolpath::ThisClass(), QStringLiteral("toolpath"), error);
+    return std::unique_ptr<mcToolpath>(static_cast<mcToolpath*>(object.release()));
 }

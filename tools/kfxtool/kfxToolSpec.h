@@ -38,6 +38,8 @@ std::unique_ptr<mcTool> kfxParseToolSpec(const QString& spec, QString& error);
 mcToolpathPosData kfxSetUpMillimetreJob();
 
 class mcToolpath;
+class fwObject;
+struct fwRuntimeClass;
 class vdContourGroup;
 class QJsonObject;
 
@@ -52,3 +54,7 @@ QJsonObject kfxStreamSummary(const mcToolpath& toolpath);
 bool kfxReadFixtureGroup(const QString& path, vdContourGroup& group, QString& error);
 // The toolpath object of a toolpath archive, or null with `error` set.
 std::unique_ptr<mcToolpath> kfxReadToolpathArchive(const QString& path, QString& error);
+// The object of an archive file holding one object of the class `expected` (or of a class derived from it), or
+// null with `error` set (`what` names what was wanted in the error).
+std::unique_ptr<fwObject> kfxReadArchiveObject(const QString& path, const fwRuntimeClass* expected, const QString& what,
+                                               QString& error);
