@@ -3,6 +3,7 @@
 #include "drawing/veEntityGroup.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
+#include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
 #include "resources/kfxStringTable.h"
 #include "util/utMessageBox.h"
@@ -90,4 +91,15 @@ void EndWithoutToolpath(bool interactive, bool cancelled, bool deleteEdited, con
         mcGetToolpathManager().DeleteToolpath(editedId);
     if (interactive)
         utMessageBoxId(kNoToolpathMade);
+}
+
+void PublishToolpath(mcToolpath* toolpath, const UUID& editedId)
+{
+    mcToolpathManager& manager = mcGetToolpathManager();
+    if (editedId == UUID()) {
+        manager.AddToolpath(toolpath);
+    } else {
+        toolpath->SetUUID(editedId);
+        manager.ReplaceToolpath(toolpath, false);
+    }
 }

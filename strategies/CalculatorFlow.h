@@ -143,6 +143,11 @@ void ShowUnsuitableVectorsMessage(int openCount, int duplicateCount, int left);
 // more than `slack`, message 127 asks with OK and Cancel (Cancel the default); true when the calculation goes on.
 bool ConfirmMaterialDepth(double depth, double thickness, double slack);
 
+// Hands a calculated toolpath to the toolpath manager: added for a nil edited identifier, else given that identifier
+// and put in the place of the toolpath that has it.
+class mcToolpath;
+void PublishToolpath(mcToolpath* toolpath, const UUID& editedId);
+
 // The end of a calculation whose builder gave no toolpath. After a Cancel (in message 127 or in the progress
 // window) nothing happens. Otherwise an edited toolpath (a non-nil id) is deleted from the toolpath manager
 // when deleteEdited is set (pocket, drilling, profile; also in recalculations), then message 285 is shown when

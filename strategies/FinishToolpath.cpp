@@ -37,10 +37,10 @@ double UnitsTolerance()
     return InMM() ? 0.001 : 0.00004;
 }
 
-// The boundary of a calculation: the selected objects' contours, or the material rectangle when nothing is
-// selected, flat at Z 0 without open and duplicate vectors. Null when nothing is left.
-std::unique_ptr<vdContourGroup> GatherFinishBoundary(CalculatorDocument& document, bool interactive,
-                                                     std::unique_ptr<veEntityGroup>& sources)
+} // namespace
+
+std::unique_ptr<vdContourGroup> GatherModelBoundary(CalculatorDocument& document, bool interactive,
+                                                    std::unique_ptr<veEntityGroup>& sources)
 {
     sources = document.GetSelectionGroup();
     std::unique_ptr<vdContourGroup> boundary;
@@ -64,6 +64,8 @@ std::unique_ptr<vdContourGroup> GatherFinishBoundary(CalculatorDocument& documen
         return nullptr;
     return boundary;
 }
+
+namespace {
 
 // The deepest cut of the projected toolpath below the material surface, or the nose-cone depth below the start
 // depth when the stored settings engrave with a nose cone.
@@ -155,7 +157,7 @@ mcToolpath* CalculateFinishToolpath(bool interactive, mcPocketParameterData* dat
     if (!document || !data || !position)
         return nullptr;
     std::unique_ptr<veEntityGroup> sources;
-    std::unique_ptr<vdContourGroup> boundary = GatherFinishBoundary(*document, interactive, sources);
+    std::unique_ptr<vdContourGroup> boundary = GatherModelBoundary(*document, interactive, sources);
     if (!boundary)
         return nullptr;
     vdContourGroup* previewGroup = nullptr;
@@ -167,19 +169,13 @@ mcToolpath* CalculateFinishToolpath(bool interactive, mcPocketParameterData* dat
     sources.reset();
 
     const UUID edited = data->m_toolpathId;
-    mcToolpathManager& manager = mcGetToolpathManager();
     if (!toolpath) {
         if (edited != UUID())
-            manager.DeleteToolpath(edited);
+            mcGetToolpathManager().DeleteToolpath(edited);
         return nullptr;
     }
     mcToolpath* published = toolpath.release();
-    if (edited == UUID()) {
-        manager.AddToolpath(published);
-    } else {
-        published->SetUUID(edited);
-        manager.ReplaceToolpath(published, false);
-    }
+    PublishToolpath(published, edited);
     if (preview) {
         const bool inMM = InMM();
         const double width =

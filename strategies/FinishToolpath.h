@@ -12,6 +12,9 @@
 
 #include <QString>
 
+#include <memory>
+
+class CalculatorDocument;
 class mcTool;
 class mcToolpath;
 class mcToolpathPosData;
@@ -27,6 +30,13 @@ constexpr unsigned kFinishNameFormat = 573;    // "Acabamento 3D %d"
 constexpr unsigned kCompositeModelEmpty = 669; // "O modelo composto está vazio"
 // A cut below the material bottom by no more than this raises no warning.
 constexpr double kFinishDepthSlack = 0.00099;
+
+// The boundary of a 3D finishing or roughing calculation: the selected objects' contours (message 102 from the
+// document when it gathers nothing), or the material block's rectangle when nothing is selected; flat at Z 0
+// without open and duplicate vectors (message 229 when interactive and any was left out). `sources` receives the
+// selection. Null when nothing is left.
+std::unique_ptr<vdContourGroup> GatherModelBoundary(CalculatorDocument& document, bool interactive,
+                                                    std::unique_ptr<veEntityGroup>& sources);
 
 // The calculator (see above): the boundary gathered (message 229 when interactive and open or duplicate vectors
 // were left out), BuildFinishToolpath, then the toolpath published: added for a nil toolpath identifier, else in

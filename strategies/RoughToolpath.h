@@ -14,12 +14,38 @@
 class mcTool;
 class mcToolpath;
 class mcToolpathPosData;
+class vdProgress;
 
 // The form's settings section, the type and the form of the toolpaths, and the strategy's strings.
 inline const char* const kRoughFormSection = "uiRoughMachineForm";
 inline const char* const kRoughToolpathType = "RoughMachine";
 inline const char* const kRoughEditingDialog = "uiRoughMachineForm";
-constexpr unsigned kRoughNameFormat = 574; // "Desbaste 3D %d"
+constexpr unsigned kRoughNameFormat = 574;      // "Desbaste 3D %d"
+constexpr unsigned kLargeAllowance = 576;       // "Grande folga de maquinação seleccionada ..."
+constexpr unsigned kZLevelRoughingFailed = 643; // no Z-level toolpath resulted
+constexpr unsigned kRasterRoughingFailed = 644; // no projected raster resulted
+// The setting under which message 576 remembers its "do not show again" box.
+constexpr unsigned kLargeAllowanceSetting = 1375;
+// Message 576 is shown for an allowance above this share of the tool's radius.
+constexpr double kLargeAllowanceShare = 0.41;
+// The boundary mode of the relief machining of a roughing: no widening for the raster, the tool radius for
+// Z-level.
+constexpr int kRoughBoundaryMode = 6;
+// The hint that keeps the model's cells below the roughing floor where they are (unset cells go to the floor).
+constexpr int kKeepCellsBelowFloorHint = 4;
+
+// The calculator: the boundary gathered as for finishing (message 229 when interactive), offset by the record's
+// boundary offset; the relief machining of the composite model's top side with the roughing tolerance and allowance
+// (RoughingTolerance, RoughingModelAllowance) above the floor (the composite's base height, at least the material
+// bottom); its toolpath named, given the selection, stored and published: added for a nil identifier, else in the
+// place of the toolpath of that identifier, and shown. Interactive only: message 576 (OK and Cancel, with its "do
+// not show again" box) for an allowance above 0.41 tool radii, 669 for an empty composite, 643 or 644 when the
+// machining gives nothing; such a failure also deletes the toolpath recalculated. Null without a job or its model
+// manager, and whenever nothing is published.
+mcToolpath* CalculateRoughingToolpath(bool interactive, mcRoughMachineData* data, const mcToolpathPosData* position,
+                                      const mcTool* tool, vdProgress* progress);
+// Recalculate All: the record and tool read back, then the calculator, not interactive.
+bool RecalculateRoughingToolpath(mcToolpath* toolpath, const mcToolpathPosData& setup, vdProgress* progress);
 
 // The tolerance of a roughing in the job's units: the 3D default tolerance, a fifth of it when the material block
 // is narrower and shorter than 75 mm (3 inches).

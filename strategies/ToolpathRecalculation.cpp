@@ -59,6 +59,8 @@ const Entry kEntries[] = {
      [](mcToolpath* t, const mcToolpathPosData& s, utProgressBar*) { return RecalculateTextureToolpath(t, s); }},
     {kFinishEditingDialog, [](mcToolpath* t, const mcToolpathPosData& s,
                               utProgressBar* p) { return RecalculateFinishToolpath(t, s, AsProgress(p)); }},
+    {kRoughEditingDialog, [](mcToolpath* t, const mcToolpathPosData& s,
+                             utProgressBar* p) { return RecalculateRoughingToolpath(t, s, AsProgress(p)); }},
     {"uiBevelCarveForm",
      [](mcToolpath* t, const mcToolpathPosData& s, utProgressBar*) { return RecalculatePrismCarvingToolpath(t, s); }},
     {"uiFlutingForm",

@@ -11,7 +11,9 @@
 #include "strategies/ToolpathRecalculation.h"
 #include "tests/strategies_fluteprism/FeedPoints.h"
 #include "tests/strategies_pocket/PocketTestJob.h"
+#include "util/utMessageBox.h"
 #include "util/utParameterList.h"
+#include "util/utProfile.h"
 #include "view3d/cmMeshModel.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +190,22 @@ TEST_F(Finish3d, TheRecordsAreReadBackWithTheirToolAndNeverPreserveArcs)
     EXPECT_EQ(back.ZLevelProfile, 0);
     EXPECT_DOUBLE_EQ(back.RoughingRasterAngle, 90.0);
     EXPECT_EQ(back.m_toolpathId, made->GetUUID());
+}
+
+TEST(RoughingValues, TheLargeAllowanceMessageCanBeSilencedForGood)
+{
+    utRecordingMessageSink sink;
+    utScopedMessageSink scope(&sink);
+    utWriteProfileBool(QStringLiteral("MessageBoxes"), QStringLiteral("1375"), false);
+    // Cancel with the box ticked keeps asking; OK with it ticked silences the message.
+    sink.answers = {IDCANCEL, IDOK};
+    sink.checks = {true, true};
+    EXPECT_EQ(utMessageBoxWithDontShowAgain(QStringLiteral("576"), MB_OKCANCEL, 1375), IDCANCEL);
+    EXPECT_EQ(utMessageBoxWithDontShowAgain(QStringLiteral("576"), MB_OKCANCEL, 1375), IDOK);
+    EXPECT_EQ(utMessageBoxWithDontShowAgain(QStringLiteral("576"), MB_OKCANCEL, 1375), IDOK);
+    EXPECT_EQ(sink.messages.size(), 2u);
+    EXPECT_TRUE(utGetProfileBool(QStringLiteral("MessageBoxes"), QStringLiteral("1375"), false));
+    utWriteProfileBool(QStringLiteral("MessageBoxes"), QStringLiteral("1375"), false);
 }
 
 TEST(RoughingValues, TheToleranceIsAFifthOnASmallBlockAndTheAllowanceAtLeastTwiceIt)

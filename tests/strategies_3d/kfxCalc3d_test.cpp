@@ -1,7 +1,8 @@
-// kfxtool calc finish and kfxtool recalc over a job whose composite model is a pyramid standing in the material:
-// the toolpath as the recalculation makes it (material rectangle or the selection, offset by the boundary offset),
-// LinuxCNC's interpreter reading its machine file (written by pp-run) down to the model's floor, the simulation
-// of it never cutting below the composite, and Recalculate All making it again in place.
+// kfxtool calc finish, calc rough and recalc over a job whose composite model is a pyramid standing in the
+// material: the toolpaths as the recalculation makes them (material rectangle or the selection, offset by the
+// boundary offset), LinuxCNC's interpreter reading their machine files (written by pp-run) down to their lowest
+// feed, the simulation of them never cutting below the composite (the finishing within the tolerance, the roughing
+// leaving its allowance), the roughing's questions, and Recalculate All making them again in place.
 
 #include "tests/support/kfxRs274.h"
 #include "tests/support/kfxToolRun.h"
@@ -192,6 +193,97 @@ TEST_F(Kfx3d, FinishingOverTheMaterialFollowsTheCompositeInTheMachineFileAndTheS
     EXPECT_LT(gaps.back(), 0.25); // the creases at the pyramid's foot, where the ball cannot reach
 }
 
+TEST_F(Kfx3d, RoughingLeavesItsAllowanceOnTheCompositeInTheMachineFileAndTheSimulation)
+{
+    // Z-level roughing (levels 3 apart) and the 3D raster, both leaving 0.5 on the pyramid. With Z zero on top the
+    // model lies below 0: the roughing must still cut it.
+    const Grid composite = Read(dir.filePath("composite.blk"));
+    const struct
+    {
+        const char* strategy;
+        const char* kind;
+    } cases[] = {{"DoZLevelRoughing=1", "mcCompositeToolpath"}, {"DoZLevelRoughing=0", "mcContourGroupToolpath"}};
+    for (const auto& c : cases) {
+        const QString archive = dir.filePath("rough.tp");
+        const QJsonObject o =
+            Run({"calc", "rough", "-", "--job", job, "--tool", "endmill:diameter=6,stepdown=3,stepover=2.4", "--param",
+                 c.strategy, "--param", "RoughingAllowance=0.5", "--out", archive});
+        ASSERT_FALSE(o["result"].isNull()) << c.strategy;
+        EXPECT_TRUE(Texts(o).isEmpty()) << Texts(o).join('|').toStdString();
+        const QJsonArray list = o["toolpaths"].toArray();
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list[0].toObject()["name"].toString(), "Desbaste 3D 1");
+        EXPECT_EQ(list[0].toObject()["type"].toString(), "RoughMachine");
+        EXPECT_EQ(list[0].toObject()["editingDialog"].toString(), "uiRoughMachineForm");
+        const kfxToolRun dump = kfxRunTool({"toolpath-dump", archive});
+        ASSERT_EQ(dump.status, 0) << dump.err.constData();
+        const QJsonObject read = QJsonDocument::fromJson(dump.out).object();
+        EXPECT_EQ(read["class"].toString(), c.kind);
+        const double lowestZ = read["statistics"].toObject()["lowestZ"].toDouble();
+        EXPECT_LT(lowestZ, -3.0) << c.strategy;
+
+        if (kfxHasRs274()) {
+            const kfxRs274Run run = kfxInterpretToolpath(dir, archive);
+            ASSERT_EQ(run.ppStatus, 0) << run.ppError.toStdString();
+            ASSERT_TRUE(run.finished);
+            EXPECT_FALSE(run.text.contains("error", Qt::CaseInsensitive)) << run.text.toStdString();
+            ASSERT_FALSE(run.feeds.empty());
+            double lowest = 1e9;
+            for (const auto& p : run.feeds)
+                lowest = std::min(lowest, p[2]);
+            EXPECT_NEAR(lowest, lowestZ, 1e-3) << c.strategy;
+        }
+
+        // Wherever the simulation cut, the allowance (less the tolerance) is left on the model.
+        const Grid cut = Simulate(archive, composite);
+        ASSERT_EQ(cut.cellsX, composite.cellsX);
+        double leftOnCut = 1e9, deepest = 1e9;
+        int cutCells = 0;
+        for (int j = 0; j < composite.cellsY; ++j) {
+            for (int i = 0; i < composite.cellsX; ++i) {
+                const double model = composite.At(i, j);
+                const double left = cut.At(i, j);
+                if (std::isnan(model) || std::isnan(left))
+                    continue;
+                deepest = std::min(deepest, left - model);
+                if (left < -1e-6) {
+                    ++cutCells;
+                    leftOnCut = std::min(leftOnCut, left - model);
+                }
+            }
+        }
+        EXPECT_GE(deepest, 0.0) << c.strategy;
+        EXPECT_GT(cutCells, composite.cellsX * composite.cellsY / 2) << c.strategy;
+        EXPECT_GE(leftOnCut, 0.5 - kTolerance - kCellSlack) << c.strategy;
+    }
+}
+
+TEST_F(Kfx3d, RoughingAsksOnlyWhenInteractive)
+{
+    // An allowance above 0.41 tool radii: 576 with OK and Cancel; Cancel makes nothing.
+    QJsonObject o = Run({"calc", "rough", "-", "--job", job, "--tool", "endmill:diameter=6,stepdown=3", "--param",
+                         "RoughingAllowance=2", "--interactive", "--answers", "2"});
+    EXPECT_TRUE(o["result"].isNull());
+    EXPECT_EQ(Texts(o), QStringList{"Grande folga de maquinação seleccionada ..."});
+    // An empty composite: 669 only when interactive.
+    o = Run({"calc", "rough", "-", "--size", "100,80,20", "--tool", "endmill:diameter=6,stepdown=3", "--interactive"});
+    EXPECT_TRUE(o["result"].isNull());
+    EXPECT_EQ(Texts(o), QStringList{"O modelo composto está vazio"});
+    o = Run({"calc", "rough", "-", "--size", "100,80,20", "--tool", "endmill:diameter=6,stepdown=3"});
+    EXPECT_TRUE(o["result"].isNull());
+    EXPECT_TRUE(Texts(o).isEmpty());
+    // A V-bit cannot be enlarged by the allowance for the raster: 644.
+    o = Run({"calc", "rough", "-", "--job", job, "--tool", "vbit:diameter=6,angle=90,stepdown=3", "--param",
+             "DoZLevelRoughing=0", "--interactive"});
+    EXPECT_TRUE(o["result"].isNull());
+    ASSERT_EQ(Texts(o).size(), 1);
+    EXPECT_TRUE(Texts(o)[0].contains("varrimento 3D"));
+    EXPECT_EQ(
+        kfxRunTool({"calc", "rough", "-", "--job", job, "--tool", "endmill:diameter=6", "--param", "ZLevelStrategy=3"})
+            .status,
+        2);
+}
+
 TEST_F(Kfx3d, TheBoundaryOffsetWidensOrNarrowsTheSelection)
 {
     if (!kfxHasRs274())
@@ -265,6 +357,15 @@ TEST_F(Kfx3d, RecalculateAllMakesTheFinishingToolpathAgainInItsPlace)
     ASSERT_EQ(dump.status, 0) << dump.err.constData();
     const QJsonArray toolpaths = QJsonDocument::fromJson(dump.out).object()["toolpaths"].toArray();
     ASSERT_EQ(toolpaths.size(), 1);
+
+    // A roughing beside it: both made again.
+    const QString both = dir.filePath("both.krf");
+    ASSERT_FALSE(Run({"calc", "rough", rectangle, "--job", again, "--tool", "endmill:diameter=6,stepdown=3", "--param",
+                      "DoZLevelRoughing=0", "--out-job", both})["result"]
+                     .isNull());
+    const QJsonObject two = Run({"recalc", both});
+    EXPECT_EQ(two["succeeded"].toArray(), (QJsonArray{"Face", "Desbaste 3D 1"}));
+    EXPECT_TRUE(two["failed"].toArray().isEmpty());
 
     EXPECT_EQ(kfxRunTool({"recalc", dir.filePath("missing.krf")}).status, 1);
     EXPECT_EQ(kfxRunTool({"recalc"}).status, 2);

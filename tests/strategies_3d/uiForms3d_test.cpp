@@ -246,6 +246,7 @@ TEST_F(Forms3d, TheRoughingFormShowsItsToolpathAndAppliesNothing)
     Click(form->Button(uiToolpathForm::kCloseButton));
     EXPECT_EQ(host.tabShown, 1);
     form->DestroyWindow();
+    EXPECT_NE(FindToolpathRecalculator(QStringLiteral("uiRoughMachineForm")), nullptr);
 }
 
 TEST_F(Forms3d, NewFormsTakeTheirDefaultsFromTheirSettingsSections)
