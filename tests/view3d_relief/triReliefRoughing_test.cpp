@@ -282,7 +282,7 @@ TEST_F(ReliefRoughing, ZLevelsRunAStepdownApartUntilNoCellLiesBelow)
     EXPECT_FALSE(r.toolpath);
 }
 
-TEST_F(ReliefRoughing, ProjectedRasterStaysAboveTheModelAndNeedsATheToolToGrow)
+TEST_F(ReliefRoughing, ProjectedRasterStaysAboveTheModelAndNeedsAToolThatCanGrow)
 {
     const std::unique_ptr<cmMeshModel> model = MakeModel(Dome);
     const std::unique_ptr<mcTool> endMill = EndMill(6.0, 30.0, 2.4);
@@ -397,6 +397,37 @@ TEST_F(ReliefRoughing, BoundaryWideningFollowsTheMode)
     }
 }
 
+TEST_F(ReliefRoughing, UnequalSideMarginsClipTheWidenedBoundaryToTheModelInY)
+{
+    // Margins of 20 left and right widen the boundary by 20 + 1.02 r on every side; the model (widened in X only)
+    // reaches less far in Y, so the boundary is cut to its Y extent and the stepover and radius beside it.
+    const std::unique_ptr<cmMeshModel> model = MakeModel(Dome);
+    const std::unique_ptr<mcTool> tool = EndMill(6.0, 3.0, 2.4);
+    const GroupPtr boundary = Rectangle(0, 0, 99, 99);
+    triModelMargins margins;
+    margins.uniform = false;
+    margins.left = 20.0;
+    margins.right = 20.0;
+    triReliefMachiningManager manager(model.get(), MaterialBox(), triBoundaryMode::kMargins, boundary.get(), kBottom,
+                                      margins, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(
+        manager.RunAllSides(tool.get(), 0.0, 0.0, 6.0, 0.01, true, triClearing::kRasterX, triProfilePass::kLast));
+    EXPECT_NEAR(manager.GetSide(0)->lastWidening, 23.06, 1e-6);
+    const std::unique_ptr<mcToolpath> toolpath(manager.GetSideToolpath(0, true));
+    ASSERT_TRUE(toolpath);
+    double minX = 1e30, maxX = -1e30, minY = 1e30, maxY = -1e30;
+    ForEachFeed(*toolpath, [&](const mcMoveRecord& r) {
+        minX = std::min({minX, double(r.m_startX), double(r.m_endX)});
+        maxX = std::max({maxX, double(r.m_startX), double(r.m_endX)});
+        minY = std::min({minY, double(r.m_startY), double(r.m_endY)});
+        maxY = std::max({maxY, double(r.m_startY), double(r.m_endY)});
+    });
+    EXPECT_NEAR(minX, -23.06 + 3.0, 0.05); // X: the widened boundary less the radius
+    EXPECT_NEAR(maxX, 99 + 23.06 - 3.0, 0.05);
+    EXPECT_NEAR(minY, 0.0 - 5.4 + 3.0, 0.05); // Y: the model's extent and u = stepover + radius, less the radius
+    EXPECT_NEAR(maxY, 100.0 + 5.4 - 3.0, 0.05);
+}
+
 TEST_F(ReliefRoughing, SideModelIsRebasedOnTheFloorAndHintFourKeepsCellsBelowIt)
 {
     // A model based at -25 with a pit at -24 (below the floor of -20) and an unset corner cell.
@@ -445,6 +476,21 @@ TEST_F(ReliefRoughing, SideModelIsRebasedOnTheFloorAndHintFourKeepsCellsBelowIt)
     EXPECT_NEAR(LowestFeedZ(*r.toolpath), -24.0, 1e-3);
 }
 
+// A bar whose Cancel is pressed once the position reaches the threshold.
+class CancelAt : public utProgressBar
+{
+public:
+    explicit CancelAt(int at) : m_at(at) {}
+    bool SetProgress(int percent) override { return !(m_cancelled |= percent >= m_at); }
+    bool Step() override { return !m_cancelled; }
+    bool IsCancelled() override { return m_cancelled; }
+    bool SetText(const QString&, bool) override { return true; }
+
+private:
+    int m_at;
+    bool m_cancelled = false;
+};
+
 TEST_F(ReliefRoughing, MarginsWidenTheModelAndTabsAreDrapedIn)
 {
     const auto model = MakeModel([](double, double) { return -10.0; });
@@ -486,22 +532,12 @@ TEST_F(ReliefRoughing, MarginsWidenTheModelAndTabsAreDrapedIn)
     ASSERT_TRUE(tabbed.IsValid());
     EXPECT_FLOAT_EQ(tabbed.model->GetHeight(25, 25), 15.0f);
     EXPECT_FLOAT_EQ(tabbed.model->GetHeight(60, 60), 10.0f);
+    // A Cancel while the tabs are draped leaves the side without a model.
+    CancelAt cancel(50);
+    triReliefMachiningData cancelled(model.get(), MaterialBox(), 6, nullptr, kBottom, triModelMargins(), &tabs, nullptr,
+                                     nullptr, nullptr, nullptr, &cancel);
+    EXPECT_FALSE(cancelled.IsValid());
 }
-
-// A bar whose Cancel is pressed once the position reaches the threshold.
-class CancelAt : public utProgressBar
-{
-public:
-    explicit CancelAt(int at) : m_at(at) {}
-    bool SetProgress(int percent) override { return !(m_cancelled |= percent >= m_at); }
-    bool Step() override { return !m_cancelled; }
-    bool IsCancelled() override { return m_cancelled; }
-    bool SetText(const QString&, bool) override { return true; }
-
-private:
-    int m_at;
-    bool m_cancelled = false;
-};
 
 TEST_F(ReliefRoughing, RunAllSidesRefusesBadSettingsAndCancelEndsTheRun)
 {
@@ -586,6 +622,29 @@ TEST_F(ReliefRoughing, RegionsAboveALevelAreTracedInJobCoordinates)
     model->SetHeight(12, 20, -10.0f);
     model->SetHeight(12, 21, -10.0f);
     EXPECT_FALSE(TraceRegionsAbove(model.get(), -5.0, false));
+}
+
+TEST_F(ReliefRoughing, WithoutABoundaryOnlyTheProjectedRasterRunsOverTheModel)
+{
+    const std::unique_ptr<cmMeshModel> model = MakeModel(Dome);
+    const std::unique_ptr<mcTool> tool = EndMill(6.0, 30.0, 2.4);
+    RunSettings s;
+    EXPECT_FALSE(Rough(*model, *tool, nullptr, s).result); // Z-level needs a boundary
+    s.zLevel = false;
+    const Roughing r = Rough(*model, *tool, nullptr, s);
+    ASSERT_TRUE(r.toolpath);
+    EXPECT_NEAR(LowestFeedZ(*r.toolpath), kBottom, 1e-3);
+    EXPECT_LT(WorstGouge(*r.toolpath, Dome, 0.0, 2.0), 0.05);
+}
+
+TEST_F(ReliefRoughing, ClipToRectangleKeepsThePartInsideTheBox)
+{
+    const GroupPtr square = Rectangle(0, 0, 10, 10);
+    GroupPtr clipped(ClipToRectangle(square.get(), geBox3(gePoint3(5, -5, 0), gePoint3(15, 5, 0))));
+    ASSERT_TRUE(clipped);
+    ASSERT_EQ(clipped->Count(), 1);
+    EXPECT_NEAR(clipped->GetHead()->Area(), 25.0, 1e-9);
+    EXPECT_FALSE(ClipToRectangle(square.get(), geBox3(gePoint3(20, 20, 0), gePoint3(30, 30, 0))));
 }
 
 TEST_F(ReliefRoughing, RasterLinesCoverTheBoxAtTheSpacing)

@@ -7,6 +7,7 @@
 #include "resources/kfxStringTable.h"
 #include "view3d/cmMeshModel.h"
 #include "view3d/relief/triReliefRoughing.h"
+#include "view3d/triModel.h"
 #include "view3d/y3dDrawableList.h"
 
 #include <cmath>
@@ -21,8 +22,12 @@ triReliefMachiningManager::triReliefMachiningManager(const cmMeshModel* model, c
                                                      fwObject* owned1, fwObject* owned2, fwObject* owned3,
                                                      const triMC_HintList* hints)
 {
+    // Draping many tab triangles takes a while: it shows a bar whose Cancel leaves the side without a model.
+    std::unique_ptr<vdProgress> progress;
+    if (tabs && tabs->CountTriangles() > 0)
+        progress = std::make_unique<vdProgress>(kfxLoadString(kCalculatingCaption));
     auto top = std::make_unique<triReliefMachiningData>(model, materialBox, boundaryMode, boundary, floorZ, margins,
-                                                        tabs, owned1, owned2, owned3, hints);
+                                                        tabs, owned1, owned2, owned3, hints, progress.get());
     if (top->IsValid())
         sides.push_back(std::move(top));
 }

@@ -23,7 +23,8 @@ class triReliefMachiningManager
 {
 public:
     // Builds the top side with the same arguments and keeps it when its working model could be made. The model,
-    // boundary, tabs and hints are only read (copies are kept); the three objects are taken over.
+    // boundary, tabs and hints are only read (copies are kept); the three objects are taken over. Tabs are draped
+    // under a progress bar whose Cancel leaves no side.
     triReliefMachiningManager(const cmMeshModel* model, const geBox3& materialBox, int boundaryMode,
                               const vdContourGroup* boundary, double floorZ, const triModelMargins& margins,
                               const triModelTabList* tabs, fwObject* owned1, fwObject* owned2, fwObject* owned3,

@@ -334,10 +334,10 @@ mcToolpath* RoughSide(triReliefMachiningData* side, const mcTool* tool, double a
             if (clipToModel && !modelBox.IsInvalid() &&
                 (modelBox.MinY() > reach.MinY() || modelBox.MaxY() < reach.MaxY())) {
                 const double u = double(tool->GetStepover(inMM)) + (zLevel ? double(tool->GetRadius(inMM)) : 0.0);
-                const geBox2 outline = boundary->BoundingBox2D();
+                // Only Y is cut: the rectangle reaches beyond the widened boundary in X.
                 geBox3 rectangle;
-                rectangle.Merge(outline.MinX() - kClipRectangleGrowthX, modelBox.MinY() - u, 0.0);
-                rectangle.Merge(outline.MaxX() + kClipRectangleGrowthX, modelBox.MaxY() + u, 0.0);
+                rectangle.Merge(reach.MinX() - kClipRectangleGrowthX, modelBox.MinY() - u, 0.0);
+                rectangle.Merge(reach.MaxX() + kClipRectangleGrowthX, modelBox.MaxY() + u, 0.0);
                 widened.reset(ClipToRectangle(widened.get(), rectangle));
                 if (!widened)
                     return nullptr;
