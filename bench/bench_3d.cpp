@@ -95,8 +95,8 @@ std::unique_ptr<mcToolpath> FlatRaster()
 {
     mcToolData data;
     SetBallData(data);
-    auto toolpath = std::make_unique<mcToolpath>(QStringLiteral("Raster"), new mcBallNoseTool(data),
-                                                 mcToolpathPosData(), nullptr);
+    auto toolpath =
+        std::make_unique<mcToolpath>(QStringLiteral("Raster"), new mcBallNoseTool(data), mcToolpathPosData(), nullptr);
     const std::vector<double> rows = RasterRows();
     const double x0 = kDiameter / 2.0, x1 = kSize - kDiameter / 2.0;
     mcBuiltMoveStream built = mcMoveStreamBuild([&](uint8_t* b, int o) {
