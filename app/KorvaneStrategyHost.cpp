@@ -19,8 +19,7 @@ std::unique_ptr<veEntityGroup> KorvaneCalculatorDocument::GetSelectionGroup()
 }
 
 std::unique_ptr<vdContourGroup> KorvaneCalculatorDocument::GetEntityGroupContours(veEntityGroup* group,
-                                                                                  bool* allHaveFlag20,
-                                                                                  bool reportEmpty)
+                                                                                  bool* allHaveFlag20, bool reportEmpty)
 {
     return std::unique_ptr<vdContourGroup>(m_doc->GetEntityGroupContours(group, allHaveFlag20, reportEmpty));
 }
@@ -119,8 +118,8 @@ bool KorvaneCalculatorDocument::SelectionHasTabs()
     return m_doc->SelectionHasTabs();
 }
 
-bool KorvaneCalculatorDocument::ApplyContourTabs(vdContourGroup* paths, double offset, double length,
-                                                 double thickness, bool tabs3d)
+bool KorvaneCalculatorDocument::ApplyContourTabs(vdContourGroup* paths, double offset, double length, double thickness,
+                                                 bool tabs3d)
 {
     return m_doc->ApplyContourTabs(paths, offset, length, thickness, tabs3d);
 }
@@ -160,8 +159,7 @@ void KorvaneCalculatorDocument::Show3dOrigin(bool show, bool redraw)
     m_doc->Show3dOrigin(show, redraw);
 }
 
-bool KorvaneCalculatorDocument::GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX,
-                                                  bool* userCanChange)
+bool KorvaneCalculatorDocument::GetWrapParameters(double* diameter, bool* zOnSurface, bool* alongX, bool* userCanChange)
 {
     return m_doc->GetWrapParameters(diameter, zOnSurface, alongX, userCanChange,
                                     GetStrategyHost().IsRotaryMachineSelected());
@@ -234,6 +232,17 @@ cmMeshModel* KorvaneStrategyHost::GetCompositeModel()
     KorvaneModelManager* manager = doc ? doc->GetModelManager() : nullptr;
     cmMeshModel* composite = manager ? manager->GetCompositeModel() : nullptr;
     return composite && composite->HasTiles() && !composite->IsEmpty() ? composite : nullptr;
+}
+
+bool KorvaneStrategyHost::GetCompositeBaseZ(double* baseZ)
+{
+    KorvaneCadDoc* doc = GetCadDoc();
+    KorvaneModelManager* manager = doc ? doc->GetModelManager() : nullptr;
+    if (!manager)
+        return false;
+    if (baseZ)
+        *baseZ = manager->GetCompositeBaseZ();
+    return true;
 }
 
 SimulationModelStore* KorvaneStrategyHost::GetSimulationStore()

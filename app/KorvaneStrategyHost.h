@@ -37,8 +37,7 @@ public:
     void ZoomToJob(double margin) override;
     bool AddTabsToSelection(double spacing, int minCount, int maxCount, bool tabAtStart) override;
     bool SelectionHasTabs() override;
-    bool ApplyContourTabs(vdContourGroup* paths, double offset, double length, double thickness,
-                          bool tabs3d) override;
+    bool ApplyContourTabs(vdContourGroup* paths, double offset, double length, double thickness, bool tabs3d) override;
     bool SetCurrentTool(const QString& name) override;
     void ActivateSelectTool() override;
     // The job's "Wrap..." parameters (a job without a wrapped material drawable).
@@ -69,6 +68,7 @@ public:
 
     CalculatorDocument* GetDocument() override;
     cmMeshModel* GetCompositeModel() override;
+    bool GetCompositeBaseZ(double* baseZ) override;
     SimulationModelStore* GetSimulationStore() override;
     bool GetCreate2dToolpathPreviews() override;
     bool GetSwapTo3dWhenCalcToolpath() override;

@@ -1,7 +1,9 @@
 #include "strategies/CalculatorFlow.h"
 
 #include "drawing/veEntityGroup.h"
+#include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
+#include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
 #include "resources/kfxStringTable.h"
 #include "util/utMessageBox.h"
@@ -22,6 +24,18 @@ void CalculatorDocument::SetToolpathPreview(std::unique_ptr<vdContourGroup> /*pa
                                             int /*previewKind*/, double /*width*/, bool /*widthInMM*/,
                                             bool /*startMarker*/)
 {
+}
+
+std::unique_ptr<vdContourGroup> MakeRectangleGroup(const geBox2& box, double tolerance)
+{
+    auto group = std::make_unique<vdContourGroup>(true);
+    auto* rectangle = new vdContour(-1, tolerance);
+    const gePoint2 corners[] = {
+        {box.MinX(), box.MinY()}, {box.MaxX(), box.MinY()}, {box.MaxX(), box.MaxY()}, {box.MinX(), box.MaxY()}};
+    for (int i = 0; i < 4; ++i)
+        rectangle->AppendLine(corners[i], corners[(i + 1) % 4]);
+    group->AddTail(rectangle);
+    return group;
 }
 
 double DuplicateVectorTolerance()
@@ -77,4 +91,15 @@ void EndWithoutToolpath(bool interactive, bool cancelled, bool deleteEdited, con
         mcGetToolpathManager().DeleteToolpath(editedId);
     if (interactive)
         utMessageBoxId(kNoToolpathMade);
+}
+
+void PublishToolpath(mcToolpath* toolpath, const UUID& editedId)
+{
+    mcToolpathManager& manager = mcGetToolpathManager();
+    if (editedId == UUID()) {
+        manager.AddToolpath(toolpath);
+    } else {
+        toolpath->SetUUID(editedId);
+        manager.ReplaceToolpath(toolpath, false);
+    }
 }

@@ -55,8 +55,8 @@ public:
         return false;
     }
     virtual bool SelectionHasTabs() { return false; }
-    virtual bool ApplyContourTabs(vdContourGroup* /*paths*/, double /*offset*/, double /*length*/,
-                                  double /*thickness*/, bool /*tabs3d*/)
+    virtual bool ApplyContourTabs(vdContourGroup* /*paths*/, double /*offset*/, double /*length*/, double /*thickness*/,
+                                  bool /*tabs3d*/)
     {
         return false;
     }
@@ -122,6 +122,9 @@ struct CalculatorVectors
     int duplicateCount = 0;
 };
 
+// One closed rectangle of the box, its corners in the order min-min, max-min, max-max, min-max, at Z 0.
+std::unique_ptr<vdContourGroup> MakeRectangleGroup(const geBox2& box, double tolerance);
+
 // The tolerance of the duplicate test in the job's units: 0.05 mm or 0.001968503937 inch.
 double DuplicateVectorTolerance();
 
@@ -139,6 +142,11 @@ void ShowUnsuitableVectorsMessage(int openCount, int duplicateCount, int left);
 // The check of a cut through the material: when depth (below the material surface) exceeds the thickness by
 // more than `slack`, message 127 asks with OK and Cancel (Cancel the default); true when the calculation goes on.
 bool ConfirmMaterialDepth(double depth, double thickness, double slack);
+
+// Hands a calculated toolpath to the toolpath manager: added for a nil edited identifier, else given that identifier
+// and put in the place of the toolpath that has it.
+class mcToolpath;
+void PublishToolpath(mcToolpath* toolpath, const UUID& editedId);
 
 // The end of a calculation whose builder gave no toolpath. After a Cancel (in message 127 or in the progress
 // window) nothing happens. Otherwise an edited toolpath (a non-nil id) is deleted from the toolpath manager

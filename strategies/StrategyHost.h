@@ -25,6 +25,9 @@ public:
     // The open job's composite component model, onto which toolpaths are projected when their records ask for
     // it; null without a job or while the job has no component model (no projection then).
     virtual cmMeshModel* GetCompositeModel() { return nullptr; }
+    // The base height of the open job's composite model as its model manager keeps it; false without a job or
+    // without a model manager.
+    virtual bool GetCompositeBaseZ(double* /*baseZ*/) { return false; }
     // Where the open job keeps its simulation models (its model manager); null: a process-wide store.
     virtual SimulationModelStore* GetSimulationStore() { return nullptr; }
 

@@ -49,6 +49,48 @@ template <class Set> bool ReadStrategyRecord(mcToolpath* toolpath, Set& data, mc
     return true;
 }
 
+// The keys a toolpath of a strategy form carries besides its record: "EditingDialog" and "ToolpathType".
+inline void StoreStrategyFormKeys(mcToolpath* toolpath, const char* editingDialog, const QString& toolpathType)
+{
+    utParameterList& list = toolpath->GetParameterList();
+    list.SetString(QStringLiteral("EditingDialog"), QString::fromLatin1(editingDialog));
+    list.SetString(QStringLiteral("ToolpathType"), toolpathType);
+}
+
+// The record of a parameter set with the pocket set's shape (m_name, m_toolpathId; the 3D finishing and roughing)
+// written under its keys with the form keys; false for no toolpath.
+template <class Set>
+bool StoreParameterSetRecord(mcToolpath* toolpath, Set& data, const char* editingDialog, const QString& toolpathType)
+{
+    if (!toolpath || !data.WriteParameters(toolpath))
+        return false;
+    StoreStrategyFormKeys(toolpath, editingDialog, toolpathType);
+    return true;
+}
+
+// Such a record read back: ReadToolpathIdentity, then its keys when its version key is there (the name shown is
+// the toolpath's own). False as ReadToolpathIdentity.
+template <class Set> bool ReadParameterSetRecord(mcToolpath* toolpath, Set& data, mcTool** tool)
+{
+    if (tool)
+        *tool = nullptr;
+    std::unique_ptr<mcTool> copy;
+    QString name;
+    UUID id{};
+    const bool read = ReadToolpathIdentity(toolpath, name, id, copy);
+    data.SetName(name);
+    data.m_toolpathId = id;
+    if (!read)
+        return false;
+    if (Set::HasParameters(toolpath)) {
+        data.ReadParameters(toolpath);
+        data.SetName(name);
+    }
+    if (tool)
+        *tool = copy.release();
+    return true;
+}
+
 // Recalculate All: the record and tool read back, then `calculate(data, tool)` (the calculator, not interactive,
 // with a preview); false when reading or calculating fails.
 template <class Set, class Calculate> bool RecalculateStrategyRecord(mcToolpath* toolpath, Calculate calculate)

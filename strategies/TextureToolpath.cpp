@@ -82,16 +82,7 @@ private:
 // The rectangle of the box, corners min-min, max-min, max-max, min-max.
 GroupPtr BoxRectangle(const geBox2& box)
 {
-    auto group = std::make_unique<vdContourGroup>(true);
-    auto* rectangle = new vdContour(-1, UnitsTolerance());
-    const gePoint2 corners[] = {{box.MinX(), box.MinY()},
-                                {box.MaxX(), box.MinY()},
-                                {box.MaxX(), box.MaxY()},
-                                {box.MinX(), box.MaxY()}};
-    for (int i = 0; i < 4; ++i)
-        rectangle->AppendLine(corners[i], corners[(i + 1) % 4]);
-    group->AddTail(rectangle);
-    return group;
+    return MakeRectangleGroup(box, UnitsTolerance());
 }
 
 geBox2 MaterialBox()

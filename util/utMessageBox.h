@@ -14,5 +14,11 @@ int utMessageBox(const QString& text, unsigned flags = MB_OK, const QString& cap
 // "UNKNOWN STRING REQUESTED".
 int utMessageBoxId(unsigned stringId, unsigned flags = MB_OK);
 
+// utMessageBox with the check box "Não exibir esta mensagem outra vez." (string 243) below the message. A box
+// closed with OK while the box was ticked is not shown again: the choice is kept in the settings under the message's
+// number (section "MessageBoxes"), and later calls answer IDOK at once.
+int utMessageBoxWithDontShowAgain(const QString& text, unsigned flags, unsigned number,
+                                  const QString& caption = QString());
+
 // The sink messages go to: the installed one, else the standard-error sink that answers IDOK.
 utMessageSink& utCurrentMessageSink();

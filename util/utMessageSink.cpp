@@ -122,3 +122,23 @@ void utRecordingMessageSink::ShowPlain(const QString& text)
 {
     messages.push_back({text, MB_OK, QString(), true});
 }
+
+int utMessageSink::ShowWithCheck(const QString& text, unsigned flags, const QString& caption,
+                                 const QString& /*checkText*/, bool* checked)
+{
+    if (checked)
+        *checked = false;
+    return Show(text, flags, caption);
+}
+
+int utRecordingMessageSink::ShowWithCheck(const QString& text, unsigned flags, const QString& caption,
+                                          const QString& /*checkText*/, bool* checked)
+{
+    const int answer = Show(text, flags, caption);
+    const bool ticked = !checks.empty() && checks.front();
+    if (!checks.empty())
+        checks.erase(checks.begin());
+    if (checked)
+        *checked = ticked;
+    return answer;
+}

@@ -52,6 +52,10 @@ public:
     virtual int Show(const QString& text, unsigned flags, const QString& caption) = 0;
     // The framework's plain message box: plain text, an OK button, no owner.
     virtual void ShowPlain(const QString& text) = 0;
+    // The message box with a check box of that text below the message; *checked tells whether it was ticked when
+    // the box closed. By default the box without the check box, never ticked.
+    virtual int ShowWithCheck(const QString& text, unsigned flags, const QString& caption, const QString& checkText,
+                              bool* checked);
 };
 
 // The installed sink, or null for the default (standard error, answering IDOK). The caller keeps ownership.
@@ -75,9 +79,13 @@ public:
 
     int Show(const QString& text, unsigned flags, const QString& caption) override;
     void ShowPlain(const QString& text) override;
+    // Recorded and answered as Show; the check box is ticked by the front of `checks` (unticked when empty).
+    int ShowWithCheck(const QString& text, unsigned flags, const QString& caption, const QString& checkText,
+                      bool* checked) override;
 
     std::vector<Message> messages;
     std::vector<int> answers; // taken from the front, one per Show
+    std::vector<bool> checks; // taken from the front, one per ShowWithCheck
 };
 
 // Installs a sink for the lifetime of the object and restores the previous one.

@@ -84,29 +84,16 @@ uiToolpathFormShow ShowIds(uiProfileMachineForm* form)
 uiToolpathFormRegistration registration(uiProfileMachineForm::kCommand,
                                         [] { return ShowIds(new uiProfileMachineForm(nullptr, PROFILE_NORMAL)); });
 
-// A profile toolpath edited in its form (shown in the toolpath's own mode), or recalculated from what it keeps
-// (not interactive, with its 2D preview, in its place).
-uiToolpathEditorRegistration editor(
-    uiProfileMachineForm::kFormClass,
-    [](mcToolpath* toolpath) {
-        auto* form = new uiProfileMachineForm(nullptr, PROFILE_NORMAL);
-        if (!form->LoadFromToolpath(toolpath)) {
-            delete form;
-            return uiToolpathFormShow{};
-        }
-        return ShowIds(form);
-    },
-    [](mcToolpath* toolpath, const mcToolpathPosData& setup, utProgressBar* progress) {
-        mcProfileParameterData params;
-        mcTabFormData tabs;
-        mcRampingData ramping;
-        mcLeadInOutData leads;
-        std::unique_ptr<mcTool> tool;
-        if (!ReadProfileParameters(toolpath, params, tabs, ramping, leads, tool))
-            return false;
-        return CalculateProfileToolpath(false, params, tabs, ramping, leads, setup, tool.get(),
-                                        dynamic_cast<vdProgress*>(progress), true) != nullptr;
-    });
+// A profile toolpath edited in its form (shown in the toolpath's own mode); Recalculate All goes through the
+// strategy's own recalculation (ToolpathRecalculation.h).
+uiToolpathEditorRegistration editor(uiProfileMachineForm::kFormClass, [](mcToolpath* toolpath) {
+    auto* form = new uiProfileMachineForm(nullptr, PROFILE_NORMAL);
+    if (!form->LoadFromToolpath(toolpath)) {
+        delete form;
+        return uiToolpathFormShow{};
+    }
+    return ShowIds(form);
+});
 
 } // namespace
 

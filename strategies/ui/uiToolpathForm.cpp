@@ -556,7 +556,7 @@ QLineEdit* uiToolpathForm::AddNameEdit()
     return name;
 }
 
-void uiToolpathForm::AddCalculateButtons()
+void uiToolpathForm::AddCalculateButtons(bool calculates)
 {
     QGridLayout* grid = Grid();
     const int row = grid->rowCount();
@@ -567,7 +567,8 @@ void uiToolpathForm::AddCalculateButtons()
     SetControlId(close, kCloseButton);
     grid->addWidget(calculate, row, 0);
     grid->addWidget(close, row, 1);
-    connect(calculate, &QPushButton::clicked, this, [this] { OnCalculate(); });
+    if (calculates)
+        connect(calculate, &QPushButton::clicked, this, [this] { OnCalculate(); });
     connect(close, &QPushButton::clicked, this, [this] { OnClose(); });
 }
 

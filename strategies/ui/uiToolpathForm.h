@@ -256,8 +256,9 @@ protected:
     void WriteMaterialLabels();
     // "Nome:" with edit 1047.
     QLineEdit* AddNameEdit();
-    // "Calcular" (default button, OnCalculate) and "Fechar" (OnClose).
-    void AddCalculateButtons();
+    // "Calcular" (default button, OnCalculate unless `calculates` is off: then it has no action) and "Fechar"
+    // (OnClose).
+    void AddCalculateButtons(bool calculates = true);
     // "Calcular" and "Fechar" come last with Tab, after controls made after them: for a form whose buttons are
     // its last row but not its last controls made (the profile form's option pages).
     void PutButtonsLastInTabOrder();

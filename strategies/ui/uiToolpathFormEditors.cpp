@@ -1,5 +1,7 @@
 #include "strategies/ui/uiToolpathFormEditors.h"
 
+#include "strategies/ToolpathRecalculation.h"
+
 #include <map>
 
 namespace {
@@ -33,5 +35,15 @@ const uiToolpathEditFormFactory* FindToolpathEditForm(const QString& editingDial
 const uiToolpathRecalculator* FindToolpathRecalculator(const QString& editingDialog)
 {
     const auto it = Editors().find(editingDialog);
-    return it == Editors().end() || !it->second.recalculate ? nullptr : &it->second.recalculate;
+    if (it != Editors().end() && it->second.recalculate)
+        return &it->second.recalculate;
+    // The strategy's own recalculation where the form registers none.
+    const StrategyRecalculation core = FindStrategyRecalculation(editingDialog);
+    if (!core)
+        return nullptr;
+    static std::map<QString, uiToolpathRecalculator> coreRecalculators;
+    uiToolpathRecalculator& wrapped = coreRecalculators[editingDialog];
+    if (!wrapped)
+        wrapped = core;
+    return &wrapped;
 }

@@ -35,7 +35,8 @@ using uiToolpathRecalculator =
 // Either may be empty (a form without a recalculation, ...). A later registration of the name replaces both.
 void RegisterToolpathEditor(const QString& editingDialog, uiToolpathEditFormFactory form,
                             uiToolpathRecalculator recalculate);
-// Null when nothing is registered under the name (compared exactly).
+// Null when nothing is registered under the name (compared exactly); a form without a recalculation of its own
+// answers with its strategy's (ToolpathRecalculation.h).
 const uiToolpathEditFormFactory* FindToolpathEditForm(const QString& editingDialog);
 const uiToolpathRecalculator* FindToolpathRecalculator(const QString& editingDialog);
 

@@ -1,8 +1,8 @@
 // kfxtool simulate (TOOLPATH | --stream FILE) MODEL OUT [--tool SPEC] [--cancel-at PERCENT] [--animate]
-//     Cuts the moves of a toolpath file (as toolpath-make writes it), or of a raw move stream (with --tool; the
-//     home position is the stream's start record, the gaps 6), into the height model of MODEL through the
-//     simulation output, and writes the model to OUT. --tool replaces a toolpath file's tool. Cancel is pressed
-//     when the progress bar first reaches PERCENT; --animate redraws every 100 ms on a clock that advances one
+//     Cuts the moves of a toolpath file (as toolpath-make writes it; a composite cuts its children's), or of a raw move
+//     stream (with --tool; the home position is the stream's start record, the gaps 6), into the height model of MODEL
+//     through the simulation output, and writes the model to OUT. --tool replaces a toolpath file's tool. Cancel is
+//     pressed when the progress bar first reaches PERCENT; --animate redraws every 100 ms on a clock that advances one
 //     millisecond at every look. Prints {"moves", "distance", "cancelled", "progress": [the percents the bar moved
 //     to]}.
 
@@ -84,7 +84,8 @@ std::unique_ptr<mcToolpath> ReadToolpath(const QString& path, QString& error)
         error = QStringLiteral("%1: %2").arg(path, QString::fromStdString(e.what()));
         return nullptr;
     }
-    if (!toolpath || !toolpath->GetMoves()) {
+    // A composite (a roughing's levels, a pocket's shapes) holds its moves in its children.
+    if (!toolpath || toolpath->IsEmpty()) {
         error = QStringLiteral("\"%1\" holds no toolpath with moves").arg(path);
         return nullptr;
     }

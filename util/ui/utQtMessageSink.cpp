@@ -3,6 +3,7 @@
 #include "util/utAppServices.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QIcon>
 #include <QPushButton>
 #include <QStyle>
@@ -39,6 +40,17 @@ int ClosedResult(unsigned flags)
             return IDCANCEL;
     }
     return utQtMessageSink::ResultOf(buttons.back());
+}
+
+// Runs the configured box; the id of the button pressed.
+int RunBox(QMessageBox& box, unsigned flags)
+{
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (!clicked)
+        return ClosedResult(flags);
+    const QMessageBox::StandardButton button = box.standardButton(clicked);
+    return button == QMessageBox::NoButton ? ClosedResult(flags) : utQtMessageSink::ResultOf(button);
 }
 } // namespace
 
@@ -143,12 +155,21 @@ int utQtMessageSink::Show(const QString& text, unsigned flags, const QString& ca
     QWidget* owner = m_owner ? m_owner.data() : QApplication::activeWindow();
     QMessageBox box(owner);
     Configure(box, text, flags, caption);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    if (!clicked)
-        return ClosedResult(flags);
-    const QMessageBox::StandardButton button = box.standardButton(clicked);
-    return button == QMessageBox::NoButton ? ClosedResult(flags) : ResultOf(button);
+    return RunBox(box, flags);
+}
+
+int utQtMessageSink::ShowWithCheck(const QString& text, unsigned flags, const QString& caption,
+                                   const QString& checkText, bool* checked)
+{
+    QWidget* owner = m_owner ? m_owner.data() : QApplication::activeWindow();
+    QMessageBox box(owner);
+    Configure(box, text, flags, caption);
+    auto* check = new QCheckBox(checkText, &box);
+    box.setCheckBox(check);
+    const int answer = RunBox(box, flags);
+    if (checked)
+        *checked = check->isChecked();
+    return answer;
 }
 
 void utQtMessageSink::ShowPlain(const QString& text)

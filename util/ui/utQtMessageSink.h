@@ -17,6 +17,8 @@ public:
 
     int Show(const QString& text, unsigned flags, const QString& caption) override;
     void ShowPlain(const QString& text) override;
+    int ShowWithCheck(const QString& text, unsigned flags, const QString& caption, const QString& checkText,
+                      bool* checked) override;
 
     // The box Show would open for these arguments, not yet shown (for the caller to exec()).
     static void Configure(QMessageBox& box, const QString& text, unsigned flags, const QString& caption);
