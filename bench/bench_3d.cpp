@@ -10,6 +10,7 @@
 // Roughing: the Z-level roughing of the same model at 10 levels of 2 mm with a 6 mm end mill through the relief
 // machining manager, as the roughing calculator runs it (raster clearing along X, the boundary pass last).
 #include "bench/benchRatio.h"
+#include "bench/benchReliefRoughing.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
 #include "machining/mcBallNoseTool.h"
@@ -191,25 +192,14 @@ void BM_ZLevelRoughing(benchmark::State& state)
     SetUpBlock();
     const geBox3 box(gePoint3(0, 0, kBottom), gePoint3(kSize, kSize, 0.0));
     mcToolData data;
-    data.m_inMM = true;
-    data.m_diameter = 6.0;
-    data.m_stepdown = 2.0;
-    data.m_stepover = 2.4;
-    data.m_clearStepover = 2.4;
+    SetBenchEndMill(data, 2.0);
     mcEndMillTool tool(data, 0.0, false);
-    auto outline = std::make_unique<vdContour>(0.001);
-    outline->AppendPoint(0, 0, 0);
-    outline->LineTo(kSize, 0);
-    outline->LineTo(kSize, kSize);
-    outline->LineTo(0, kSize);
-    outline->LineTo(0, 0);
-    vdContourGroup boundary(true);
-    boundary.AddTail(outline.release());
+    const std::unique_ptr<vdContourGroup> boundary = BenchSquareBoundary(kSize);
     triMC_HintList hints;
     hints.SetHint(triReliefHint::kUnsetIsFloor, 0.0);
     int levels = 0;
     for (auto _ : state) {
-        triReliefMachiningManager manager(&TheModel(), box, triBoundaryMode::kCalculator, &boundary, kBottom,
+        triReliefMachiningManager manager(&TheModel(), box, triBoundaryMode::kCalculator, boundary.get(), kBottom,
                                           triModelMargins(), nullptr, nullptr, nullptr, nullptr, &hints);
         if (!manager.RunAllSides(&tool, 0.0, 0.0, 6.0, 0.01, /*zLevel=*/true, /*clearing=*/0, /*profilePass=*/1)) {
             state.SkipWithError("no toolpath");

@@ -3,6 +3,7 @@
 // roughing calculator runs it: raster clearing along X with the boundary pass last (clearing 0) or offset passes
 // (clearing 2). The floor is what any Z-level slicing has to do at least: a plain scan of a float grid of the same
 // heights marking the cells above each level. Both report seconds per level.
+#include "bench/benchReliefRoughing.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
 #include "machining/mcCompositeToolpath.h"
@@ -61,25 +62,14 @@ void BM_ZLevelRoughing(benchmark::State& state)
     mcGetMaterialBlock().SetBlock(true, kSize, kSize, -kBottom, BLC, gePoint2(0, 0), Z_TOP);
     const geBox3 box(gePoint3(0, 0, kBottom), gePoint3(kSize, kSize, 0.0));
     mcToolData data;
-    data.m_inMM = true;
-    data.m_diameter = 6.0;
-    data.m_stepdown = 1.0;
-    data.m_stepover = 2.4;
-    data.m_clearStepover = 2.4;
+    SetBenchEndMill(data, 1.0);
     mcEndMillTool tool(data, 0.0, false);
-    auto outline = std::make_unique<vdContour>(0.001);
-    outline->AppendPoint(0, 0, 0);
-    outline->LineTo(kSize, 0);
-    outline->LineTo(kSize, kSize);
-    outline->LineTo(0, kSize);
-    outline->LineTo(0, 0);
-    vdContourGroup boundary(true);
-    boundary.AddTail(outline.release());
+    const std::unique_ptr<vdContourGroup> boundary = BenchSquareBoundary(kSize);
     triMC_HintList hints;
     hints.SetHint(triReliefHint::kUnsetIsFloor, 0.0);
     int children = 0;
     for (auto _ : state) {
-        triReliefMachiningManager manager(&TheModel(), box, triBoundaryMode::kCalculator, &boundary, kBottom,
+        triReliefMachiningManager manager(&TheModel(), box, triBoundaryMode::kCalculator, boundary.get(), kBottom,
                                           triModelMargins(), nullptr, nullptr, nullptr, nullptr, &hints);
         if (!manager.RunAllSides(&tool, 0.0, 0.0, 6.0, 0.01, /*zLevel=*/true, /*clearing=*/int(state.range(0)),
                                  /*profilePass=*/1)) {
