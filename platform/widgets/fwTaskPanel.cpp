@@ -12,12 +12,18 @@
 
 namespace {
 
-// Groups and hosted forms are panels to assistive tools.
+// Groups and hosted forms are panels to assistive tools. The panel itself is described as a plain widget rather
+// than as Qt's scroll area, whose children are counted from one list and handed out from another without a
+// bounds check: a screen reader asking for a child the panel has just lost (a tall form closed, its pinned
+// buttons and the scroll bar went) read past that list's end and ended the program.
 QAccessibleInterface* PanelAccessibility(const QString& className, QObject* object)
 {
     if (className == QLatin1String("fwTaskPanelGroup") || className == QLatin1String("fwTaskPanelHost"))
         if (auto* widget = qobject_cast<QWidget*>(object))
             return new QAccessibleWidget(widget, QAccessible::Grouping);
+    if (className == QLatin1String("fwTaskPanel"))
+        if (auto* widget = qobject_cast<QWidget*>(object))
+            return new QAccessibleWidget(widget, QAccessible::Client);
     return nullptr;
 }
 

@@ -135,6 +135,17 @@ TEST_F(Panel, GroupsItemsAndFormsAreNamedForAssistiveTools)
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Kerfix"));
     EXPECT_EQ(host->GetControl(), &form);
     formGroup->RemoveAllItems();
+
+    // The panel hands out only the children it has: a screen reader still asking for one the panel lost since it
+    // counted them (the scroll bar went with a tall form) gets none.
+    face = QAccessible::queryAccessibleInterface(&panel);
+    ASSERT_TRUE(face);
+    const int count = face->childCount();
+    EXPECT_GE(count, 1);
+    for (int i = 0; i < count; ++i)
+        EXPECT_TRUE(face->child(i)) << i;
+    for (int beyond : {count, count + 1, count + 1000})
+        EXPECT_EQ(face->child(beyond), nullptr) << beyond;
 }
 
 namespace {
