@@ -110,6 +110,20 @@ uiSnappingDialog::uiSnappingDialog(vcViewDocument* doc, bool inMM, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+    // Tab in reading order, row by row, then OK: the fields and OK were made before the boxes above them.
+    QWidget* previous = nullptr;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c) {
+            QLayoutItem* item = grid->itemAtPosition(r, c);
+            QWidget* w = item ? item->widget() : nullptr;
+            if (!w || w == previous || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    if (previous)
+        setTabOrder(previous, m_ok);
     for (QCheckBox* box : m_boxes)
         connect(box, &QCheckBox::clicked, this, [this] {
             ReadControls();

@@ -12,16 +12,17 @@
 
 namespace {
 
-// Groups and hosted forms are panels to assistive tools. The panel itself is described as a plain widget rather
-// than as Qt's scroll area, whose children are counted from one list and handed out from another without a
-// bounds check: a screen reader asking for a child the panel has just lost (a tall form closed, its pinned
-// buttons and the scroll bar went) read past that list's end and ended the program.
+// Groups and hosted forms are panels to assistive tools. Scroll areas (the panel and every other QScrollArea of
+// the program) are described as plain widgets rather than as Qt's scroll area, whose children are counted from
+// one list and handed out from another without a bounds check: a screen reader asking for a child the area has
+// just lost (a tall form closed, its pinned buttons and the scroll bar went) read past that list's end and ended
+// the program.
 QAccessibleInterface* PanelAccessibility(const QString& className, QObject* object)
 {
     if (className == QLatin1String("fwTaskPanelGroup") || className == QLatin1String("fwTaskPanelHost"))
         if (auto* widget = qobject_cast<QWidget*>(object))
             return new QAccessibleWidget(widget, QAccessible::Grouping);
-    if (className == QLatin1String("fwTaskPanel"))
+    if (className == QLatin1String("QScrollArea"))
         if (auto* widget = qobject_cast<QWidget*>(object))
             return new QAccessibleWidget(widget, QAccessible::Client);
     return nullptr;

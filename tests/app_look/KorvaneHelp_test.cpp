@@ -396,6 +396,12 @@ TEST_F(DialogHelp, EachModalDialogOpensItsOwnPageFromAHelpButtonInItsButtonRow)
         EXPECT_FALSE(help->toolTip().isEmpty());
         EXPECT_FALSE(help->autoDefault()) << "Enter stays with the dialog's own button";
         ExpectInTheButtonRow(dialog.get(), help);
+        // Tab reaches it last: after it the chain comes back round to the dialog's first control.
+        QWidget* last = nullptr;
+        for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog.get(); w = w->nextInFocusChain())
+            if (dialog->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog.get()))
+                last = w;
+        EXPECT_EQ(last, help) << (last ? last->metaObject()->className() : "none");
         help->click();
         QTextBrowser* window = KorvaneHelpWindow::GuideWindow();
         ASSERT_NE(window, nullptr);

@@ -9,12 +9,15 @@
 #include "view2d/vcGuideLine.h"
 #include "view2d/vcSnap.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,31 @@ TEST_F(SnapDialog, OkStoresTheSettingsAndOtherClosesDoNot)
     stored.LoadSettings();
     EXPECT_FALSE(stored.cursorText);
     EXPECT_FALSE(stored.geometry.midPoints);
+}
+
+// Tab goes down the dialog as it reads: every box and field from the top, then OK.
+TEST_F(SnapDialog, TabFollowsTheReadingOrder)
+{
+    uiSnappingDialog dialog(doc.get(), true);
+    dialog.show();
+    QApplication::processEvents();
+    std::vector<QWidget*> chain;
+    for (QWidget* w = dialog.nextInFocusChain(); w && w != &dialog; w = w->nextInFocusChain())
+        if (dialog.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+            chain.push_back(w);
+    ASSERT_GE(chain.size(), 15u);
+    // The chain is a ring: read it from the dialog's top control.
+    const auto top = std::min_element(chain.begin(), chain.end(), [&dialog](QWidget* a, QWidget* b) {
+        return a->mapTo(&dialog, QPoint(0, 0)).y() < b->mapTo(&dialog, QPoint(0, 0)).y();
+    });
+    std::rotate(chain.begin(), top, chain.end());
+    for (size_t i = 1; i < chain.size(); ++i) {
+        const QPoint a = chain[i - 1]->mapTo(&dialog, QPoint(0, 0)), b = chain[i]->mapTo(&dialog, QPoint(0, 0));
+        EXPECT_LT(a.y(), b.y() + chain[i]->height() / 2) << chain[i - 1]->accessibleName().toStdString() << " before "
+                                                          << chain[i]->accessibleName().toStdString();
+    }
+    EXPECT_EQ(chain.back()->accessibleName(), QStringLiteral("OK"));
+    dialog.hide();
 }
 
 } // namespace

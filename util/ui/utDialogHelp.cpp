@@ -2,10 +2,37 @@
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QPushButton>
 
 namespace {
 const utDialogHelpPages* g_pages = nullptr;
+
+// Tab reaches the help button last, after every control of the dialog, whatever the dialog made after it: the
+// button takes its place at the end of the focus chain each time the dialog is shown.
+class LastInTabOrder : public QObject
+{
+public:
+    explicit LastInTabOrder(QPushButton* button) : QObject(button), m_button(button) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == m_button->window()) {
+            QWidget* dialog = m_button->window();
+            QWidget* last = nullptr;
+            for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
+                if (w != m_button && dialog->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus))
+                    last = w;
+            if (last)
+                QWidget::setTabOrder(last, m_button);
+        }
+        return false;
+    }
+
+private:
+    QPushButton* m_button;
+};
 } // namespace
 
 utDialogHelpPages::~utDialogHelpPages() = default;
@@ -32,6 +59,8 @@ QPushButton* MakeButton(QWidget* dialog, int templateId)
     button->setAccessibleDescription(button->toolTip());
     // Enter in the dialog's fields stays with its own default button.
     button->setAutoDefault(false);
+    if (QWidget* top = dialog ? dialog->window() : nullptr)
+        top->installEventFilter(new LastInTabOrder(button));
     QObject::connect(button, &QPushButton::clicked, button, [button, templateId] {
         // The pages may have gone since the button was made (the program ending).
         if (const utDialogHelpPages* pages = g_pages)

@@ -150,11 +150,6 @@ void utTaskPanelDlg::DestroyWindow()
         return;
     m_created = false;
     hide();
-    // The pictures and their watcher go first: controls taken out of the form move, and a picture following
-    // them would be placed and painted after a form that is going.
-    delete m_placeWatcher;
-    m_placeWatcher = nullptr;
-    m_images.clear();
     // The controls may be inside their own handlers (a button that closed the form): they go later.
     const QList<QWidget*> controls = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     for (QWidget* control : controls) {
@@ -162,6 +157,7 @@ void utTaskPanelDlg::DestroyWindow()
         control->setParent(nullptr);
         control->deleteLater();
     }
+    m_images.clear();
     setParent(nullptr);
     PostNcDestroy();
 }
