@@ -102,8 +102,10 @@ ComponentTreePage::ComponentTreePage(ComponentManager& manager) : m_manager(mana
 {
     setAccessibleName(QString::fromUtf8("Árvore de Componentes"));
     m_tree = new QTreeWidget;
-    m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
+    // The hidden header still names the column to screen readers: the root's text rather than Qt's "1".
+    m_tree->setHeaderLabel(kfxLoadString(kRootString));
+    m_tree->setHeaderHidden(true);
     m_tree->setAccessibleName(QString::fromUtf8("Árvore de componentes"));
     m_mode = MakeCombo(CombineModeNames(), QString::fromUtf8("Modo de combinação"));
     m_appearance = MakeCombo(AppearanceNames(), QString::fromUtf8("Aparência"));

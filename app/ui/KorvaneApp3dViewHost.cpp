@@ -60,14 +60,13 @@ void KorvaneApp3dViewHost::UpdateDocumentMaterialDrawables() const
 
 bool KorvaneApp3dViewHost::SetWrapMode(int mode)
 {
-    if (IsDocumentWrapped()) {
-        double diameter = 0.0;
-        bool zOnSurface = false;
-        bool alongX = false;
-        if (!GetDocumentWrapParameters(&diameter, &zOnSurface, &alongX))
-            return false;
-    }
-    SetRotaryWrap(mode, &mcGetMaterialBlock(), 0.0);
+    // A wrapped job whose parameters cannot be read keeps the wrap it has; the drawables and the view's fit
+    // follow either way.
+    double diameter = 0.0;
+    bool zOnSurface = false;
+    bool alongX = false;
+    if (!IsDocumentWrapped() || GetDocumentWrapParameters(&diameter, &zOnSurface, &alongX))
+        SetRotaryWrap(mode, &mcGetMaterialBlock(), 0.0);
     UpdateDocumentMaterialDrawables();
     return true;
 }

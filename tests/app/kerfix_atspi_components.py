@@ -112,6 +112,8 @@ window = windows[0] if windows else app
 check(len(nodes(window, 'page tab', 'Árvore')) == 1, 'the tree page\'s tab')
 check(len(nodes(window, 'page tab', 'Lista')) == 1, 'the list page\'s tab')
 check(len(items(window, 'Componentes')) == 1, 'the tree\'s root "Componentes"')
+headers = [n.get_name() for n in nodes(window, 'table column header')]
+check(headers == ['Componentes'], 'the tree\'s one column named "Componentes" for screen readers: %s' % headers)
 for name in BUTTONS:
     found = nodes(window, 'push button', name)
     check(len(found) == 1, 'the button "%s"' % name)
