@@ -24,6 +24,8 @@
 #include "view3d/cmObjectNode.h"
 #include "view3d/rlfDrawableRelief.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
@@ -192,6 +194,14 @@ TEST_F(ModelCommandsTest, ThePagesFollowTheTreeTheSelectionAndTheirCheckBoxes)
     EXPECT_FALSE(b->IsVisible());
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(models->GetCompositeModel()->GetHeightAt(50, 50), kUnset);
+    // Space on the chosen node flips its box as a click does.
+    tree->setCurrentItem(root->child(1));
+    for (const bool shown : {true, false}) {
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(tree, &space);
+        EXPECT_EQ(b->IsVisible(), shown);
+        EXPECT_EQ(models->GetCompositeModel()->GetHeightAt(50, 50) != kUnset, shown);
+    }
 
     // The list shows the selected component's preview selected, and its unticked box.
     QListWidget* list = window.GetListPage()->GetList();
