@@ -77,20 +77,24 @@ def key(sym):
     time.sleep(1.0)
 
 
-def view_extents():
+def view_node():
     views = [n for n in nodes(app, None, None) if n.get_role_name() in ('canvas', 'drawing area') or
              (n.get_name() or '') == 'Vista 2D']
     check(len(views) >= 1, 'the 2D view')
-    return Atspi.Component.get_extents(views[0], Atspi.CoordType.SCREEN) if views else None
+    return views[0] if views else None
+
+
+def view_extents():
+    view = view_node()
+    return Atspi.Component.get_extents(view, Atspi.CoordType.SCREEN) if view else None
 
 
 def focus_view():
     """The 2D view takes the keyboard, as after a click into it (a click on empty space would clear the
     selection, so it is given the focus instead)."""
-    views = [n for n in nodes(app, None, None) if n.get_role_name() in ('canvas', 'drawing area') or
-             (n.get_name() or '') == 'Vista 2D']
-    if views:
-        Atspi.Component.grab_focus(views[0])
+    view = view_node()
+    if view:
+        Atspi.Component.grab_focus(view)
         time.sleep(0.5)
 
 
