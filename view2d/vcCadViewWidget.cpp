@@ -41,6 +41,10 @@ Qt::CursorShape ShapeOf(int cursor)
     case 604: case 324: case 313: case 314: return Qt::PointingHandCursor; // a vector under the cursor
     case 323: return Qt::SizeAllCursor;                           // a tab to drag
     case 306: case 347: case 348: return Qt::CrossCursor;         // measuring
+    case 346: return Qt::ArrowCursor;                             // the text tools, nothing under the cursor
+    case 307: case 308: case 311: case 312: return Qt::SizeHorCursor; // text spacing: characters, words
+    case 309: case 310: return Qt::SizeVerCursor;                 // text spacing: lines
+    case 304: case 305: case 315: return Qt::PointingHandCursor;  // the handles of a text on an arc
     default: return Qt::CrossCursor; // the snap cursors
     }
 }

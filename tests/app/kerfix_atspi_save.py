@@ -9,8 +9,8 @@ import time
 
 import gi
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
-                                   wait_for)
+from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, save_job_as,
+                                   take_screenshot, wait_for)
 
 failures = []
 
@@ -18,6 +18,11 @@ failures = []
 def check(condition, text):
     if not condition:
         failures.append(text)
+
+
+def job_files_filter(dialog):
+    combos = [n.get_name() for n in nodes(dialog, 'combo box')]
+    check(any('Ficheiros Kerfix (*.krf)' in (c or '') for c in combos), 'the job files filter: %s' % combos)
 
 
 path = os.environ['KFX_SAVE_PATH']
@@ -36,24 +41,8 @@ if new:
     # The new job's setup form in the start-up pane: filled in and accepted.
     accept_new_job_setup(app, check)
 check(len(wait_for(app, 'frame', 'Novo')) >= 1, 'the new job\'s window')
-save_as = [n for n in nodes(app, 'menu item') if (n.get_name() or '').startswith('Guardar como')]
-check(len(save_as) >= 1, 'the Save As entry of the file menu')
-if save_as:
-    press(save_as[0])
-dialogs = wait_for(app, 'dialog', 'Guardar Como')
-check(len(dialogs) == 1, 'the save-file dialog')
-if dialogs:
-    combos = [n.get_name() for n in nodes(dialogs[0], 'combo box')]
-    check(any('Ficheiros Kerfix (*.krf)' in (c or '') for c in combos), 'the job files filter: %s' % combos)
-    names = [n for n in nodes(dialogs[0], 'text') if n.get_name() == 'Nome do Ficheiro:']
-    check(len(names) == 1, 'the file name box')
-    if names:
-        names[0].get_editable_text_iface().set_text_contents(path)
-        time.sleep(0.3)
-        saves = nodes(dialogs[0], 'push button', 'Guardar')
-        check(len(saves) == 1, 'the Save button')
-        if saves:
-            press(saves[0])
+
+save_job_as(app, check, path, job_files_filter)
 time.sleep(1.5)
 check(os.path.exists(path), 'the job file was written')
 check(len(wait_for(app, 'frame', title)) >= 1, 'the job\'s window takes the file\'s name')

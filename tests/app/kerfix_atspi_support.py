@@ -124,6 +124,31 @@ def accept_new_job_setup(app, check, width='1000', height='1000', thickness='20'
     return True
 
 
+def save_job_as(app, check, path, inspect=None):
+    """File Save As with `path` typed into the save-file dialog and "Guardar" pressed; `inspect` is given the
+    dialog first. False when there was no dialog."""
+    save_as = [n for n in nodes(app, 'menu item') if (n.get_name() or '').startswith('Guardar como')]
+    check(len(save_as) >= 1, 'the Save As entry of the file menu')
+    if save_as:
+        press(save_as[0])
+    dialogs = wait_for(app, 'dialog', 'Guardar Como')
+    check(len(dialogs) == 1, 'the save-file dialog')
+    if not dialogs:
+        return False
+    if inspect is not None:
+        inspect(dialogs[0])
+    names = [n for n in nodes(dialogs[0], 'text') if n.get_name() == 'Nome do Ficheiro:']
+    check(len(names) == 1, 'the file name box')
+    if names:
+        Atspi.EditableText.set_text_contents(names[0], path)
+        time.sleep(0.3)
+        saves = nodes(dialogs[0], 'push button', 'Guardar')
+        check(len(saves) == 1, 'the Save button')
+        if saves:
+            press(saves[0])
+    return True
+
+
 def choose_in_tool_database(app, check, select_button, name):
     """The tool database opened by a form's "Seleccionar ..." button; its list moved from the top down to the named
     tool by the arrow keys, as a user does, then OK."""
