@@ -337,8 +337,9 @@ TEST_F(HtmlDialog, TheHoleGridGadgetDrawsItsGridFromTheMaterialsCorner)
     {
         Driver driver({WaitFor("document.getElementById('Linhas').value + '|' + "
                                "document.getElementById('Espacamento').value + '|' + "
-                               "document.getElementById('Unidades').innerText + '|' + document.title",
-                               "2|20|mm|Grelha de Furos"),
+                               "document.getElementById('Unidades').innerText + '|' + "
+                               "document.getElementById('UnidadesDiametro').innerText + '|' + document.title",
+                               "2|20|mm|mm|Grelha de Furos"),
                        Do("document.getElementById('Colunas').value = '3'; "
                           "document.getElementById('Espacamento').value = '25'; "
                           "document.getElementById('Diametro').value = '8'; "
