@@ -37,6 +37,12 @@
 #include <ostream>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 // Reports of failed chunks as readable text.
 void PrintTo(const QString& text, std::ostream* os)
 {
@@ -310,6 +316,71 @@ TEST_F(HtmlDialog, OnlyLocalPagesAreLoaded)
     EXPECT_EQ(Run("local d = HTML_Dialog(page, 300, 200) d:AddTextField('Nome', 'abc') assert(d:ShowDialog())"),
               QString());
     EXPECT_TRUE(driver.Finished()) << driver.StepReached();
+}
+
+// A listening socket on the loopback address that tells whether anything knocked.
+class Listener
+{
+public:
+    Listener()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&at), size) != 0 || listen(m_fd, 4) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+            return;
+        m_port = ntohs(at.sin_port);
+    }
+    ~Listener()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    int Port() const { return m_port; }
+    bool Knocked() const
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// A local page that asks for remote pictures, scripts and frames gets none of them: nothing reaches the
+// network from a gadget's page.
+TEST_F(HtmlDialog, ALocalPageFetchesNothingRemote)
+{
+    Listener listener;
+    ASSERT_GT(listener.Port(), 0);
+    const QString remote = QStringLiteral("http://127.0.0.1:%1/").arg(listener.Port());
+    const QString local = dir.filePath(QStringLiteral("remote.html"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<html><body><img src=\"%1a.png\"><script src=\"%1b.js\"></script>"
+                              "<iframe src=\"%1c.html\"></iframe><input id=\"Nome\" type=\"text\">"
+                              "<script>fetch('%1d.json').catch(function() {});</script>"
+                              "<button id=\"ButtonOK\">OK</button></body></html>")
+                   .arg(remote)
+                   .toUtf8());
+    file.close();
+    bool knocked = false;
+    Driver driver({WaitFor("document.getElementById('Nome').value", "abc"),
+                   [&] {
+                       QTest::qWait(500);
+                       knocked = listener.Knocked();
+                       return true;
+                   },
+                   Do("document.getElementById('ButtonOK').click()")});
+    EXPECT_EQ(
+        Run("local d = HTML_Dialog('" + local + "', 300, 200) d:AddTextField('Nome', 'abc') assert(d:ShowDialog())"),
+        QString());
+    EXPECT_TRUE(driver.Finished()) << driver.StepReached();
+    EXPECT_FALSE(knocked);
 }
 
 KorvaneCadDoc* g_job = nullptr;
