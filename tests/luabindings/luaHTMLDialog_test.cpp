@@ -60,6 +60,7 @@ const char* const kPage = R"html(<html><body>
 <input id="Furar" type="checkbox">
 <input type="radio" name="Side" value="a"><input type="radio" name="Side" value="b"><input type="radio" name="side" value="c">
 <input id="Pasta" type="text"><button class="DirectoryPicker" id="EscolherPasta">...</button>
+<span id="Destino"></span><button class="DirectoryPicker" id="EscolherDestino">...</button>
 <span id="NomeFerramenta"></span><button class="ToolPicker" id="EscolherFerramenta">Ferramenta</button>
 <a id="Fora" href="http://127.0.0.1:9/fora.html">fora</a>
 <button id="ButtonOK">OK</button><button id="ButtonCancel">Cancelar</button>
@@ -136,6 +137,19 @@ Driver::Step Do(const QString& js)
 {
     return [=] {
         Ask(js, nullptr);
+        return true;
+    };
+}
+
+// A step choosing the folder in the folder picker's dialog once it shows.
+Driver::Step ChooseFolder(const QString& folder)
+{
+    return [folder] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return false;
+        chooser->setDirectory(folder);
+        QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
         return true;
     };
 }
@@ -256,25 +270,23 @@ TEST_F(HtmlDialog, PickersReadThePageAndWriteItBack)
                    WaitFor("document.getElementById('NomeFerramenta').innerText + '|' + "
                            "document.getElementById('Nome').value",
                            "Fresa 6 mm|antes"),
-                   Do("document.getElementById('EscolherPasta').click()"),
-                   [&folder] {
-                       auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                       if (!chooser)
-                           return false;
-                       chooser->setDirectory(folder);
-                       QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
-                       return true;
-                   },
+                   Do("document.getElementById('EscolherPasta').click()"), ChooseFolder(folder),
                    WaitFor("document.getElementById('Pasta').value", folder),
+                   // A picker whose target is a label writes the folder as the label's text.
+                   Do("document.getElementById('EscolherDestino').click()"), ChooseFolder(folder),
+                   WaitFor("document.getElementById('Destino').innerText", folder),
                    Do("document.getElementById('ButtonOK').click()")});
     EXPECT_EQ(Run("local d = HTML_Dialog(page, 500, 400) d:AddTextField('Nome', 'abc') d:AddTextField('Pasta', '') "
                   "d:AddLabelField('NomeFerramenta', '') assert(d:AddDirectoryPicker('EscolherPasta', 'Pasta', true)) "
+                  "d:AddLabelField('Destino', '') assert(d:AddDirectoryPicker('EscolherDestino', 'Destino', false)) "
                   "assert(d:AddToolPicker('EscolherFerramenta', 'NomeFerramenta')) "
                   "assert(d:GetTool('EscolherFerramenta') == nil) "
                   "assert(d:AddToolPickerValidToolType('EscolherFerramenta', Tool.END_MILL)) "
                   "assert(d:AddToolPickerValidToolType('EscolherFerramenta', Tool.VBIT)) "
                   "assert(d:ShowDialog()) "
                   "local t = d:GetTool('EscolherFerramenta') assert(t.Name == 'Fresa 6 mm' and t.ToolDia == 6) "
+                  "t.ToolDia = 9 assert(t:CreateTool()) local again = d:GetTool('EscolherFerramenta') "
+                  "assert(again.ToolDia == 6 and again.Name == 'Fresa 6 mm') "
                   "assert(t.ToolType == Tool.END_MILL) assert(d:GetTextField('Nome') == 'antes') "
                   "assert(d:GetTextField('Pasta') == '" +
                   folder + "')"),
