@@ -199,6 +199,7 @@ public:
     umUndoRedoManager& GetUndoManager() { return m_undo; }
     // Edit Undo and Edit Redo: nothing while busy or with an empty list.
     void OnEditUndo() override;
+    void DropRedoStates() override { m_undo.ClearRedo(); }
     void OnEditRedo();
     // The update rule of the two menu items: enabled, and the text they read.
     bool GetUndoMenuItem(QString* text) const;

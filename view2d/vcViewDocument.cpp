@@ -48,6 +48,8 @@ bool vcViewDocument::GetLastUndoStateId(UUID* id) const
 
 void vcViewDocument::OnEditUndo() {}
 
+void vcViewDocument::DropRedoStates() {}
+
 int vcViewDocument::FilterSelection(int kind)
 {
     vcSelectionList* sel = GetSelection();

@@ -47,6 +47,8 @@ public:
     // menu runs it (the selection kept). Without a history there is nothing to undo.
     virtual bool GetLastUndoStateId(UUID* id) const;
     virtual void OnEditUndo();
+    // Forgets every undone step, so that Redo cannot bring back one that was taken back as broken.
+    virtual void DropRedoStates();
     // Drops the selected objects that cannot be transformed by the kind (2 rotate); the number dropped.
     virtual int FilterSelection(int kind);
     // A message box of the string table (type 128).

@@ -224,8 +224,11 @@ void uiPlateProductionDialog::UndoFailedRun(bool hadState, const UUID& before)
     m_doc->AddUndoState(new umBatchUndoRedoState(kRunText, false));
     // Only a batch that recorded something is undone: an empty one leaves the user's last step the newest.
     UUID newest{};
-    if (m_doc->GetLastUndoStateId(&newest) && !(hadState && SameId(newest, before)))
+    if (m_doc->GetLastUndoStateId(&newest) && !(hadState && SameId(newest, before))) {
         m_doc->OnEditUndo();
+        // The half-made run is no step a user can redo.
+        m_doc->DropRedoStates();
+    }
     m_doc->RedrawViews(true);
     utMessageBoxId(kNoDataMessage, kMessageFlags);
 }

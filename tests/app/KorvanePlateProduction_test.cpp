@@ -6,12 +6,16 @@
 #include "drawing/txtBlock.h"
 #include "drawing/txtVariable.h"
 #include "drawing/txtVariableList.h"
+#include "drawing/vcCadContour.h"
 #include "drawing/vcCadLayerManager.h"
 #include "drawing/vcSelectionList.h"
 #include "drawing/veEntityGroup.h"
 #include "forms/ui/uiPlateProductionDialog.h"
 #include "machining/mcToolpathManager.h"
+#include "platform/fw/fwArchive.h"
+#include "platform/fw/fwException.h"
 #include "tests/app/KorvaneDocTestJob.h"
+#include "util/utUuid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,6 +25,22 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+// A vector whose reading fails once, when the countdown reaches zero: a plate copy that breaks part way.
+class BreakingContour : public vcCadContour
+{
+    FW_DECLARE_SERIAL(BreakingContour)
+public:
+    using vcCadContour::vcCadContour;
+    void Serialize(fwArchive& ar) override
+    {
+        if (ar.IsLoading() && --readsLeft == 0)
+            throw fwTextException("the plate copy broke");
+        vcCadContour::Serialize(ar);
+    }
+    static inline int readsLeft = -1;
+};
+FW_IMPLEMENT_SERIAL(BreakingContour, vcCadContour, 1)
 
 namespace {
 
@@ -239,6 +259,58 @@ TEST_F(PlateProduction, ASecondPressUndoesThePreviousRunOnlyWhileItIsTheNewestSt
     // Two outlines: the text's variable is fed by nothing, so each plate's text is emptied away.
     EXPECT_EQ(sheet->GetCount(), 2);
     EXPECT_EQ(job.doc->GetLayerManager()->FindLayerWithName(QStringLiteral("Folha 2")), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A run whose copying fails part way takes everything of itself back, the clearing of the old sheets included,
+// and says that nothing was made.
+TEST_F(PlateProduction, ARunThatBreaksPartWayLeavesTheDrawingAsItWas)
+{
+    auto* breaking =
+        new BreakingContour(vdContourFixture::Read(SquareFixture(0, 0, 10).toStdString()).front().release());
+    vcCadLayer* drawing = job.doc->GetLayerManager()->GetActiveLayer();
+    ASSERT_TRUE(drawing->AddObject(breaking, true));
+    job.doc->GetSelection()->Add(breaking, true, false);
+    Open();
+    Item<QPlainTextEdit>(Dlg::IDC_DATA)->setPlainText(QStringLiteral("1\n2\n3\n4\n5\n"));
+    if (Item<QCheckBox>(Dlg::IDC_AUTO_CALCULATE)->isChecked())
+        Item<QCheckBox>(Dlg::IDC_AUTO_CALCULATE)->click();
+    Type(Dlg::IDC_PLATES_X, QStringLiteral("2"));
+    Type(Dlg::IDC_PLATES_Y, QStringLiteral("2"));
+    Item<QPushButton>(Dlg::IDC_CALCULATE)->click();
+    ASSERT_TRUE(dialog->HasRun());
+    dialog->DestroyWindow();
+    dialog.reset();
+    vcCadLayerManager* layers = job.doc->GetLayerManager();
+    const int layerCount = layers->GetLayerCount();
+    ASSERT_EQ(layers->FindLayerWithName(QStringLiteral("Folha 1"))->GetCount(), 4);
+    UUID newest{};
+    ASSERT_TRUE(job.doc->GetLastUndoStateId(&newest));
+
+    // The next opening's run breaks on its fourth plate, after it has cleared the old sheets.
+    job.doc->ClearSelection();
+    job.doc->GetSelection()->Add(breaking, true, false);
+    Open();
+    const size_t messagesBefore = job.messages.messages.size();
+    BreakingContour::readsLeft = 4;
+    Item<QPushButton>(Dlg::IDC_CALCULATE)->click();
+    BreakingContour::readsLeft = -1;
+    EXPECT_FALSE(dialog->HasRun());
+    EXPECT_EQ(dialog->LastFailure(), QStringLiteral("the plate copy broke"));
+    ASSERT_EQ(job.messages.messages.size(), messagesBefore + 1);
+    EXPECT_EQ(job.messages.messages.back().text, QString::fromUtf8("Nenhuns dados introduzidos para as placas ..."));
+    EXPECT_EQ(layers->GetLayerCount(), layerCount);
+    ASSERT_NE(layers->FindLayerWithName(QStringLiteral("Folha 1")), nullptr);
+    EXPECT_EQ(layers->FindLayerWithName(QStringLiteral("Folha 1"))->GetCount(), 4);
+    EXPECT_EQ(layers->FindLayerWithName(QStringLiteral("Folha 2"))->GetCount(), 1);
+    UUID after{};
+    ASSERT_TRUE(job.doc->GetLastUndoStateId(&after));
+    EXPECT_EQ(utUuidCompare(&after, &newest), 0);
+    // Nor can Redo bring the broken run back.
+    EXPECT_EQ(job.doc->GetUndoManager().GetRedoCount(), 0);
 }
 
 } // namespace

@@ -203,6 +203,11 @@ TEST_F(DocScriptPlate, AutoCountsAndImportsOfBothEncodings)
     WriteText(dir.filePath("many.txt"), many);
     const QJsonObject latinRun = Run(Template("name.txt") + "plate data=latin.txt count=4,1 var=Nome:field=0\n");
     EXPECT_EQ(Texts(Layer(latinRun, "Folha 1")), (QStringList{QString::fromUtf8("José"), QString::fromUtf8("María")}));
+    // The same names in UTF-8, whose two-byte letters Windows-1252 would split in two.
+    WriteText(dir.filePath("utf8.txt"), QString::fromUtf8("José\nMaría;Zoë\n"));
+    const QJsonObject utf8Run =
+        Run(Template("name.txt") + "plate data=utf8.txt separator=2 count=4,1 var=Nome:field=0\n");
+    EXPECT_EQ(Texts(Layer(utf8Run, "Folha 1")), (QStringList{QString::fromUtf8("José"), QString::fromUtf8("María")}));
     const QJsonObject manyRun = Run(Template("name.txt") + "plate data=many.txt count=4,1\n");
     EXPECT_EQ(manyRun["steps"].toArray()[3].toObject()["result"].toObject()["records"].toInt(), 501);
 }

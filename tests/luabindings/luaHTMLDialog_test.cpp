@@ -37,6 +37,12 @@
 #include <ostream>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 // Reports of failed chunks as readable text.
 void PrintTo(const QString& text, std::ostream* os)
 {
@@ -54,6 +60,7 @@ const char* const kPage = R"html(<html><body>
 <input id="Furar" type="checkbox">
 <input type="radio" name="Side" value="a"><input type="radio" name="Side" value="b"><input type="radio" name="side" value="c">
 <input id="Pasta" type="text"><button class="DirectoryPicker" id="EscolherPasta">...</button>
+<span id="Destino"></span><button class="DirectoryPicker" id="EscolherDestino">...</button>
 <span id="NomeFerramenta"></span><button class="ToolPicker" id="EscolherFerramenta">Ferramenta</button>
 <a id="Fora" href="http://127.0.0.1:9/fora.html">fora</a>
 <button id="ButtonOK">OK</button><button id="ButtonCancel">Cancelar</button>
@@ -130,6 +137,19 @@ Driver::Step Do(const QString& js)
 {
     return [=] {
         Ask(js, nullptr);
+        return true;
+    };
+}
+
+// A step choosing the folder in the folder picker's dialog once it shows.
+Driver::Step ChooseFolder(const QString& folder)
+{
+    return [folder] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser)
+            return false;
+        chooser->setDirectory(folder);
+        QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
         return true;
     };
 }
@@ -250,25 +270,23 @@ TEST_F(HtmlDialog, PickersReadThePageAndWriteItBack)
                    WaitFor("document.getElementById('NomeFerramenta').innerText + '|' + "
                            "document.getElementById('Nome').value",
                            "Fresa 6 mm|antes"),
-                   Do("document.getElementById('EscolherPasta').click()"),
-                   [&folder] {
-                       auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                       if (!chooser)
-                           return false;
-                       chooser->setDirectory(folder);
-                       QMetaObject::invokeMethod(chooser, "accept", Qt::QueuedConnection);
-                       return true;
-                   },
+                   Do("document.getElementById('EscolherPasta').click()"), ChooseFolder(folder),
                    WaitFor("document.getElementById('Pasta').value", folder),
+                   // A picker whose target is a label writes the folder as the label's text.
+                   Do("document.getElementById('EscolherDestino').click()"), ChooseFolder(folder),
+                   WaitFor("document.getElementById('Destino').innerText", folder),
                    Do("document.getElementById('ButtonOK').click()")});
     EXPECT_EQ(Run("local d = HTML_Dialog(page, 500, 400) d:AddTextField('Nome', 'abc') d:AddTextField('Pasta', '') "
                   "d:AddLabelField('NomeFerramenta', '') assert(d:AddDirectoryPicker('EscolherPasta', 'Pasta', true)) "
+                  "d:AddLabelField('Destino', '') assert(d:AddDirectoryPicker('EscolherDestino', 'Destino', false)) "
                   "assert(d:AddToolPicker('EscolherFerramenta', 'NomeFerramenta')) "
                   "assert(d:GetTool('EscolherFerramenta') == nil) "
                   "assert(d:AddToolPickerValidToolType('EscolherFerramenta', Tool.END_MILL)) "
                   "assert(d:AddToolPickerValidToolType('EscolherFerramenta', Tool.VBIT)) "
                   "assert(d:ShowDialog()) "
                   "local t = d:GetTool('EscolherFerramenta') assert(t.Name == 'Fresa 6 mm' and t.ToolDia == 6) "
+                  "t.ToolDia = 9 assert(t:CreateTool()) local again = d:GetTool('EscolherFerramenta') "
+                  "assert(again.ToolDia == 6 and again.Name == 'Fresa 6 mm') "
                   "assert(t.ToolType == Tool.END_MILL) assert(d:GetTextField('Nome') == 'antes') "
                   "assert(d:GetTextField('Pasta') == '" +
                   folder + "')"),
@@ -312,6 +330,71 @@ TEST_F(HtmlDialog, OnlyLocalPagesAreLoaded)
     EXPECT_TRUE(driver.Finished()) << driver.StepReached();
 }
 
+// A listening socket on the loopback address that tells whether anything knocked.
+class Listener
+{
+public:
+    Listener()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&at), size) != 0 || listen(m_fd, 4) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+            return;
+        m_port = ntohs(at.sin_port);
+    }
+    ~Listener()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    int Port() const { return m_port; }
+    bool Knocked() const
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
+    }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+// A local page that asks for remote pictures, scripts and frames gets none of them: nothing reaches the
+// network from a gadget's page.
+TEST_F(HtmlDialog, ALocalPageFetchesNothingRemote)
+{
+    Listener listener;
+    ASSERT_GT(listener.Port(), 0);
+    const QString remote = QStringLiteral("http://127.0.0.1:%1/").arg(listener.Port());
+    const QString local = dir.filePath(QStringLiteral("remote.html"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("<html><body><img src=\"%1a.png\"><script src=\"%1b.js\"></script>"
+                              "<iframe src=\"%1c.html\"></iframe><input id=\"Nome\" type=\"text\">"
+                              "<script>fetch('%1d.json').catch(function() {});</script>"
+                              "<button id=\"ButtonOK\">OK</button></body></html>")
+                   .arg(remote)
+                   .toUtf8());
+    file.close();
+    bool knocked = false;
+    Driver driver({WaitFor("document.getElementById('Nome').value", "abc"),
+                   [&] {
+                       QTest::qWait(500);
+                       knocked = listener.Knocked();
+                       return true;
+                   },
+                   Do("document.getElementById('ButtonOK').click()")});
+    EXPECT_EQ(
+        Run("local d = HTML_Dialog('" + local + "', 300, 200) d:AddTextField('Nome', 'abc') assert(d:ShowDialog())"),
+        QString());
+    EXPECT_TRUE(driver.Finished()) << driver.StepReached();
+    EXPECT_FALSE(knocked);
+}
+
 KorvaneCadDoc* g_job = nullptr;
 KorvaneCadDoc* OpenJob()
 {
@@ -337,8 +420,9 @@ TEST_F(HtmlDialog, TheHoleGridGadgetDrawsItsGridFromTheMaterialsCorner)
     {
         Driver driver({WaitFor("document.getElementById('Linhas').value + '|' + "
                                "document.getElementById('Espacamento').value + '|' + "
-                               "document.getElementById('Unidades').innerText + '|' + document.title",
-                               "2|20|mm|Grelha de Furos"),
+                               "document.getElementById('Unidades').innerText + '|' + "
+                               "document.getElementById('UnidadesDiametro').innerText + '|' + document.title",
+                               "2|20|mm|mm|Grelha de Furos"),
                        Do("document.getElementById('Colunas').value = '3'; "
                           "document.getElementById('Espacamento').value = '25'; "
                           "document.getElementById('Diametro').value = '8'; "

@@ -20,6 +20,7 @@ function main(script_path)
 
    local dialog = HTML_Dialog(script_path .. "/Grelha_de_Furos.html", 440, 360, "Grelha de Furos")
    dialog:AddLabelField("Unidades", inMM and "mm" or "polegadas")
+   dialog:AddLabelField("UnidadesDiametro", inMM and "mm" or "polegadas")
    dialog:AddIntegerField("Linhas", rows)
    dialog:AddIntegerField("Colunas", columns)
    dialog:AddDoubleField("Espacamento", spacing)
