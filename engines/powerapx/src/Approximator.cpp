@@ -237,10 +237,11 @@ bool Approximator<E>::CrossesBoundaryRange(const ApxElem& element, const Boundar
         }
         if (block == lastBlock && lastClear)
             continue;
-        if (!bounds.Meets(p->order >= 0 && size_t(p->order) < boxes.pieces.size() ? boxes.pieces[size_t(p->order)]
-                                                                                  : PieceBox(*p)))
+        const Box pieceBox =
+            p->order >= 0 && size_t(p->order) < boxes.pieces.size() ? boxes.pieces[size_t(p->order)] : PieceBox(*p);
+        if (!bounds.Meets(pieceBox))
             continue;
-        if (element.CrossesBoundary(*p))
+        if (element.CrossesBoundaryInBox(*p, pieceBox))
             return true;
     }
     return false;
