@@ -265,10 +265,10 @@ const typename Approximator<E>::BoundaryBoxes& Approximator<E>::BoxesOf(const Bo
         p->order = order;
         if (order % kBlockSize == 0)
             blocks.emplace_back();
-        PieceBlock& b = blocks.back();
-        b.box.Add(PieceBox(*p));
-        b.lines = b.lines && p->type == BoundaryPiece::Line;
         pieces.push_back(PieceBox(*p));
+        PieceBlock& b = blocks.back();
+        b.box.Add(pieces.back());
+        b.lines = b.lines && p->type == BoundaryPiece::Line;
     }
     return m_boxes[k];
 }
