@@ -1,13 +1,14 @@
 // V-bit carving of a sign as the V-bit carving form calculates it in a job, without its messages and without a
 // preview: the glyph sign, "Welcome to", "The Smith Family" and "Est. 1987" (35 characters), as text blocks of
-// DejaVu Serif at a cap height of 37.6 mm, selected alone, so that every character is carved from a Voronoi diagram of its own; a 60-degree V-bit
-// of 12.7 mm (stepdown 3, stepover 2.54, clearance stepover 5.08). Again with a flat depth of 3 cleared by a 6 mm
-// end mill, the V-bit's stepdown 1 (the end mill fits none of the letters' flat areas at that depth: message 272
-// each time, the flat bottom cleared by the V-bit's band passes; counter "parts" says how many toolpaths were
-// published). The floor: the Voronoi diagrams of the same character groups alone, as the
-// calculator builds them, one after the other.
+// DejaVu Serif at a cap height of 37.6 mm, selected alone, so that every character is carved from a Voronoi diagram of
+// its own; a 60-degree V-bit of 12.7 mm (stepdown 3, stepover 2.54, clearance stepover 5.08). Again with a flat depth
+// of 3 cleared by a 6 mm end mill, the V-bit's stepdown 1 (the end mill fits none of the letters' flat areas at that
+// depth: message 272 each time, the flat bottom cleared by the V-bit's band passes; counter "parts" says how many
+// toolpaths were published). The floor: the Voronoi diagrams of the same character groups alone, as the calculator
+// builds them, one after the other; the carving's ratio to it is printed at the end.
 
 #include "benchCalculatorJob.h"
+#include "benchRatio.h"
 
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneStrategyHost.h"
@@ -108,7 +109,8 @@ void Carve(benchmark::State& state, bool flatBottom)
         carving.DoFlatBottom = flatBottom;
         carving.FlatDepth = 3.0;
         carving.UseAreaClearTool = flatBottom;
-        const mcTool* clearing = PrepareKerfixCalculation(carving, flat, job.setup, &vbit, flatBottom ? &mill : nullptr);
+        const mcTool* clearing =
+            PrepareKerfixCalculation(carving, flat, job.setup, &vbit, flatBottom ? &mill : nullptr);
         mcToolpath* result =
             CalculateKerfixToolpath(false, carving, flat, job.setup, &vbit, clearing, nullptr, false, 0);
         if (!result) {
@@ -161,4 +163,8 @@ BENCHMARK(BM_VoronoiOfSignGroups)->Unit(benchmark::kSecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return benchRunWithRatios(argc, argv,
+                              {{"V-bit carving of the glyph sign", "BM_KerfixSign", "BM_VoronoiOfSignGroups", 1.1}});
+}

@@ -203,7 +203,10 @@ private:
             lower_x = lower.dif();
             return true;
         }
-        const Fpt det = Fpt(2.0) * a * c1 * c2;
+        // Every step is symmetric in the two segments, so that an event and its mirror image about the point's
+        // horizontal (the segments swapped and reversed) give the same lower x bit for bit, as the builder's exact
+        // evaluation does: such events are ordered by their y.
+        const Fpt det = Fpt(2.0) * a * (c1 * c2);
         const Fpt inv_orientation = Fpt(1.0) / orientation;
         Dif ix, iy;
         ix += Fpt(a2) * c1 * inv_orientation;

@@ -3,8 +3,8 @@
 // bits, on polygonised letters at the kit's grid size, coarse polygons, point grids, collinear chains, scattered short
 // segments and nearly degenerate input, and on many small random inputs far out on the grid (simple polygons, some of
 // them polygonised curves and strokes with nearly parallel sides, with points between them), exactly cocircular
-// corners, segments that only touch, and tiny and huge coordinates; and the fast formulas must carry the events of
-// polygonised curves.
+// corners (with a point at the centre too), polygons mirrored about a point, segments that only touch, and tiny and
+// huge coordinates; and the fast formulas must carry the events of polygonised curves.
 #include "platform/voronoi/vkCircleEvents.h"
 #include "platform/voronoi/vkExactArithmetic.h"
 
@@ -321,10 +321,10 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CircleEventsCase,
                                            Case{"tiny", TinyCoordinates, false}, Case{"huge", HugeCoordinates, true}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// Not met yet: with the lone point at the centre of the far circle, point-segment-segment events about the point
-// come out in another order than the builder's own (their lower x values tie, and those of the fast formula about
-// the point are not the builder's bits).
-TEST(CircleEvents, DISABLED_SameDiagramWithAPointAtTheCentreOfFarCocircularCorners)
+// With a lone point at the centre of the far circle, events mirrored about the point's horizontal have lower x
+// values that tie exactly in the builder's exact evaluation and are ordered by their y; the fast formula about the
+// point must tie them too.
+TEST(CircleEvents, SameDiagramWithAPointAtTheCentreOfFarCocircularCorners)
 {
     const Input in = CocircularCorners(true);
     VD ours, plain;
@@ -372,6 +372,45 @@ std::vector<BPoint> RandomOutline(std::mt19937& rng, int x0, int y0, int size)
     if (out.size() > 1 && out.front() == out.back())
         out.pop_back();
     return out;
+}
+
+// Polygons of corners on a circle (rounded to the grid, so nearly cocircular), mirrored about the horizontal through
+// a lone point at the circle's centre, far out on the grid: events mirrored about that line tie in their lower x.
+TEST(CircleEvents, SameDiagramOnRandomInputsMirroredAboutAPoint)
+{
+    std::mt19937 rng(20261218);
+    std::uniform_int_distribution<int> base(-(1 << 28), 1 << 28);
+    std::uniform_int_distribution<int> sizes(200, 200000);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int run = 0; run < 100; ++run) {
+        const int cx = base(rng), cy = base(rng), size = sizes(rng);
+        const int n = 2 + int(unit(rng) * 150.0);
+        std::vector<double> angles;
+        for (int i = 0; i < n; ++i)
+            angles.push_back(0.05 + unit(rng) * (M_PI - 0.1));
+        std::sort(angles.begin(), angles.end());
+        const double r = 0.5 * size;
+        std::vector<BPoint> upper;
+        for (double a : angles) {
+            const BPoint p(int(std::lround(cx + r * std::cos(a))), int(std::lround(cy + r * std::sin(a))));
+            if (p.y() > cy && (upper.empty() || p != upper.back()))
+                upper.push_back(p);
+        }
+        if (upper.size() < 2)
+            continue;
+        std::vector<BPoint> outline{BPoint(cx + size / 2, cy)};
+        outline.insert(outline.end(), upper.begin(), upper.end());
+        outline.emplace_back(cx - size / 2, cy);
+        for (auto it = upper.rbegin(); it != upper.rend(); ++it)
+            outline.emplace_back(it->x(), 2 * cy - it->y());
+        Input in;
+        AddChain(in, outline, true);
+        in.points.emplace_back(cx, cy);
+        VD ours, plain;
+        Build(in, ours, true);
+        Build(in, plain, false);
+        ASSERT_TRUE(SameDiagram(ours, plain)) << "input " << run << " at " << cx << " " << cy << " size " << size;
+    }
 }
 
 TEST(CircleEvents, SameDiagramOnManySmallRandomInputs)

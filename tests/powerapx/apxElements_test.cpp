@@ -5,10 +5,12 @@
 #include "engines/powerapx/src/ApxEll.h"
 #include "engines/powerapx/src/ApxSeg.h"
 #include "engines/powerapx/src/ApxSpline.h"
+#include "engines/powerapx/src/BoundaryPiece.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 
 using apx::Cut;
@@ -123,6 +125,38 @@ TEST(ApxBiarc, ArcsPassThroughTheCutsAndMeetTangentially)
     }
     for (int kind : {2, 3, 4, 6})
         EXPECT_GT(seen[kind + 1], 0) << "kind " << kind;
+}
+
+// The crossing test given the piece's box, which tests each arc only where its box meets the piece's, answers as
+// the test of both arcs, for lines and arcs of the boundary near the biarc, crossing it, grazing it and clear of it.
+TEST(ApxBiarc, CrossingsTestedWithThePiecesBoxAreTheFullTests)
+{
+    std::mt19937 rng(20261218);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int crossings = 0, twoArcs = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const Point p0{u(rng), u(rng)}, p1 = p0 + 0.2 * Dir(2 * kPi * u(rng));
+        const apx::ApxBiarc b(MakeCut(p0, Dir(2 * kPi * u(rng))), MakeCut(p1, Dir(2 * kPi * u(rng))), u(rng) - 0.5);
+        twoArcs += b.HasTwoArcs();
+        // A piece from near a point of the element, of a length from a millionth to half the element's.
+        const Point near = b.HasTwoArcs() && k % 3 == 0 ? b.junction : p0 + u(rng) * (p1 - p0);
+        const double spread = std::pow(10.0, -6.0 + 5.0 * u(rng));
+        const Point a = near + spread * Point{u(rng) - 0.5, u(rng) - 0.5};
+        const Point e = a + 0.1 * std::pow(10.0, -5.0 * u(rng)) * Dir(2 * kPi * u(rng));
+        std::unique_ptr<apx::BoundaryPiece> piece(
+            k % 4 == 0 ? apx::BoundaryPiece::MakeArc(a, e, 0.5 * (a + e) + u(rng) * apx::LeftNormal(e - a), k % 8 == 0,
+                                                     nullptr)
+                       : apx::BoundaryPiece::MakeLine(a, e, nullptr));
+        const bool full = b.CrossesBoundary(*piece);
+        crossings += full;
+        const apx::Box box = apx::PieceBox(*piece);
+        if (b.Bounds().Meets(box))
+            ASSERT_EQ(b.CrossesBoundaryInBox(*piece, box), full) << k;
+        else
+            ASSERT_FALSE(full) << k;
+    }
+    EXPECT_GT(crossings, 1000);
+    EXPECT_GT(twoArcs, 10000);
 }
 
 TEST(ApxBiarc, OffsetsBelowTheRadiusAreNotTested)

@@ -221,7 +221,8 @@ bool Approximator<E>::CrossesBoundaryRange(const ApxElem& element, const Boundar
     }
     // Every piece at most once, even when the positions do not follow each other. The pieces of a block of lines
     // that the element is clear of, and a piece whose box lies apart from the element's, need no test.
-    const std::vector<PieceBlock>& blocks = BlocksOf(boundary);
+    const BoundaryBoxes& boxes = BoxesOf(boundary);
+    const std::vector<PieceBlock>& blocks = boxes.blocks;
     const Box bounds = element.Bounds();
     int lastBlock = -1;
     bool lastClear = false;
@@ -236,36 +237,40 @@ bool Approximator<E>::CrossesBoundaryRange(const ApxElem& element, const Boundar
         }
         if (block == lastBlock && lastClear)
             continue;
-        if (p->type == BoundaryPiece::Line ? !bounds.Meets(SegmentBox(p->first, p->second))
-                                           : !bounds.Meets(PieceBox(*p)))
+        const Box pieceBox =
+            p->order >= 0 && size_t(p->order) < boxes.pieces.size() ? boxes.pieces[size_t(p->order)] : PieceBox(*p);
+        if (!bounds.Meets(pieceBox))
             continue;
-        if (element.CrossesBoundary(*p))
+        if (element.CrossesBoundaryInBox(*p, pieceBox))
             return true;
     }
     return false;
 }
 
 template <class E>
-const std::vector<typename Approximator<E>::PieceBlock>& Approximator<E>::BlocksOf(const BoundaryList* boundary) const
+const typename Approximator<E>::BoundaryBoxes& Approximator<E>::BoxesOf(const BoundaryList* boundary) const
 {
     for (int k = 0; k < 2; ++k)
         if (m_blockedBoundaries[k] == boundary)
-            return m_blocks[k];
+            return m_boxes[k];
     const int k = m_blockedBoundaries[0] ? 1 : 0;
     m_blockedBoundaries[k] = boundary;
-    std::vector<PieceBlock>& blocks = m_blocks[k];
+    std::vector<PieceBlock>& blocks = m_boxes[k].blocks;
+    std::vector<Box>& pieces = m_boxes[k].pieces;
     blocks.clear();
+    pieces.clear();
     int order = 0;
     const BoundaryPiece* marker = boundary->Sentinel();
     for (BoundaryPiece* p = boundary->First(); p && p != marker; p = p->next, ++order) {
         p->order = order;
         if (order % kBlockSize == 0)
             blocks.emplace_back();
+        pieces.push_back(PieceBox(*p));
         PieceBlock& b = blocks.back();
-        b.box.Add(PieceBox(*p));
+        b.box.Add(pieces.back());
         b.lines = b.lines && p->type == BoundaryPiece::Line;
     }
-    return blocks;
+    return m_boxes[k];
 }
 
 template <class E> bool Approximator<E>::KeepsPoints(ApxElem& element, const Cut& start, const Cut& end)

@@ -85,8 +85,14 @@ private:
         bool lines = true;
     };
     static constexpr int kBlockSize = 8;
-    // The blocks of the boundary, made at its first query (numbering its pieces).
-    const std::vector<PieceBlock>& BlocksOf(const BoundaryList* boundary) const;
+    // The blocks of a boundary and the box of each of its pieces (PieceBox), by the pieces' order.
+    struct BoundaryBoxes
+    {
+        std::vector<PieceBlock> blocks;
+        std::vector<Box> pieces;
+    };
+    // The boxes of the boundary, made at its first query (numbering its pieces).
+    const BoundaryBoxes& BoxesOf(const BoundaryList* boundary) const;
 
     CutList* m_cuts;
     std::vector<Cut> m_cutArray;
@@ -104,7 +110,7 @@ private:
     int m_tries = 0;
     std::vector<double> m_triedParameters;
     mutable const BoundaryList* m_blockedBoundaries[2] = {nullptr, nullptr};
-    mutable std::vector<PieceBlock> m_blocks[2];
+    mutable BoundaryBoxes m_boxes[2];
 };
 
 class ApxSeg;

@@ -198,10 +198,21 @@ Box ApxBiarc::Bounds() const
         return Box::Everywhere(); // crosses nothing anyway
     if (kind == 0)
         return SegmentBox(StartPoint(), EndPoint());
-    Box box = ArcBox(Arc1());
-    if (kind != 5)
-        box.Add(ArcBox(Arc2()));
+    if (kind == 5)
+        return ArcBox(Arc1());
+    MakeArcBoxes();
+    Box box = m_arcBox1;
+    box.Add(m_arcBox2);
     return box;
+}
+
+void ApxBiarc::MakeArcBoxes() const
+{
+    if (m_arcBoxes)
+        return;
+    m_arcBox1 = ArcBox(Arc1());
+    m_arcBox2 = ArcBox(Arc2());
+    m_arcBoxes = true;
 }
 
 bool ApxBiarc::LinesClearOf(const Box& box, const Box& bounds) const
@@ -226,16 +237,29 @@ bool ApxBiarc::CrossesBoundary(const BoundaryPiece& piece) const
             return SegmentCrossesArc(StartPoint(), EndPoint(), {piece.centre, piece.first, piece.second, piece.ccw});
         return false;
     }
-    auto meets = [&](const CircularArc& arc) {
-        if (piece.type == BoundaryPiece::Line)
-            return SegmentCrossesArc(piece.first, piece.second, arc);
-        if (piece.type == BoundaryPiece::Arc)
-            return ArcsCross(arc, {piece.centre, piece.first, piece.second, piece.ccw});
-        return false;
-    };
-    if (meets(Arc1()))
+    if (MeetsArc(piece, Arc1()))
         return true;
-    return kind != 5 && meets(Arc2());
+    return kind != 5 && MeetsArc(piece, Arc2());
+}
+
+bool ApxBiarc::CrossesBoundaryInBox(const BoundaryPiece& piece, const Box& pieceBox) const
+{
+    if (!HasTwoArcs())
+        return CrossesBoundary(piece);
+    // No crossing test finds a point of an arc outside its box, nor one of the piece outside the piece's.
+    MakeArcBoxes();
+    if (pieceBox.Meets(m_arcBox1) && MeetsArc(piece, Arc1()))
+        return true;
+    return pieceBox.Meets(m_arcBox2) && MeetsArc(piece, Arc2());
+}
+
+bool ApxBiarc::MeetsArc(const BoundaryPiece& piece, const CircularArc& arc)
+{
+    if (piece.type == BoundaryPiece::Line)
+        return SegmentCrossesArc(piece.first, piece.second, arc);
+    if (piece.type == BoundaryPiece::Arc)
+        return ArcsCross(arc, {piece.centre, piece.first, piece.second, piece.ccw});
+    return false;
 }
 
 } // namespace apx

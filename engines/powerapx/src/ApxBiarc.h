@@ -17,6 +17,7 @@ public:
 
     bool IsUsable(bool skipGate) const override;
     bool CrossesBoundary(const BoundaryPiece& piece) const override;
+    bool CrossesBoundaryInBox(const BoundaryPiece& piece, const Box& pieceBox) const override;
     Box Bounds() const override;
     bool LinesClearOf(const Box& box, const Box& bounds) const override;
     void SetOffsets(double upper, double lower) override;
@@ -37,6 +38,14 @@ public:
     double radius2 = 0.0;
     Point upperStart, upperEnd, upperJunction, lowerStart, lowerEnd, lowerJunction;
     bool upper1 = false, lower1 = false, upper2 = false, lower2 = false;
+
+private:
+    // Whether the piece meets the arc (the line of a straight element is not an arc).
+    static bool MeetsArc(const BoundaryPiece& piece, const CircularArc& arc);
+    // The boxes (ArcBox) of the two arcs of an element that has two, made at the first query.
+    void MakeArcBoxes() const;
+    mutable Box m_arcBox1, m_arcBox2;
+    mutable bool m_arcBoxes = false;
 };
 
 } // namespace apx

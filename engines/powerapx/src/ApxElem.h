@@ -17,6 +17,13 @@ public:
     virtual bool IsUsable(bool skipGate) const = 0;
     // True when the element meets the boundary piece.
     virtual bool CrossesBoundary(const BoundaryPiece& piece) const = 0;
+    // The same, for a piece whose box (PieceBox) meets the element's Bounds: an element of several parts tests only
+    // the parts whose own boxes meet it.
+    virtual bool CrossesBoundaryInBox(const BoundaryPiece& piece, const Box& pieceBox) const
+    {
+        (void)pieceBox;
+        return CrossesBoundary(piece);
+    }
     // A box outside which CrossesBoundary finds no crossing, so that a piece whose box lies apart needs no test.
     virtual Box Bounds() const { return Box::Everywhere(); }
     // True when CrossesBoundary finds no crossing with any line piece within the box (bounds: the element's Bounds).

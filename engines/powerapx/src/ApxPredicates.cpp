@@ -241,13 +241,6 @@ Box ArcBox(const CircularArc& arc)
     return box;
 }
 
-namespace {
-
-// The margin of the cheap rejection of SegmentCrossesArc on the squared radius.
-constexpr double kClear = 1e-6;
-
-} // namespace
-
 bool BoxClearOfCircle(const Box& box, const CircularArc& arc)
 {
     if (box.IsEmpty())
@@ -256,34 +249,21 @@ bool BoxClearOfCircle(const Box& box, const CircularArc& arc)
     if (!std::isfinite(r2) || !std::isfinite(box.x0) || !std::isfinite(box.x1) || !std::isfinite(box.y0) ||
         !std::isfinite(box.y1))
         return false;
-    const double fx = std::fmax(std::fabs(box.x0 - arc.c.x), std::fabs(box.x1 - arc.c.x));
-    const double fy = std::fmax(std::fabs(box.y0 - arc.c.y), std::fabs(box.y1 - arc.c.y));
-    if (fx * fx + fy * fy < r2 * (1.0 - kClear))
+    const double fx = Greater(std::fabs(box.x0 - arc.c.x), std::fabs(box.x1 - arc.c.x));
+    const double fy = Greater(std::fabs(box.y0 - arc.c.y), std::fabs(box.y1 - arc.c.y));
+    if (fx * fx + fy * fy < r2 * (1.0 - kCircleClear))
         return true; // the farthest corner inside
-    const double nx = std::fmax(0.0, std::fmax(box.x0 - arc.c.x, arc.c.x - box.x1));
-    const double ny = std::fmax(0.0, std::fmax(box.y0 - arc.c.y, arc.c.y - box.y1));
-    return nx * nx + ny * ny > r2 * (1.0 + kClear); // the nearest point outside
+    const double nx = Greater(0.0, Greater(box.x0 - arc.c.x, arc.c.x - box.x1));
+    const double ny = Greater(0.0, Greater(box.y0 - arc.c.y, arc.c.y - box.y1));
+    return nx * nx + ny * ny > r2 * (1.0 + kCircleClear); // the nearest point outside
 }
 
-bool SegmentCrossesArc(Point a, Point b, const CircularArc& arc)
+bool SegmentNearCircleCrossesArc(Point a, Point b, const CircularArc& arc, double r2)
 {
-    // The cheap rejection: a segment well inside the circle (both ends, the circle being convex) or well outside it
-    // (its nearest point) meets no arc of it. The margin on the squared radius keeps both ends half a millionth of
-    // the radius from the circle, far beyond the rounding of the crossing parameters below, so that only segments
-    // that the full test rejects too are rejected here.
-    const double r2 = Dist2(arc.c, arc.s);
-    const double a2 = Dist2(arc.c, a), b2 = Dist2(arc.c, b);
-    if (a2 < r2 * (1.0 - kClear) && b2 < r2 * (1.0 - kClear))
-        return false;
-    const Point ab = b - a;
-    const double ab2 = Norm2(ab);
-    const double t = ab2 > 0.0 ? std::clamp(Dot(arc.c - a, ab) / ab2, 0.0, 1.0) : 0.0;
-    if (Dist2(arc.c, a + t * ab) > r2 * (1.0 + kClear))
-        return false;
     const Point u = Unit(b - a);
     const double l = Dot(arc.c - a, u);
     const Point f = a + l * u;
-    const double m2 = Dist2(arc.c, arc.s) - Dist2(arc.c, f);
+    const double m2 = r2 - Dist2(arc.c, f);
     if (m2 <= 1e-20)
         return false;
     const double m = std::sqrt(m2);

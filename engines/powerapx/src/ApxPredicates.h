@@ -32,6 +32,17 @@ struct EllipticArc
     bool ccw = false;
 };
 
+// The lesser and the greater of two numbers that are not NaN, as std::fmin and std::fmax give them but without the
+// library call that their NaN rules cost.
+inline double Lesser(double a, double b)
+{
+    return b < a ? b : a;
+}
+inline double Greater(double a, double b)
+{
+    return a < b ? b : a;
+}
+
 // An axis-parallel box, empty when x0 > x1.
 struct Box
 {
@@ -51,10 +62,10 @@ struct Box
             y0 = y1 = p.y;
             return;
         }
-        x0 = std::fmin(x0, p.x);
-        x1 = std::fmax(x1, p.x);
-        y0 = std::fmin(y0, p.y);
-        y1 = std::fmax(y1, p.y);
+        x0 = Lesser(x0, p.x);
+        x1 = Greater(x1, p.x);
+        y0 = Lesser(y0, p.y);
+        y1 = Greater(y1, p.y);
     }
     void Add(const Box& b)
     {
@@ -66,8 +77,7 @@ struct Box
     // Grown on every side by the rounding margin of the crossing tests about coordinates of this size.
     void Widen()
     {
-        const double size =
-            1.0 + std::fmax(std::fmax(std::fabs(x0), std::fabs(x1)), std::fmax(std::fabs(y0), std::fabs(y1)));
+        const double size = 1.0 + Greater(Greater(std::fabs(x0), std::fabs(x1)), Greater(std::fabs(y0), std::fabs(y1)));
         const double m = kBoxMargin * size;
         x0 -= m;
         y0 -= m;
@@ -116,7 +126,32 @@ bool ArcIsNegligible(Point centre, Point from, Point to, bool ccw);
 
 // The points where the line through l0 along the unit direction u meets the arc, by ascending line parameter.
 int LineMeetsArc(Point l0, Point u, const CircularArc& arc, double params[2], Point points[2]);
-bool SegmentCrossesArc(Point a, Point b, const CircularArc& arc);
+// The full test of SegmentCrossesArc, for a segment that its cheap rejection leaves (r2: the squared radius).
+bool SegmentNearCircleCrossesArc(Point a, Point b, const CircularArc& arc, double r2);
+// The margin of the cheap rejection of SegmentCrossesArc on the squared radius.
+constexpr double kCircleClear = 1e-6;
+inline bool SegmentCrossesArc(Point a, Point b, const CircularArc& arc)
+{
+    // The cheap rejection: a segment well inside the circle (both ends, the circle being convex) or well outside it
+    // (its nearest point) meets no arc of it. The margin on the squared radius keeps both ends half a millionth of
+    // the radius from the circle, far beyond the rounding of the crossing parameters of the full test, so that only
+    // segments that the full test rejects too are rejected here. It is inline: most of the boundary pieces that
+    // the approximator tests against its candidates end here.
+    const double r2 = Dist2(arc.c, arc.s);
+    const double a2 = Dist2(arc.c, a), b2 = Dist2(arc.c, b);
+    if (a2 < r2 * (1.0 - kCircleClear) && b2 < r2 * (1.0 - kCircleClear))
+        return false;
+    const Point ab = b - a;
+    const double ab2 = Norm2(ab);
+    double t = 0.0;
+    if (ab2 > 0.0) {
+        t = Dot(arc.c - a, ab) / ab2;
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    }
+    if (Dist2(arc.c, a + t * ab) > r2 * (1.0 + kCircleClear))
+        return false;
+    return SegmentNearCircleCrossesArc(a, b, arc, r2);
+}
 // True when SegmentCrossesArc rejects every segment within the box by its cheap test alone: the box lies well inside
 // or well outside the arc's circle.
 bool BoxClearOfCircle(const Box& box, const CircularArc& arc);
