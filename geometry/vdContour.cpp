@@ -94,8 +94,9 @@ void vdContour::Serialize(fwArchive& ar)
         out.PutBool(m_forcedOpen);
         out.Put(int32_t(m_spans.GetCount()));
         ar.Write(out.Data(), out.Size());
+        // A span belongs to its contour alone, and the reader refuses a span that names one read before.
         for (POSITION pos = m_spans.GetHeadPosition(); pos;)
-            ar.WriteObject(GetNext(pos));
+            ar.WriteOwnedObject(GetNext(pos));
         ar << m_uuid;
         return;
     }

@@ -321,6 +321,21 @@ void fwArchive::WriteObject(const fwObject* obj)
         WriteIndexTag(known, false);
         return;
     }
+    WriteNewObject(obj, true);
+}
+
+void fwArchive::WriteOwnedObject(const fwObject* obj)
+{
+    RequireStoring();
+    if (!obj) {
+        *this << kNullTag;
+        return;
+    }
+    WriteNewObject(obj, false);
+}
+
+void fwArchive::WriteNewObject(const fwObject* obj, bool entered)
+{
     const fwRuntimeClass* cls = obj->GetRuntimeClass();
     if (!cls->m_create || cls->m_schema == fwNoSchema)
         throw fwArchiveException(fwArchiveException::badClass, "class " + ClassName(cls) + " cannot be archived");
@@ -334,9 +349,13 @@ void fwArchive::WriteObject(const fwObject* obj)
         Write(cls->m_name, nameLength);
         m_storeMap.Insert(cls, m_storeCount++);
     }
-    m_storeMap.Insert(obj, m_storeCount++);
-    if (m_unshared)
-        m_unshared->push_back(obj);
+    if (entered) {
+        m_storeMap.Insert(obj, m_storeCount++);
+        if (m_unshared)
+            m_unshared->push_back(obj);
+    } else {
+        ++m_storeCount;
+    }
     const_cast<fwObject*>(obj)->Serialize(*this);
 }
 
