@@ -7,6 +7,8 @@
 #include "geometry/vdContourGroup.h"
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
+#include "platform/fw/fwMadeForLoading.h"
+#include "platform/fw/fwPacked.h"
 #include "util/utParameterList.h"
 #include "util/utUuid.h"
 
@@ -14,7 +16,10 @@ FW_IMPLEMENT_SERIAL(vcCadObject, fwObject, 1)
 
 vcCadObject::vcCadObject()
 {
-    utUuidCreate(&m_id);
+    // An object an archive makes reads its identifier straight away (every version stores it): a random one
+    // would only be thrown away, and a large drawing makes one per contour.
+    if (!fwTakeMadeForLoading(vcCadObject::ThisClass()))
+        utUuidCreate(&m_id);
 }
 
 vcCadObject::~vcCadObject()
@@ -24,20 +29,41 @@ vcCadObject::~vcCadObject()
 
 void vcCadObject::Serialize(fwArchive& ar)
 {
+    // The fixed fields up to the modification count come in every version; the numeric identifier from 2 on.
+    constexpr size_t kFixedBytes = 4 + 16 + 16 + 4 + 4 + 4 + 4 + 4;
     if (ar.IsStoring()) {
-        ar << kVersion << m_id << m_layerId << m_colour << m_reserved << m_displayFlags;
+        fwPackedWriter<kFixedBytes + 4> out;
+        out.Put(kVersion);
+        uint8_t id[16];
+        fwGuidToBytes(m_id, id);
+        out.PutBytes(id, sizeof id);
+        fwGuidToBytes(m_layerId, id);
+        out.PutBytes(id, sizeof id);
+        out.Put(m_colour);
+        out.Put(m_reserved);
+        out.Put(m_displayFlags);
         // The selection is never stored: the flags go out without the selected bit and the object stays as it is.
-        ar << uint32_t(m_stateFlags & ~kStateSelected);
-        ar << m_modificationCount << m_numericId;
+        out.Put(uint32_t(m_stateFlags & ~kStateSelected));
+        out.Put(m_modificationCount);
+        out.Put(m_numericId);
+        ar.Write(out.Data(), out.Size());
         ar.WriteObject(m_parameters);
         ar << m_sheetIndex;
         return;
     }
-    uint32_t version = 0;
-    ar >> version;
+    uint8_t fixed[kFixedBytes];
+    ar.Read(fixed, sizeof fixed);
+    fwPackedReader in(fixed);
+    const uint32_t version = in.Take<uint32_t>();
     if (version > uint32_t(kVersion))
         throw fwTextException("vcCadObject::Serialize - wrong version");
-    ar >> m_id >> m_layerId >> m_colour >> m_reserved >> m_displayFlags >> m_stateFlags >> m_modificationCount;
+    m_id = fwGuidFromBytes(in.Bytes(16));
+    m_layerId = fwGuidFromBytes(in.Bytes(16));
+    m_colour = in.Take<COLORREF>();
+    m_reserved = in.Take<int32_t>();
+    m_displayFlags = in.Take<uint32_t>();
+    m_stateFlags = in.Take<uint32_t>();
+    m_modificationCount = in.Take<int32_t>();
     // Whether an object is selected is the selection's business: nothing read from a file makes it so.
     m_stateFlags &= ~kStateSelected;
     if (version > 1)

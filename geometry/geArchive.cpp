@@ -11,27 +11,24 @@
 
 void SerializePoint2(gePoint2& p, fwArchive& ar)
 {
+    double xy[2] = {p.x, p.y};
     if (ar.IsStoring()) {
-        ar << p.x << p.y;
+        ar.Write(xy, sizeof xy);
         return;
     }
-    double x = 0.0;
-    double y = 0.0;
-    ar >> x >> y;
-    p.Set(x, y);
+    ar.Read(xy, sizeof xy);
+    p.Set(xy[0], xy[1]);
 }
 
 void SerializePoint3(gePoint3& p, fwArchive& ar)
 {
+    double xyz[3] = {p.x, p.y, p.z};
     if (ar.IsStoring()) {
-        ar << p.x << p.y << p.z;
+        ar.Write(xyz, sizeof xyz);
         return;
     }
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-    ar >> x >> y >> z;
-    p.Set(x, y, z);
+    ar.Read(xyz, sizeof xyz);
+    p.Set(xyz[0], xyz[1], xyz[2]);
 }
 
 void SerializeBox2(geBox2& box, fwArchive& ar)

@@ -2,6 +2,7 @@
 
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
+#include "platform/fw/fwPacked.h"
 #include "util/utUnits.h"
 
 #include <QJsonArray>
@@ -81,23 +82,36 @@ vdContour* vdContour::Clone() const
 
 void vdContour::Serialize(fwArchive& ar)
 {
+    // The version, tag, tolerance, area, open flag and span count lead every version's record: 30 bytes.
+    constexpr size_t kHeadBytes = 4 + 4 + 8 + 1 + 8 + 1 + 4;
     if (ar.IsStoring()) {
-        ar << int32_t(2) << int32_t(m_tag) << m_tolerance << m_areaValid << m_signedArea << m_forcedOpen;
-        ar << int32_t(m_spans.GetCount());
+        fwPackedWriter<kHeadBytes> out;
+        out.Put(int32_t(2));
+        out.Put(int32_t(m_tag));
+        out.Put(m_tolerance);
+        out.PutBool(m_areaValid);
+        out.Put(m_signedArea);
+        out.PutBool(m_forcedOpen);
+        out.Put(int32_t(m_spans.GetCount()));
+        ar.Write(out.Data(), out.Size());
+        // A span belongs to its contour alone, and the reader refuses a span that names one read before.
         for (POSITION pos = m_spans.GetHeadPosition(); pos;)
-            ar.WriteObject(GetNext(pos));
+            ar.WriteOwnedObject(GetNext(pos));
         ar << m_uuid;
         return;
     }
-    const int32_t version = ar.ReadInt32();
+    uint8_t head[kHeadBytes];
+    ar.Read(head, sizeof head);
+    fwPackedReader in(head);
+    const int32_t version = in.Take<int32_t>();
     if (version > 2 || version < 0)
         throw fwTextException("vdContour::Serialize - wrong version");
-    m_tag = ar.ReadInt32();
-    m_tolerance = ar.ReadDouble();
-    m_areaValid = ar.ReadBool();
-    m_signedArea = ar.ReadDouble();
-    m_forcedOpen = ar.ReadBool();
-    const int32_t n = ar.ReadInt32();
+    m_tag = in.Take<int32_t>();
+    m_tolerance = in.Take<double>();
+    m_areaValid = in.TakeBool();
+    m_signedArea = in.Take<double>();
+    m_forcedOpen = in.TakeBool();
+    const int32_t n = in.Take<int32_t>();
     if (n < 0)
         throw fwArchiveException(fwArchiveException::generic,
                                  "vdContour::Serialize - negative span count " + std::to_string(n));

@@ -148,6 +148,8 @@ public:
     bool GetZRange(double* minZ, double* maxZ) const;
     // Crossing test on the approximation (points on the border are outside; no closing edge is added).
     bool IsPointInside(const gePoint2& p) const;
+    // inside[i] = IsPointInside(points[i]) for the n points, from one walk along the polygon for all of them.
+    void ArePointsInside(const gePoint2* points, int n, bool* inside) const;
     // The nearest point of the contour (tol <= 0: the contour's tolerance), with the span index and the
     // parameter on that span; unset (index -1) when nothing is nearer than 9999999.9.
     gePoint2 FindClosestPoint(const gePoint2& p, int* spanIndex, double* param, double tol) const;

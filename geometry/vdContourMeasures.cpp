@@ -122,6 +122,26 @@ bool CrossEdge(const gePoint3& q, int kind, const vdSpan*, int, void* user)
     return true;
 }
 
+struct InsideWalkMany
+{
+    const gePoint2* p;
+    bool* inside;
+    int n;
+    gePoint2 prev;
+};
+
+bool CrossEdgeMany(const gePoint3& q, int kind, const vdSpan*, int, void* user)
+{
+    auto* w = static_cast<InsideWalkMany*>(user);
+    if (kind == 0)
+        return true;
+    const gePoint2 cur = q.XY();
+    for (int i = 0; i < w->n; ++i)
+        vdToggleIfEdgeCrosses(w->p[i], w->prev, cur, w->inside[i]);
+    w->prev = cur;
+    return true;
+}
+
 // Bounds are shrunk by this factor, so that rounding in the spans' own answers can never make a bound exceed
 // the distance a span reports.
 constexpr double kBoundMargin = 1.0 - 1e-12;
@@ -324,6 +344,29 @@ bool vdContour::IsPointInside(const gePoint2& p) const
     if (!Polygonize(CrossEdge, &w, false, m_tolerance))
         return false;
     return w.inside;
+}
+
+void vdContour::ArePointsInside(const gePoint2* points, int n, bool* inside) const
+{
+    for (int i = 0; i < n; ++i)
+        inside[i] = false;
+    if (n <= 0 || IsEmpty() || IsSinglePoint())
+        return;
+    const geBox2 box = BoundingBox2D();
+    bool any = false;
+    for (int i = 0; i < n && !any; ++i)
+        any = box.IsInside(points[i], 0.0);
+    if (!any)
+        return;
+    InsideWalkMany w{points, inside, n, StartPoint2D()};
+    if (!Polygonize(CrossEdgeMany, &w, false, m_tolerance)) {
+        for (int i = 0; i < n; ++i)
+            inside[i] = false;
+        return;
+    }
+    // A point outside the box is outside, whatever its crossings came to.
+    for (int i = 0; i < n; ++i)
+        inside[i] = inside[i] && box.IsInside(points[i], 0.0);
 }
 
 gePoint2 vdContour::FindClosestPoint(const gePoint2& p, int* spanIndex, double* param, double tol) const

@@ -4,6 +4,7 @@
 #include "geometry/geFunctions.h"
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwException.h"
+#include "platform/fw/fwPacked.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -86,22 +87,36 @@ bool vdSpan::AcceptsTypeCode(int32_t code) const
 
 void vdSpan::Serialize(fwArchive& ar)
 {
+    // The version, the type code and both end points: one run of 56 bytes.
+    constexpr size_t kBytes = 4 + 4 + 6 * 8;
     if (ar.IsStoring()) {
-        ar << int32_t(2) << m_type;
-        SerializePoint3(m_start, ar);
-        SerializePoint3(m_end, ar);
+        fwPackedWriter<kBytes> out;
+        out.Put(int32_t(2));
+        out.Put(m_type);
+        for (const gePoint3* p : {&m_start, &m_end}) {
+            out.Put(p->x);
+            out.Put(p->y);
+            out.Put(p->z);
+        }
+        ar.Write(out.Data(), out.Size());
         return;
     }
-    const int32_t version = ar.ReadInt32();
+    uint8_t bytes[kBytes];
+    ar.Read(bytes, sizeof bytes);
+    fwPackedReader in(bytes);
+    const int32_t version = in.Take<int32_t>();
     if (version == 1)
         throw fwTextException("vdSpan::Serialize - unsupported version");
     if (version > 2 || version < 0)
         throw fwTextException("vdSpan::Serialize - wrong version");
-    const int32_t type = ar.ReadInt32();
+    const int32_t type = in.Take<int32_t>();
     gePoint3 start;
     gePoint3 end;
-    SerializePoint3(start, ar);
-    SerializePoint3(end, ar);
+    for (gePoint3* p : {&start, &end}) {
+        const double x = in.Take<double>();
+        const double y = in.Take<double>();
+        p->Set(x, y, in.Take<double>());
+    }
     // Code everywhere decides by the type code what a span is: a code that does not belong to the class
     // would make that code read fields the object does not have.
     if (!AcceptsTypeCode(type & 0xFF))

@@ -358,8 +358,7 @@ vdContour* mcLeadInOutData::CheckLeadClearance(vdContour* leadIn, const vdContou
                                    sampleBox.MaxY() < box.MinY() || sampleBox.MinY() > box.MaxY();
                 std::array<bool, kSamples> inside{};
                 if (!apart)
-                    for (int k = 0; k < kSamples; ++k)
-                        inside[k] = d->IsPointInside(samples[k]);
+                    d->ArePointsInside(samples.data(), kSamples, inside.data());
                 const int first = ownFirst ? ((span->IsArcType() && contourEndsWithArc) ? 3 : 1) : 0;
                 int differs = -1;
                 for (int k = first + 1; k < kSamples && differs < 0; ++k)

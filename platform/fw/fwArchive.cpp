@@ -1,6 +1,7 @@
 #include "platform/fw/fwArchive.h"
 
 #include "platform/fw/fwException.h"
+#include "platform/fw/fwMadeForLoading.h"
 #include "platform/fw/fwObject.h"
 #include "platform/fw/fwRuntimeClass.h"
 #include "platform/fw/fwText.h"
@@ -25,7 +26,29 @@ std::string ClassName(const fwRuntimeClass* cls)
 {
     return cls ? std::string(cls->m_name) : std::string("(none)");
 }
+
+// The class `ReadObject` is creating an object of, while its constructor runs; null otherwise.
+thread_local const fwRuntimeClass* t_makingForLoad = nullptr;
+
+// Creates an object of `cls` with the marker set for the constructor's base part to take.
+fwObject* CreateForLoading(const fwRuntimeClass* cls)
+{
+    struct Marker
+    {
+        explicit Marker(const fwRuntimeClass* c) { t_makingForLoad = c; }
+        ~Marker() { t_makingForLoad = nullptr; }
+    } marker(cls);
+    return cls->CreateObject();
+}
 } // namespace
+
+bool fwTakeMadeForLoading(const fwRuntimeClass* base)
+{
+    if (!t_makingForLoad || !t_makingForLoad->IsDerivedFrom(base))
+        return false;
+    t_makingForLoad = nullptr;
+    return true;
+}
 
 fwArchive::fwArchive(fwFile* file, Mode mode, size_t bufferSize)
     : m_file(file), m_mode(mode), m_buffer(bufferSize < 64 ? 64 : bufferSize)
@@ -298,6 +321,21 @@ void fwArchive::WriteObject(const fwObject* obj)
         WriteIndexTag(known, false);
         return;
     }
+    WriteNewObject(obj, true);
+}
+
+void fwArchive::WriteOwnedObject(const fwObject* obj)
+{
+    RequireStoring();
+    if (!obj) {
+        *this << kNullTag;
+        return;
+    }
+    WriteNewObject(obj, false);
+}
+
+void fwArchive::WriteNewObject(const fwObject* obj, bool entered)
+{
     const fwRuntimeClass* cls = obj->GetRuntimeClass();
     if (!cls->m_create || cls->m_schema == fwNoSchema)
         throw fwArchiveException(fwArchiveException::badClass, "class " + ClassName(cls) + " cannot be archived");
@@ -311,9 +349,13 @@ void fwArchive::WriteObject(const fwObject* obj)
         Write(cls->m_name, nameLength);
         m_storeMap.Insert(cls, m_storeCount++);
     }
-    m_storeMap.Insert(obj, m_storeCount++);
-    if (m_unshared)
-        m_unshared->push_back(obj);
+    if (entered) {
+        m_storeMap.Insert(obj, m_storeCount++);
+        if (m_unshared)
+            m_unshared->push_back(obj);
+    } else {
+        ++m_storeCount;
+    }
     const_cast<fwObject*>(obj)->Serialize(*this);
 }
 
@@ -490,7 +532,7 @@ fwObject* fwArchive::ReadObject(const fwRuntimeClass* expected)
         m_broken = true;
         throw fwArchiveException(fwArchiveException::tooDeep, "objects nested too deeply");
     }
-    std::unique_ptr<fwObject> obj(cls->CreateObject());
+    std::unique_ptr<fwObject> obj(CreateForLoading(cls));
     if (!obj) {
         m_broken = true;
         throw fwArchiveException(fwArchiveException::badClass, "class " + ClassName(cls) + " cannot be created");

@@ -151,6 +151,10 @@ public:
     // they are written whole once more, as distinct objects of equal content would be. For objects that several
     // owners share in memory and each owner reads back as its own.
     void WriteObjectUnshared(const fwObject* obj);
+    // Writes `obj` as a new object that only the caller's record holds and that no other record of the archive
+    // writes (a contour's spans): it is numbered as WriteObject numbers it, but not entered in the table of
+    // objects written, as no reference to it can follow. Null is written as null.
+    void WriteOwnedObject(const fwObject* obj);
     // Reads an object reference of class `expected` or a class derived from it. A new object is created by
     // class name and read; the caller takes ownership of new objects (a back-reference returns the object
     // read earlier in this archive). Returns null for a null reference.
@@ -180,6 +184,7 @@ private:
     const fwRuntimeClass* ReadClassTag(uint16_t tag, uint32_t& objIndex, bool& isObjectRef);
     const fwRuntimeClass* LoadedClassAt(uint32_t index) const;
     void WriteIndexTag(uint32_t index, bool isClass);
+    void WriteNewObject(const fwObject* obj, bool entered);
 
     fwFile* m_file;
     Mode m_mode;

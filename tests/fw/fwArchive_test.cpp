@@ -151,6 +151,62 @@ TEST(fwArchiveObjects, ClassRecordThenClassReference)
     EXPECT_EQ(again, ra.get());
 }
 
+// Objects only their caller's record holds, written without entering the table: the very bytes WriteObject
+// gives them, with the numbering unbroken for the back-references that follow, what they hold entered as ever,
+// and the class records shared with entered objects of the class.
+TEST(fwArchiveObjects, OwnedWritesAreThoseOfNewObjects)
+{
+    fwtShape a, b, c, held;
+    a.value = 1;
+    b.value = 2;
+    c.value = 3;
+    held.value = 4;
+    fwtHolder holder;
+    holder.items = {&held, &held};
+    auto write = [&](bool owned) {
+        return Store([&](fwArchive& ar) {
+            auto put = [&](const fwObject* o) { owned ? ar.WriteOwnedObject(o) : ar.WriteObject(o); };
+            ar.WriteObject(&a);
+            put(&b);
+            put(nullptr);
+            put(&holder);
+            ar.WriteObject(&c);
+            ar.WriteObject(&a);
+            ar.WriteObject(&held);
+            ar.WriteObject(&c);
+        });
+    };
+    const Bytes owned = write(true);
+    EXPECT_EQ(owned, write(false));
+
+    fwMemFile file(owned);
+    fwArchive ar(&file, fwArchive::load);
+    std::unique_ptr<fwtShape> ra(ar.ReadObjectOf<fwtShape>());
+    std::unique_ptr<fwtShape> rb(ar.ReadObjectOf<fwtShape>());
+    EXPECT_EQ(ar.ReadObjectOf<fwtShape>(), nullptr);
+    std::unique_ptr<fwtHolder> rh(ar.ReadObjectOf<fwtHolder>());
+    std::unique_ptr<fwtShape> rc(ar.ReadObjectOf<fwtShape>());
+    EXPECT_EQ(ar.ReadObjectOf<fwtShape>(), ra.get());
+    ASSERT_TRUE(rh && rh->items.size() == 2);
+    EXPECT_EQ(ar.ReadObject(fwObject::ThisClass()), rh->items[0]);
+    EXPECT_EQ(ar.ReadObjectOf<fwtShape>(), rc.get());
+    EXPECT_EQ(rb->value, 2);
+    EXPECT_EQ(rc->value, 3);
+    EXPECT_EQ(static_cast<fwtShape*>(rh->items[1])->value, 4);
+
+    // Not entered: writing it again gives a whole new object, not a reference.
+    const Bytes twice = Store([&](fwArchive& w) {
+        w.WriteOwnedObject(&b);
+        w.WriteObject(&b);
+    });
+    fwtShape bCopy;
+    bCopy.value = b.value;
+    EXPECT_EQ(twice, Store([&](fwArchive& w) {
+                  w.WriteObject(&b);
+                  w.WriteObject(&bCopy);
+              }));
+}
+
 // An object shared in memory, written unshared by each of its owners: the bytes of distinct objects of equal
 // content, nested objects included, which read back as distinct objects. The numbering goes on unbroken, so a
 // back-reference to an object written outside stays right, and the object forgotten is written whole again.

@@ -151,6 +151,67 @@ TEST(vdContourMeasures, PointInside)
     EXPECT_FALSE(point.IsPointInside(gePoint2(0, 0)));
 }
 
+// The one-walk test of many points answers for each exactly as the test of one point: lines, arcs and Beziers,
+// an open and a zero-tolerance contour, a single point, points on edges and vertices, and points all around.
+TEST(vdContourMeasures, ManyPointsInsideAsOneByOne)
+{
+    std::vector<std::unique_ptr<vdContour>> shapes;
+    shapes.push_back(Polygon({{0, 0}, {1, 0}, {1, 1}, {0, 1}}));
+    shapes.push_back(Polygon({{0, -1}, {1, 0}, {0, 1}, {-1, 0}}));
+    shapes.push_back(Polygon({{0, 0}, {4, 0}, {4, 4}, {2, 2}, {0, 4}}));
+    auto curved = std::make_unique<vdContour>(-1, 0.01);
+    curved->AppendPoint(3, 0);
+    curved->ArcTo(gePoint2(0, 3), 0.4);
+    curved->BezierTo(gePoint2(-3, 0), gePoint2(-1, 4), gePoint2(-4, 2));
+    curved->LineTo(gePoint2(0, -3));
+    curved->ArcTo(gePoint2(3, 0), -0.3);
+    shapes.push_back(std::move(curved));
+    shapes.push_back(Polyline({{0, 0}, {3, 0}, {3, 3}, {0, 3}}));
+    auto flat = Polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}});
+    flat->SetTolerance(0.0);
+    shapes.push_back(std::move(flat));
+    auto point = std::make_unique<vdContour>(-1, 0.01);
+    point->AppendPoint(gePoint3(0, 0, 0));
+    shapes.push_back(std::move(point));
+    shapes.push_back(std::make_unique<vdContour>(-1, 0.01));
+
+    std::vector<gePoint2> points;
+    for (int i = -10; i <= 10; ++i)
+        for (int j = -10; j <= 10; ++j)
+            points.emplace_back(0.5 * i, 0.5 * j); // vertices, edges and their lines among them
+    uint64_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return double(seed >> 11) / double(uint64_t(1) << 53);
+    };
+    for (int i = 0; i < 2000; ++i)
+        points.emplace_back(-5 + 10 * next(), -5 + 10 * next());
+
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        SCOPED_TRACE(s);
+        std::vector<char> many(points.size(), 2);
+        static_assert(sizeof(bool) == sizeof(char));
+        shapes[s]->ArePointsInside(points.data(), int(points.size()), reinterpret_cast<bool*>(many.data()));
+        int insideCount = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const bool one = shapes[s]->IsPointInside(points[i]);
+            insideCount += one;
+            EXPECT_EQ(bool(many[i]), one) << points[i].x << " " << points[i].y;
+        }
+        if (s < 4) {
+            EXPECT_GT(insideCount, 0);
+        }
+        // Groups of eleven, as the lead check asks, give the same answers.
+        bool eleven[11];
+        for (size_t i = 0; i + 11 <= points.size(); i += 97) {
+            shapes[s]->ArePointsInside(points.data() + i, 11, eleven);
+            for (int k = 0; k < 11; ++k)
+                EXPECT_EQ(eleven[k], bool(many[i + size_t(k)]));
+        }
+    }
+    shapes[0]->ArePointsInside(points.data(), 0, nullptr); // nothing asked, nothing written
+}
+
 TEST(vdContourMeasures, ExtentsFollowTheCurves)
 {
     vdContour c(-1, 0.001);
