@@ -177,12 +177,7 @@ public:
         } catch (const std::bad_alloc&) {
             return;
         }
-        while (m_bytes > kBudgetBytes || m_tables.size() > kMostTables) {
-            auto oldest = std::min_element(m_tables.begin(), m_tables.end(),
-                                           [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
-            m_bytes -= (*oldest)->Bytes();
-            m_tables.erase(oldest);
-        }
+        KeepWithinBudget(m_tables, m_bytes);
     }
 
     // The table sampled before from the same profile bytes, rules and tolerance; both under the mutex.
@@ -210,12 +205,7 @@ public:
         } catch (const std::bad_alloc&) {
             return;
         }
-        while (m_sourceBytes > kBudgetBytes || m_sources.size() > kMostTables) {
-            auto oldest = std::min_element(m_sources.begin(), m_sources.end(),
-                                           [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
-            m_sourceBytes -= (*oldest)->Bytes();
-            m_sources.erase(oldest);
-        }
+        KeepWithinBudget(m_sources, m_sourceBytes);
     }
 
     std::mutex mutex;
@@ -226,6 +216,17 @@ private:
     static constexpr size_t kLargestTableBytes = (size_t(utCurveInterpolator::kMaxSamples) + 3) * sizeof(float) + 65536;
     static constexpr size_t kBudgetBytes = 2 * kLargestTableBytes + (size_t(8) << 20);
     static constexpr size_t kMostTables = 256;
+
+    // Drops the least recently used until the list fits the budget.
+    template <class Table> static void KeepWithinBudget(std::vector<std::unique_ptr<Table>>& tables, size_t& bytes)
+    {
+        while (bytes > kBudgetBytes || tables.size() > kMostTables) {
+            auto oldest = std::min_element(tables.begin(), tables.end(),
+                                           [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+            bytes -= (*oldest)->Bytes();
+            tables.erase(oldest);
+        }
+    }
 
     std::vector<std::unique_ptr<SampledTable>> m_tables;
     size_t m_bytes = 0;
