@@ -342,16 +342,24 @@ template <bool keepMinimum> void SampleSegments(const std::vector<AxisPoint>& po
     }
 }
 
+// Thrown out of a walk that passes utCurveInterpolator::kMostPolygonPoints.
+struct TooManyPoints
+{
+};
+
 // The extents of the points of a walk, and whether every point was a finite number; one call per point.
 struct Extents
 {
     bool any = false;
     bool finite = true;
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    size_t count = 0;
 };
 
 UT_PER_SAMPLE_LOOP void Extend(Extents& e, double x, double y)
 {
+    if (++e.count > utCurveInterpolator::kMostPolygonPoints)
+        throw TooManyPoints();
     if (!std::isfinite(x) || !std::isfinite(y)) {
         e.finite = false;
         return;
@@ -371,6 +379,8 @@ UT_PER_SAMPLE_LOOP void Extend(Extents& e, double x, double y)
 // A point of the walk at the tolerance as the sampling sees it.
 UT_PER_SAMPLE_LOOP void AddAxisPoint(std::vector<AxisPoint>& points, bool& finite, bool alongY, double x, double y)
 {
+    if (points.size() >= utCurveInterpolator::kMostPolygonPoints)
+        throw TooManyPoints();
     if (!std::isfinite(x) || !std::isfinite(y)) {
         finite = false;
         return;
@@ -437,7 +447,12 @@ void utCurveInterpolator::Sample(const utCurvePolygonSource& profile, bool along
 
     // The extents, from a finer polygon.
     Extents extents;
-    const bool walked = profile.WalkPolygon(tolerance / 4.0, [&extents](double x, double y) { Extend(extents, x, y); });
+    bool walked = false;
+    try {
+        walked = profile.WalkPolygon(tolerance / 4.0, [&extents](double x, double y) { Extend(extents, x, y); });
+    } catch (const TooManyPoints&) {
+        return;
+    }
     bool finite = extents.finite;
     const double minY = extents.minY, maxX = extents.maxX, maxY = extents.maxY;
     if (!walked || !extents.any || !finite)
@@ -489,6 +504,8 @@ void utCurveInterpolator::Sample(const utCurvePolygonSource& profile, bool along
         if (!sampled || !finite)
             return;
     } catch (const std::bad_alloc&) {
+        return;
+    } catch (const TooManyPoints&) {
         return;
     }
     key.hash = key.Hash();

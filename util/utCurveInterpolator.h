@@ -34,6 +34,10 @@ public:
     static constexpr float kUnsetSample = 9999999.0f;
     // The most samples a profile is cut into (the step then is coarser than the tolerance asks).
     static constexpr int kMaxSamples = 1 << 22;
+    // The most points a walk of the profile may give: a profile whose polygon has more (arcs of a huge radius at a
+    // fine tolerance, up to a million points each) cannot be sampled. A tool's profile has hundreds, a drawn form
+    // tool some thousands.
+    static constexpr size_t kMostPolygonPoints = size_t(1) << 20;
 
     // Empty: range 0, step 0, no samples (for reading back).
     utCurveInterpolator();

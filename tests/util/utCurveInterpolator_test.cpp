@@ -331,6 +331,37 @@ TEST(CurveInterpolator, AProfileKnownByItsIdentityIsNotWalkedAgainAndGivesTheSam
     }
 }
 
+// A profile of `points` points along a straight slope at every tolerance (as a huge arc gives a million).
+class DensePolygon : public utCurvePolygonSource
+{
+public:
+    explicit DensePolygon(size_t points) : m_points(points) {}
+    bool IsEmpty() const override { return false; }
+    bool WalkPolygon(double, const std::function<void(double, double)>& visit) const override
+    {
+        ++walks;
+        for (size_t i = 0; i < m_points; ++i)
+            visit(double(i) / double(m_points) * 10.0, double(i) / double(m_points) * 5.0);
+        return true;
+    }
+    mutable int walks = 0;
+
+private:
+    size_t m_points;
+};
+
+TEST(CurveInterpolator, AProfileOfTooManyPolygonPointsIsNotSampled)
+{
+    // the walk stops once past the bound, instead of sampling (for minutes) a polygon no tool has
+    const DensePolygon dense(utCurveInterpolator::kMostPolygonPoints + 1);
+    EXPECT_TRUE(utCurveInterpolator(&dense, false, 0.01, true).IsEmpty());
+    EXPECT_EQ(dense.walks, 1);
+    const DensePolygon within(utCurveInterpolator::kMostPolygonPoints / 2);
+    const utCurveInterpolator sampled(&within, false, 0.01, true);
+    ASSERT_FALSE(sampled.IsEmpty());
+    EXPECT_NEAR(sampled.GetValue(5.0f), 2.5f, 1e-3f);
+}
+
 // A profile whose finer polygon reaches further than the polygon at the tolerance (as an arc's may).
 class ShortCoarsePolygon : public utCurvePolygonSource
 {
