@@ -732,6 +732,27 @@ void WalkBezier(const geBezier2& piece, BezierWalk& walk)
 
 } // namespace
 
+namespace {
+
+// An arc's inner points, up to a million for one segment: in the fuzzing build the loop's comparisons would be
+// reported to the fuzzer point by point, though they hold no decision worth steering by (the address and
+// undefined-behaviour checks stay).
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
+bool ArcInnerPoints(const gePoint2& c, double r, double z, double startAngle, double delta, int n,
+                    geProfilePolygonizeCallback callback, const geProfileVertex* self, void* user)
+{
+    for (int k = 1; k < n; ++k) {
+        const double a = startAngle + delta * k;
+        if (!callback(gePoint3(c.x + r * std::cos(a), c.y + r * std::sin(a), z), 1, self, 0, user))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool geProfileCurve::PolygonizeSegment(const geProfileVertex& s, geProfilePolygonizeCallback callback, void* user,
                                        double tol, bool endsOnly) const
 {
@@ -766,11 +787,8 @@ bool geProfileCurve::PolygonizeSegment(const geProfileVertex& s, geProfilePolygo
             // tolerance (equal steps of the arc's parameter are wider in angle near its middle).
             const double startAngle = std::atan2(sp.y - c.y, sp.x - c.x);
             const double delta = (bulge > 0.0 ? phi : -phi) / n;
-            for (int k = 1; k < n; ++k) {
-                const double a = startAngle + delta * k;
-                if (!callback(gePoint3(c.x + r * std::cos(a), c.y + r * std::sin(a), z), 1, self, 0, user))
-                    return false;
-            }
+            if (!ArcInnerPoints(c, r, z, startAngle, delta, n, callback, self, user))
+                return false;
         }
         return callback(At(ep, z), 2, self, 0, user);
     }

@@ -238,6 +238,8 @@ public:
     // --- the block -----------------------------------------------------------------------------------------
 
     const uint8_t* Data() const { return m_block.data(); }
+    // The length of the block held (the byteSize written in it once the block is valid).
+    size_t BlockLength() const { return m_block.size(); }
     // The size of the block (the byteSize written in it).
     int32_t ByteSize() const;
     uint32_t Flags() const;

@@ -16,6 +16,9 @@ public:
     bool IsEmpty() const override;
     // Polygonizes the curve at tol (arcs approximated, not reported by their ends); false when that fails.
     bool WalkPolygon(double tol, const std::function<void(double x, double y)>& visit) const override;
+    // The curve's block without its UUID, which the polygonizing never reads (a clone or a flattened copy of the
+    // same segments is the same profile).
+    bool Identity(std::string& out) const override;
 
 private:
     const geProfileCurve* m_curve;

@@ -1,5 +1,15 @@
 #include "machining/mcTool.h"
 
+#include "machining/mcBallNoseTool.h"
+#include "machining/mcDiamondDragTool.h"
+#include "machining/mcDrillTool.h"
+#include "machining/mcEndMillTool.h"
+#include "machining/mcEngravingTool.h"
+#include "machining/mcFormTool.h"
+#include "machining/mcRadiusedEndMillTool.h"
+#include "machining/mcRadiusedEngravingTool.h"
+#include "machining/mcVBitTool.h"
+
 #include "geometry/geProfileCurve.h"
 #include "geometry/geProfileCurvePolygonSource.h"
 #include "platform/fw/fwArchive.h"
@@ -15,6 +25,7 @@
 #include <cmath>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 FW_IMPLEMENT_SERIAL(mcTool, fwObject, 1)
 
@@ -440,6 +451,42 @@ bool mcTool::AddOutlinePointSet(std::vector<gePoint3>& set, double a, const std:
 
 // --- archive ----------------------------------------------------------------------------------------------
 
+namespace {
+
+// Whether a record of that kind may be read into this tool: the kind's own class, or the base class (a tool of
+// its profile alone) for a kind whose users read nothing beyond the base: the database editor and the mesh drop
+// take a drill, a radiused end mill, a tapered ball nose and a diamond drag for their classes.
+bool KindFitsClass(const mcTool* tool, int32_t kind)
+{
+    if (typeid(*tool) == typeid(mcTool))
+        return kind >= BALL_NOSE && kind <= RADIUSED_FLAT_ENGRAVING && kind != THROUGH_DRILL &&
+               kind != RADIUSED_END_MILL && kind != RADIUSED_ENGRAVING && kind != DIAMOND_DRAG;
+    switch (kind) {
+    case BALL_NOSE:
+        return typeid(*tool) == typeid(mcBallNoseTool);
+    case END_MILL:
+        return typeid(*tool) == typeid(mcEndMillTool);
+    case RADIUSED_END_MILL:
+        return typeid(*tool) == typeid(mcRadiusedEndMillTool);
+    case VBIT:
+        return typeid(*tool) == typeid(mcVBitTool);
+    case ENGRAVING:
+        return typeid(*tool) == typeid(mcEngravingTool);
+    case RADIUSED_ENGRAVING:
+        return typeid(*tool) == typeid(mcRadiusedEngravingTool);
+    case THROUGH_DRILL:
+        return typeid(*tool) == typeid(mcDrillTool);
+    case FORM_TOOL:
+        return typeid(*tool) == typeid(mcFormTool);
+    case DIAMOND_DRAG:
+        return typeid(*tool) == typeid(mcDiamondDragTool);
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void mcTool::Serialize(fwArchive& ar)
 {
     if (ar.IsStoring()) {
@@ -460,6 +507,8 @@ void mcTool::Serialize(fwArchive& ar)
         throw fwTextException("mcTool::Serialize - wrong version");
     int32_t type = 0;
     ar >> type;
+    if (!KindFitsClass(this, type))
+        throw fwTextException("mcTool::Serialize - invalid data");
     m_type = mcToolType(type);
     ar >> m_maxRadius >> m_maxDepth;
     m_data.Serialize(ar);

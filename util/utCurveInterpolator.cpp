@@ -14,6 +14,7 @@
 #include <functional>
 #include <mutex>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -88,6 +89,37 @@ struct SampledTableView
     std::shared_ptr<float[]> samples;
 };
 
+// A table found by the bytes of the profile it was sampled from (see utCurvePolygonSource::Identity), with the
+// rules and the tolerance: the same profile gives the same polygons and so the same table.
+struct SourceKey
+{
+    bool alongY = false;
+    bool keepMinimum = false;
+    double tolerance = 0.0;
+    std::string bytes;
+    size_t hash = 0;
+
+    size_t Hash() const
+    {
+        const size_t h = std::hash<std::string>{}(bytes)*31 + std::hash<double>{}(tolerance);
+        return h * 4 + (alongY ? 2 : 0) + (keepMinimum ? 1 : 0);
+    }
+    bool operator==(const SourceKey& other) const
+    {
+        return hash == other.hash && alongY == other.alongY && keepMinimum == other.keepMinimum &&
+               std::memcmp(&tolerance, &other.tolerance, sizeof tolerance) == 0 && bytes == other.bytes;
+    }
+};
+
+struct SourceTable
+{
+    SourceKey key;
+    SampledTableView view;
+    uint64_t lastUse = 0;
+
+    size_t Bytes() const { return (size_t(view.count) + 3) * sizeof(float) + key.bytes.size(); }
+};
+
 struct SampledTable
 {
     SampledTableKey key;
@@ -145,12 +177,35 @@ public:
         } catch (const std::bad_alloc&) {
             return;
         }
-        while (m_bytes > kBudgetBytes || m_tables.size() > kMostTables) {
-            auto oldest = std::min_element(m_tables.begin(), m_tables.end(),
-                                           [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
-            m_bytes -= (*oldest)->Bytes();
-            m_tables.erase(oldest);
+        KeepWithinBudget(m_tables, m_bytes);
+    }
+
+    // The table sampled before from the same profile bytes, rules and tolerance; both under the mutex.
+    const SampledTableView* FindSource(const SourceKey& key)
+    {
+        for (const std::unique_ptr<SourceTable>& table : m_sources) {
+            if (table->key == key) {
+                table->lastUse = ++m_clock;
+                return &table->view;
+            }
         }
+        return nullptr;
+    }
+    void KeepSource(SourceKey&& key, const SampledTableView& view)
+    {
+        try {
+            auto table = std::make_unique<SourceTable>();
+            table->key = std::move(key);
+            table->view = view;
+            if (table->Bytes() > kLargestTableBytes)
+                return;
+            table->lastUse = ++m_clock;
+            m_sourceBytes += table->Bytes();
+            m_sources.push_back(std::move(table));
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        KeepWithinBudget(m_sources, m_sourceBytes);
     }
 
     std::mutex mutex;
@@ -162,8 +217,21 @@ private:
     static constexpr size_t kBudgetBytes = 2 * kLargestTableBytes + (size_t(8) << 20);
     static constexpr size_t kMostTables = 256;
 
+    // Drops the least recently used until the list fits the budget.
+    template <class Table> static void KeepWithinBudget(std::vector<std::unique_ptr<Table>>& tables, size_t& bytes)
+    {
+        while (bytes > kBudgetBytes || tables.size() > kMostTables) {
+            auto oldest = std::min_element(tables.begin(), tables.end(),
+                                           [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+            bytes -= (*oldest)->Bytes();
+            tables.erase(oldest);
+        }
+    }
+
     std::vector<std::unique_ptr<SampledTable>> m_tables;
     size_t m_bytes = 0;
+    std::vector<std::unique_ptr<SourceTable>> m_sources;
+    size_t m_sourceBytes = 0;
     uint64_t m_clock = 0;
 };
 
@@ -273,9 +341,60 @@ template <bool keepMinimum> void SampleSegments(const std::vector<AxisPoint>& po
         }
     }
 }
+
+// Thrown out of a walk that passes utCurveInterpolator::kMostPolygonPoints.
+struct TooManyPoints
+{
+};
+
+// The extents of the points of a walk, and whether every point was a finite number; one call per point.
+struct Extents
+{
+    bool any = false;
+    bool finite = true;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    size_t count = 0;
+};
+
+UT_PER_SAMPLE_LOOP void Extend(Extents& e, double x, double y)
+{
+    if (++e.count > utCurveInterpolator::kMostPolygonPoints)
+        throw TooManyPoints();
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        e.finite = false;
+        return;
+    }
+    if (!e.any) {
+        e.minX = e.maxX = x;
+        e.minY = e.maxY = y;
+        e.any = true;
+        return;
+    }
+    e.minX = std::min(e.minX, x);
+    e.maxX = std::max(e.maxX, x);
+    e.minY = std::min(e.minY, y);
+    e.maxY = std::max(e.maxY, y);
+}
+
+// A point of the walk at the tolerance as the sampling sees it.
+UT_PER_SAMPLE_LOOP void AddAxisPoint(std::vector<AxisPoint>& points, bool& finite, bool alongY, double x, double y)
+{
+    if (points.size() >= utCurveInterpolator::kMostPolygonPoints)
+        throw TooManyPoints();
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        finite = false;
+        return;
+    }
+    points.push_back(alongY ? AxisPoint{y, x} : AxisPoint{x, y});
+}
 } // namespace
 
 utCurvePolygonSource::~utCurvePolygonSource() = default;
+
+bool utCurvePolygonSource::Identity(std::string&) const
+{
+    return false;
+}
 
 utCurveInterpolator::utCurveInterpolator() = default;
 
@@ -300,26 +419,43 @@ void utCurveInterpolator::Clear()
 
 void utCurveInterpolator::Sample(const utCurvePolygonSource& profile, bool alongY, double tolerance, bool keepMinimum)
 {
+    const auto assign = [this](const SampledTableView& view) {
+        m_range = view.range;
+        m_step = view.step;
+        m_count = view.count;
+        m_minimum = view.minimum;
+        m_maximum = view.maximum;
+        m_samples = view.samples;
+    };
+    // A profile sampled before by its bytes: no walk at all.
+    SourceKey source{alongY, keepMinimum, tolerance, {}, 0};
+    bool identified = false;
+    try {
+        identified = profile.Identity(source.bytes);
+    } catch (const std::bad_alloc&) {
+        identified = false;
+    }
+    SampledTables& made = SampledTables::Instance();
+    if (identified) {
+        source.hash = source.Hash();
+        const std::lock_guard<std::mutex> lock(made.mutex);
+        if (const SampledTableView* view = made.FindSource(source)) {
+            assign(*view);
+            return;
+        }
+    }
+
     // The extents, from a finer polygon.
-    bool any = false, finite = true;
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    const bool walked = profile.WalkPolygon(tolerance / 4.0, [&](double x, double y) {
-        if (!std::isfinite(x) || !std::isfinite(y)) {
-            finite = false;
-            return;
-        }
-        if (!any) {
-            minX = maxX = x;
-            minY = maxY = y;
-            any = true;
-            return;
-        }
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    });
-    if (!walked || !any || !finite)
+    Extents extents;
+    bool walked = false;
+    try {
+        walked = profile.WalkPolygon(tolerance / 4.0, [&extents](double x, double y) { Extend(extents, x, y); });
+    } catch (const TooManyPoints&) {
+        return;
+    }
+    bool finite = extents.finite;
+    const double minY = extents.minY, maxX = extents.maxX, maxY = extents.maxY;
+    if (!walked || !extents.any || !finite)
         return;
 
     double range = 0.0;
@@ -363,30 +499,25 @@ void utCurveInterpolator::Sample(const utCurvePolygonSource& profile, bool along
 
     SampledTableKey key{alongY, keepMinimum, tolerance, rangeF, {}, 0};
     try {
-        const bool sampled = profile.WalkPolygon(tolerance, [&](double x, double y) {
-            if (!std::isfinite(x) || !std::isfinite(y)) {
-                finite = false;
-                return;
-            }
-            key.points.push_back(alongY ? AxisPoint{y, x} : AxisPoint{x, y});
-        });
+        const bool sampled = profile.WalkPolygon(
+            tolerance, [&key, &finite, alongY](double x, double y) { AddAxisPoint(key.points, finite, alongY, x, y); });
         if (!sampled || !finite)
             return;
     } catch (const std::bad_alloc&) {
         return;
+    } catch (const TooManyPoints&) {
+        return;
     }
     key.hash = key.Hash();
 
-    SampledTables& made = SampledTables::Instance();
     {
         const std::lock_guard<std::mutex> lock(made.mutex);
         if (const SampledTable* table = made.Find(key)) {
-            m_range = table->range;
-            m_step = table->step;
-            m_count = table->count;
-            m_minimum = table->minimum;
-            m_maximum = table->maximum;
-            m_samples = table->samples;
+            const SampledTableView view{table->range,   table->step,    table->count,
+                                        table->minimum, table->maximum, table->samples};
+            assign(view);
+            if (identified)
+                made.KeepSource(std::move(source), view);
             return;
         }
     }
@@ -422,8 +553,11 @@ void utCurveInterpolator::Sample(const utCurvePolygonSource& profile, bool along
         m_maximum = m_maximum < fill ? fill : m_maximum;
     }
 
+    const SampledTableView view{m_range, m_step, m_count, m_minimum, m_maximum, m_samples};
     const std::lock_guard<std::mutex> lock(made.mutex);
-    made.Keep(std::move(key), {m_range, m_step, m_count, m_minimum, m_maximum, m_samples});
+    made.Keep(std::move(key), view);
+    if (identified)
+        made.KeepSource(std::move(source), view);
 }
 
 float utCurveInterpolator::GetValue(float x) const

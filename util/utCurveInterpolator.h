@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // A profile as the sampling sees it: its polygon at a chord tolerance, point by point. The profile curve of the
 // geometry core is handed over through this (every point its polygonizing reports, in order, the start point of
@@ -18,6 +19,10 @@ public:
     virtual bool IsEmpty() const = 0;
     // Calls `visit` with every point of the polygon at chord tolerance `tol`, in order; false when the walk failed.
     virtual bool WalkPolygon(double tol, const std::function<void(double x, double y)>& visit) const = 0;
+    // Bytes that every walk of the profile depends on alone (equal bytes, equal walks at every tolerance), by which
+    // a table sampled before is found without walking the polygon again; false (the default) when the source has
+    // no such bytes.
+    virtual bool Identity(std::string& out) const;
 };
 
 class utCurveInterpolator : public fwObject
@@ -29,6 +34,10 @@ public:
     static constexpr float kUnsetSample = 9999999.0f;
     // The most samples a profile is cut into (the step then is coarser than the tolerance asks).
     static constexpr int kMaxSamples = 1 << 22;
+    // The most points a walk of the profile may give: a profile whose polygon has more (arcs of a huge radius at a
+    // fine tolerance, up to a million points each) cannot be sampled. A tool's profile has hundreds, a drawn form
+    // tool some thousands.
+    static constexpr size_t kMostPolygonPoints = size_t(1) << 20;
 
     // Empty: range 0, step 0, no samples (for reading back).
     utCurveInterpolator();

@@ -1,6 +1,7 @@
 #include "platform/dwg/odaDwgJson.h"
 
 #include "platform/dwg/odaAci.h"
+#include "platform/dwg/odaMultileader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -111,6 +112,7 @@ bool BoundaryEdges(const QJsonArray& edges, std::pmr::vector<double>& out)
 
 // Fills `e` from one entity line; false for a kind that is not drawn (the caller reports or ignores it).
 bool Hatch(const QJsonObject& o, odaEntity& e, std::vector<odaEntity>* more);
+bool Multileader(const QJsonObject& o, odaEntity& e, std::vector<odaEntity>* more, bool& filledArrowhead);
 
 // The DXF name of a kind of the converter's.
 std::string DxfName(const std::string& type)
@@ -122,8 +124,10 @@ std::string DxfName(const std::string& type)
     return type;
 }
 
-// Fills `e` (and for a hatch of several loops `more`) from one entity line.
-bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ignored, std::vector<odaEntity>* more)
+// Fills `e` (and for a hatch of several loops or a multileader `more`) from one entity line; sets
+// `filledArrowhead` for a multileader line whose default arrowhead is not drawn.
+bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ignored, std::vector<odaEntity>* more,
+               bool& filledArrowhead)
 {
     ignored = false;
     e.layer = Text(o, "layer");
@@ -214,19 +218,7 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
             return false;
         e.values.assign({p.x, p.y, 1.0, 1.0, 0.0, 1.0, 1.0, 0.0, 0.0});
     } else if (type == QLatin1String("MULTILEADER")) {
-        // with block content, a reference of that block at the content's place; without, not taken
-        const QJsonObject context = o.value(QLatin1String("contextData")).toObject();
-        const QJsonObject content = context.value(QLatin1String("blockContent")).toObject();
-        if (content.isEmpty())
-            return false;
-        const odaPoint2 p = Point(content, "position");
-        const QJsonObject scale = content.value(QLatin1String("scale")).toObject();
-        e.kind = odaEntityKind::Insert;
-        e.text = Handle(content, "blockContentId");
-        if (e.text.empty())
-            return false;
-        e.values.assign({p.x, p.y, Number(scale, "x", 1.0), Number(scale, "y", 1.0),
-                         Number(content, "rotation") * kDegrees, 1.0, 1.0, 0.0, 0.0});
+        return Multileader(o, e, more, filledArrowhead);
     } else if (type == QLatin1String("HATCH")) {
         return Hatch(o, e, more);
     } else if (type == QLatin1String("TEXT")) {
@@ -245,8 +237,7 @@ bool MapEntity(const QJsonObject& o, const QString& type, odaEntity& e, bool& ig
         const odaPoint2 p = Point(o, "insertionPoint"), d = Point(o, "direction");
         const double angle = d.x != 0.0 || d.y != 0.0 ? std::atan2(d.y, d.x) : Number(o, "rotation");
         e.values.assign({p.x, p.y, Number(o, "textHeight"), angle * kDegrees, 1.0,
-                         double(100 + std::clamp(Int(o, "attachmentPoint", 1), 1, 9)),
-                         Number(o, "lineSpacing", 1.0)});
+                         double(100 + std::clamp(Int(o, "attachmentPoint", 1), 1, 9)), Number(o, "lineSpacing", 1.0)});
     } else if (type == QLatin1String("3DFACE")) {
         const odaPoint2 a = Point(o, "corner1"), b = Point(o, "corner2"), c = Point(o, "corner3");
         const odaPoint2 d = o.contains(QLatin1String("corner4")) ? Point(o, "corner4") : c;
@@ -295,6 +286,69 @@ bool Hatch(const QJsonObject& o, odaEntity& e, std::vector<odaEntity>* more)
     return !first;
 }
 
+// A multileader's content and leaders, the first entity that draws it in `e`, the others in `more`. The block
+// references (content and arrowheads) name their block by its record's handle.
+bool Multileader(const QJsonObject& o, odaEntity& e, std::vector<odaEntity>* more, bool& filledArrowhead)
+{
+    odaMultileader m;
+    const auto handle = [&](const QJsonObject& from, const char* key) {
+        const std::string h = Handle(from, key);
+        return h == "0" ? std::string() : h;
+    };
+    const QJsonObject block = o.value(QLatin1String("blockContent")).toObject();
+    m.blockHandle = handle(block, "blockContentId");
+    m.hasBlock = o.value(QLatin1String("hasBlock")).toBool(!block.isEmpty()) && !m.blockHandle.empty();
+    if (m.hasBlock) {
+        const QJsonObject scale = block.value(QLatin1String("scale")).toObject();
+        m.blockAt = Point(block, "position");
+        m.blockScaleX = Number(scale, "x", 1.0), m.blockScaleY = Number(scale, "y", 1.0);
+        m.blockRotation = Number(block, "rotation");
+    }
+    m.text = Text(o, "textContent");
+    m.hasText = o.value(QLatin1String("hasMText")).toBool() && !m.text.empty();
+    if (m.hasText) {
+        m.textAt = Point(o, "textAnchor");
+        m.textHeight = Number(o, "textHeight");
+        const odaPoint2 d = Point(o, "textDirection");
+        m.textAngle = d.x != 0.0 || d.y != 0.0 ? std::atan2(d.y, d.x) : Number(o, "textRotation");
+        m.lineSpacing = Number(o, "textLineSpacingFactor", 1.0);
+        m.attachmentPoint = Int(o, "textAttachmentPoint", 1);
+    }
+    for (const QJsonValue& section : o.value(QLatin1String("leaderSections")).toArray()) {
+        const QJsonObject s = section.toObject();
+        odaMultileader::Leader& leader = m.leaders.emplace_back();
+        leader.hasLastPoint = s.value(QLatin1String("lastLeaderLinePoint")).isObject();
+        leader.lastPoint = Point(s, "lastLeaderLinePoint");
+        if (s.value(QLatin1String("doglegVector")).isObject())
+            leader.doglegVector = Point(s, "doglegVector");
+        leader.doglegLength = Number(s, "doglegLength");
+        for (const QJsonValue& l : s.value(QLatin1String("leaderLines")).toArray()) {
+            std::vector<odaPoint2>& line = leader.lines.emplace_back();
+            for (const QJsonValue& v : l.toObject().value(QLatin1String("vertices")).toArray()) {
+                const QJsonObject p = v.toObject();
+                line.push_back({Number(p, "x"), Number(p, "y")});
+            }
+        }
+    }
+    m.leaderType = Int(o, "leaderLineType", 1);
+    m.dogleg = o.value(QLatin1String("doglegEnabled")).toBool(true);
+    m.attachment = Int(o, "textAttachmentDirection");
+    m.arrowSize = Number(o, "arrowheadSize");
+    m.arrowHandle = handle(o, "arrowheadId");
+
+    std::vector<odaEntity> drawn =
+        odaMultileaderEntities(m, e.layer, e.values.get_allocator().resource(), filledArrowhead);
+    if (drawn.empty())
+        return false;
+    for (odaEntity& d : drawn)
+        d.normal = e.normal;
+    e = std::move(drawn.front());
+    if (more)
+        for (size_t i = 1; i < drawn.size(); ++i)
+            more->push_back(std::move(drawn[i]));
+    return true;
+}
+
 } // namespace
 
 bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& host, std::string* error,
@@ -306,7 +360,7 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
     long objects = 0, bad = 0;
     std::vector<std::string> unmapped, ignored;
     std::map<std::string, std::string> blockHandles; // block record handle -> name
-    bool hatches = false, leaders = false;
+    bool hatches = false, arrowheads = false;
     while (pos < lines.size()) {
         size_t eol = lines.find('\n', pos);
         if (eol == std::string_view::npos)
@@ -360,7 +414,7 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
             bool ignore = false;
             // a line the script could not serialise names its entity, which is lost alone
             const QString lost = o.value(QLatin1String("notSerialised")).toString();
-            if (!lost.isEmpty() || !MapEntity(o, type, e, ignore, &more)) {
+            if (!lost.isEmpty() || !MapEntity(o, type, e, ignore, &more, arrowheads)) {
                 if (owner.empty())
                     ++drawing.notImportedCounts[dxfName];
                 if (!lost.isEmpty()) {
@@ -374,8 +428,6 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
             }
             if (type == QLatin1String("HATCH"))
                 hatches = true;
-            if (type == QLatin1String("MULTILEADER"))
-                leaders = true;
             std::vector<odaEntity>& list = owner.empty() ? drawing.model : drawing.blocks[owner].entities;
             list.push_back(std::move(e));
             for (odaEntity& loop : more)
@@ -406,8 +458,8 @@ bool odaReadDwgJson(std::string_view lines, odaDrawing& drawing, odaReaderHost& 
         resolve(block.entities);
     if (hatches)
         host.AddReport(0, "HATCH pattern ignored", {}, {}, {});
-    if (leaders)
-        host.AddReport(0, "MULTILEADER leader lines ignored", {}, {}, {});
+    if (arrowheads)
+        host.AddReport(0, "MULTILEADER arrowhead ignored", {}, {}, {});
     for (const std::string& t : ignored)
         host.AddReport(0, t + " ignored", {}, {}, {});
     for (const std::string& t : unmapped)

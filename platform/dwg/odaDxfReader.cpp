@@ -2,6 +2,7 @@
 
 #include "platform/dwg/odaAci.h"
 #include "platform/dwg/odaMemoryPool.h"
+#include "platform/dwg/odaMultileader.h"
 #include "platform/dwg/odaNurbs.h"
 
 #include <dxflib/dl_creationadapter.h>
@@ -563,31 +564,142 @@ private:
         return true;
     }
 
-    // A multileader with block content is a reference of that block (its block record, code 341 of the
-    // content) at the content's insertion point, scale and rotation (radians); one without is not taken.
+    // The first pair of `code` in [from, to), `to` when there is none.
+    size_t FindIn(int code, size_t from, size_t to) const
+    {
+        while (from < to && m_pairs[from].first != code)
+            ++from;
+        return from;
+    }
+    double RealIn(int code, size_t from, size_t to, double fallback) const
+    {
+        const size_t at = FindIn(code, from, to);
+        return at < to ? ToReal(m_pairs[at].second) : fallback;
+    }
+    int IntIn(int code, size_t from, size_t to, int fallback) const
+    {
+        const size_t at = FindIn(code, from, to);
+        return at < to ? std::atoi(m_pairs[at].second.c_str()) : fallback;
+    }
+    // The point of codes `code` and `code` + 10 at `at` (the x pair).
+    odaPoint2 PointAt(size_t at, size_t to) const
+    {
+        const int code = m_pairs[at].first;
+        odaPoint2 p{ToReal(m_pairs[at].second), 0.0};
+        if (at + 1 < to && m_pairs[at + 1].first == code + 10)
+            p.y = ToReal(m_pairs[at + 1].second);
+        return p;
+    }
+    std::string BlockOfRecord(const std::string& handle) const
+    {
+        auto it = m_blockRecords.find(handle);
+        return it != m_blockRecords.end() ? it->second : std::string();
+    }
+
+    // A multileader: its content (from the context data: a block reference or a text) and its leaders (the
+    // context's leader sections, each with its lines), drawn as its leader type and landing say.
     bool Multileader()
     {
-        const size_t content = Find(296, 0);
-        for (size_t i = content; i < m_pairs.size(); i = Find(296, i + 1)) {
-            if (std::atoi(m_pairs[i].second.c_str()) != 1)
-                continue;
-            const size_t record = Find(341, i);
-            if (record >= m_pairs.size())
-                return false;
-            auto block = m_blockRecords.find(m_pairs[record].second);
-            if (block == m_blockRecords.end())
-                return false;
-            size_t at = record;
-            double v[5] = {0.0, 0.0, 1.0, 1.0, 0.0};
-            if (!Read(at, {15, 25, 16, 26, 46}, v))
-                return false;
-            odaEntity& e = NewOwn(odaEntityKind::Insert);
-            e.name = Name(block->second);
-            e.values.assign({v[0], v[1], v[2], v[3], v[4] * kDegrees, 1.0, 1.0, 0.0, 0.0});
-            Ignored("MULTILEADER leader lines");
-            return true;
+        const size_t size = m_pairs.size();
+        const size_t context = FindIn(300, 0, size);
+        if (context >= size)
+            return false;
+        size_t contextEnd = context + 1;
+        while (contextEnd < size && !(m_pairs[contextEnd].first == 301 && m_pairs[contextEnd].second == "}"))
+            ++contextEnd;
+        const size_t head = FindIn(302, context, contextEnd); // the content, before the first leader
+        odaMultileader m;
+        m.arrowSize = RealIn(140, context, head, RealIn(42, contextEnd, size, 0.0));
+        const size_t text = FindIn(290, context, head);
+        if (text < head && std::atoi(m_pairs[text].second.c_str()) == 1) {
+            const size_t content = FindIn(304, text, head);
+            if (content < head) {
+                m.hasText = true;
+                m.text = Unescaped(Name(m_pairs[content].second));
+                m.textHeight = RealIn(41, context, head, 0.0);
+                const size_t at = FindIn(12, content, head), direction = FindIn(13, content, head);
+                if (at < head)
+                    m.textAt = PointAt(at, head);
+                m.textAngle = RealIn(42, content, head, 0.0);
+                if (direction < head) {
+                    const odaPoint2 d = PointAt(direction, head);
+                    if (d.x != 0.0 || d.y != 0.0)
+                        m.textAngle = std::atan2(d.y, d.x);
+                }
+                m.lineSpacing = RealIn(45, content, head, 1.0);
+                m.attachmentPoint = IntIn(171, content, head, 1);
+            }
         }
-        return false;
+        const size_t block = FindIn(296, context, head);
+        if (block < head && std::atoi(m_pairs[block].second.c_str()) == 1) {
+            const size_t record = FindIn(341, block, head);
+            if (record < head) {
+                m.block = BlockOfRecord(m_pairs[record].second);
+                m.hasBlock = !m.block.empty();
+                const size_t at = FindIn(15, record, head), scale = FindIn(16, record, head);
+                if (at < head)
+                    m.blockAt = PointAt(at, head);
+                if (scale < head) {
+                    const odaPoint2 s = PointAt(scale, head);
+                    m.blockScaleX = s.x, m.blockScaleY = s.y;
+                }
+                m.blockRotation = RealIn(46, record, head, 0.0);
+            }
+        }
+        ReadLeaders(head, contextEnd, m.leaders);
+        m.leaderType = IntIn(170, contextEnd, size, 1);
+        m.dogleg = IntIn(291, contextEnd, size, 1) != 0;
+        m.attachment = IntIn(271, contextEnd, size, 0);
+        const size_t arrow = FindIn(342, contextEnd, size);
+        if (arrow < size)
+            m.arrowBlock = BlockOfRecord(m_pairs[arrow].second);
+
+        bool filled = false;
+        std::vector<odaEntity> drawn = odaMultileaderEntities(m, Name(Value(8, "0")), m_resource, filled);
+        if (drawn.empty())
+            return false;
+        m_current = nullptr;
+        std::vector<odaEntity>& list = m_block ? m_block->entities : m_drawing.model;
+        for (odaEntity& e : drawn)
+            list.push_back(std::move(e));
+        if (filled)
+            Ignored("MULTILEADER arrowhead");
+        return true;
+    }
+
+    // The leader sections ("302 LEADER{" to "303 }") of [from, to), each with its lines ("304 LEADER_LINE{" to
+    // "305 }").
+    void ReadLeaders(size_t from, size_t to, std::vector<odaMultileader::Leader>& leaders) const
+    {
+        odaMultileader::Leader* leader = nullptr;
+        std::vector<odaPoint2>* line = nullptr;
+        for (size_t i = from; i < to; ++i) {
+            const auto& [code, value] = m_pairs[i];
+            if (code == 302) {
+                leader = &leaders.emplace_back();
+                line = nullptr;
+            } else if (!leader) {
+                continue;
+            } else if (code == 303) {
+                leader = nullptr, line = nullptr;
+            } else if (code == 304) {
+                line = &leader->lines.emplace_back();
+            } else if (code == 305) {
+                line = nullptr;
+            } else if (line) {
+                if (code == 10)
+                    line->push_back(PointAt(i, to));
+            } else if (code == 10) {
+                leader->lastPoint = PointAt(i, to);
+                leader->hasLastPoint = true;
+            } else if (code == 11) {
+                leader->doglegVector = PointAt(i, to);
+            } else if (code == 40) {
+                leader->doglegLength = ToReal(value);
+            } else if (code == 271) {
+                leader->attachment = std::atoi(value.c_str());
+            }
+        }
     }
 
     std::string Name(const std::string& raw)

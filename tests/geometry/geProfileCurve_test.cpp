@@ -1088,3 +1088,23 @@ TEST(geProfileCurveTest, InterpolatorSamplesAVProfile)
     utCurveInterpolator fromEmpty(&emptySource, false, 0.1, false);
     EXPECT_TRUE(fromEmpty.IsEmpty());
 }
+
+TEST(geProfileCurvePolygonSource, TheIdentityIsTheBlockWithoutItsUuid)
+{
+    const std::vector<gePoint2> points = {{0, 0}, {1, 0}, {1.5, 2}, {0, 2.5}};
+    std::unique_ptr<geProfileCurve> a(geProfileCurve::FromPoints(points)), b(geProfileCurve::FromPoints(points));
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(std::memcmp(a->Data() + geProfileCurve::kOffsetUUID, b->Data() + geProfileCurve::kOffsetUUID, 16), 0);
+    std::string ia, ib, moved;
+    ASSERT_TRUE(geProfileCurvePolygonSource(a.get()).Identity(ia));
+    ASSERT_TRUE(geProfileCurvePolygonSource(b.get()).Identity(ib));
+    EXPECT_EQ(ia, ib) << "the same segments";
+    EXPECT_EQ(ia.size(), a->BlockLength() - 16);
+    std::vector<gePoint2> other = points;
+    other[2].x += 1e-9;
+    std::unique_ptr<geProfileCurve> c(geProfileCurve::FromPoints(other));
+    ASSERT_TRUE(geProfileCurvePolygonSource(c.get()).Identity(moved));
+    EXPECT_NE(ia, moved);
+    std::string none;
+    EXPECT_FALSE(geProfileCurvePolygonSource(nullptr).Identity(none));
+}

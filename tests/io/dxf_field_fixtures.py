@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the DXF fixtures of drawings as they come from the field with ezdxf into a folder: kinds the import does
-not take, hatches, a helix, a multileader with block content, a table and old-style polylines. expected.json
+not take, hatches, a helix, multileaders (block and text content, straight and spline leaders), a table and old-style polylines. expected.json
 holds what ezdxf itself reads back from each file: the model-space entities by kind and, where the import makes
 contours, points of ezdxf's own flattening of the same geometry.
 
@@ -167,6 +167,60 @@ back = finish(doc, "table", table)
 expected["table"]["segments"] = [[[100 + a[0], 50 + a[1]], [100 + b[0], 50 + b[1]]] for a, b in
                                  (((0, 0), (30, 0)), ((30, 0), (30, -8)), ((30, -8), (0, -8)), ((0, -8), (0, 0)),
                                   ((15, 0), (15, -8)))]
+
+# Multileaders as ezdxf draws them: a text with two straight leader lines and a landing, a block content with
+# an open arrowhead block, and a spline leader. For each, in file order: ezdxf's own line segments and spline fit
+# points, its text, the lines and circles of the blocks it inserts (content and arrowheads), and from the leader
+# data the vertices, the last point and the landing's end of every line.
+doc = ezdxf.new("R2018")
+doc.layers.add("Note")
+mark = doc.blocks.new("TAG")
+mark.add_circle((0, 0), 3)
+msp = doc.modelspace()
+builder = msp.add_multileader_mtext("Standard")
+builder.set_content("Cut here", char_height=2.5)
+builder.add_leader_line(ezdxf.render.mleader.ConnectionSide.left, [(60, 20), (75, 35)])
+builder.add_leader_line(ezdxf.render.mleader.ConnectionSide.left, [(70, 70)])
+builder.build(insert=ezdxf.math.Vec2(100, 50))
+builder.multileader.dxf.layer = "Note"
+builder = msp.add_multileader_block(style="Standard")
+builder.set_content(name="TAG", alignment=ezdxf.render.mleader.BlockAlignment.center_extents)
+builder.set_arrow_properties(name="OPEN", size=3.0)
+builder.add_leader_line(ezdxf.render.mleader.ConnectionSide.right, [(150, -20)])
+builder.build(insert=ezdxf.math.Vec2(200, 0))
+builder = msp.add_multileader_mtext("Standard")
+builder.set_content("Curve", char_height=2.0)
+builder.set_leader_properties(leader_type=ezdxf.render.mleader.LeaderType.splines)
+builder.add_leader_line(ezdxf.render.mleader.ConnectionSide.left, [(0, 100), (20, 130), (40, 110)])
+builder.build(insert=ezdxf.math.Vec2(80, 120))
+back = finish(doc, "leaders")
+described = []
+for ml in back.modelspace().query("MULTILEADER"):
+    entry = {"layer": ml.dxf.layer, "segments": [], "splines": 0, "text": [], "lines": [], "blockSegments": [],
+             "circles": []}
+    for v in ml.virtual_entities():
+        if v.dxftype() == "LINE":
+            entry["segments"].append(points([v.dxf.start, v.dxf.end]))
+        elif v.dxftype() == "SPLINE":
+            entry["splines"] += 1
+        elif v.dxftype() == "INSERT":
+            for part in v.virtual_entities():
+                if part.dxftype() == "LINE":
+                    entry["blockSegments"].append(points([part.dxf.start, part.dxf.end]))
+                elif part.dxftype() == "CIRCLE":
+                    entry["circles"].append(points([part.dxf.center])[0] + [part.dxf.radius])
+        elif v.dxftype() == "MTEXT":
+            entry["text"].append({"text": v.text, "at": points([v.dxf.insert])[0]})
+    horizontal = ml.dxf.text_attachment_direction == 0
+    for leader in ml.context.leaders:
+        end = leader.last_leader_point
+        if ml.dxf.has_dogleg and ml.dxf.leader_type == 1 and horizontal:
+            end = end + leader.dogleg_vector.normalize(leader.dogleg_length)
+        for line in leader.lines:
+            entry["lines"].append({"vertices": points(line.vertices), "last": points([leader.last_leader_point])[0],
+                                   "end": points([end])[0]})
+    described.append(entry)
+expected["leaders"]["multileaders"] = described
 
 # Old-style polylines: a closed 2D polyline with bulges and an open 3D polyline, as R2000 keeps them (POLYLINE,
 # VERTEX ..., SEQEND). Their vertices go into expected.json for the DWG twin's lines.

@@ -5,6 +5,7 @@
 #include "io/OdGiConveyorGeometryDumper.h"
 #include "io/odaDwgProcess.h"
 #include "platform/dwg/odaDwgJson.h"
+#include "platform/dwg/odaDxfReader.h"
 #include "tests/io/ioFixtureSuite.h"
 #include "tests/io/ioTestSupport.h"
 #include "tests/support/kfxToolRun.h"
@@ -217,7 +218,7 @@ protected:
 
 TEST_F(FieldDxf, EveryKindIsCountedAsEzdxfCountsItAndEveryKindNotTakenIsReported)
 {
-    for (const char* name : {"kinds", "hatch", "helix", "mleader", "table", "polyline"}) {
+    for (const char* name : {"kinds", "hatch", "helix", "mleader", "leaders", "table", "polyline"}) {
         SCOPED_TRACE(name);
         Read(name);
         const QJsonObject counts = Expected(name).value(QLatin1String("counts")).toObject();
@@ -299,16 +300,104 @@ TEST_F(FieldDxf, HelixTableAndMultileaderComeInAsTheirGeometry)
             EXPECT_TRUE(found) << x << " " << y;
         }
 
-    // the multileader's block content, scaled and turned as ezdxf places it
-    const std::vector<Contour> leader = AllContours(Read("mleader"));
-    EXPECT_EQ(CountReports(m_reader->Reports(), 0, QStringLiteral("MULTILEADER leader lines ignored")), 1);
-    ASSERT_EQ(leader.size(), 1u);
-    EXPECT_TRUE(leader[0].closed);
+    // the multileader's block content, scaled and turned as ezdxf places it, and its leader line
+    std::vector<Contour> closed, open;
+    for (const Contour& c : AllContours(Read("mleader")))
+        (c.closed ? closed : open).push_back(c);
+    EXPECT_EQ(CountReports(m_reader->Reports(), 0, QStringLiteral("MULTILEADER arrowhead ignored")), 1);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(open.size(), 1u);
     const Points corners = ToPoints(Expected("mleader").value(QLatin1String("corners")).toArray());
-    ASSERT_EQ(leader[0].spans.size(), corners.size());
+    ASSERT_EQ(closed[0].spans.size(), corners.size());
     for (size_t i = 0; i < corners.size(); ++i) {
-        EXPECT_NEAR(leader[0].spans[i].x0, corners[i].first, 1e-6);
-        EXPECT_NEAR(leader[0].spans[i].y0, corners[i].second, 1e-6);
+        EXPECT_NEAR(closed[0].spans[i].x0, corners[i].first, 1e-6);
+        EXPECT_NEAR(closed[0].spans[i].y0, corners[i].second, 1e-6);
+    }
+}
+
+TEST_F(FieldDxf, MultileadersBringTheirLeaderLinesArrowheadsAndTextsAsEzdxfDrawsThem)
+{
+    std::vector<Contour> open, all = AllContours(Read("leaders"));
+    for (const Contour& c : all)
+        if (!c.closed)
+            open.push_back(c);
+    const auto nearest = [](const std::vector<Contour>& contours, double x, double y) {
+        double best = 1e300;
+        for (const Contour& c : contours)
+            best = std::min(best, DistanceToPolyline(Samples(c), x, y));
+        return best;
+    };
+    const QJsonArray leaders = Expected("leaders").value(QLatin1String("multileaders")).toArray();
+    ASSERT_EQ(leaders.size(), 3);
+    for (qsizetype k = 0; k < leaders.size(); ++k) {
+        SCOPED_TRACE(k);
+        const QJsonObject ml = leaders[k].toObject();
+        const bool spline = ml.value(QLatin1String("splines")).toInt() > 0;
+        // each line one open chain from its tip through its vertices and the last point to the landing's end
+        for (const QJsonValue& value : ml.value(QLatin1String("lines")).toArray()) {
+            const QJsonObject line = value.toObject();
+            Points through = ToPoints(line.value(QLatin1String("vertices")).toArray());
+            const Points last =
+                ToPoints(QJsonArray{line.value(QLatin1String("last")), line.value(QLatin1String("end"))});
+            through.insert(through.end(), last.begin(), last.end());
+            const auto at = [](double x, double y, const std::pair<double, double>& p) {
+                return std::hypot(x - p.first, y - p.second) < 1e-9;
+            };
+            const Contour* chain = nullptr;
+            for (const Contour& c : open)
+                if (at(c.spans.front().x0, c.spans.front().y0, through.front()) &&
+                    at(c.spans.back().x1, c.spans.back().y1, through.back()))
+                    chain = &c;
+            ASSERT_TRUE(chain) << through.front().first << " " << through.front().second;
+            for (const auto& [x, y] : through)
+                EXPECT_LT(DistanceToPolyline(Samples(*chain), x, y), spline ? 0.002 : 1e-9) << x << " " << y;
+            if (spline) {
+                EXPECT_GT(chain->spans.size(), through.size()) << "a curve through the points";
+            } else {
+                EXPECT_EQ(chain->spans.size(), through.size() - 1) << "straight segments";
+            }
+        }
+        // ezdxf's own segments (its straight lines start behind the arrowhead) and the arrowhead block's lines
+        for (const char* key : {"segments", "blockSegments"})
+            for (const QJsonValue& segment : ml.value(QLatin1String(key)).toArray())
+                for (const auto& [x, y] : ToPoints(segment.toArray()))
+                    EXPECT_LT(nearest(all, x, y), 1e-6) << key << " " << x << " " << y;
+        for (const QJsonValue& circle : ml.value(QLatin1String("circles")).toArray()) {
+            const QJsonArray c = circle.toArray();
+            EXPECT_LT(nearest(all, c[0].toDouble() + c[2].toDouble(), c[1].toDouble()), 1e-6) << "block content";
+        }
+    }
+    const QList<odaAuditReport>& reports = m_reader->Reports();
+    EXPECT_EQ(CountReports(reports, 0, QStringLiteral("MULTILEADER arrowhead ignored")), 1) << "the filled ones";
+    EXPECT_EQ(CountReports(reports, 1, QStringLiteral("Entity not imported")), 0);
+    EXPECT_TRUE(m_reader->NotImportedCounts().empty());
+
+    // the texts as MTEXT at ezdxf's places, on the multileader's layer
+    QFile file(Path("leaders"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    odaDrawing drawing;
+    odaOpenDwgReader host;
+    ASSERT_TRUE(odaDxfReader::Parse(std::string_view(bytes.constData(), size_t(bytes.size())), drawing, host, false,
+                                    std::pmr::get_default_resource()));
+    std::vector<const odaEntity*> texts;
+    for (const odaEntity& e : drawing.model)
+        if (e.kind == odaEntityKind::Text)
+            texts.push_back(&e);
+    ASSERT_EQ(texts.size(), 2u);
+    for (size_t i = 0, k = 0; k < size_t(leaders.size()); ++k) {
+        const QJsonObject ml = leaders[qsizetype(k)].toObject();
+        for (const QJsonValue& value : ml.value(QLatin1String("text")).toArray()) {
+            const QJsonObject text = value.toObject();
+            ASSERT_LT(i, texts.size());
+            EXPECT_EQ(texts[i]->name, "MTEXT");
+            EXPECT_EQ(QString::fromStdString(texts[i]->text), text.value(QLatin1String("text")).toString());
+            EXPECT_EQ(QString::fromStdString(texts[i]->layer), ml.value(QLatin1String("layer")).toString());
+            const QJsonArray at = text.value(QLatin1String("at")).toArray();
+            EXPECT_NEAR(texts[i]->values[0], at[0].toDouble(), 1e-9);
+            EXPECT_NEAR(texts[i]->values[1], at[1].toDouble(), 1e-9);
+            ++i;
+        }
     }
 }
 
@@ -483,6 +572,8 @@ TEST(DwgFieldLines, HatchHelixTableAndMultileaderMapAsTheDxfReaderTakesThem)
     const double half = 3.14159265358979323846;
     const QByteArray lines =
         R"({"kind":"layer","name":"0","colorIndex":7})"
+        "\n"
+        R"({"kind":"layer","name":"Note","colorIndex":1})"
         "\n" +
         Block("*T1", "40") + Line("*T1", 0, 0, 30, 0) + Block("TAG", "41") + Line("TAG", 0, 0, 10, 0) +
         // a polyline path with a bulge and an edge path of a line and a half circle
@@ -498,20 +589,32 @@ TEST(DwgFieldLines, HatchHelixTableAndMultileaderMapAsTheDxfReaderTakesThem)
         "\n"
         R"({"kind":"entity","owner":"","type":"ACAD_TABLE","layer":"0","blockRecordHandle":"40","startPoint":{"x":100,"y":50}})"
         "\n"
-        R"({"kind":"entity","owner":"","type":"MULTILEADER","layer":"0","contextData":{"blockContent":{"blockContentId":"41",)"
-        R"("position":{"x":200,"y":0},"scale":{"x":2,"y":2},"rotation":0}}})"
+        // the converter's multileaders: block content with a leader line and its landing, text content with
+        // invisible leaders, and one with neither
+        R"({"kind":"entity","owner":"","type":"MULTILEADER","layer":"0","hasBlock":true,"hasMText":false,)"
+        R"("blockContent":{"blockContentId":"41","position":{"x":200,"y":0},"scale":{"x":2,"y":2},"rotation":0},)"
+        R"("leaderLineType":1,"doglegEnabled":true,"arrowheadSize":4,"textAttachmentDirection":0,)"
+        R"("leaderSections":[{"lastLeaderLinePoint":{"x":190,"y":0,"z":0},"lastLeaderLinePointSet":true,)"
+        R"("doglegVector":{"x":1,"y":0,"z":0},"doglegVectorSet":true,"doglegLength":8,)"
+        R"("leaderLines":[{"vertices":[{"x":150,"y":-20,"z":0},{"x":170,"y":-10,"z":0}]}]}]})"
         "\n"
-        R"({"kind":"entity","owner":"","type":"MULTILEADER","layer":"0","contextData":{}})"
+        R"({"kind":"entity","owner":"","type":"MULTILEADER","layer":"Note","hasBlock":false,"hasMText":true,)"
+        R"("textContent":"\\fArial|b0;Cut here","textAnchor":{"x":100,"y":50,"z":0},"textHeight":2.5,)"
+        R"("textDirection":{"x":0,"y":1,"z":0},"textAttachmentPoint":1,"leaderLineType":0,)"
+        R"("leaderSections":[{"lastLeaderLinePoint":{"x":90,"y":48},"leaderLines":[{"vertices":[{"x":60,"y":20}]}]}]})"
+        "\n"
+        R"({"kind":"entity","owner":"","type":"MULTILEADER","layer":"0","hasBlock":false,"hasMText":false})"
         "\n";
     vcCadLayerManager target;
     odaOpenDwgReader host;
     odaDrawing drawing;
     ASSERT_TRUE(DrawInto(lines, target, host, drawing));
     EXPECT_EQ(drawing.entityCounts,
-              (std::map<std::string, long>{{"ACAD_TABLE", 1}, {"HATCH", 1}, {"HELIX", 1}, {"MULTILEADER", 2}}));
+              (std::map<std::string, long>{{"ACAD_TABLE", 1}, {"HATCH", 1}, {"HELIX", 1}, {"MULTILEADER", 3}}));
     EXPECT_EQ(drawing.notImportedCounts, (std::map<std::string, long>{{"MULTILEADER", 1}}));
+    // (the text's outlines, where a font draws them, come after these)
     const std::vector<Contour> all = AllContours(Describe(target));
-    ASSERT_EQ(all.size(), 5u);
+    ASSERT_GE(all.size(), 6u);
     EXPECT_TRUE(all[0].closed && all[1].closed) << "hatch loops";
     EXPECT_NEAR(all[0].spans[0].bulge, 0.5, 1e-12);
     ASSERT_EQ(all[1].spans.size(), 2u);
@@ -520,9 +623,32 @@ TEST(DwgFieldLines, HatchHelixTableAndMultileaderMapAsTheDxfReaderTakesThem)
     EXPECT_DOUBLE_EQ(all[3].spans[0].x0, 100.0);
     EXPECT_DOUBLE_EQ(all[3].spans[0].y0, 50.0);
     EXPECT_DOUBLE_EQ(all[4].spans[0].x1, 220.0) << "the block content scaled 2";
+    // the leader line: tip, vertex, last point, landing's end
+    ASSERT_EQ(all[5].spans.size(), 3u);
+    EXPECT_FALSE(all[5].closed);
+    const double leader[][2] = {{150, -20}, {170, -10}, {190, 0}, {198, 0}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(all[5].spans[i].x0, leader[i][0]);
+        EXPECT_DOUBLE_EQ(all[5].spans[i].y0, leader[i][1]);
+        EXPECT_DOUBLE_EQ(all[5].spans[i].x1, leader[i + 1][0]);
+        EXPECT_DOUBLE_EQ(all[5].spans[i].y1, leader[i + 1][1]);
+    }
+    // the text content as an MTEXT, turned along its direction, its leader invisible
+    std::vector<const odaEntity*> texts;
+    for (const odaEntity& e : drawing.model)
+        if (e.kind == odaEntityKind::Text)
+            texts.push_back(&e);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->name, "MTEXT");
+    EXPECT_EQ(texts[0]->text, "Cut here");
+    EXPECT_EQ(texts[0]->layer, "Note");
+    ASSERT_GE(texts[0]->values.size(), 6u);
+    EXPECT_DOUBLE_EQ(texts[0]->values[0], 100.0);
+    EXPECT_DOUBLE_EQ(texts[0]->values[2], 2.5);
+    EXPECT_NEAR(texts[0]->values[3], 90.0, 1e-12);
     EXPECT_EQ(CountReports(host.Reports(), 1, QStringLiteral("Entity not imported"), QStringLiteral("MULTILEADER")), 1);
     EXPECT_EQ(CountReports(host.Reports(), 0, QStringLiteral("HATCH pattern ignored")), 1);
-    EXPECT_EQ(CountReports(host.Reports(), 0, QStringLiteral("MULTILEADER leader lines ignored")), 1);
+    EXPECT_EQ(CountReports(host.Reports(), 0, QStringLiteral("MULTILEADER arrowhead ignored")), 1);
 }
 
 TEST(DwgFieldLines, EveryVersionLibreDwgReadsIsRecognisedAsDwg)

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -491,6 +493,38 @@ TEST(mcToolKinds, KindRecordVersions)
     EXPECT_EQ(d->GetLineWidth(true), 0.1f);
     std::unique_ptr<mcTool> inch(d->Clone(false));
     EXPECT_EQ(static_cast<const mcDiamondDragTool*>(inch.get())->GetLineWidth(false), 0.1f / 25.4f);
+}
+
+TEST(mcToolKinds, ARecordOfAnotherKindThanItsClassIsRefused)
+{
+    // The kind of a record (after its class name and the base part's version) is taken for its class by the
+    // tools' users: an end mill's record saying "tapered ball nose" was read, and the database editor then read
+    // the end mill as one.
+    const auto tools = EveryKind(true);
+    for (size_t i = 0; i < tools.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<uint8_t> bytes = Store(tools[i].get());
+        const std::string name = tools[i]->GetRuntimeClass()->m_name;
+        const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+        ASSERT_NE(at, bytes.end());
+        const size_t kindAt = size_t(at - bytes.begin()) + name.size() + 4;
+        int32_t own = 0;
+        std::memcpy(&own, bytes.data() + kindAt, 4);
+        ASSERT_EQ(own, int32_t(tools[i]->GetType()));
+        ASSERT_NE(Load(bytes), nullptr);
+        for (int32_t kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 77, -1}) {
+            if (kind == own)
+                continue;
+            std::vector<uint8_t> other = bytes;
+            std::memcpy(other.data() + kindAt, &kind, 4);
+            try {
+                Load(other);
+                ADD_FAILURE() << "kind " << kind << " read";
+            } catch (const fwTextException& e) {
+                EXPECT_STREQ(e.what(), "mcTool::Serialize - invalid data") << kind;
+            }
+        }
+    }
 }
 
 TEST(mcToolKinds, RecordsWithoutProfileRebuildIt)

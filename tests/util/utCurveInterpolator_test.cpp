@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -284,6 +285,81 @@ TEST(CurveInterpolator, AProfileSampledAgainGivesTheSameTable)
     for (int i = 0; i < a.GetCount() && !differs; ++i)
         differs = a.GetSample(i) != b.GetSample(i);
     EXPECT_TRUE(differs);
+}
+
+// The same polyline, telling its points as its identity.
+class IdentifiedPolyline : public Polyline
+{
+public:
+    IdentifiedPolyline(std::vector<std::pair<double, double>> points, std::string identity)
+        : Polyline(std::move(points)), m_identity(std::move(identity))
+    {
+    }
+    bool Identity(std::string& out) const override
+    {
+        out = m_identity;
+        return true;
+    }
+
+private:
+    std::string m_identity;
+};
+
+TEST(CurveInterpolator, AProfileKnownByItsIdentityIsNotWalkedAgainAndGivesTheSameTable)
+{
+    const std::vector<std::pair<double, double>> points = {{0, 0}, {0.4, 0}, {1.9, 2.7}, {1.9, 11.0}, {0, 11.5}};
+    for (const bool alongY : {false, true}) {
+        for (const bool keepMinimum : {false, true}) {
+            SCOPED_TRACE(alongY * 2 + keepMinimum);
+            const std::string identity = "profile " + std::to_string(alongY * 2 + keepMinimum);
+            const Polyline plain(points);
+            const IdentifiedPolyline first(points, identity), second(points, identity);
+            const utCurveInterpolator walked(&plain, alongY, 0.003, keepMinimum);
+            const utCurveInterpolator made(&first, alongY, 0.003, keepMinimum);
+            EXPECT_FALSE(first.walkTolerances.empty());
+            const utCurveInterpolator found(&second, alongY, 0.003, keepMinimum);
+            EXPECT_TRUE(second.walkTolerances.empty()) << "found by its identity";
+            ExpectSameTable(walked, made);
+            ExpectSameTable(walked, found);
+            // another tolerance or the other rule is another table, walked again
+            const IdentifiedPolyline third(points, identity);
+            const utCurveInterpolator coarser(&third, alongY, 0.006, keepMinimum);
+            EXPECT_FALSE(third.walkTolerances.empty());
+            const utCurveInterpolator other(&third, alongY, 0.003, !keepMinimum);
+            EXPECT_EQ(third.walkTolerances.size(), 4u);
+        }
+    }
+}
+
+// A profile of `points` points along a straight slope at every tolerance (as a huge arc gives a million).
+class DensePolygon : public utCurvePolygonSource
+{
+public:
+    explicit DensePolygon(size_t points) : m_points(points) {}
+    bool IsEmpty() const override { return false; }
+    bool WalkPolygon(double, const std::function<void(double, double)>& visit) const override
+    {
+        ++walks;
+        for (size_t i = 0; i < m_points; ++i)
+            visit(double(i) / double(m_points) * 10.0, double(i) / double(m_points) * 5.0);
+        return true;
+    }
+    mutable int walks = 0;
+
+private:
+    size_t m_points;
+};
+
+TEST(CurveInterpolator, AProfileOfTooManyPolygonPointsIsNotSampled)
+{
+    // the walk stops once past the bound, instead of sampling (for minutes) a polygon no tool has
+    const DensePolygon dense(utCurveInterpolator::kMostPolygonPoints + 1);
+    EXPECT_TRUE(utCurveInterpolator(&dense, false, 0.01, true).IsEmpty());
+    EXPECT_EQ(dense.walks, 1);
+    const DensePolygon within(utCurveInterpolator::kMostPolygonPoints / 2);
+    const utCurveInterpolator sampled(&within, false, 0.01, true);
+    ASSERT_FALSE(sampled.IsEmpty());
+    EXPECT_NEAR(sampled.GetValue(5.0f), 2.5f, 1e-3f);
 }
 
 // A profile whose finer polygon reaches further than the polygon at the tolerance (as an arc's may).
