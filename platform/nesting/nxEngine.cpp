@@ -13,6 +13,7 @@
 #endif
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <unordered_map>
@@ -375,10 +376,14 @@ private:
     bool SheetLeft(const std::vector<OpenSheet>& open, int sheetKind) const;
     nxLayout LayoutOf(const std::vector<Item>& items, const std::vector<Placed>& placements) const;
 
-    // Overlap minimisation on the last sheet of a layout (see Compact); the searches side by side share their
-    // progress, and all end once none has found a shorter length for the quiet time.
+    // Overlap minimisation on the last sheet of a layout (see Compact). The searches side by side share their
+    // progress: each goes on from the shortest arrangement any has found, and all end once none has found a
+    // shorter one for the quiet time.
     struct Progress
     {
+        std::mutex lock;
+        std::vector<int> orientation; // the shortest arrangement, as in the packs
+        std::vector<IntPoint> t;
         std::atomic<cInt> shortest{std::numeric_limits<cInt>::max()};
         std::atomic<std::chrono::steady_clock::rep> lastBetter{0}; // steady clock ticks
         std::chrono::steady_clock::duration quiet{};
@@ -387,7 +392,9 @@ private:
             return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastBetter.load())) +
                    quiet;
         }
-        void Reached(cInt length);
+        void Reached(cInt length, const std::vector<int>& orientation, const std::vector<IntPoint>& t);
+        // Takes the shortest arrangement when it is shorter than `length`.
+        bool Adopt(cInt* length, std::vector<int>* orientation, std::vector<IntPoint>* t);
     };
     void Compact(const std::vector<Item>& items, std::vector<Placed>& placements, Score& score, std::mt19937& random,
                  Progress& progress, int* passes);
@@ -1169,14 +1176,28 @@ bool Engine::Squeeze(Pack& pack, cInt cut, bool disrupt, std::mt19937& random) c
     return true;
 }
 
-void Engine::Progress::Reached(cInt length)
+void Engine::Progress::Reached(cInt length, const std::vector<int>& orientation, const std::vector<IntPoint>& t)
 {
-    cInt shortest = this->shortest.load();
-    while (length < shortest)
-        if (this->shortest.compare_exchange_weak(shortest, length)) {
-            lastBetter = std::chrono::steady_clock::now().time_since_epoch().count();
-            return;
-        }
+    const std::lock_guard<std::mutex> hold(lock);
+    if (length >= shortest.load())
+        return;
+    this->orientation = orientation;
+    this->t = t;
+    shortest = length;
+    lastBetter = std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+bool Engine::Progress::Adopt(cInt* length, std::vector<int>* orientation, std::vector<IntPoint>* t)
+{
+    if (shortest.load() >= *length)
+        return false;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (shortest.load() >= *length || this->t.size() != t->size())
+        return false;
+    *orientation = this->orientation;
+    *t = this->t;
+    *length = shortest.load();
+    return true;
 }
 
 void Engine::Compact(const std::vector<Item>& items, std::vector<Placed>& placements, Score& score,
@@ -1213,6 +1234,8 @@ void Engine::Compact(const std::vector<Item>& items, std::vector<Placed>& placem
             if (!Squeeze(pack, 0, true, random))
                 break;
         } else {
+            if (progress.Adopt(&bestLimit, &feasibleOrientation, &feasibleT))
+                failed = false; // from another search's success
             if (failed)
                 shrink = std::max(kMinShrink, shrink / 2.0);
             retries = 0;
@@ -1231,7 +1254,7 @@ void Engine::Compact(const std::vector<Item>& items, std::vector<Placed>& placem
             feasibleOrientation = pack.orientation;
             feasibleT = pack.t;
             bestLimit = PackExtent(pack);
-            progress.Reached(bestLimit);
+            progress.Reached(bestLimit, feasibleOrientation, feasibleT);
             failed = false;
             shrink = std::min(kShrink, shrink * kShrinkGrowth);
         } else {
