@@ -1,11 +1,19 @@
 #include "platform/nesting/nxEngine.h"
+#include "platform/nesting/nxDepth.h"
 
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#ifdef _OPENMP
+#include <omp.h>
+#endif
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <unordered_map>
@@ -20,9 +28,14 @@ namespace {
 constexpr double kGridPerResolution = 16.0;  // engine grid steps per resolution
 constexpr double kCheckPerResolution = 64.0; // grid steps of the independent check per resolution
 constexpr double kMiterLimit = 2.0;
+constexpr double kTouch = 2.0; // grid steps of depth taken as touching (the margin keeps the outlines apart)
 constexpr double kDegree = M_PI / 180.0;
 constexpr int kMaxOrientations = 720; // rotations x mirror of one part
 constexpr long kMaxCopies = 20000;
+constexpr size_t kMaxGridIndices = 8192;      // depth indices of no-fit polygons with their grid (tens of kB each)
+constexpr size_t kMaxPairTable = 1024;        // orientations in all up to which no-fit polygons are found by table
+constexpr size_t kMaxEagerPairs = 4096;       // no-fit polygons made at once up to this many
+constexpr int kMaxSearches = 4;               // overlap minimisations side by side
 constexpr double kMaxGridCoordinate = 4.0e15; // well inside Clipper's 64-bit range
 
 struct Grid
@@ -246,8 +259,8 @@ struct NfpShape
 {
     Paths paths;
     Box box;
-    std::vector<double> x, y;  // the loops' points one after another
-    std::vector<size_t> start; // where each loop starts, and the end
+    std::unique_ptr<nxDepthIndex> depth; // made when the overlap minimisation first asks
+    bool made = false;
 };
 
 struct Item
@@ -299,6 +312,7 @@ struct Pack
     std::vector<int> part;
     std::vector<int> orientation;
     std::vector<IntPoint> t;
+    std::vector<Box> box;      // per copy: its spaced shape's box where it lies (kept by Put)
     std::vector<double> size;  // per copy: the square root of its area, in grid steps
     std::vector<double> depth; // the pairs' overlaps (Quantified)
     std::vector<double> weight;
@@ -342,7 +356,11 @@ private:
     bool Prepare(std::string* problem);
     int GlobalOrientation(int part, int k) const { return m_firstOrientation[size_t(part)] + k; }
     const Paths& Nfp(int fixed, int moving) { return NfpOf(fixed, moving).paths; }
-    const NfpShape& NfpOf(int fixed, int moving);
+    NfpShape& NfpOf(int fixed, int moving);
+    void MakeNfp(NfpShape& n, int fixed, int moving) const;
+    // Makes the no-fit polygons of every pair of the orientations (and their depth indices) at once, on all
+    // cores; false (nothing made) when there are too many pairs for that.
+    bool MakeAllNfps(const std::vector<int>& orientations, bool withDepth);
     const Paths& Ifp(int sheetKind, int orientation);
     // The best position of the orientation on an open sheet (false when none).
     bool BestOn(const OpenSheet& sheet, int orientation, IntPoint* t, std::pair<cInt, cInt>* key);
@@ -358,9 +376,28 @@ private:
     bool SheetLeft(const std::vector<OpenSheet>& open, int sheetKind) const;
     nxLayout LayoutOf(const std::vector<Item>& items, const std::vector<Placed>& placements) const;
 
-    // Overlap minimisation on the last sheet of a layout (see Compact).
+    // Overlap minimisation on the last sheet of a layout (see Compact). The searches side by side share their
+    // progress: each goes on from the shortest arrangement any has found, and all end once none has found a
+    // shorter one for the quiet time.
+    struct Progress
+    {
+        std::mutex lock;
+        std::vector<int> orientation; // the shortest arrangement, as in the packs
+        std::vector<IntPoint> t;
+        std::atomic<cInt> shortest{std::numeric_limits<cInt>::max()};
+        std::atomic<std::chrono::steady_clock::rep> lastBetter{0}; // steady clock ticks
+        std::chrono::steady_clock::duration quiet{};
+        std::chrono::steady_clock::time_point GiveUp() const
+        {
+            return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(lastBetter.load())) +
+                   quiet;
+        }
+        void Reached(cInt length, const std::vector<int>& orientation, const std::vector<IntPoint>& t);
+        // Takes the shortest arrangement when it is shorter than `length`.
+        bool Adopt(cInt* length, std::vector<int>* orientation, std::vector<IntPoint>* t);
+    };
     void Compact(const std::vector<Item>& items, std::vector<Placed>& placements, Score& score, std::mt19937& random,
-                 std::chrono::steady_clock::duration quiet, int* passes);
+                 Progress& progress, int* passes);
     bool FitRange(int sheetKind, int orientation, cInt limit, Box* range) const;
     double PairDepth(int fixedOrientation, IntPoint fixedAt, int orientation, IntPoint t);
     double Cost(const Pack& pack, size_t i, int orientation, IntPoint t, double bound);
@@ -368,7 +405,7 @@ private:
     bool FreeSpot(const Pack& pack, size_t i, int orientation, const Box& range, IntPoint* t);
     double Refine(const Pack& pack, size_t i, int orientation, const Box& range, IntPoint* t, double cost);
     void MoveBest(Pack& pack, size_t i, std::mt19937& random);
-    bool Separate(Pack& pack, std::mt19937& random, std::chrono::steady_clock::time_point giveUp);
+    bool Separate(Pack& pack, std::mt19937& random, const Progress& progress);
     bool Squeeze(Pack& pack, cInt cut, bool disrupt, std::mt19937& random) const;
     cInt PackExtent(const Pack& pack) const;
 
@@ -383,6 +420,8 @@ private:
     std::vector<double> m_area;
     std::vector<SheetInfo> m_sheetInfo;
     std::unordered_map<uint64_t, NfpShape> m_nfp;
+    size_t m_gridIndices = 0;           // depth indices made with their grid
+    std::vector<NfpShape*> m_nfpByPair; // fixed x orientations + moving, when not too many orientations
     std::unordered_map<uint64_t, Paths> m_ifp;
     std::chrono::steady_clock::time_point m_deadline;
     bool m_pullToCentre = false; // the placement rule of the layouts being built (see Key)
@@ -434,6 +473,8 @@ bool Engine::Prepare(std::string* problem)
             }
         m_area.push_back(nxPartArea(part));
     }
+    if (m_orient.size() <= kMaxPairTable)
+        m_nfpByPair.assign(m_orient.size() * m_orient.size(), nullptr);
     if (copies > kMaxCopies) {
         *problem = "more than " + std::to_string(kMaxCopies) + " copies to place";
         return false;
@@ -480,23 +521,61 @@ uint64_t PairKey(int a, int b)
     return (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
 }
 
-const NfpShape& Engine::NfpOf(int fixed, int moving)
+void Engine::MakeNfp(NfpShape& n, int fixed, int moving) const
 {
+    n.paths = NoFitPolygon(m_orient[size_t(fixed)].spaced, m_orient[size_t(moving)].spaced);
+    n.box.Add(n.paths);
+    n.made = true;
+}
+
+NfpShape& Engine::NfpOf(int fixed, int moving)
+{
+    const size_t pair = size_t(fixed) * m_orient.size() + size_t(moving);
+    if (pair < m_nfpByPair.size() && m_nfpByPair[pair])
+        return *m_nfpByPair[pair];
     auto [it, added] = m_nfp.try_emplace(PairKey(fixed, moving));
-    if (added) {
-        it->second.paths = NoFitPolygon(m_orient[size_t(fixed)].spaced, m_orient[size_t(moving)].spaced);
-        NfpShape& n = it->second;
-        n.box.Add(n.paths);
-        n.start.push_back(0);
-        for (const Path& p : n.paths) {
-            for (const IntPoint& q : p) {
-                n.x.push_back(double(q.X));
-                n.y.push_back(double(q.Y));
-            }
-            n.start.push_back(n.x.size());
+    if (pair < m_nfpByPair.size())
+        m_nfpByPair[pair] = &it->second;
+    if (!it->second.made)
+        MakeNfp(it->second, fixed, moving);
+    return it->second;
+}
+
+bool Engine::MakeAllNfps(const std::vector<int>& orientations, bool withDepth)
+{
+    if (m_nfpByPair.empty() || orientations.size() * orientations.size() > kMaxEagerPairs)
+        return false;
+    // The entries first (the table changes), then their shapes side by side.
+    std::vector<std::pair<NfpShape*, std::pair<int, int>>> work;
+    for (int a : orientations)
+        for (int b : orientations) {
+            const size_t pair = size_t(a) * m_orient.size() + size_t(b);
+            NfpShape*& n = m_nfpByPair[pair];
+            if (!n)
+                n = &m_nfp.try_emplace(PairKey(a, b)).first->second;
+            if (!n->made || (withDepth && !n->depth))
+                work.emplace_back(n, std::make_pair(a, b));
+        }
+    const size_t gridLeft = kMaxGridIndices > m_gridIndices ? kMaxGridIndices - m_gridIndices : 0;
+    std::exception_ptr failure;
+#pragma omp parallel for schedule(dynamic, 4)
+    for (long k = 0; k < long(work.size()); ++k) {
+        try {
+            NfpShape& n = *work[size_t(k)].first;
+            if (!n.made)
+                MakeNfp(n, work[size_t(k)].second.first, work[size_t(k)].second.second);
+            if (withDepth && !n.depth)
+                n.depth = std::make_unique<nxDepthIndex>(n.paths, kTouch, size_t(k) < gridLeft);
+        } catch (...) {
+#pragma omp critical(nxNfpFailure)
+            failure = std::current_exception();
         }
     }
-    return it->second;
+    if (failure)
+        std::rethrow_exception(failure);
+    if (withDepth)
+        m_gridIndices += work.size();
+    return true;
 }
 
 const Paths& Engine::Ifp(int sheetKind, int orientation)
@@ -737,62 +816,21 @@ nxLayout Engine::LayoutOf(const std::vector<Item>& items, const std::vector<Plac
 // from the failed attempt's least overlap with two large copies swapped; then the shrink halves, from the last
 // layout without overlap, again with a swap.
 
-constexpr double kOrderShare = 0.08;  // of the time, for each phase of the order search
-constexpr double kTouch = 2.0;        // grid steps of depth taken as touching (the margin keeps the outlines apart)
-constexpr double kShrink = 0.01;      // first shrink of the length, a fraction of it
-constexpr double kMinShrink = 0.001;  // smallest shrink
-constexpr double kShrinkGrowth = 1.5; // growth of the shrink after a success, up to the first
-constexpr int kStrikes = 4;           // restarts from the least overlap before a length is given up
-constexpr int kRetries = 1;           // attempts again at a length, from the failed one's least overlap
-constexpr int kStaleRounds = 12;      // rounds without less overlap before a restart
-constexpr int kRangeSamples = 30;     // samples over the whole sheet per orientation
-constexpr int kNearSamples = 15;      // samples around the copy
-constexpr int kRefineRounds = 48;     // steps of one refinement
-constexpr double kCompactQuietShare = 0.4;      // of the time, the least the compaction waits for a better layout
+constexpr double kOrderShare = 0.08;            // of the time, for each phase of the order search
+constexpr double kShrink = 0.01;                // first shrink of the length, a fraction of it
+constexpr double kMinShrink = 0.001;            // smallest shrink
+constexpr double kShrinkGrowth = 1.5;           // growth of the shrink after a success, up to the first
+constexpr int kStrikes = 4;                     // restarts from the least overlap before a length is given up
+constexpr int kRetries = 1;                     // attempts again at a length, from the failed one's least overlap
+constexpr int kStaleRounds = 250;               // rounds without less overlap before a restart
+constexpr int kRangeSamples = 30;               // samples over the whole sheet per orientation
+constexpr int kNearSamples = 15;                // samples around the copy
+constexpr int kRefineRounds = 48;               // steps of one refinement
 constexpr double kCurrentOrientationOnly = 0.5; // moves that keep the copy's orientation
 constexpr double kFreeSpotShare = 0.02;         // moves that first look for an exact free place
 constexpr size_t kTriedOrientations = 8;        // orientations tried per move (the current one and others at random)
 constexpr double kWeightGrowth = 0.6;           // weight growth of an overlapping pair, more for deeper ones
 constexpr double kWeightDecay = 0.95;           // weight decay of a pair apart, down to 1
-
-// How far `q` lies inside the no-fit polygon (the shortest way out), 0 outside or within kTouch of its boundary.
-double PenetrationDepth(const NfpShape& nfp, IntPoint q)
-{
-    if (q.X <= nfp.box.x0 || q.X >= nfp.box.x1 || q.Y <= nfp.box.y0 || q.Y >= nfp.box.y1)
-        return 0.0;
-    const double qx = double(q.X), qy = double(q.Y);
-    bool inside = false;
-    for (size_t loop = 0; loop + 1 < nfp.start.size(); ++loop) {
-        const size_t first = nfp.start[loop], end = nfp.start[loop + 1];
-        for (size_t k = first, prev = end - 1; k < end; prev = k++) {
-            const double ay = nfp.y[prev], by = nfp.y[k];
-            if ((ay > qy) != (by > qy) && qx < nfp.x[prev] + (qy - ay) * (nfp.x[k] - nfp.x[prev]) / (by - ay))
-                inside = !inside;
-        }
-    }
-    if (!inside)
-        return 0.0;
-    double best = std::numeric_limits<double>::max();
-    for (size_t loop = 0; loop + 1 < nfp.start.size(); ++loop) {
-        const size_t first = nfp.start[loop], end = nfp.start[loop + 1];
-        for (size_t k = first, prev = end - 1; k < end; prev = k++) {
-            const double ax = nfp.x[prev], ay = nfp.y[prev], bx = nfp.x[k], by = nfp.y[k];
-            // An edge whose box lies farther than the nearest edge so far is passed over.
-            const double gx = std::max({0.0, std::min(ax, bx) - qx, qx - std::max(ax, bx)});
-            const double gy = std::max({0.0, std::min(ay, by) - qy, qy - std::max(ay, by)});
-            if (gx * gx + gy * gy >= best)
-                continue;
-            const double dx = bx - ax, dy = by - ay, px = qx - ax, py = qy - ay;
-            const double length2 = dx * dx + dy * dy;
-            const double u = length2 > 0.0 ? std::clamp((px * dx + py * dy) / length2, 0.0, 1.0) : 0.0;
-            const double ex = px - u * dx, ey = py - u * dy;
-            best = std::min(best, ex * ex + ey * ey);
-        }
-    }
-    if (best <= kTouch * kTouch)
-        return 0.0;
-    return std::sqrt(best);
-}
 
 cInt Clamp(cInt v, cInt lo, cInt hi)
 {
@@ -827,6 +865,8 @@ bool Engine::FitRange(int sheetKind, int orientation, cInt limit, Box* range) co
     return r.x0 <= r.x1 && r.y0 <= r.y1;
 }
 
+// How far the moving copy at t lies inside the no-fit polygon of the fixed one (the shortest way out), 0 outside
+// or within kTouch of its boundary.
 double Engine::PairDepth(int fixedOrientation, IntPoint fixedAt, int orientation, IntPoint t)
 {
     const Box& a = m_orient[size_t(fixedOrientation)].spacedBox;
@@ -834,17 +874,31 @@ double Engine::PairDepth(int fixedOrientation, IntPoint fixedAt, int orientation
     if (fixedAt.X + a.x1 <= t.X + b.x0 || t.X + b.x1 <= fixedAt.X + a.x0 || fixedAt.Y + a.y1 <= t.Y + b.y0 ||
         t.Y + b.y1 <= fixedAt.Y + a.y0)
         return 0.0;
-    return PenetrationDepth(NfpOf(fixedOrientation, orientation), IntPoint(t.X - fixedAt.X, t.Y - fixedAt.Y));
+    NfpShape& nfp = NfpOf(fixedOrientation, orientation);
+    const IntPoint q(t.X - fixedAt.X, t.Y - fixedAt.Y);
+    if (q.X <= nfp.box.x0 || q.X >= nfp.box.x1 || q.Y <= nfp.box.y0 || q.Y >= nfp.box.y1)
+        return 0.0;
+    if (!nfp.depth) {
+        // Past the budget, indices without the grid keep the memory in bounds on jobs with many orientations.
+        nfp.depth = std::make_unique<nxDepthIndex>(nfp.paths, kTouch, m_gridIndices < kMaxGridIndices);
+        ++m_gridIndices;
+    }
+    return nfp.depth->Depth(double(q.X), double(q.Y));
 }
 
 double Engine::Cost(const Pack& pack, size_t i, int orientation, IntPoint t, double bound)
 {
     const size_t n = pack.Size();
+    const Box& own = m_orient[size_t(orientation)].spacedBox;
+    const cInt x0 = t.X + own.x0, x1 = t.X + own.x1, y0 = t.Y + own.y0, y1 = t.Y + own.y1;
     double cost = 0.0;
-    for (size_t j = 0; j < n && cost < bound; ++j)
-        if (j != i)
-            cost += pack.weight[i * n + j] *
-                    pack.Quantified(i, j, PairDepth(pack.orientation[j], pack.t[j], orientation, t));
+    for (size_t j = 0; j < n && cost < bound; ++j) {
+        const Box& b = pack.box[j];
+        if (j == i || b.x1 <= x0 || x1 <= b.x0 || b.y1 <= y0 || y1 <= b.y0)
+            continue;
+        cost +=
+            pack.weight[i * n + j] * pack.Quantified(i, j, PairDepth(pack.orientation[j], pack.t[j], orientation, t));
+    }
     return cost;
 }
 
@@ -853,6 +907,8 @@ void Engine::Put(Pack& pack, size_t i, int orientation, IntPoint t)
     const size_t n = pack.Size();
     pack.orientation[i] = orientation;
     pack.t[i] = t;
+    const Box& own = m_orient[size_t(orientation)].spacedBox;
+    pack.box[i] = Box{t.X + own.x0, t.Y + own.y0, t.X + own.x1, t.Y + own.y1};
     for (size_t j = 0; j < n; ++j)
         if (j != i)
             pack.depth[i * n + j] = pack.depth[j * n + i] =
@@ -999,11 +1055,12 @@ void Engine::MoveBest(Pack& pack, size_t i, std::mt19937& random)
     Put(pack, i, best.orientation, best.t);
 }
 
-bool Engine::Separate(Pack& pack, std::mt19937& random, std::chrono::steady_clock::time_point giveUp)
+bool Engine::Separate(Pack& pack, std::mt19937& random, const Progress& progress)
 {
     const size_t n = pack.Size();
     pack.weight.assign(n * n, 1.0);
     pack.depth.assign(n * n, 0.0);
+    pack.box.assign(n, Box{});
     for (size_t i = 0; i < n; ++i)
         Put(pack, i, pack.orientation[i], pack.t[i]);
     double overlap = pack.Overlap();
@@ -1021,7 +1078,8 @@ bool Engine::Separate(Pack& pack, std::mt19937& random, std::chrono::steady_cloc
                     order.push_back(i);
             std::shuffle(order.begin(), order.end(), random);
             for (size_t i : order) {
-                if (std::chrono::steady_clock::now() > giveUp)
+                const auto now = std::chrono::steady_clock::now();
+                if (now > m_deadline || now > progress.GiveUp())
                     return false;
                 if (pack.Overlapping(i))
                     MoveBest(pack, i, random);
@@ -1118,8 +1176,32 @@ bool Engine::Squeeze(Pack& pack, cInt cut, bool disrupt, std::mt19937& random) c
     return true;
 }
 
+void Engine::Progress::Reached(cInt length, const std::vector<int>& orientation, const std::vector<IntPoint>& t)
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    if (length >= shortest.load())
+        return;
+    this->orientation = orientation;
+    this->t = t;
+    shortest = length;
+    lastBetter = std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+bool Engine::Progress::Adopt(cInt* length, std::vector<int>* orientation, std::vector<IntPoint>* t)
+{
+    if (shortest.load() >= *length)
+        return false;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (shortest.load() >= *length || this->t.size() != t->size())
+        return false;
+    *orientation = this->orientation;
+    *t = this->t;
+    *length = shortest.load();
+    return true;
+}
+
 void Engine::Compact(const std::vector<Item>& items, std::vector<Placed>& placements, Score& score,
-                     std::mt19937& random, std::chrono::steady_clock::duration quiet, int* passes)
+                     std::mt19937& random, Progress& progress, int* passes)
 {
     const int last = score.sheets - 1;
     Pack pack;
@@ -1136,17 +1218,15 @@ void Engine::Compact(const std::vector<Item>& items, std::vector<Placed>& placem
     }
     if (pack.Size() < 2 || !m_sheetInfo[size_t(pack.sheetKind)].rectangle)
         return;
-    m_pullToCentre = false; // free places are taken by the far-edge rule
     std::vector<int> feasibleOrientation = pack.orientation;
     std::vector<IntPoint> feasibleT = pack.t;
     cInt bestLimit = PackExtent(pack);
     double shrink = kShrink;
     bool failed = false;
     int retries = 0;
-    auto lastBetter = std::chrono::steady_clock::now();
     for (;;) {
         const auto now = std::chrono::steady_clock::now();
-        if (now > m_deadline || now - lastBetter > quiet)
+        if (now > m_deadline || now > progress.GiveUp())
             break;
         if (failed && retries < kRetries) {
             // Again at the same length, from the least overlap of the failed attempt with two copies swapped.
@@ -1154,6 +1234,8 @@ void Engine::Compact(const std::vector<Item>& items, std::vector<Placed>& placem
             if (!Squeeze(pack, 0, true, random))
                 break;
         } else {
+            if (progress.Adopt(&bestLimit, &feasibleOrientation, &feasibleT))
+                failed = false; // from another search's success
             if (failed)
                 shrink = std::max(kMinShrink, shrink / 2.0);
             retries = 0;
@@ -1166,13 +1248,13 @@ void Engine::Compact(const std::vector<Item>& items, std::vector<Placed>& placem
                 break; // a copy fits the shorter length in no orientation
         }
         ++*passes;
-        // An attempt ends at the latest when the search has gone the quiet time without a better layout.
-        const bool ok = Separate(pack, random, std::min(m_deadline, lastBetter + quiet));
+        // An attempt ends at the latest when the searches have gone the quiet time without a better layout.
+        const bool ok = Separate(pack, random, progress);
         if (ok) {
             feasibleOrientation = pack.orientation;
             feasibleT = pack.t;
             bestLimit = PackExtent(pack);
-            lastBetter = std::chrono::steady_clock::now();
+            progress.Reached(bestLimit, feasibleOrientation, feasibleT);
             failed = false;
             shrink = std::min(kShrink, shrink * kShrinkGrowth);
         } else {
@@ -1206,6 +1288,9 @@ nxRunResult Engine::Run(const std::function<bool(int)>& progress)
     }
     if (!Prepare(&result.problem))
         return result;
+    std::vector<int> all(m_orient.size());
+    std::iota(all.begin(), all.end(), 0);
+    MakeAllNfps(all, false);
 
     // Copies by decreasing area (stable: equal parts keep their order).
     std::vector<Item> items;
@@ -1286,6 +1371,7 @@ nxRunResult Engine::Run(const std::function<bool(int)>& progress)
     const std::vector<Item> firstOrder = items;
     improve(items, best, bestScore);
     m_deadline = start + 2 * phase;
+    bool pullWon = false;
     if (items.size() > 1 && std::chrono::steady_clock::now() < m_deadline) {
         m_pullToCentre = true;
         std::vector<Item> order = firstOrder;
@@ -1298,15 +1384,73 @@ nxRunResult Engine::Run(const std::function<bool(int)>& progress)
                 bestScore = score;
                 best = std::move(layout);
                 items = std::move(order);
+                pullWon = true;
             }
         }
     }
     m_deadline = deadline;
+    // Where the last sheet cannot be compacted (an outline, or a single copy on it), the order search goes on
+    // for the rest of the time under the rule of the better phase.
+    int onLast = 0, lastKind = 0;
+    for (const Placed& p : best)
+        if (p.sheet >= 0 && p.sheet == bestScore.sheets - 1) {
+            ++onLast;
+            lastKind = p.sheetKind;
+        }
+    if (onLast < 2 || !m_sheetInfo[size_t(lastKind)].rectangle) {
+        m_pullToCentre = pullWon;
+        improve(items, best, bestScore);
+    }
     const std::vector<Placed> searched = best;
-    // Its attempts take longer than the order search's passes: it gives up after the quiet time or a share of
-    // the whole time, the longer, without a better layout.
-    Compact(items, best, bestScore, random, std::max(quiet, seconds(kCompactQuietShare * m_settings.seconds)),
-            &result.passes);
+    // It gives up after the quiet time without a better layout. Where every no-fit polygon it can ask for is
+    // made beforehand, a few minimisations run side by side from different random streams, and the best stays.
+    m_pullToCentre = false; // free places are taken by the far-edge rule
+    std::vector<int> lastOrientations;
+    for (size_t i = 0; i < best.size(); ++i) {
+        if (best[i].sheet < 0 || best[i].sheet != bestScore.sheets - 1)
+            continue;
+        const int part = items[i].part;
+        for (int k = 0; k < m_orientationCount[size_t(part)]; ++k)
+            if (std::find(lastOrientations.begin(), lastOrientations.end(), GlobalOrientation(part, k)) ==
+                lastOrientations.end())
+                lastOrientations.push_back(GlobalOrientation(part, k));
+    }
+    int searches = 1;
+#ifdef _OPENMP
+    if (MakeAllNfps(lastOrientations, true))
+        searches = std::clamp(omp_get_max_threads(), 1, kMaxSearches);
+#endif
+    std::vector<std::vector<Placed>> compacted(size_t(searches), best);
+    std::vector<Score> compactedScore(size_t(searches), bestScore);
+    std::vector<int> compactedPasses(size_t(searches), 0);
+    std::vector<uint32_t> seeds;
+    for (int k = 0; k < searches; ++k)
+        seeds.push_back(uint32_t(random()));
+    Progress shared;
+    shared.quiet = quiet;
+    shared.lastBetter = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::exception_ptr failure;
+#pragma omp parallel for num_threads(searches) schedule(static, 1)
+    for (int k = 0; k < searches; ++k) {
+        try {
+            std::mt19937 stream(seeds[size_t(k)]);
+            Compact(items, compacted[size_t(k)], compactedScore[size_t(k)], stream, shared,
+                    &compactedPasses[size_t(k)]);
+        } catch (...) {
+#pragma omp critical(nxCompactFailure)
+            failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    int winner = 0;
+    for (int k = 0; k < searches; ++k) {
+        result.passes += compactedPasses[size_t(k)];
+        if (compactedScore[size_t(k)] < compactedScore[size_t(winner)])
+            winner = k;
+    }
+    best = std::move(compacted[size_t(winner)]);
+    bestScore = compactedScore[size_t(winner)];
 
     result.layout = LayoutOf(items, best);
     if (result.layout.placed.empty()) {

@@ -21,8 +21,10 @@
 // order, or a copy held to one orientation) for part of the time; a layout is better with fewer sheets, then
 // with less length used on its last sheet. The rest of the time shortens the last sheet (a rectangle) by
 // overlap minimisation: its length is fixed a little shorter and the copies are moved until no two overlap
-// (penetration depths on the no-fit polygons, guided local search). Every layout answered has passed
-// nxCheckLayout; a compacted one that did not gives way to the one before it.
+// (penetration depths on the no-fit polygons, guided local search); where the no-fit polygons of every pair
+// of the sheet's orientations can be made beforehand (on all cores), a few such minimisations run side by
+// side from different random streams and the shortest wins. Every layout answered has passed nxCheckLayout;
+// a compacted one that did not gives way to the one before it.
 
 #include <chrono>
 #include <functional>

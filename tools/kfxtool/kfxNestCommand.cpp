@@ -14,7 +14,7 @@
 //       "placed": [] and the messages.
 //   nest-esicup FILE.json [--seconds S]
 //       an ESICUP strip instance on one sheet of the strip's height and ample width along X (resolution:
-//       height / 4000) -> {"density", "length", "valid", "ms"}.
+//       height / 4000), searched for the whole time given -> {"density", "length", "valid", "ms"}.
 
 #include "geometry/vdContourFixture.h"
 #include "io/nestSession.h"
@@ -348,7 +348,10 @@ int RunNestEsicup(const QStringList& args)
     const nxSheet sheet = instance.StripSheet();
     nxSettings settings;
     settings.resolution = instance.stripHeight / 4000.0;
+    // A benchmark instance is searched for the whole time given, without the form's early end when a while
+    // brings no better layout.
     settings.seconds = options.seconds;
+    settings.quietSeconds = options.seconds;
     QElapsedTimer timer;
     timer.start();
     const nxRunResult run = nxNest(instance.parts, {sheet}, settings, nullptr);
