@@ -96,6 +96,12 @@ public:
             int exponent = 0;
             std::frexp(half, &exponent); // half < 2^exponent, and no coordinate lies further from the centre
             m_shift = kScaleBits - exponent;
+            // Multiplying by a power of two that is a normal double gives what ldexp gives, rounding included.
+            m_multiply = m_shift >= -1022 && m_shift <= 1022;
+            if (m_multiply) {
+                m_up = std::ldexp(1.0, m_shift);
+                m_down = std::ldexp(1.0, -m_shift);
+            }
         }
     }
 
@@ -104,6 +110,8 @@ public:
 
     IntPoint ToInt(const gpc_vertex& v) const
     {
+        if (m_multiply)
+            return IntPoint(cInt(std::llround((v.x - m_cx) * m_up)), cInt(std::llround((v.y - m_cy) * m_up)));
         return IntPoint(cInt(std::llround(std::ldexp(v.x - m_cx, m_shift))),
                         cInt(std::llround(std::ldexp(v.y - m_cy, m_shift))));
     }
@@ -111,8 +119,8 @@ public:
     // A vertex of the result lies in the operands' box; the clamp keeps rounding from stepping outside it.
     gpc_vertex ToDouble(const IntPoint& p) const
     {
-        const double x = m_cx + std::ldexp(double(p.X), -m_shift);
-        const double y = m_cy + std::ldexp(double(p.Y), -m_shift);
+        const double x = m_cx + (m_multiply ? double(p.X) * m_down : std::ldexp(double(p.X), -m_shift));
+        const double y = m_cy + (m_multiply ? double(p.Y) * m_down : std::ldexp(double(p.Y), -m_shift));
         return gpc_vertex{std::clamp(x, m_box.minX, m_box.maxX), std::clamp(y, m_box.minY, m_box.maxY)};
     }
 
@@ -122,6 +130,9 @@ private:
     double m_cy = 0.0;
     int m_shift = 0;
     bool m_degenerate = false;
+    bool m_multiply = false;
+    double m_up = 1.0;   // 2^m_shift
+    double m_down = 1.0; // 2^-m_shift
 };
 
 // The source vertex of every scaled input point: an open-addressing table, at most half full, of pointers
@@ -151,6 +162,10 @@ public:
         }
     }
 
+    // Asks for the first slot of q ahead of its use: the table is far larger than the caches, and a run of
+    // points along a contour lands all over it.
+    void Prefetch(const IntPoint& q) const { __builtin_prefetch(&m_slots[Hash(q) & m_mask]); }
+
     const gpc_vertex* Find(const IntPoint& q) const
     {
         for (size_t i = Hash(q) & m_mask;; i = (i + 1) & m_mask) {
@@ -177,18 +192,24 @@ private:
     size_t m_mask = 0;
 };
 
+// How many points ahead the table's slots are asked for.
+constexpr size_t kPrefetchAhead = 8;
+
 void ToPaths(const gpc_polygon* p, const Scaling& scaling, Paths& paths, SourceMap& sources)
 {
     for (int c = 0; c < p->num_contours; ++c) {
         const gpc_vertex_list& list = p->contour[c];
         if (list.num_vertices < 3)
             continue;
-        Path& path = paths.emplace_back();
-        path.reserve(size_t(list.num_vertices));
-        for (int i = 0; i < list.num_vertices; ++i) {
-            const IntPoint q = scaling.ToInt(list.vertex[i]);
-            path.push_back(q);
-            sources.Insert(q, &list.vertex[i]);
+        Path& path = paths.emplace_back(size_t(list.num_vertices));
+        const size_t n = path.size();
+        for (size_t i = 0; i < n; ++i)
+            path[i] = scaling.ToInt(list.vertex[i]);
+        // In input order, so that the first vertex at a point stays the one that stands for it.
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kPrefetchAhead < n)
+                sources.Prefetch(path[i + kPrefetchAhead]);
+            sources.Insert(path[i], &list.vertex[i]);
         }
     }
 }
@@ -237,8 +258,10 @@ bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const S
             return false;
         }
         int n = 0;
-        for (const IntPoint& q : path) {
-            const gpc_vertex v = ToVertex(q, scaling, sources);
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (i + kPrefetchAhead < path.size())
+                sources.Prefetch(path[i + kPrefetchAhead]);
+            const gpc_vertex v = ToVertex(path[i], scaling, sources);
             if (n > 0 && v.x == vertices[n - 1].x && v.y == vertices[n - 1].y)
                 continue;
             vertices[n++] = v;
