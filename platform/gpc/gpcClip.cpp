@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace {
@@ -135,61 +136,92 @@ private:
     double m_down = 1.0; // 2^-m_shift
 };
 
-// The source vertex of every scaled input point: an open-addressing table, at most half full, of pointers
-// into the operands' vertex arrays. The first vertex at an integer point stands for it.
+// The source vertex of every scaled input point: an open-addressing table, at most half full, of numbers of
+// the distinct points, beside the points with copies of their sources in the order they came. The first vertex at an
+// integer point stands for it. A slot holds the high half of its point's hash, so a probe that meets another
+// point seldom reads the points; slots and points together stay small enough for the processor's caches
+// on operands of a few hundred thousand vertices.
 class SourceMap
 {
 public:
     explicit SourceMap(size_t vertices)
     {
+        if (vertices >= size_t(UINT32_MAX))
+            throw std::bad_alloc();
         size_t size = 16;
         while (size < 2 * vertices)
             size *= 2;
         m_slots.resize(size);
         m_mask = size - 1;
+        m_entries.reserve(vertices);
     }
 
     void Insert(const IntPoint& q, const gpc_vertex* source)
     {
-        for (size_t i = Hash(q) & m_mask;; i = (i + 1) & m_mask) {
+        const uint64_t h = Hash(q);
+        const uint32_t tag = uint32_t(h >> 32);
+        for (size_t i = size_t(h) & m_mask;; i = (i + 1) & m_mask) {
             Slot& slot = m_slots[i];
-            if (!slot.source) {
-                slot = Slot{q, source};
+            if (!slot.number) {
+                m_entries.push_back(Entry{q, *source});
+                slot = Slot{tag, uint32_t(m_entries.size())};
                 return;
             }
-            if (slot.point == q)
+            if (slot.tag == tag && m_entries[slot.number - 1].point == q)
                 return;
         }
     }
 
-    // Asks for the first slot of q ahead of its use: the table is far larger than the caches, and a run of
-    // points along a contour lands all over it.
-    void Prefetch(const IntPoint& q) const { __builtin_prefetch(&m_slots[Hash(q) & m_mask]); }
+    // Asks for the first slot of q ahead of its use: a run of points along a contour lands all over the table.
+    void Prefetch(const IntPoint& q) const { __builtin_prefetch(&m_slots[size_t(Hash(q)) & m_mask]); }
+
+    // Asks for the entry that q's first slot (asked for earlier) names, when its tag is q's.
+    void PrefetchEntry(const IntPoint& q) const
+    {
+        const uint64_t h = Hash(q);
+        const Slot& slot = m_slots[size_t(h) & m_mask];
+        if (slot.number && slot.tag == uint32_t(h >> 32))
+            __builtin_prefetch(&m_entries[slot.number - 1]);
+    }
 
     const gpc_vertex* Find(const IntPoint& q) const
     {
-        for (size_t i = Hash(q) & m_mask;; i = (i + 1) & m_mask) {
+        const uint64_t h = Hash(q);
+        const uint32_t tag = uint32_t(h >> 32);
+        for (size_t i = size_t(h) & m_mask;; i = (i + 1) & m_mask) {
             const Slot& slot = m_slots[i];
-            if (!slot.source || slot.point == q)
-                return slot.source;
+            if (!slot.number)
+                return nullptr;
+            if (slot.tag == tag && m_entries[slot.number - 1].point == q)
+                return &m_entries[slot.number - 1].source;
         }
     }
 
 private:
     struct Slot
     {
-        IntPoint point;
-        const gpc_vertex* source = nullptr;
+        uint32_t tag = 0;
+        uint32_t number = 0; // 1 + the index of the point; 0 for an empty slot
     };
 
-    static size_t Hash(const IntPoint& q)
+    static uint64_t Hash(const IntPoint& q)
     {
-        uint64_t h = uint64_t(q.X) * 0x9E3779B97F4A7C15ull ^ uint64_t(q.Y) * 0xC2B2AE3D27D4EB4Full;
-        return size_t(h ^ (h >> 29));
+        // Shapes repeated on a grid give points that differ only in high bits: mixed down to the low ones.
+        uint64_t h = uint64_t(q.X) * 0x9E3779B97F4A7C15ull + uint64_t(q.Y);
+        h = (h ^ (h >> 32)) * 0xD6E8FEB86659FD93ull;
+        return h ^ (h >> 32);
     }
 
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
+    // A distinct point and a copy of its source vertex.
+    struct Entry
+    {
+        IntPoint point;
+        gpc_vertex source;
+    };
+
+    std::vector<Entry> m_entries;
 };
 
 // How many points ahead the table's slots are asked for.
@@ -259,8 +291,11 @@ bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const S
         }
         int n = 0;
         for (size_t i = 0; i < path.size(); ++i) {
+            // A find reads a slot, then the entry it names: the slots are asked for first, their entries later.
+            if (i + 2 * kPrefetchAhead < path.size())
+                sources.Prefetch(path[i + 2 * kPrefetchAhead]);
             if (i + kPrefetchAhead < path.size())
-                sources.Prefetch(path[i + kPrefetchAhead]);
+                sources.PrefetchEntry(path[i + kPrefetchAhead]);
             const gpc_vertex v = ToVertex(path[i], scaling, sources);
             if (n > 0 && v.x == vertices[n - 1].x && v.y == vertices[n - 1].y)
                 continue;
