@@ -136,66 +136,74 @@ private:
     double m_down = 1.0; // 2^-m_shift
 };
 
-// The source vertex of every scaled input point: an open-addressing table, at most half full, of numbers of
-// the distinct points, beside the points with copies of their sources in the order they came. The first vertex at an
-// integer point stands for it. A slot holds the high half of its point's hash, so a probe that meets another
-// point seldom reads the points; slots and points together stay small enough for the processor's caches
-// on operands of a few hundred thousand vertices.
+// The distinct points of the result, each with the source vertex the operands give it: an open-addressing
+// table, at most half full, of numbers of the points, beside the points in the order they came. A slot holds
+// the high half of its point's hash, so a probe that meets another point seldom reads the points. The
+// operands' vertices are offered in input order, so the first vertex at an integer point stands for it. Built
+// over the result rather than the operands, the table stays small where most input vertices do not survive.
 class SourceMap
 {
 public:
-    explicit SourceMap(size_t vertices)
+    struct Entry
     {
-        if (vertices >= size_t(UINT32_MAX))
+        IntPoint point;
+        gpc_vertex source{0.0, 0.0};
+        bool found = false; // source is an input vertex at the point
+    };
+
+    explicit SourceMap(size_t points)
+    {
+        if (points >= size_t(UINT32_MAX))
             throw std::bad_alloc();
         size_t size = 16;
-        while (size < 2 * vertices)
+        while (size < 2 * points)
             size *= 2;
         m_slots.resize(size);
         m_mask = size - 1;
-        m_entries.reserve(vertices);
+        m_entries.reserve(points);
     }
 
-    void Insert(const IntPoint& q, const gpc_vertex* source)
+    // The number of the point, which is added when it is new.
+    uint32_t Add(const IntPoint& q)
     {
         const uint64_t h = Hash(q);
         const uint32_t tag = uint32_t(h >> 32);
         for (size_t i = size_t(h) & m_mask;; i = (i + 1) & m_mask) {
             Slot& slot = m_slots[i];
             if (!slot.number) {
-                m_entries.push_back(Entry{q, *source});
+                m_entries.push_back(Entry{q});
                 slot = Slot{tag, uint32_t(m_entries.size())};
-                return;
+                return slot.number;
             }
             if (slot.tag == tag && m_entries[slot.number - 1].point == q)
-                return;
+                return slot.number;
         }
     }
 
-    // Asks for the first slot of q ahead of its use: a run of points along a contour lands all over the table.
-    void Prefetch(const IntPoint& q) const { __builtin_prefetch(&m_slots[size_t(Hash(q)) & m_mask]); }
-
-    // Asks for the entry that q's first slot (asked for earlier) names, when its tag is q's.
-    void PrefetchEntry(const IntPoint& q) const
-    {
-        const uint64_t h = Hash(q);
-        const Slot& slot = m_slots[size_t(h) & m_mask];
-        if (slot.number && slot.tag == uint32_t(h >> 32))
-            __builtin_prefetch(&m_entries[slot.number - 1]);
-    }
-
-    const gpc_vertex* Find(const IntPoint& q) const
+    // An input vertex at q: it becomes q's source when q is a point of the result without one yet.
+    void Offer(const IntPoint& q, const gpc_vertex& v)
     {
         const uint64_t h = Hash(q);
         const uint32_t tag = uint32_t(h >> 32);
         for (size_t i = size_t(h) & m_mask;; i = (i + 1) & m_mask) {
             const Slot& slot = m_slots[i];
             if (!slot.number)
-                return nullptr;
-            if (slot.tag == tag && m_entries[slot.number - 1].point == q)
-                return &m_entries[slot.number - 1].source;
+                return;
+            Entry& e = m_entries[slot.number - 1];
+            if (slot.tag == tag && e.point == q) {
+                if (!e.found) {
+                    e.source = v;
+                    e.found = true;
+                }
+                return;
+            }
         }
     }
+
+    // Asks for the first slot of q ahead of its use: a run of points along a contour lands all over the table.
+    void Prefetch(const IntPoint& q) const { __builtin_prefetch(&m_slots[size_t(Hash(q)) & m_mask]); }
+
+    const Entry& operator[](uint32_t number) const { return m_entries[number - 1]; }
 
 private:
     struct Slot
@@ -214,72 +222,93 @@ private:
 
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
-    // A distinct point and a copy of its source vertex.
-    struct Entry
-    {
-        IntPoint point;
-        gpc_vertex source;
-    };
-
     std::vector<Entry> m_entries;
 };
 
 // How many points ahead the table's slots are asked for.
 constexpr size_t kPrefetchAhead = 8;
 
-void ToPaths(const gpc_polygon* p, const Scaling& scaling, Paths& paths, SourceMap& sources)
+// One path per contour that takes part (3 vertices or more), in contour order.
+void ToPaths(const gpc_polygon* p, const Scaling& scaling, Paths& paths)
 {
     for (int c = 0; c < p->num_contours; ++c) {
         const gpc_vertex_list& list = p->contour[c];
         if (list.num_vertices < 3)
             continue;
         Path& path = paths.emplace_back(size_t(list.num_vertices));
-        const size_t n = path.size();
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < path.size(); ++i)
             path[i] = scaling.ToInt(list.vertex[i]);
-        // In input order, so that the first vertex at a point stays the one that stands for it.
+    }
+}
+
+// Offers every vertex of the contours that took part, beside the paths ToPaths made of them, in input order.
+void OfferSources(const gpc_polygon* p, const Paths& paths, SourceMap& sources)
+{
+    size_t k = 0;
+    for (int c = 0; c < p->num_contours; ++c) {
+        const gpc_vertex_list& list = p->contour[c];
+        if (list.num_vertices < 3)
+            continue;
+        const Path& path = paths[k++];
+        const size_t n = path.size();
         for (size_t i = 0; i < n; ++i) {
             if (i + kPrefetchAhead < n)
                 sources.Prefetch(path[i + kPrefetchAhead]);
-            sources.Insert(path[i], &list.vertex[i]);
+            sources.Offer(path[i], list.vertex[i]);
         }
     }
 }
 
-size_t VertexCount(const gpc_polygon* p)
+// One operand as it went to the clipper.
+struct Operand
 {
-    size_t n = 0;
-    for (int c = 0; c < p->num_contours; ++c)
-        n += size_t(std::max(0, p->contour[c].num_vertices));
-    return n;
-}
-
-gpc_vertex ToVertex(const IntPoint& q, const Scaling& scaling, const SourceMap& sources)
-{
-    const gpc_vertex* source = sources.Find(q);
-    return source ? *source : scaling.ToDouble(q);
-}
+    const gpc_polygon* polygon;
+    const Paths* paths;
+};
 
 // Turns the clipper's tree into a polygon: every contour in tree order (an outer contour, then what lies
-// inside it), hole flags from the tree. Vertices that became equal in doubles are merged, and contours left
-// with fewer than 3 vertices are dropped. False when memory runs out (out is then released).
-bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const SourceMap& sources, gpc_polygon& out)
+// inside it), hole flags from the tree. A vertex at the point of an input vertex gets that vertex's doubles;
+// the others are scaled back. Vertices that became equal in doubles are merged, and contours left with fewer
+// than 3 vertices are dropped. False when memory runs out (out is then released).
+bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const Operand (&operands)[2], gpc_polygon& out)
 {
     out = gpc_polygon{0, nullptr, nullptr};
     // Counted by walking the tree: PolyTree::Total can answer one less than the nodes the walk reaches.
-    size_t total = 0;
-    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext())
+    size_t total = 0, points = 0;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
         ++total;
+        if (node->Contour.size() >= 3)
+            points += node->Contour.size();
+    }
     if (total == 0)
         return true;
     if (total > size_t(INT_MAX))
         return false;
+
+    // The result's points by number, in tree order; then the sources in input order.
+    SourceMap sources(points);
+    std::vector<uint32_t> numbers;
+    numbers.reserve(points);
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+        const Path& path = node->Contour;
+        if (path.size() < 3)
+            continue;
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (i + kPrefetchAhead < path.size())
+                sources.Prefetch(path[i + kPrefetchAhead]);
+            numbers.push_back(sources.Add(path[i]));
+        }
+    }
+    for (const Operand& operand : operands)
+        OfferSources(operand.polygon, *operand.paths, sources);
+
     out.hole = static_cast<int*>(std::malloc(total * sizeof(int)));
     out.contour = static_cast<gpc_vertex_list*>(std::malloc(total * sizeof(gpc_vertex_list)));
     if (!out.hole || !out.contour) {
         gpc_free_polygon(&out);
         return false;
     }
+    size_t k = 0;
     for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
         const Path& path = node->Contour;
         if (path.size() < 3)
@@ -291,12 +320,8 @@ bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const S
         }
         int n = 0;
         for (size_t i = 0; i < path.size(); ++i) {
-            // A find reads a slot, then the entry it names: the slots are asked for first, their entries later.
-            if (i + 2 * kPrefetchAhead < path.size())
-                sources.Prefetch(path[i + 2 * kPrefetchAhead]);
-            if (i + kPrefetchAhead < path.size())
-                sources.PrefetchEntry(path[i + kPrefetchAhead]);
-            const gpc_vertex v = ToVertex(path[i], scaling, sources);
+            const SourceMap::Entry& e = sources[numbers[k++]];
+            const gpc_vertex v = e.found ? e.source : scaling.ToDouble(e.point);
             if (n > 0 && v.x == vertices[n - 1].x && v.y == vertices[n - 1].y)
                 continue;
             vertices[n++] = v;
@@ -383,9 +408,8 @@ bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* 
     try {
         Paths subjectPaths;
         Paths clipPaths;
-        SourceMap sources(VertexCount(subject) + VertexCount(clip));
-        ToPaths(subject, scaling, subjectPaths, sources);
-        ToPaths(clip, scaling, clipPaths, sources);
+        ToPaths(subject, scaling, subjectPaths);
+        ToPaths(clip, scaling, clipPaths);
 
         ClipperLib::Clipper clipper;
         clipper.PreserveCollinear(true);
@@ -410,7 +434,8 @@ bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* 
                 return false;
             }
         }
-        const bool stored = ToPolygon(tree, scaling, sources, out);
+        const Operand operands[2] = {{subject, &subjectPaths}, {clip, &clipPaths}};
+        const bool stored = ToPolygon(tree, scaling, operands, out);
         Store(out, subject, clip, result);
         return stored;
     } catch (const std::exception&) {
