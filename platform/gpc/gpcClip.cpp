@@ -112,7 +112,7 @@ public:
     IntPoint ToInt(const gpc_vertex& v) const
     {
         if (m_multiply)
-            return IntPoint(cInt(std::llround((v.x - m_cx) * m_up)), cInt(std::llround((v.y - m_cy) * m_up)));
+            return IntPoint(Round((v.x - m_cx) * m_up), Round((v.y - m_cy) * m_up));
         return IntPoint(cInt(std::llround(std::ldexp(v.x - m_cx, m_shift))),
                         cInt(std::llround(std::ldexp(v.y - m_cy, m_shift))));
     }
@@ -126,6 +126,18 @@ public:
     }
 
 private:
+    // llround without the call: below 2^52 the truncation and the fraction it leaves are exact, and a
+    // fraction of a half or more (by size) rounds away from zero.
+    static cInt Round(double v)
+    {
+        if (!(std::fabs(v) < 0x1p52))
+            return cInt(std::llround(v));
+        cInt i = cInt(v);
+        const double f = v - double(i);
+        i += cInt(f >= 0.5) - cInt(f <= -0.5);
+        return i;
+    }
+
     Box m_box;
     double m_cx = 0.0;
     double m_cy = 0.0;

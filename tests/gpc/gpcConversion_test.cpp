@@ -139,7 +139,15 @@ TEST(GpcConversion, UnionGivesThePlainConversionsDoublesBitForBit)
                         }
                         const double a = 2 * 3.141592653589793 * i / n;
                         const double radius = trial % 3 == 0 ? (0.3 + u(rng)) * size : size;
-                        r.push_back({(x0 + radius * std::cos(a)) * scale, (y0 + radius * std::sin(a)) * scale});
+                        gpc_vertex v{(x0 + radius * std::cos(a)) * scale, (y0 + radius * std::sin(a)) * scale};
+                        if (trial % 4 == 1) {
+                            // On a grid of 2^-33 of the scale: the scaled coordinates then fall on halves of
+                            // the integer grid, where rounding goes away from zero.
+                            const int e = std::ilogb(scale) - 33;
+                            v = {std::ldexp(std::round(std::ldexp(v.x, -e)), e),
+                                 std::ldexp(std::round(std::ldexp(v.y, -e)), e)};
+                        }
+                        r.push_back(v);
                     }
                     operand.push_back(r);
                 }
