@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -160,7 +161,8 @@ public:
     {
         IntPoint point;
         gpc_vertex source{0.0, 0.0};
-        bool found = false; // source is an input vertex at the point
+        bool found = false;   // source is an input vertex at the point
+        uint32_t contour = 0; // 1 + the index of the last contour that passed through the point
     };
 
     explicit SourceMap(size_t points)
@@ -216,6 +218,7 @@ public:
     void Prefetch(const IntPoint& q) const { __builtin_prefetch(&m_slots[size_t(Hash(q)) & m_mask]); }
 
     const Entry& operator[](uint32_t number) const { return m_entries[number - 1]; }
+    Entry& operator[](uint32_t number) { return m_entries[number - 1]; }
 
 private:
     struct Slot
@@ -278,39 +281,66 @@ struct Operand
     const Paths* paths;
 };
 
-// Turns the clipper's tree into a polygon: every contour in tree order (an outer contour, then what lies
-// inside it), hole flags from the tree. A vertex at the point of an input vertex gets that vertex's doubles;
-// the others are scaled back. Vertices that became equal in doubles are merged, and contours left with fewer
-// than 3 vertices are dropped. False when memory runs out (out is then released).
-bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const Operand (&operands)[2], gpc_polygon& out)
+// The points of the clipper's tree: the distinct ones in the table, and the number of every contour point in
+// tree order (contours of fewer than 3 points left out).
+struct ResultPoints
 {
-    out = gpc_polygon{0, nullptr, nullptr};
-    // Counted by walking the tree: PolyTree::Total can answer one less than the nodes the walk reaches.
-    size_t total = 0, points = 0;
+    std::unique_ptr<SourceMap> sources;
+    std::vector<uint32_t> numbers;
+};
+
+// Numbers the tree's points; true when a contour of the tree passes through one point twice.
+bool NumberPoints(const ClipperLib::PolyTree& tree, ResultPoints& result)
+{
+    size_t points = 0;
     for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
-        ++total;
         if (node->Contour.size() >= 3)
             points += node->Contour.size();
     }
+    result.sources = std::make_unique<SourceMap>(points);
+    result.numbers.clear();
+    result.numbers.reserve(points);
+    SourceMap& sources = *result.sources;
+    bool touches = false;
+    uint32_t contour = 0;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+        const Path& path = node->Contour;
+        if (path.size() < 3) {
+            touches = touches || (path.size() == 2 && path[0] == path[1]);
+            continue;
+        }
+        ++contour;
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (i + kPrefetchAhead < path.size())
+                sources.Prefetch(path[i + kPrefetchAhead]);
+            const uint32_t number = sources.Add(path[i]);
+            SourceMap::Entry& e = sources[number];
+            touches = touches || e.contour == contour;
+            e.contour = contour;
+            result.numbers.push_back(number);
+        }
+    }
+    return touches;
+}
+
+// Turns the clipper's tree, its points numbered, into a polygon: every contour in tree order (an outer
+// contour, then what lies inside it), hole flags from the tree. A vertex at the point of an input vertex gets
+// that vertex's doubles; the others are scaled back. Vertices that became equal in doubles are merged, and
+// contours left with fewer than 3 vertices are dropped. False when memory runs out (out is then released).
+bool ToPolygon(const ClipperLib::PolyTree& tree, ResultPoints& points, const Scaling& scaling,
+               const Operand (&operands)[2], gpc_polygon& out)
+{
+    out = gpc_polygon{0, nullptr, nullptr};
+    // Counted by walking the tree: PolyTree::Total can answer one less than the nodes the walk reaches.
+    size_t total = 0;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext())
+        ++total;
     if (total == 0)
         return true;
     if (total > size_t(INT_MAX))
         return false;
 
-    // The result's points by number, in tree order; then the sources in input order.
-    SourceMap sources(points);
-    std::vector<uint32_t> numbers;
-    numbers.reserve(points);
-    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
-        const Path& path = node->Contour;
-        if (path.size() < 3)
-            continue;
-        for (size_t i = 0; i < path.size(); ++i) {
-            if (i + kPrefetchAhead < path.size())
-                sources.Prefetch(path[i + kPrefetchAhead]);
-            numbers.push_back(sources.Add(path[i]));
-        }
-    }
+    SourceMap& sources = *points.sources;
     for (const Operand& operand : operands)
         OfferSources(operand.polygon, *operand.paths, sources);
 
@@ -332,7 +362,7 @@ bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const O
         }
         int n = 0;
         for (size_t i = 0; i < path.size(); ++i) {
-            const SourceMap::Entry& e = sources[numbers[k++]];
+            const SourceMap::Entry& e = sources[points.numbers[k++]];
             const gpc_vertex v = e.found ? e.source : scaling.ToDouble(e.point);
             if (n > 0 && v.x == vertices[n - 1].x && v.y == vertices[n - 1].y)
                 continue;
@@ -351,20 +381,6 @@ bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const O
     if (out.num_contours == 0)
         gpc_free_polygon(&out);
     return true;
-}
-
-// True when a contour of the tree passes through one point twice.
-bool TouchesItself(const ClipperLib::PolyTree& tree)
-{
-    std::vector<IntPoint> points;
-    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
-        points.assign(node->Contour.begin(), node->Contour.end());
-        std::sort(points.begin(), points.end(),
-                  [](const IntPoint& a, const IntPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
-        if (std::adjacent_find(points.begin(), points.end()) != points.end())
-            return true;
-    }
-    return false;
 }
 
 bool ClipType(gpc_op op, ClipperLib::ClipType& type)
@@ -433,21 +449,26 @@ bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* 
         for (const Path& path : clipPaths)
             any = clipper.AddPath(path, ClipperLib::ptClip, true) || any;
         ClipperLib::PolyTree tree;
+        ResultPoints points;
         if (any) {
             bool done = clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
             // Where pieces meet at a point the clipper may give them as one contour that touches itself;
             // the strictly simple mode splits them, at several times the cost, so it runs only then.
-            if (done && TouchesItself(tree)) {
+            if (done && NumberPoints(tree, points)) {
                 clipper.StrictlySimple(true);
                 done = clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+                if (done)
+                    NumberPoints(tree, points);
             }
             if (!done) {
                 Store(out, subject, clip, result);
                 return false;
             }
+        } else {
+            NumberPoints(tree, points);
         }
         const Operand operands[2] = {{subject, &subjectPaths}, {clip, &clipPaths}};
-        const bool stored = ToPolygon(tree, scaling, operands, out);
+        const bool stored = ToPolygon(tree, points, scaling, operands, out);
         Store(out, subject, clip, result);
         return stored;
     } catch (const std::exception&) {
