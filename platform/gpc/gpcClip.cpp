@@ -150,7 +150,7 @@ private:
 };
 
 // The distinct points of the result, each with the source vertex the operands give it: an open-addressing
-// table, at most half full, of numbers of the points, beside the points in the order they came. A slot holds
+// table, at most two thirds full, of numbers of the points, beside the points in the order they came. A slot holds
 // the high half of its point's hash, so a probe that meets another point seldom reads the points. The
 // operands' vertices are offered in input order, so the first vertex at an integer point stands for it. Built
 // over the result rather than the operands, the table stays small where most input vertices do not survive.
@@ -160,9 +160,8 @@ public:
     struct Entry
     {
         IntPoint point;
-        gpc_vertex source{0.0, 0.0};
-        bool found = false;   // source is an input vertex at the point
-        uint32_t contour = 0; // 1 + the index of the last contour that passed through the point
+        const gpc_vertex* source = nullptr; // the input vertex at the point, if any
+        uint32_t contour = 0;               // 1 + the index of the last contour that passed through the point
     };
 
     explicit SourceMap(size_t points)
@@ -170,7 +169,7 @@ public:
         if (points >= size_t(UINT32_MAX))
             throw std::bad_alloc();
         size_t size = 16;
-        while (size < 2 * points)
+        while (size < points + points / 2)
             size *= 2;
         m_slots.resize(size);
         m_mask = size - 1;
@@ -195,7 +194,7 @@ public:
     }
 
     // An input vertex at q: it becomes q's source when q is a point of the result without one yet.
-    void Offer(const IntPoint& q, const gpc_vertex& v)
+    void Offer(const IntPoint& q, const gpc_vertex* v)
     {
         const uint64_t h = Hash(q);
         const uint32_t tag = uint32_t(h >> 32);
@@ -205,10 +204,8 @@ public:
                 return;
             Entry& e = m_entries[slot.number - 1];
             if (slot.tag == tag && e.point == q) {
-                if (!e.found) {
+                if (!e.source)
                     e.source = v;
-                    e.found = true;
-                }
                 return;
             }
         }
@@ -269,7 +266,7 @@ void OfferSources(const gpc_polygon* p, const Paths& paths, SourceMap& sources)
         for (size_t i = 0; i < n; ++i) {
             if (i + kPrefetchAhead < n)
                 sources.Prefetch(path[i + kPrefetchAhead]);
-            sources.Offer(path[i], list.vertex[i]);
+            sources.Offer(path[i], &list.vertex[i]);
         }
     }
 }
@@ -363,7 +360,7 @@ bool ToPolygon(const ClipperLib::PolyTree& tree, ResultPoints& points, const Sca
         int n = 0;
         for (size_t i = 0; i < path.size(); ++i) {
             const SourceMap::Entry& e = sources[points.numbers[k++]];
-            const gpc_vertex v = e.found ? e.source : scaling.ToDouble(e.point);
+            const gpc_vertex v = e.source ? *e.source : scaling.ToDouble(e.point);
             if (n > 0 && v.x == vertices[n - 1].x && v.y == vertices[n - 1].y)
                 continue;
             vertices[n++] = v;
