@@ -174,6 +174,11 @@ public:
         m_slots.resize(size);
         m_mask = size - 1;
         m_entries.reserve(points);
+        size_t bits = 64;
+        while (bits < 8 * points)
+            bits *= 2;
+        m_filter.resize(bits / 64);
+        m_filterMask = bits - 1;
     }
 
     // The number of the point, which is added when it is new.
@@ -186,6 +191,8 @@ public:
             if (!slot.number) {
                 m_entries.push_back(Entry{q});
                 slot = Slot{tag, uint32_t(m_entries.size())};
+                const size_t bit = tag & m_filterMask;
+                m_filter[bit / 64] |= uint64_t(1) << (bit % 64);
                 return slot.number;
             }
             if (slot.tag == tag && m_entries[slot.number - 1].point == q)
@@ -198,6 +205,8 @@ public:
     {
         const uint64_t h = Hash(q);
         const uint32_t tag = uint32_t(h >> 32);
+        if (!MayHold(tag))
+            return;
         for (size_t i = size_t(h) & m_mask;; i = (i + 1) & m_mask) {
             const Slot& slot = m_slots[i];
             if (!slot.number)
@@ -213,6 +222,14 @@ public:
 
     // Asks for the first slot of q ahead of its use: a run of points along a contour lands all over the table.
     void Prefetch(const IntPoint& q) const { __builtin_prefetch(&m_slots[size_t(Hash(q)) & m_mask]); }
+
+    // The same for an offer, which does not read the table when the filter rules q out.
+    void PrefetchOffer(const IntPoint& q) const
+    {
+        const uint64_t h = Hash(q);
+        if (MayHold(uint32_t(h >> 32)))
+            __builtin_prefetch(&m_slots[size_t(h) & m_mask]);
+    }
 
     const Entry& operator[](uint32_t number) const { return m_entries[number - 1]; }
     Entry& operator[](uint32_t number) { return m_entries[number - 1]; }
@@ -232,7 +249,17 @@ private:
         return h ^ (h >> 32);
     }
 
+    // False when no point of the table has the tag: one bit per tag value modulo the filter's size, eight
+    // bits or more per point, so that most input vertices that did not survive are turned away here.
+    bool MayHold(uint32_t tag) const
+    {
+        const size_t bit = tag & m_filterMask;
+        return (m_filter[bit / 64] >> (bit % 64)) & 1;
+    }
+
     std::vector<Slot> m_slots;
+    std::vector<uint64_t> m_filter;
+    size_t m_filterMask = 0;
     size_t m_mask = 0;
     std::vector<Entry> m_entries;
 };
@@ -265,7 +292,7 @@ void OfferSources(const gpc_polygon* p, const Paths& paths, SourceMap& sources)
         const size_t n = path.size();
         for (size_t i = 0; i < n; ++i) {
             if (i + kPrefetchAhead < n)
-                sources.Prefetch(path[i + kPrefetchAhead]);
+                sources.PrefetchOffer(path[i + kPrefetchAhead]);
             sources.Offer(path[i], &list.vertex[i]);
         }
     }
