@@ -477,7 +477,7 @@ const UnionOperands& TheCircles()
     return *circles;
 }
 
-// The union of 2,046 letters: 33 copies of the glyph sign (three lines of DejaVu Serif, 31 letters, cap height
+// The union of 2,046 letters: 33 copies of the glyph sign (three lines of DejaVu Serif, 31 glyphs, cap height
 // 37.6 mm), one above the other, in the subject, and the same copies moved 6 mm right and 4 mm up in the clip,
 // so that every letter overlaps its moved twin and, where the lines are tight, its neighbours' twins.
 constexpr int kGlyphSignCopies = 33;
