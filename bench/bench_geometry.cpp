@@ -3,10 +3,11 @@
 // closest points, the polygon area against Boost.Geometry on the same points, and the removal of duplicate
 // contours from the sign pasted over itself; the ordering of 5,000 segments for short rapid moves and the
 // rejoining of an exploded drawing (5,000 squares as 20,000 separate lines); the containment tree of the sign
-// and of a traced bitmap of 50,000 contours, the union of 1,000 circles against the bare polygon clipper, and
-// the rejoining of 50,000 shuffled lines into 5,000 closed loops.
+// and of a traced bitmap of 50,000 contours, the unions of 1,000 circles and of 2,046 letters of the glyph sign
+// against the bare polygon clipper, and the rejoining of 50,000 shuffled lines into 5,000 closed loops.
 #include "benchSign.h"
 
+#include "geometry/geFunctions.h"
 #include "geometry/mcTPO_Optimiser.h"
 #include "geometry/vdContourBooleans.h"
 #include "geometry/vdContourGroup.h"
@@ -396,28 +397,70 @@ void BM_TreeTrace(benchmark::State& state)
 }
 BENCHMARK(BM_TreeTrace)->Unit(benchmark::kMillisecond);
 
-// The union of 1,000 circles (radius 6 mm on a 10 mm grid, two arcs each) polygonised at 0.01 mm. Inside is
-// decided by parity within an operand, so the circles are split like a chequerboard: each circle overlaps its
-// four neighbours, which are all in the other operand, and no circle of its own. The same polygons go to the
-// bare clipper, scaled to integers as the clipper interface does (centred on the common box, a power of two
-// that gives the largest coordinate 36 bits); the iteration time is the layer's, and the counters give both
-// times and their ratio.
-struct Circles
+// Unions against the bare polygon clipper: the same polygons (polygonised at 0.01 mm, the closing point
+// dropped as the interface drops it) go to the bare clipper, scaled to integers as the clipper interface does
+// (centred on the common box, a power of two that gives the largest coordinate 36 bits). Inside is decided by
+// parity within an operand, so no two shapes of one operand overlap. The iteration time is the layer's; the
+// counters give both times, their ratio, and both results' contour counts and areas, which must agree.
+struct UnionOperands
 {
     vdContourGroup subject{true};
     vdContourGroup clip{true};
     ClipperLib::Paths subjectPaths;
     ClipperLib::Paths clipPaths;
     size_t vertices = 0;
+    double shift = 0.0; // the clipper's integers are the coordinates times 2^shift
+
+    // Takes the contour into an operand (side 0 the subject, 1 the clip) with its polygon; the polygons are
+    // scaled once every contour is in.
+    void Add(vdContour* contour, int side, std::vector<std::vector<gePoint2>> polygons[2])
+    {
+        std::vector<gePoint2> pts;
+        int n = contour->GetPolygonPoints(pts, 0.01);
+        if (n > 1 && pts[0].x == pts[size_t(n) - 1].x && pts[0].y == pts[size_t(n) - 1].y)
+            --n; // as the interface does: the clipper closes its contours itself
+        polygons[side].emplace_back(pts.begin(), pts.begin() + n);
+        vertices += size_t(n);
+        (side ? clip : subject).AddTail(contour);
+    }
+
+    void Scale(const std::vector<std::vector<gePoint2>> polygons[2])
+    {
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        for (int side = 0; side < 2; ++side) {
+            for (const auto& polygon : polygons[side]) {
+                for (const gePoint2& p : polygon) {
+                    minX = std::min(minX, p.x);
+                    maxX = std::max(maxX, p.x);
+                    minY = std::min(minY, p.y);
+                    maxY = std::max(maxY, p.y);
+                }
+            }
+        }
+        const double cx = 0.5 * minX + 0.5 * maxX, cy = 0.5 * minY + 0.5 * maxY;
+        const double half = std::max({maxX - cx, cx - minX, maxY - cy, cy - minY});
+        int exponent = 0;
+        std::frexp(half, &exponent);
+        const int bits = 36 - exponent;
+        shift = bits;
+        for (int side = 0; side < 2; ++side) {
+            for (const auto& polygon : polygons[side]) {
+                ClipperLib::Path& path = (side ? clipPaths : subjectPaths).emplace_back();
+                for (const gePoint2& p : polygon)
+                    path.emplace_back(ClipperLib::cInt(std::llround(std::ldexp(p.x - cx, bits))),
+                                      ClipperLib::cInt(std::llround(std::ldexp(p.y - cy, bits))));
+            }
+        }
+    }
 };
 
-const Circles& TheCircles()
+// The union of 1,000 circles (radius 6 mm on a 10 mm grid, two arcs each), split like a chequerboard: each
+// circle overlaps its four neighbours, which are all in the other operand, and no circle of its own.
+const UnionOperands& TheCircles()
 {
-    static const std::unique_ptr<Circles> circles = [] {
-        auto c = std::make_unique<Circles>();
+    static const std::unique_ptr<UnionOperands> circles = [] {
+        auto c = std::make_unique<UnionOperands>();
         std::vector<std::vector<gePoint2>> polygons[2];
-        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-        std::vector<gePoint2> pts;
         for (int row = 0; row < 25; ++row) {
             for (int column = 0; column < 40; ++column) {
                 const double x = column * 10.0, y = row * 10.0, r = 6.0;
@@ -425,46 +468,70 @@ const Circles& TheCircles()
                 circle->AppendPoint(gePoint2(x + r, y));
                 circle->ArcTo(gePoint2(x - r, y), 1.0);
                 circle->ArcTo(gePoint2(x + r, y), 1.0);
-                int n = circle->GetPolygonPoints(pts, 0.01);
-                if (n > 1 && pts[0].x == pts[size_t(n) - 1].x && pts[0].y == pts[size_t(n) - 1].y)
-                    --n; // as the interface does: the clipper closes its contours itself
-                const int side = (row + column) % 2;
-                polygons[side].emplace_back(pts.begin(), pts.begin() + n);
-                for (int i = 0; i < n; ++i) {
-                    minX = std::min(minX, pts[size_t(i)].x);
-                    maxX = std::max(maxX, pts[size_t(i)].x);
-                    minY = std::min(minY, pts[size_t(i)].y);
-                    maxY = std::max(maxY, pts[size_t(i)].y);
-                }
-                c->vertices += size_t(n);
-                (side ? c->clip : c->subject).AddTail(circle);
+                c->Add(circle, (row + column) % 2, polygons);
             }
         }
-        const double cx = 0.5 * minX + 0.5 * maxX, cy = 0.5 * minY + 0.5 * maxY;
-        const double half = std::max({maxX - cx, cx - minX, maxY - cy, cy - minY});
-        int exponent = 0;
-        std::frexp(half, &exponent);
-        const int shift = 36 - exponent;
-        for (int side = 0; side < 2; ++side) {
-            for (const auto& polygon : polygons[side]) {
-                ClipperLib::Path& path = (side ? c->clipPaths : c->subjectPaths).emplace_back();
-                for (const gePoint2& p : polygon)
-                    path.emplace_back(ClipperLib::cInt(std::llround(std::ldexp(p.x - cx, shift))),
-                                      ClipperLib::cInt(std::llround(std::ldexp(p.y - cy, shift))));
-            }
-        }
+        c->Scale(polygons);
         return c;
     }();
     return *circles;
 }
 
-void BM_CircleUnion(benchmark::State& state)
+// The union of 2,046 letters: 33 copies of the glyph sign (three lines of DejaVu Serif, 31 glyphs, cap height
+// 37.6 mm), one above the other, in the subject, and the same copies moved 6 mm right and 4 mm up in the clip,
+// so that every letter overlaps its moved twin and, where the lines are tight, its neighbours' twins.
+constexpr int kGlyphSignCopies = 33;
+
+const UnionOperands& TheLetters()
+{
+    static const std::unique_ptr<UnionOperands> letters = [] {
+        auto c = std::make_unique<UnionOperands>();
+        const std::vector<std::unique_ptr<vdContour>> sign = benchReadGlyphSign(KFX_GLYPH_SIGN);
+        if (sign.empty())
+            return c;
+        double minY = 1e300, maxY = -1e300;
+        for (const auto& contour : sign) {
+            const geBox2 box = contour->BoundingBox2D();
+            minY = std::min(minY, box.MinY());
+            maxY = std::max(maxY, box.MaxY());
+        }
+        const double pitch = 1.2 * (maxY - minY);
+        std::vector<std::vector<gePoint2>> polygons[2];
+        for (int side = 0; side < 2; ++side) {
+            for (int copy = 0; copy < kGlyphSignCopies; ++copy) {
+                const geVector2 move(side ? 6.0 : 0.0, copy * pitch + (side ? 4.0 : 0.0));
+                for (const auto& contour : sign) {
+                    vdContour* moved = contour->Clone();
+                    moved->Transform(TranslationMatrix2D(move));
+                    c->Add(moved, side, polygons);
+                }
+            }
+        }
+        c->Scale(polygons);
+        return c;
+    }();
+    return *letters;
+}
+
+double ContourGroupArea(const vdContourGroup& group)
+{
+    double area = 0.0;
+    for (POSITION pos = group.GetHeadPosition(); pos;)
+        area += vdContourGroup::GetNext(pos)->GetSignedArea();
+    return area;
+}
+
+void RunUnion(benchmark::State& state, const UnionOperands& c)
 {
     using Clock = std::chrono::steady_clock;
-    const Circles& c = TheCircles();
+    if (c.subject.IsEmpty()) {
+        state.SkipWithError("no operands (the glyph sign fixture is missing)");
+        return;
+    }
     double layerSeconds = 0.0, clipperSeconds = 0.0;
     int layerContours = 0;
     size_t clipperContours = 0;
+    double layerArea = 0.0, clipperArea = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         std::unique_ptr<vdContourGroup> result(ContourGroupBoolean(&c.subject, &c.clip, vdBooleanUnion, 0.01));
@@ -474,6 +541,7 @@ void BM_CircleUnion(benchmark::State& state)
             break;
         }
         layerContours = result->Count();
+        layerArea = ContourGroupArea(*result);
         result.reset(); // freed outside the timing
 
         const auto t2 = Clock::now();
@@ -489,24 +557,44 @@ void BM_CircleUnion(benchmark::State& state)
             break;
         }
         clipperContours = 0;
-        for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext())
+        clipperArea = 0.0;
+        for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
             ++clipperContours;
+            clipperArea += ClipperLib::Area(node->Contour);
+        }
+        clipperArea = std::ldexp(clipperArea, -2 * int(c.shift));
 
         const double layer = std::chrono::duration<double>(t1 - t0).count();
         layerSeconds += layer;
         clipperSeconds += std::chrono::duration<double>(t3 - t2).count();
         state.SetIterationTime(layer);
     }
+    if (state.iterations() > 0 &&
+        (size_t(layerContours) != clipperContours || std::abs(layerArea - clipperArea) > 1e-9 * std::abs(clipperArea)))
+        state.SkipWithError("the layer's union differs from the clipper's");
     const double runs = double(state.iterations());
-    state.counters["circles"] = 1000;
+    state.counters["shapes"] = double(c.subject.Count() + c.clip.Count());
     state.counters["input vertices"] = double(c.vertices);
     state.counters["layer contours"] = double(layerContours);
     state.counters["clipper contours"] = double(clipperContours);
+    state.counters["layer area"] = layerArea;
+    state.counters["clipper area"] = clipperArea;
     state.counters["layer ms"] = runs > 0 ? 1e3 * layerSeconds / runs : 0.0;
     state.counters["clipper ms"] = runs > 0 ? 1e3 * clipperSeconds / runs : 0.0;
     state.counters["ratio"] = clipperSeconds > 0.0 ? layerSeconds / clipperSeconds : 0.0;
 }
+
+void BM_CircleUnion(benchmark::State& state)
+{
+    RunUnion(state, TheCircles());
+}
 BENCHMARK(BM_CircleUnion)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LetterUnion(benchmark::State& state)
+{
+    RunUnion(state, TheLetters());
+}
+BENCHMARK(BM_LetterUnion)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 5,000 closed decagons (on a 100 by 50 grid) as 50,000 separate lines, shuffled, one in three reversed.
 void BM_RejoinShuffledLoops(benchmark::State& state)

@@ -1,5 +1,6 @@
 # The glyph sign: "Welcome to", "The Smith Family" and "Est. 1987" in DejaVu Serif at a cap height of 37.6 mm, made
-# by kfxtool text-build into a contour fixture at build time for the benchmarks of the Voronoi kit and the engines.
+# by kfxtool text-build into a contour fixture at build time for the benchmarks of the Voronoi kit, the engines and the
+# booleans.
 set(KFX_GLYPH_SIGN_FONT /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf)
 set(KFX_GLYPH_SIGN ${CMAKE_CURRENT_BINARY_DIR}/glyphSign.contours)
 add_custom_command(OUTPUT ${KFX_GLYPH_SIGN}
@@ -11,7 +12,7 @@ add_custom_command(OUTPUT ${KFX_GLYPH_SIGN}
     COMMENT "The glyph sign of the benchmarks"
     VERBATIM)
 add_custom_target(bench_glyph_sign DEPENDS ${KFX_GLYPH_SIGN})
-foreach(bench bench_voronoi bench_engines)
+foreach(bench bench_voronoi bench_engines bench_geometry)
     add_dependencies(${bench} bench_glyph_sign)
     target_compile_definitions(${bench} PRIVATE KFX_GLYPH_SIGN="${KFX_GLYPH_SIGN}")
 endforeach()

@@ -4,6 +4,9 @@
 #include "geometry/vdContourGroup.h"
 #include "platform/gpc/gpc.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -43,24 +46,44 @@ gpc_polygon* vdContourGroupToGpcPolygon(const vdContourGroup* group, double tole
     auto* polygon = new (std::nothrow) gpc_polygon{0, nullptr, nullptr};
     if (!polygon)
         return nullptr;
-    std::vector<gePoint2> points;
-    std::vector<gpc_vertex> vertices;
+    // The arrays are sized once for every closed contour; each contour's vertices are copied once, straight
+    // from its polygon.
+    std::vector<const vdContour*> contours;
     for (POSITION pos = group->GetHeadPosition(); pos;) {
         const vdContour* c = vdContourGroup::GetNext(pos);
-        if (!c || !c->IsClosed())
-            continue;
+        if (c && c->IsClosed())
+            contours.push_back(c);
+    }
+    const size_t closed = contours.size();
+    if (closed == 0)
+        return polygon;
+    if (closed > size_t(INT_MAX)) {
+        delete polygon;
+        return nullptr;
+    }
+    polygon->hole = static_cast<int*>(std::calloc(closed, sizeof(int)));
+    polygon->contour = static_cast<gpc_vertex_list*>(std::malloc(closed * sizeof(gpc_vertex_list)));
+    if (!polygon->hole || !polygon->contour) {
+        vdFreeGpcPolygon(polygon);
+        return nullptr;
+    }
+    std::vector<gePoint2> points;
+    for (const vdContour* c : contours) {
         int n = c->GetPolygonPoints(points, tolerance);
         // The polygon of a closed contour ends where it starts: the clipper closes its contours itself.
         if (n > 1 && points[0].x == points[size_t(n) - 1].x && points[0].y == points[size_t(n) - 1].y)
             --n;
-        vertices.resize(size_t(n));
-        for (int i = 0; i < n; ++i)
-            vertices[size_t(i)] = gpc_vertex{points[size_t(i)].x, points[size_t(i)].y};
-        const gpc_vertex_list list{n, vertices.data()};
-        if (!gpc_add_contour(polygon, &list, 0)) {
-            vdFreeGpcPolygon(polygon);
-            return nullptr;
+        gpc_vertex* vertices = nullptr;
+        if (n > 0) {
+            vertices = static_cast<gpc_vertex*>(std::malloc(size_t(n) * sizeof(gpc_vertex)));
+            if (!vertices) {
+                vdFreeGpcPolygon(polygon);
+                return nullptr;
+            }
+            for (int i = 0; i < n; ++i)
+                vertices[i] = gpc_vertex{points[size_t(i)].x, points[size_t(i)].y};
         }
+        polygon->contour[polygon->num_contours++] = gpc_vertex_list{std::max(n, 0), vertices};
     }
     return polygon;
 }

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -96,6 +98,12 @@ public:
             int exponent = 0;
             std::frexp(half, &exponent); // half < 2^exponent, and no coordinate lies further from the centre
             m_shift = kScaleBits - exponent;
+            // Multiplying by a power of two that is a normal double gives what ldexp gives, rounding included.
+            m_multiply = m_shift >= -1022 && m_shift <= 1022;
+            if (m_multiply) {
+                m_up = std::ldexp(1.0, m_shift);
+                m_down = std::ldexp(1.0, -m_shift);
+            }
         }
     }
 
@@ -104,6 +112,8 @@ public:
 
     IntPoint ToInt(const gpc_vertex& v) const
     {
+        if (m_multiply)
+            return IntPoint(Round((v.x - m_cx) * m_up), Round((v.y - m_cy) * m_up));
         return IntPoint(cInt(std::llround(std::ldexp(v.x - m_cx, m_shift))),
                         cInt(std::llround(std::ldexp(v.y - m_cy, m_shift))));
     }
@@ -111,106 +121,238 @@ public:
     // A vertex of the result lies in the operands' box; the clamp keeps rounding from stepping outside it.
     gpc_vertex ToDouble(const IntPoint& p) const
     {
-        const double x = m_cx + std::ldexp(double(p.X), -m_shift);
-        const double y = m_cy + std::ldexp(double(p.Y), -m_shift);
+        const double x = m_cx + (m_multiply ? double(p.X) * m_down : std::ldexp(double(p.X), -m_shift));
+        const double y = m_cy + (m_multiply ? double(p.Y) * m_down : std::ldexp(double(p.Y), -m_shift));
         return gpc_vertex{std::clamp(x, m_box.minX, m_box.maxX), std::clamp(y, m_box.minY, m_box.maxY)};
     }
 
 private:
+    // llround without the call: below 2^52 the truncation and the fraction it leaves are exact, and a
+    // fraction of a half or more (by size) rounds away from zero.
+    static cInt Round(double v)
+    {
+        if (!(std::fabs(v) < 0x1p52))
+            return cInt(std::llround(v));
+        cInt i = cInt(v);
+        const double f = v - double(i);
+        i += cInt(f >= 0.5) - cInt(f <= -0.5);
+        return i;
+    }
+
     Box m_box;
     double m_cx = 0.0;
     double m_cy = 0.0;
     int m_shift = 0;
     bool m_degenerate = false;
+    bool m_multiply = false;
+    double m_up = 1.0;   // 2^m_shift
+    double m_down = 1.0; // 2^-m_shift
 };
 
-// The source vertex of every scaled input point: an open-addressing table, at most half full, of pointers
-// into the operands' vertex arrays. The first vertex at an integer point stands for it.
+// The distinct points of the result, each with the source vertex the operands give it: an open-addressing
+// table, at most two thirds full, of numbers of the points, beside the points in the order they came. A slot holds
+// the high half of its point's hash, so a probe that meets another point seldom reads the points. The
+// operands' vertices are offered in input order, so the first vertex at an integer point stands for it. Built
+// over the result rather than the operands, the table stays small where most input vertices do not survive.
 class SourceMap
 {
 public:
-    explicit SourceMap(size_t vertices)
+    struct Entry
     {
+        IntPoint point;
+        const gpc_vertex* source = nullptr; // the input vertex at the point, if any
+        uint32_t contour = 0;               // 1 + the index of the last contour that passed through the point
+    };
+
+    explicit SourceMap(size_t points)
+    {
+        if (points >= size_t(UINT32_MAX))
+            throw std::bad_alloc();
         size_t size = 16;
-        while (size < 2 * vertices)
+        while (size < points + points / 2)
             size *= 2;
         m_slots.resize(size);
         m_mask = size - 1;
+        m_entries.reserve(points);
+        size_t bits = 64;
+        while (bits < 8 * points)
+            bits *= 2;
+        m_filter.resize(bits / 64);
+        m_filterMask = bits - 1;
     }
 
-    void Insert(const IntPoint& q, const gpc_vertex* source)
+    // The number of the point, which is added when it is new.
+    uint32_t Add(const IntPoint& q)
     {
-        for (size_t i = Hash(q) & m_mask;; i = (i + 1) & m_mask) {
+        const uint64_t h = Hash(q);
+        const uint32_t tag = uint32_t(h >> 32);
+        for (size_t i = size_t(h) & m_mask;; i = (i + 1) & m_mask) {
             Slot& slot = m_slots[i];
-            if (!slot.source) {
-                slot = Slot{q, source};
+            if (!slot.number) {
+                m_entries.push_back(Entry{q});
+                slot = Slot{tag, uint32_t(m_entries.size())};
+                const size_t bit = tag & m_filterMask;
+                m_filter[bit / 64] |= uint64_t(1) << (bit % 64);
+                return slot.number;
+            }
+            if (slot.tag == tag && m_entries[slot.number - 1].point == q)
+                return slot.number;
+        }
+    }
+
+    // An input vertex at q: it becomes q's source when q is a point of the result without one yet.
+    void Offer(const IntPoint& q, const gpc_vertex* v)
+    {
+        const uint64_t h = Hash(q);
+        const uint32_t tag = uint32_t(h >> 32);
+        if (!MayHold(tag))
+            return;
+        for (size_t i = size_t(h) & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.number)
+                return;
+            Entry& e = m_entries[slot.number - 1];
+            if (slot.tag == tag && e.point == q) {
+                if (!e.source)
+                    e.source = v;
                 return;
             }
-            if (slot.point == q)
-                return;
         }
     }
 
-    const gpc_vertex* Find(const IntPoint& q) const
+    // Asks for the first slot of q ahead of its use: a run of points along a contour lands all over the table.
+    void Prefetch(const IntPoint& q) const { __builtin_prefetch(&m_slots[size_t(Hash(q)) & m_mask]); }
+
+    // The same for an offer, which does not read the table when the filter rules q out.
+    void PrefetchOffer(const IntPoint& q) const
     {
-        for (size_t i = Hash(q) & m_mask;; i = (i + 1) & m_mask) {
-            const Slot& slot = m_slots[i];
-            if (!slot.source || slot.point == q)
-                return slot.source;
-        }
+        const uint64_t h = Hash(q);
+        if (MayHold(uint32_t(h >> 32)))
+            __builtin_prefetch(&m_slots[size_t(h) & m_mask]);
     }
+
+    const Entry& operator[](uint32_t number) const { return m_entries[number - 1]; }
+    Entry& operator[](uint32_t number) { return m_entries[number - 1]; }
 
 private:
     struct Slot
     {
-        IntPoint point;
-        const gpc_vertex* source = nullptr;
+        uint32_t tag = 0;
+        uint32_t number = 0; // 1 + the index of the point; 0 for an empty slot
     };
 
-    static size_t Hash(const IntPoint& q)
+    static uint64_t Hash(const IntPoint& q)
     {
-        uint64_t h = uint64_t(q.X) * 0x9E3779B97F4A7C15ull ^ uint64_t(q.Y) * 0xC2B2AE3D27D4EB4Full;
-        return size_t(h ^ (h >> 29));
+        // Shapes repeated on a grid give points that differ only in high bits: mixed down to the low ones.
+        uint64_t h = uint64_t(q.X) * 0x9E3779B97F4A7C15ull + uint64_t(q.Y);
+        h = (h ^ (h >> 32)) * 0xD6E8FEB86659FD93ull;
+        return h ^ (h >> 32);
+    }
+
+    // False when no point of the table has the tag: one bit per tag value modulo the filter's size, eight
+    // bits or more per point, so that most input vertices that did not survive are turned away here.
+    bool MayHold(uint32_t tag) const
+    {
+        const size_t bit = tag & m_filterMask;
+        return (m_filter[bit / 64] >> (bit % 64)) & 1;
     }
 
     std::vector<Slot> m_slots;
+    std::vector<uint64_t> m_filter;
+    size_t m_filterMask = 0;
     size_t m_mask = 0;
+    std::vector<Entry> m_entries;
 };
 
-void ToPaths(const gpc_polygon* p, const Scaling& scaling, Paths& paths, SourceMap& sources)
+// How many points ahead the table's slots are asked for.
+constexpr size_t kPrefetchAhead = 8;
+
+// One path per contour that takes part (3 vertices or more), in contour order.
+void ToPaths(const gpc_polygon* p, const Scaling& scaling, Paths& paths)
 {
     for (int c = 0; c < p->num_contours; ++c) {
         const gpc_vertex_list& list = p->contour[c];
         if (list.num_vertices < 3)
             continue;
-        Path& path = paths.emplace_back();
-        path.reserve(size_t(list.num_vertices));
-        for (int i = 0; i < list.num_vertices; ++i) {
-            const IntPoint q = scaling.ToInt(list.vertex[i]);
-            path.push_back(q);
-            sources.Insert(q, &list.vertex[i]);
+        Path& path = paths.emplace_back(size_t(list.num_vertices));
+        for (size_t i = 0; i < path.size(); ++i)
+            path[i] = scaling.ToInt(list.vertex[i]);
+    }
+}
+
+// Offers every vertex of the contours that took part, beside the paths ToPaths made of them, in input order.
+void OfferSources(const gpc_polygon* p, const Paths& paths, SourceMap& sources)
+{
+    size_t k = 0;
+    for (int c = 0; c < p->num_contours; ++c) {
+        const gpc_vertex_list& list = p->contour[c];
+        if (list.num_vertices < 3)
+            continue;
+        const Path& path = paths[k++];
+        const size_t n = path.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kPrefetchAhead < n)
+                sources.PrefetchOffer(path[i + kPrefetchAhead]);
+            sources.Offer(path[i], &list.vertex[i]);
         }
     }
 }
 
-size_t VertexCount(const gpc_polygon* p)
+// One operand as it went to the clipper.
+struct Operand
 {
-    size_t n = 0;
-    for (int c = 0; c < p->num_contours; ++c)
-        n += size_t(std::max(0, p->contour[c].num_vertices));
-    return n;
+    const gpc_polygon* polygon;
+    const Paths* paths;
+};
+
+// The points of the clipper's tree: the distinct ones in the table, and the number of every contour point in
+// tree order (contours of fewer than 3 points left out).
+struct ResultPoints
+{
+    std::unique_ptr<SourceMap> sources;
+    std::vector<uint32_t> numbers;
+};
+
+// Numbers the tree's points; true when a contour of the tree passes through one point twice.
+bool NumberPoints(const ClipperLib::PolyTree& tree, ResultPoints& result)
+{
+    size_t points = 0;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+        if (node->Contour.size() >= 3)
+            points += node->Contour.size();
+    }
+    result.sources = std::make_unique<SourceMap>(points);
+    result.numbers.clear();
+    result.numbers.reserve(points);
+    SourceMap& sources = *result.sources;
+    bool touches = false;
+    uint32_t contour = 0;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+        const Path& path = node->Contour;
+        if (path.size() < 3) {
+            touches = touches || (path.size() == 2 && path[0] == path[1]);
+            continue;
+        }
+        ++contour;
+        for (size_t i = 0; i < path.size(); ++i) {
+            if (i + kPrefetchAhead < path.size())
+                sources.Prefetch(path[i + kPrefetchAhead]);
+            const uint32_t number = sources.Add(path[i]);
+            SourceMap::Entry& e = sources[number];
+            touches = touches || e.contour == contour;
+            e.contour = contour;
+            result.numbers.push_back(number);
+        }
+    }
+    return touches;
 }
 
-gpc_vertex ToVertex(const IntPoint& q, const Scaling& scaling, const SourceMap& sources)
-{
-    const gpc_vertex* source = sources.Find(q);
-    return source ? *source : scaling.ToDouble(q);
-}
-
-// Turns the clipper's tree into a polygon: every contour in tree order (an outer contour, then what lies
-// inside it), hole flags from the tree. Vertices that became equal in doubles are merged, and contours left
-// with fewer than 3 vertices are dropped. False when memory runs out (out is then released).
-bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const SourceMap& sources, gpc_polygon& out)
+// Turns the clipper's tree, its points numbered, into a polygon: every contour in tree order (an outer
+// contour, then what lies inside it), hole flags from the tree. A vertex at the point of an input vertex gets
+// that vertex's doubles; the others are scaled back. Vertices that became equal in doubles are merged, and
+// contours left with fewer than 3 vertices are dropped. False when memory runs out (out is then released).
+bool ToPolygon(const ClipperLib::PolyTree& tree, ResultPoints& points, const Scaling& scaling,
+               const Operand (&operands)[2], gpc_polygon& out)
 {
     out = gpc_polygon{0, nullptr, nullptr};
     // Counted by walking the tree: PolyTree::Total can answer one less than the nodes the walk reaches.
@@ -221,12 +363,18 @@ bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const S
         return true;
     if (total > size_t(INT_MAX))
         return false;
+
+    SourceMap& sources = *points.sources;
+    for (const Operand& operand : operands)
+        OfferSources(operand.polygon, *operand.paths, sources);
+
     out.hole = static_cast<int*>(std::malloc(total * sizeof(int)));
     out.contour = static_cast<gpc_vertex_list*>(std::malloc(total * sizeof(gpc_vertex_list)));
     if (!out.hole || !out.contour) {
         gpc_free_polygon(&out);
         return false;
     }
+    size_t k = 0;
     for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
         const Path& path = node->Contour;
         if (path.size() < 3)
@@ -237,8 +385,9 @@ bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const S
             return false;
         }
         int n = 0;
-        for (const IntPoint& q : path) {
-            const gpc_vertex v = ToVertex(q, scaling, sources);
+        for (size_t i = 0; i < path.size(); ++i) {
+            const SourceMap::Entry& e = sources[points.numbers[k++]];
+            const gpc_vertex v = e.source ? *e.source : scaling.ToDouble(e.point);
             if (n > 0 && v.x == vertices[n - 1].x && v.y == vertices[n - 1].y)
                 continue;
             vertices[n++] = v;
@@ -256,20 +405,6 @@ bool ToPolygon(const ClipperLib::PolyTree& tree, const Scaling& scaling, const S
     if (out.num_contours == 0)
         gpc_free_polygon(&out);
     return true;
-}
-
-// True when a contour of the tree passes through one point twice.
-bool TouchesItself(const ClipperLib::PolyTree& tree)
-{
-    std::vector<IntPoint> points;
-    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
-        points.assign(node->Contour.begin(), node->Contour.end());
-        std::sort(points.begin(), points.end(),
-                  [](const IntPoint& a, const IntPoint& b) { return a.X < b.X || (a.X == b.X && a.Y < b.Y); });
-        if (std::adjacent_find(points.begin(), points.end()) != points.end())
-            return true;
-    }
-    return false;
 }
 
 bool ClipType(gpc_op op, ClipperLib::ClipType& type)
@@ -325,9 +460,8 @@ bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* 
     try {
         Paths subjectPaths;
         Paths clipPaths;
-        SourceMap sources(VertexCount(subject) + VertexCount(clip));
-        ToPaths(subject, scaling, subjectPaths, sources);
-        ToPaths(clip, scaling, clipPaths, sources);
+        ToPaths(subject, scaling, subjectPaths);
+        ToPaths(clip, scaling, clipPaths);
 
         ClipperLib::Clipper clipper;
         clipper.PreserveCollinear(true);
@@ -339,20 +473,26 @@ bool gpc_polygon_clip(gpc_op op, const gpc_polygon* subject, const gpc_polygon* 
         for (const Path& path : clipPaths)
             any = clipper.AddPath(path, ClipperLib::ptClip, true) || any;
         ClipperLib::PolyTree tree;
+        ResultPoints points;
         if (any) {
             bool done = clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
             // Where pieces meet at a point the clipper may give them as one contour that touches itself;
             // the strictly simple mode splits them, at several times the cost, so it runs only then.
-            if (done && TouchesItself(tree)) {
+            if (done && NumberPoints(tree, points)) {
                 clipper.StrictlySimple(true);
                 done = clipper.Execute(type, tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+                if (done)
+                    NumberPoints(tree, points);
             }
             if (!done) {
                 Store(out, subject, clip, result);
                 return false;
             }
+        } else {
+            NumberPoints(tree, points);
         }
-        const bool stored = ToPolygon(tree, scaling, sources, out);
+        const Operand operands[2] = {{subject, &subjectPaths}, {clip, &clipPaths}};
+        const bool stored = ToPolygon(tree, points, scaling, operands, out);
         Store(out, subject, clip, result);
         return stored;
     } catch (const std::exception&) {

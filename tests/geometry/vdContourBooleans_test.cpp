@@ -225,6 +225,59 @@ TEST(ContourGroupBoolean, ResultVerticesAreSourceVerticesBitForBit)
     }
 }
 
+// The polygon of a group is what the contours' own polygons give, contour by contour, added one at a time:
+// arcs, Beziers and lines, the closing point dropped, open contours left out, the same doubles.
+TEST(ContourGroupConversion, ToPolygonIsEachClosedContoursPolygon)
+{
+    std::vector<std::unique_ptr<vdContour>> v;
+    for (int k = 0; k < 6; ++k) {
+        auto c = std::make_unique<vdContour>(-1, 0.001);
+        const double x = 3.7 * k, r = 1.0 + 0.3 * k;
+        c->AppendPoint(gePoint2(x + r, 0.1 * k));
+        c->ArcTo(gePoint2(x - r, 0.1 * k), 0.7);
+        if (k % 2)
+            c->BezierTo(gePoint3(x + 0.5 * r, -r, 0.0), gePoint2(x - r, -2 * r), gePoint2(x, -1.5 * r));
+        c->LineTo(gePoint2(x + r, 0.1 * k));
+        ASSERT_TRUE(c->IsClosed());
+        v.push_back(std::move(c));
+        if (k == 2)
+            v.push_back(Polyline({{0, 0}, {5, 5}}));
+    }
+    auto g = Group(std::move(v));
+    for (const double tol : {0.1, 0.001}) {
+        gpc_polygon want{0, nullptr, nullptr};
+        std::vector<gePoint2> points;
+        for (POSITION pos = g->GetHeadPosition(); pos;) {
+            const vdContour* c = vdContourGroup::GetNext(pos);
+            if (!c->IsClosed())
+                continue;
+            int n = c->GetPolygonPoints(points, tol);
+            if (n > 1 && points[0].x == points[size_t(n) - 1].x && points[0].y == points[size_t(n) - 1].y)
+                --n;
+            std::vector<gpc_vertex> vertices;
+            for (int i = 0; i < n; ++i)
+                vertices.push_back({points[size_t(i)].x, points[size_t(i)].y});
+            const gpc_vertex_list list{n, vertices.data()};
+            ASSERT_TRUE(gpc_add_contour(&want, &list, 0));
+        }
+        gpc_polygon* got = vdContourGroupToGpcPolygon(g.get(), tol);
+        ASSERT_TRUE(got);
+        ASSERT_EQ(got->num_contours, want.num_contours);
+        ASSERT_EQ(got->num_contours, 6);
+        for (int c = 0; c < want.num_contours; ++c) {
+            EXPECT_EQ(got->hole[c], 0);
+            ASSERT_EQ(got->contour[c].num_vertices, want.contour[c].num_vertices) << "contour " << c;
+            EXPECT_GT(want.contour[c].num_vertices, 8);
+            EXPECT_EQ(std::memcmp(got->contour[c].vertex, want.contour[c].vertex,
+                                  size_t(want.contour[c].num_vertices) * sizeof(gpc_vertex)),
+                      0)
+                << "contour " << c;
+        }
+        vdFreeGpcPolygon(got);
+        gpc_free_polygon(&want);
+    }
+}
+
 TEST(ContourGroupConversion, ToPolygonAndBack)
 {
     std::vector<std::unique_ptr<vdContour>> v;
