@@ -244,7 +244,7 @@ TEST_F(AppImport, TheExtensionFoundFirstPicksTheReader)
 
     // ".DWG" or ".DXF" anywhere in the path wins over ".MGX" at its end: the drawing reader takes the file (and
     // knows it by its content).
-    for (const QString name : {QStringLiteral("plan.dwg.mgx"), QStringLiteral("old.dxf.d/job.mgx")}) {
+    for (const QString& name : {QStringLiteral("plan.dwg.mgx"), QStringLiteral("old.dxf.d/job.mgx")}) {
         SCOPED_TRACE(name.toStdString());
         messages.messages.clear();
         QDir(dir.path()).mkpath(QFileInfo(name).path());

@@ -12,7 +12,7 @@ import gi
 gi.require_version('Atspi', '2.0')
 from gi.repository import Atspi  # noqa: E402
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press,  # noqa: E402
+from kerfix_atspi_support import (exit_answering_no, nodes, press, start_new_job,  # noqa: E402
                                   take_screenshot)
 
 F8 = 0xffc5
@@ -95,15 +95,7 @@ def import_image(app, check, path):
     time.sleep(2.0)
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    accept_new_job_setup(app, check, width='300', height='200', thickness='20')
+app = start_new_job(check, width='300', height='200', thickness='20')
 time.sleep(1.0)
 Atspi.generate_keyboard_event(F8, None, Atspi.KeySynthType.SYM)
 check(wait_showing(app, True), 'F8 shows "%s"' % WINDOW)

@@ -15,8 +15,8 @@ import time
 
 from kerfix_atspi_support import open_form as support_open_form
 from kerfix_atspi_support import press_named, set_field
-from kerfix_atspi_support import (accept_new_job_setup, draw_selected_rectangle, exit_answering_no, find_app,
-                                   nodes, press, save_job_as, take_screenshot, wait_for, walk)
+from kerfix_atspi_support import (draw_selected_rectangle, exit_answering_no, nodes, press, save_job_as,
+                                   start_new_job, take_screenshot, wait_for, walk)
 from gi.repository import Atspi  # noqa: E402 (the support module picks its version)
 
 failures = []
@@ -119,15 +119,7 @@ def polyline(points):
     press_named(form, check, 'Fechar', wait=0.5)
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    accept_new_job_setup(app, check, width='300', height='200')
+app = start_new_job(check, width='300', height='200')
 time.sleep(1.0)
 
 # Two open polylines 10 mm apart at their nearest ends.

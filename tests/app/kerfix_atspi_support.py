@@ -2,6 +2,7 @@
 the program and its objects, pressing them."""
 import os
 import subprocess
+import sys
 import time
 
 import gi
@@ -123,6 +124,20 @@ def accept_new_job_setup(app, check, width='1000', height='1000', thickness='20'
           'job mode once the job setup form is accepted')
     return True
 
+
+def start_new_job(check, **setup):
+    """The program found on the accessibility bus (the check ends with a message when it never appears), then File
+    New from the file menu and its job setup form accepted with the given sizes."""
+    app = find_app('Kerfix Pro')
+    if app is None:
+        print('kerfix did not appear on the accessibility bus')
+        sys.exit(1)
+    new = nodes(app, 'menu item', 'Novo\tCtrl+N')
+    check(len(new) >= 1, 'the New entry of the file menu')
+    if new:
+        press(new[0])
+        accept_new_job_setup(app, check, **setup)
+    return app
 
 def save_job_as(app, check, path, inspect=None):
     """File Save As with `path` typed into the save-file dialog and "Guardar" pressed; `inspect` is given the
