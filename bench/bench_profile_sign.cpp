@@ -1,7 +1,9 @@
 // The outside profile of the generated 2,000-contour sign as the profile form calculates it in a job: a 6 mm end
 // mill, 4 passes, 2 holding tabs on every contour (put there by the job's tab operation), arc lead-ins; against
 // the floor of polygonising the same contours at the profile's tolerance, and beside it one offset of them by the
-// tool radius through the offset engine.
+// tool radius through the offset engine, and the Voronoi diagram that offset is traced in (the same contours but
+// the offset's outer frame, the same options), which takes most of the offset's time: the number of segments it
+// gets (lines, Beziers at the site tolerance and the chords of the arcs) is printed beside it.
 
 #include "app/KorvaneCadDoc.h"
 #include "app/KorvaneStrategyHost.h"
@@ -9,6 +11,7 @@
 #include "drawing/vcCadLayer.h"
 #include "drawing/veEntityGroup.h"
 #include "engines/vdGroupOffsetting.h"
+#include "engines/vdVoronoiDiagram.h"
 #include "geometry/vdContour.h"
 #include "geometry/vdContourGroup.h"
 #include "machining/mcEndMillTool.h"
@@ -21,6 +24,7 @@
 #include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
 #include "machining/mcToolpathPosData.h"
+#include "platform/voronoi/vkDiagram.h"
 #include "strategies/ProfileToolpath.h"
 #include "strategies/StrategyHost.h"
 #include "strategies/ToolpathPosSetup.h"
@@ -152,6 +156,26 @@ void BM_OffsetSignByToolRadius(benchmark::State& state)
     state.counters["contours"] = double(count);
 }
 
+// The diagram alone, as the offset above builds it (containment, arcs as arcs, corners pruned, the material side).
+void BM_DiagramOfSign(benchmark::State& state)
+{
+    SignJob& job = Job();
+    const std::unique_ptr<vdContourGroup> contours = SelectedContours(job);
+    int segments = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<vdContourGroup> clone(contours->Clone());
+        state.ResumeTiming();
+        vdVoronoiDiagram diagram(clone.get(), true, InMM(), true, true, true, false, nullptr);
+        if (diagram.IsFailed()) {
+            state.SkipWithError("no diagram");
+            break;
+        }
+        segments = vkKit().GetNumberOfSegments();
+    }
+    state.counters["segments"] = double(segments);
+}
+
 void BM_PolygoniseSign(benchmark::State& state)
 {
     SignJob& job = Job();
@@ -170,11 +194,13 @@ void BM_PolygoniseSign(benchmark::State& state)
 BENCHMARK(BM_CalculateProfileToolpathOfSign)->Unit(benchmark::kSecond)->MinTime(1.0);
 BENCHMARK(BM_PolygoniseSign)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OffsetSignByToolRadius)->Unit(benchmark::kSecond)->MinTime(1.0);
+BENCHMARK(BM_DiagramOfSign)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     return benchRunWithRatios(argc, argv,
-                              {{"profile of the sign", "BM_CalculateProfileToolpathOfSign", "BM_PolygoniseSign", 8.0}});
+                              {{"profile of the sign", "BM_CalculateProfileToolpathOfSign", "BM_PolygoniseSign", 8.0},
+                               {"offset of the sign", "BM_OffsetSignByToolRadius", "BM_DiagramOfSign", 1.5}});
 }
