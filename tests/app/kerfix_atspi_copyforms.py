@@ -8,8 +8,7 @@ import time
 
 from kerfix_atspi_support import open_form as support_open_form
 from kerfix_atspi_support import press_named, set_field
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
-                                   wait_for)
+from kerfix_atspi_support import exit_answering_no, nodes, press, start_new_job, take_screenshot
 from gi.repository import Atspi  # noqa: E402 (the support module picks its version)
 
 failures = []
@@ -46,15 +45,7 @@ def menu(name):
         time.sleep(0.5)
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    accept_new_job_setup(app, check)
+app = start_new_job(check)
 
 rectangle = open_form('Desenhar Rectângulo', 'Desenhar Rectângulo')
 if rectangle is not None:

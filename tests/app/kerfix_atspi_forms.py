@@ -5,7 +5,7 @@ with the star form shown; then Exit."""
 import sys
 import time
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
+from kerfix_atspi_support import (exit_answering_no, nodes, press, start_new_job, take_screenshot,
                                    wait_for)
 
 failures = []
@@ -20,16 +20,7 @@ def icon(app, description):
     return [b for b in nodes(app, 'push button') if b.get_description() == description]
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    # The new job's setup form in the start-up pane: filled in and accepted.
-    accept_new_job_setup(app, check)
+app = start_new_job(check)
 check(len(wait_for(app, 'panel', 'Criar Vectores')) == 1, 'job mode: the drawing tab holds group 132')
 
 # Each icon's form takes the drawing pane under its caption.

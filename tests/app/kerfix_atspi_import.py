@@ -7,7 +7,7 @@ import time
 
 import gi
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
+from kerfix_atspi_support import (exit_answering_no, nodes, press, start_new_job, take_screenshot,
                                    wait_for, walk)
 
 failures = []
@@ -22,16 +22,7 @@ def named(root, role, start):
     return [n for n in nodes(root, role) if (n.get_name() or '').startswith(start)]
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    # The new job's setup form in the start-up pane: filled in and accepted.
-    accept_new_job_setup(app, check)
+app = start_new_job(check)
 check(len(wait_for(app, 'panel', 'Operações com Ficheiros', seconds=60)) >= 1, 'job mode')
 time.sleep(1.0)
 

@@ -8,7 +8,7 @@ import time
 
 import gi
 
-from kerfix_atspi_support import accept_new_job_setup, find_app, nodes, press, wait_for
+from kerfix_atspi_support import nodes, press, start_new_job, wait_for
 
 failures = []
 
@@ -18,16 +18,7 @@ def check(condition, text):
         failures.append(text)
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    # The new job's setup form in the start-up pane: filled in and accepted.
-    accept_new_job_setup(app, check)
+app = start_new_job(check)
 drawing = wait_for(app, 'panel', 'Operações com Ficheiros')
 check(len(drawing) == 1, 'job mode: group 130 is a panel named by its caption')
 for caption in ('Controlo da Vista 2D', 'Criar Vectores', 'Editar Vectores', 'Alinhar Objectos'):

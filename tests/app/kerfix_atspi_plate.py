@@ -8,7 +8,7 @@ import time
 
 import gi
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
+from kerfix_atspi_support import (exit_answering_no, nodes, press, start_new_job, take_screenshot,
                                    wait_for)
 from gi.repository import Atspi  # noqa: E402 (the support module picks its version)
 
@@ -38,15 +38,7 @@ def text_of(node):
     return Atspi.Text.get_text(node, 0, -1)
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    accept_new_job_setup(app, check)
+app = start_new_job(check)
 
 # Without a selection the command asks for one.
 plate_icon = icon('Produção em Série')

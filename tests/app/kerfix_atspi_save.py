@@ -9,8 +9,8 @@ import time
 
 import gi
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, save_job_as,
-                                   take_screenshot, wait_for)
+from kerfix_atspi_support import (exit_answering_no, find_app, nodes, save_job_as, start_new_job, take_screenshot,
+                                   wait_for)
 
 failures = []
 
@@ -30,16 +30,7 @@ title = os.path.splitext(os.path.basename(path))[0]
 if os.path.exists(path):
     os.remove(path)
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    # The new job's setup form in the start-up pane: filled in and accepted.
-    accept_new_job_setup(app, check)
+app = start_new_job(check)
 check(len(wait_for(app, 'frame', 'Novo')) >= 1, 'the new job\'s window')
 
 save_job_as(app, check, path, job_files_filter)
