@@ -107,6 +107,43 @@ public:
                                                      bool flag) = 0;
 };
 
+// A host with an open job and no windows (command-line tools, tests): every window request does nothing, nothing
+// is selected, drawn or opened, no form recalculates and no simulation output is made. A host overrides what it
+// has beyond that.
+class mcWindowlessToolpathHost : public mcToolpathHost
+{
+public:
+    bool HasDocument() const override { return true; }
+    void SetDocumentModified() override {}
+    bool IsWorking() const override { return false; }
+    bool IsShiftAndControlDown() const override { return false; }
+    void ValidateToolpathPosData() override {}
+    void GetToolpathPosData(mcToolpathPosData*) override {}
+    int EstimateToolpathTime(mcToolpath*) override { return 0; }
+    void SelectEntityGroup(const fwObject*) override {}
+    void ActivateSelectTool() override {}
+    void ResetDrawingTab() override {}
+    void Redraw2DView() override {}
+    bool HasToolpathPreview(const UUID&) const override { return false; }
+    std::unique_ptr<mcToolpathOutlineCopy> CopyToolpathOutline(mcToolpath*) override { return nullptr; }
+    int GetEntityGroupCount(const fwObject*) const override { return 0; }
+    bool EntityGroupContains(const fwObject*, const UUID&) const override { return false; }
+    void RedrawToolpathTab() override {}
+    void RemoveToolpathDialog() override {}
+    bool AddDrawable(y3dDrawable*, bool) override { return false; }
+    void Redraw3DView() override {}
+    bool OpenToolpathForm(const QString&, mcToolpath*, const mcToolpathFormIds&) override { return false; }
+    bool RecalculateWithForm(const QString&, mcToolpath*, const mcToolpathPosData&, utProgressBar*) override
+    {
+        return false;
+    }
+    std::unique_ptr<utProgressBar> OpenProgress(const QString&) override { return nullptr; }
+    mcToolpathOutput* CreateSimulationOutput(mcToolpath*, cmMeshModel*, y3dGraphicsView*, bool) override
+    {
+        return nullptr;
+    }
+};
+
 // The installed host, or null. The caller keeps ownership; installing null removes it.
 void mcSetToolpathHost(mcToolpathHost* host);
 mcToolpathHost* mcGetToolpathHost();

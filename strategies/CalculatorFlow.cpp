@@ -59,11 +59,20 @@ bool GatherCalculatorVectors(CalculatorDocument* document, bool interactive, boo
         return false;
     if (flattenZ)
         out.contours->SetZHeight(0.0);
-    out.openCount = out.contours->DeleteOpenVectors();
-    out.duplicateCount = out.contours->DeleteDuplicateContours(DuplicateVectorTolerance());
+    return RemoveUnsuitableVectors(out.contours.get(), interactive, &out.openCount, &out.duplicateCount);
+}
+
+bool RemoveUnsuitableVectors(vdContourGroup* contours, bool interactive, int* openCount, int* duplicateCount)
+{
+    const int open = contours->DeleteOpenVectors();
+    const int duplicates = contours->DeleteDuplicateContours(DuplicateVectorTolerance());
+    if (openCount)
+        *openCount = open;
+    if (duplicateCount)
+        *duplicateCount = duplicates;
     if (interactive)
-        ShowUnsuitableVectorsMessage(out.openCount, out.duplicateCount, out.contours->Count());
-    return out.contours->Count() > 0;
+        ShowUnsuitableVectorsMessage(open, duplicates, contours->Count());
+    return contours->Count() > 0;
 }
 
 void ShowUnsuitableVectorsMessage(int openCount, int duplicateCount, int left)

@@ -139,6 +139,11 @@ bool GatherCalculatorVectors(CalculatorDocument* document, bool interactive, boo
 // counts are 0); calculators with their own clean-up rules show it through this.
 void ShowUnsuitableVectorsMessage(int openCount, int duplicateCount, int left);
 
+// The usual clean-up of gathered vectors: open vectors and duplicates removed, message 229 when interactive and
+// either was; true when a contour is left. The counts removed go to openCount and duplicateCount when given.
+bool RemoveUnsuitableVectors(vdContourGroup* contours, bool interactive, int* openCount = nullptr,
+                             int* duplicateCount = nullptr);
+
 // The check of a cut through the material: when depth (below the material surface) exceeds the thickness by
 // more than `slack`, message 127 asks with OK and Cancel (Cancel the default); true when the calculation goes on.
 bool ConfirmMaterialDepth(double depth, double thickness, double slack);

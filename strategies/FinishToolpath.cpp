@@ -56,11 +56,7 @@ std::unique_ptr<vdContourGroup> GatherModelBoundary(CalculatorDocument& document
     if (!boundary)
         return nullptr;
     boundary->SetZHeight(0.0);
-    const int open = boundary->DeleteOpenVectors();
-    const int duplicates = boundary->DeleteDuplicateContours(DuplicateVectorTolerance());
-    if (interactive)
-        ShowUnsuitableVectorsMessage(open, duplicates, boundary->Count());
-    if (boundary->IsEmpty())
+    if (!RemoveUnsuitableVectors(boundary.get(), interactive))
         return nullptr;
     return boundary;
 }

@@ -182,11 +182,7 @@ double ComputeMinimumBevelDepth(const mcTool* tool, bool interactive)
     GroupPtr contours = document->GetEntityGroupContours(group.get(), &flag, true);
     if (!contours)
         return 0.0;
-    const int open = contours->DeleteOpenVectors();
-    const int duplicates = contours->DeleteDuplicateContours(DuplicateVectorTolerance());
-    if (interactive)
-        ShowUnsuitableVectorsMessage(open, duplicates, contours->Count());
-    if (contours->IsEmpty())
+    if (!RemoveUnsuitableVectors(contours.get(), interactive))
         return 0.0;
     vdVoronoiDiagram diagram(contours.get(), true, InMM(), true, true, true, false, nullptr);
     if (diagram.IsFailed()) {

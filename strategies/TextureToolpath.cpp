@@ -189,14 +189,8 @@ vdContourGroup* ClipTextureStrokes(bool interactive, const vdContourGroup* strok
         boundary = document->GetEntityGroupContours(ids.get(), &allHaveFlag, true);
         if (boundary && boundary->IsEmpty())
             boundary.reset(); // nothing gathered
-        if (boundary) {
-            const int open = boundary->DeleteOpenVectors();
-            const int duplicates = boundary->DeleteDuplicateContours(DuplicateVectorTolerance());
-            if (interactive)
-                ShowUnsuitableVectorsMessage(open, duplicates, boundary->Count());
-            if (boundary->IsEmpty())
-                return nullptr;
-        }
+        if (boundary && !RemoveUnsuitableVectors(boundary.get(), interactive))
+            return nullptr;
     }
     if (!boundary) {
         ids.reset();

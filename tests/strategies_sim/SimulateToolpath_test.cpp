@@ -46,34 +46,10 @@ public:
 };
 
 // The program's toolpath host as far as a simulation needs it.
-class SimulatingHost : public mcToolpathHost
+class SimulatingHost : public mcWindowlessToolpathHost
 {
 public:
-    bool HasDocument() const override { return true; }
-    void SetDocumentModified() override {}
-    bool IsWorking() const override { return false; }
-    bool IsShiftAndControlDown() const override { return false; }
-    void ValidateToolpathPosData() override {}
-    void GetToolpathPosData(mcToolpathPosData*) override {}
-    int EstimateToolpathTime(mcToolpath*) override { return 0; }
-    void SelectEntityGroup(const fwObject*) override {}
-    void ActivateSelectTool() override {}
-    void ResetDrawingTab() override {}
-    void Redraw2DView() override {}
-    bool HasToolpathPreview(const UUID&) const override { return false; }
-    std::unique_ptr<mcToolpathOutlineCopy> CopyToolpathOutline(mcToolpath*) override { return nullptr; }
-    int GetEntityGroupCount(const fwObject*) const override { return 0; }
-    bool EntityGroupContains(const fwObject*, const UUID&) const override { return false; }
-    void RedrawToolpathTab() override {}
-    void RemoveToolpathDialog() override {}
     bool AddDrawable(y3dDrawable*, bool) override { return true; }
-    void Redraw3DView() override {}
-    bool OpenToolpathForm(const QString&, mcToolpath*, const mcToolpathFormIds&) override { return false; }
-    bool RecalculateWithForm(const QString&, mcToolpath*, const mcToolpathPosData&, utProgressBar*) override
-    {
-        return false;
-    }
-    std::unique_ptr<utProgressBar> OpenProgress(const QString&) override { return nullptr; }
     mcToolpathOutput* CreateSimulationOutput(mcToolpath* t, cmMeshModel* model, y3dGraphicsView* view,
                                              bool showTool) override
     {

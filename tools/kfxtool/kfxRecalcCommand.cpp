@@ -32,39 +32,16 @@ const kfxCommand s_recalc("recalc", "recalc JOB [--out-job OUT]", RunRecalc);
 
 // The program's toolpath host as Recalculate All needs it, over the headless job: its material setup and the
 // strategies' recalculations; no views, forms or progress window.
-class RecalcToolpathHost : public mcToolpathHost
+class RecalcToolpathHost : public mcWindowlessToolpathHost
 {
 public:
-    bool HasDocument() const override { return true; }
-    void SetDocumentModified() override {}
-    bool IsWorking() const override { return false; }
-    bool IsShiftAndControlDown() const override { return false; }
     void ValidateToolpathPosData() override { ::ValidateToolpathPosData(); }
     void GetToolpathPosData(mcToolpathPosData* setup) override { ::GetToolpathPosData(setup); }
-    int EstimateToolpathTime(mcToolpath*) override { return 0; }
-    void SelectEntityGroup(const fwObject*) override {}
-    void ActivateSelectTool() override {}
-    void ResetDrawingTab() override {}
-    void Redraw2DView() override {}
-    bool HasToolpathPreview(const UUID&) const override { return false; }
-    std::unique_ptr<mcToolpathOutlineCopy> CopyToolpathOutline(mcToolpath*) override { return nullptr; }
-    int GetEntityGroupCount(const fwObject*) const override { return 0; }
-    bool EntityGroupContains(const fwObject*, const UUID&) const override { return false; }
-    void RedrawToolpathTab() override {}
-    void RemoveToolpathDialog() override {}
-    bool AddDrawable(y3dDrawable*, bool) override { return false; }
-    void Redraw3DView() override {}
-    bool OpenToolpathForm(const QString&, mcToolpath*, const mcToolpathFormIds&) override { return false; }
     bool RecalculateWithForm(const QString& formClass, mcToolpath* toolpath, const mcToolpathPosData& setup,
                              utProgressBar* progress) override
     {
         const StrategyRecalculation recalculate = FindStrategyRecalculation(formClass);
         return recalculate && recalculate(toolpath, setup, progress);
-    }
-    std::unique_ptr<utProgressBar> OpenProgress(const QString&) override { return nullptr; }
-    mcToolpathOutput* CreateSimulationOutput(mcToolpath*, cmMeshModel*, y3dGraphicsView*, bool) override
-    {
-        return nullptr;
     }
 };
 
