@@ -12,6 +12,7 @@
 #include "machining/mcToolpath.h"
 #include "machining/mcToolpathManager.h"
 #include "resources/kfxStringTable.h"
+#include "util/ui/utNumberField.h"
 #include "util/ui/utWindowHelpers.h"
 #include "util/utMessageBox.h"
 #include "util/utParameterObject.h"
@@ -364,6 +365,9 @@ bool uiPlateProductionDialog::CreateControls(unsigned)
     SetControlId(m_data, IDC_DATA);
     m_data->setAccessibleName(Text("Dados a gravar"));
     m_data->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab goes on to the next control, so that the keyboard reaches the rest of the dialog; tab-separated records
+    // come in pasted or imported from a file.
+    m_data->setTabChangesFocus(true);
     grid->addWidget(m_data, right, 5, 6, 4);
     right += 6;
     auto* separatorLabel = new QLabel(Text("Separador"), this);
@@ -490,6 +494,12 @@ bool uiPlateProductionDialog::CreateControls(unsigned)
     });
     connect(m_calculate, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(close, &QPushButton::clicked, this, [this] { OnCancel(); });
+
+    // What Calcular checks each number field for (a finite number within the program's lengths throughout).
+    for (QLineEdit* e : {m_sheetWidth, m_sheetHeight, m_plateWidth, m_plateHeight, m_countX, m_countY})
+        utSetFieldRule(e, utValueRules::kPositive);
+    for (QLineEdit* e : {m_digits, m_decimals})
+        utSetFieldRule(e, utValueRules::kNotNegative);
     return true;
 }
 
@@ -907,6 +917,9 @@ bool uiPlateProductionDialog::UpdateControls()
 
 void uiPlateProductionDialog::OnOK()
 {
+    // A field that holds no number the run can take gets its message and the focus, and nothing runs.
+    if (!utCheckNumberFields(this, utValueLimits{}))
+        return;
     Calculate();
 }
 

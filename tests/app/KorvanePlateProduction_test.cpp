@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,7 @@ TEST_F(PlateProduction, LinkedMarginsTakeTheLeftMarginAndTheRunKeepsItsRowsInThe
     // A value that is no length keeps the one in force.
     Type(Dlg::IDC_MARGIN_LEFT, QStringLiteral("1e308"));
     EXPECT_EQ(dialog->Layout().margins.left, 7.0);
+    Type(Dlg::IDC_MARGIN_LEFT, QStringLiteral("7"));
 
     Item<QPlainTextEdit>(Dlg::IDC_DATA)->setPlainText(QStringLiteral("Ana\nBruno\n"));
     Item<QTableWidget>(Dlg::IDC_VARIABLES)->selectRow(0);
@@ -175,6 +177,51 @@ TEST_F(PlateProduction, LinkedMarginsTakeTheLeftMarginAndTheRunKeepsItsRowsInThe
     EXPECT_EQ(v->GetMinimumDigits(), 4);
     EXPECT_EQ(v->GetStartValue(), 3.0);
     EXPECT_EQ(v->GetIncrement(), 7.0);
+}
+
+TEST_F(PlateProduction, CalcularRefusesAFieldThatHoldsNoNumberItCanTakeWithTheFieldsMessage)
+{
+    MakeTemplate();
+    // The field, what is typed into it, and the start of the message (the field's label first).
+    const struct
+    {
+        int id;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {Dlg::IDC_SHEET_WIDTH, "abc", "Largura: introduza um número."},
+        {Dlg::IDC_SHEET_WIDTH, "nan", "Largura: introduza um número."},
+        {Dlg::IDC_PLATE_HEIGHT, "1e400", "Altura: introduza um número."},
+        {Dlg::IDC_MARGIN_LEFT, "inf", "Esquerda: introduza um número."},
+        {Dlg::IDC_PLATE_WIDTH, "0", "Largura:"},
+        {Dlg::IDC_SPACING_X, "1e308", "Espaçamento X:"},
+    };
+    for (const auto& c : cases) {
+        Open();
+        Item<QPlainTextEdit>(Dlg::IDC_DATA)->setPlainText(QStringLiteral("Ana\n"));
+        Type(c.id, QString::fromUtf8(c.text));
+        const size_t before = job.messages.messages.size();
+        Item<QPushButton>(Dlg::IDC_CALCULATE)->click();
+        EXPECT_FALSE(dialog->HasRun()) << c.text;
+        ASSERT_EQ(job.messages.messages.size(), before + 1) << c.text;
+        EXPECT_TRUE(job.messages.messages.back().text.startsWith(QString::fromUtf8(c.message)))
+            << c.text << ": " << job.messages.messages.back().text.toStdString();
+        dialog->DestroyWindow();
+        dialog.reset();
+    }
+}
+
+// Tab in the data box goes on to the next control instead of writing a tab, so that the keyboard reaches the rest
+// of the dialog.
+TEST_F(PlateProduction, TabLeavesTheDataBox)
+{
+    MakeTemplate();
+    Open();
+    auto* data = Item<QPlainTextEdit>(Dlg::IDC_DATA);
+    data->setPlainText(QStringLiteral("Ana"));
+    data->moveCursor(QTextCursor::End);
+    QTest::keyClick(data, Qt::Key_Tab);
+    EXPECT_EQ(data->toPlainText(), QStringLiteral("Ana"));
 }
 
 TEST_F(PlateProduction, ImportsThatGiveNothingSayWhy)
