@@ -474,7 +474,8 @@ private:
         if (!Read(at, {72}, &type))
             return false;
         double v[9];
-        switch (int(type)) {
+        // Kinds 1 to 4; any other value (also one beyond int, or not a number) is no edge.
+        switch (type >= 1.0 && type <= 4.0 ? int(type) : 0) {
         case 1:
             if (!Read(at, {10, 20, 11, 21}, v))
                 return false;
