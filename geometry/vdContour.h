@@ -191,6 +191,11 @@ public:
     {
         return AppendLine(gePoint3(from, 0.0), gePoint3(to, 0.0), type);
     }
+    // The closed polygon through the n points (z 0), the last one back to the first: the same contour as
+    // AppendLine from each point to the next, in one pass where it can be (an empty contour, finite points of
+    // which no two neighbours lie within 1e-10, a tolerance whose square is above 0). False when an AppendLine
+    // would have failed.
+    bool AppendClosedPolygon(const gePoint2* points, size_t n, int type = NormalLine);
     // More than a half circle is appended as two arcs.
     bool AppendArc(const gePoint3& from, const gePoint3& to, double bulge, int type = Arc);
     bool AppendArc(const gePoint2& from, const gePoint2& to, double bulge, int type = Arc)

@@ -93,6 +93,7 @@ vdContourGroup* vdContourGroupFromGpcPolygon(const gpc_polygon* polygon, double 
     if (!polygon || polygon->num_contours < 0 || (polygon->num_contours > 0 && !polygon->contour))
         return nullptr;
     auto group = std::make_unique<vdContourGroup>(true);
+    std::vector<gePoint2> points;
     for (int i = 0; i < polygon->num_contours; ++i) {
         const gpc_vertex_list& list = polygon->contour[i];
         if (list.num_vertices <= 0)
@@ -100,13 +101,11 @@ vdContourGroup* vdContourGroupFromGpcPolygon(const gpc_polygon* polygon, double 
         if (!list.vertex)
             return nullptr;
         auto c = std::make_unique<vdContour>(-1, tolerance);
-        const int n = list.num_vertices;
-        for (int k = 0; k < n; ++k) {
-            const gpc_vertex& a = list.vertex[k];
-            const gpc_vertex& b = list.vertex[(k + 1) % n];
-            if (!c->AppendLine(gePoint3(a.x, a.y, 0.0), gePoint3(b.x, b.y, 0.0), NormalLine))
-                return nullptr;
-        }
+        points.resize(size_t(list.num_vertices));
+        for (size_t k = 0; k < points.size(); ++k)
+            points[k] = gePoint2(list.vertex[k].x, list.vertex[k].y);
+        if (!c->AppendClosedPolygon(points.data(), points.size(), NormalLine))
+            return nullptr;
         if (c->IsEmpty())
             continue;
         group->AddTail(c.release());

@@ -104,6 +104,35 @@ bool vdContour::AppendLine(const gePoint3& from, const gePoint3& to, int type)
     return true;
 }
 
+bool vdContour::AppendClosedPolygon(const gePoint2* points, size_t n, int type)
+{
+    // One pass gives what the lines one by one give when each line starts exactly where the last one ends
+    // (the mid point of a coordinate and itself is that coordinate below half the largest double), none of
+    // them is too short to be a span, and every join passes the tolerance test.
+    bool direct = IsEmpty() && n > 1 && m_tolerance * m_tolerance > 0.0;
+    for (size_t k = 0; direct && k < n; ++k) {
+        const gePoint2& a = points[k];
+        const gePoint2& b = points[k + 1 < n ? k + 1 : 0];
+        direct = std::fabs(a.x) < 0x1p1023 && std::fabs(a.y) < 0x1p1023 && !a.IsCoincident(b, 1e-10);
+    }
+    if (!direct) {
+        for (size_t k = 0; k < n; ++k)
+            if (!AppendLine(points[k], points[k + 1 < n ? k + 1 : 0], type))
+                return false;
+        return true;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const gePoint2& b = points[k + 1 < n ? k + 1 : 0];
+        std::unique_ptr<vdSpan> s(new vdLineSpan(gePoint3(points[k], 0.0), gePoint3(b, 0.0), type));
+        m_spans.AddTail(s.get());
+        s.release();
+    }
+    // As many changes as spans, as appending them one by one counts.
+    InvalidateBoundingBox();
+    m_changeCount += n - 1;
+    return true;
+}
+
 bool vdContour::AppendArc(const gePoint3& from, const gePoint3& to, double bulge, int type)
 {
     if (!IsEmpty() && GetFirstSpan()->Type() == Point)

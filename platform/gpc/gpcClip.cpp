@@ -38,15 +38,6 @@ struct Box
     double maxX = -HUGE_VAL;
     double maxY = -HUGE_VAL;
     bool empty = true;
-
-    void Add(const gpc_vertex& v)
-    {
-        minX = std::min(minX, v.x);
-        minY = std::min(minY, v.y);
-        maxX = std::max(maxX, v.x);
-        maxY = std::max(maxY, v.y);
-        empty = false;
-    }
 };
 
 // Well-formed: counts not negative, arrays present where counts say so.
@@ -70,14 +61,31 @@ bool AddToBox(const gpc_polygon* p, Box& box)
 {
     for (int c = 0; c < p->num_contours; ++c) {
         const gpc_vertex_list& list = p->contour[c];
+        if (list.num_vertices < 3) {
+            for (int i = 0; i < list.num_vertices; ++i) {
+                if (!std::isfinite(list.vertex[i].x) || !std::isfinite(list.vertex[i].y))
+                    return false;
+            }
+            continue;
+        }
+        // One pass: the box of finite vertices, and whether every one was finite.
+        double minX = box.minX, minY = box.minY, maxX = box.maxX, maxY = box.maxY;
+        bool finite = true;
         for (int i = 0; i < list.num_vertices; ++i) {
-            if (!std::isfinite(list.vertex[i].x) || !std::isfinite(list.vertex[i].y))
-                return false;
+            const gpc_vertex& v = list.vertex[i];
+            finite &= std::isfinite(v.x) & std::isfinite(v.y);
+            minX = std::min(minX, v.x);
+            minY = std::min(minY, v.y);
+            maxX = std::max(maxX, v.x);
+            maxY = std::max(maxY, v.y);
         }
-        if (list.num_vertices >= 3) {
-            for (int i = 0; i < list.num_vertices; ++i)
-                box.Add(list.vertex[i]);
-        }
+        if (!finite)
+            return false;
+        box.minX = minX;
+        box.minY = minY;
+        box.maxX = maxX;
+        box.maxY = maxY;
+        box.empty = false;
     }
     return true;
 }

@@ -317,6 +317,71 @@ TEST(ContourGroupConversion, ToPolygonAndBack)
     EXPECT_NEAR(one->GetHead()->GetSignedArea(), 0.5, 1e-12); // vertex order kept, hole flag not used
 }
 
+// The one-pass build of a closed polygon against AppendLine from each point to the next, span by span in
+// bits: the cases where the pass applies, and those where it must give way to the lines one by one (neighbours
+// within 1e-10, a first or point span, coordinates whose mid point overflows, a tolerance too small to join,
+// points that are not finite).
+TEST(ContourGroupConversion, ClosedPolygonInOnePassIsLineByLine)
+{
+    const double big = 0x1.fffffffffffffp1023;
+    const double tiny = std::nextafter(0.0, 1.0);
+    struct Case
+    {
+        const char* name;
+        std::vector<gePoint2> points;
+        double tolerance;
+        int type;
+        bool startWithPoint; // the contour holds a point span already
+    };
+    const std::vector<Case> cases = {
+        {"triangle", {{0, 0}, {1, 0}, {0, 1}}, 0.01, NormalLine, false},
+        {"another line type", {{0, 0}, {1, 0}, {0, 1}}, 0.01, 77, false},
+        {"two points", {{0, 0}, {3, 4}}, 0.01, NormalLine, false},
+        {"one point", {{2, 2}}, 0.01, NormalLine, false},
+        {"no points", {}, 0.01, NormalLine, false},
+        {"neighbours 1e-11 apart", {{0, 0}, {1, 0}, {1, 1e-11}, {0, 1}}, 0.01, NormalLine, false},
+        {"last point on the first", {{0, 0}, {1, 0}, {0, 1}, {0, 1e-12}}, 0.01, NormalLine, false},
+        {"every point the same", {{5, 5}, {5, 5}, {5, 5}}, 0.01, NormalLine, false},
+        {"neighbours 2e-10 apart", {{0, 0}, {2e-10, 0}, {0, 2e-10}}, 0.01, NormalLine, false},
+        {"subnormal coordinates", {{tiny, 0}, {1, tiny}, {0, 1}}, 0.01, NormalLine, false},
+        {"large coordinates", {{-1e300, -1e300}, {1e300, -1e300}, {0, 1e300}}, 0.01, NormalLine, false},
+        {"mid point overflows", {{-big, 0}, {big, 0}, {0, big}}, 0.01, NormalLine, false},
+        {"tolerance too small", {{0, 0}, {1, 0}, {0, 1}}, 1e-200, NormalLine, false},
+        {"tolerance zero", {{0, 0}, {1, 0}, {0, 1}}, 0.0, NormalLine, false},
+        {"not a number", {{0, 0}, {std::nan(""), 0}, {0, 1}}, 0.01, NormalLine, false},
+        {"infinite", {{0, 0}, {HUGE_VAL, 0}, {0, 1}}, 0.01, NormalLine, false},
+        {"after a point span", {{0, 0}, {1, 0}, {0, 1}}, 0.01, NormalLine, true},
+        {"after a point span elsewhere", {{0, 0}, {1, 0}, {0, 1}}, 0.01, NormalLine, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vdContour byLines(-1, c.tolerance);
+        vdContour inOnePass(-1, c.tolerance);
+        if (c.startWithPoint) {
+            const gePoint3 at = std::strcmp(c.name, "after a point span") == 0 ? gePoint3(0, 0, 0) : gePoint3(9, 9, 0);
+            byLines.AppendPoint(at);
+            inOnePass.AppendPoint(at);
+        }
+        bool linesDone = true;
+        for (size_t k = 0; k < c.points.size() && linesDone; ++k)
+            linesDone = byLines.AppendLine(c.points[k], c.points[(k + 1) % c.points.size()], c.type);
+        const bool passDone = inOnePass.AppendClosedPolygon(c.points.data(), c.points.size(), c.type);
+        EXPECT_EQ(passDone, linesDone);
+        if (!linesDone)
+            continue; // a failed build leaves what it had built so far: not part of the contract
+        EXPECT_EQ(inOnePass.GetChangeCount(), byLines.GetChangeCount());
+        ASSERT_EQ(inOnePass.Count(), byLines.Count());
+        for (POSITION a = byLines.GetHeadPosition(), b = inOnePass.GetHeadPosition(); a && b;) {
+            const vdSpan* x = vdContour::GetNext(a);
+            const vdSpan* y = vdContour::GetNext(b);
+            EXPECT_EQ(y->Type(), x->Type());
+            const gePoint3 points[4] = {x->StartPoint3D(), y->StartPoint3D(), x->EndPoint3D(), y->EndPoint3D()};
+            EXPECT_EQ(std::memcmp(&points[0], &points[1], sizeof(gePoint3)), 0);
+            EXPECT_EQ(std::memcmp(&points[2], &points[3], sizeof(gePoint3)), 0);
+        }
+    }
+}
+
 // --- clipping against a boundary ---------------------------------------------------------------------------
 
 struct LinePiece
