@@ -13,6 +13,8 @@
 namespace apx {
 
 class ApxElem;
+class ApxBiarc;
+template <class E> class Approximator;
 
 using BoundaryList = LinkedList<BoundaryPiece>;
 using CutList = LinkedList<Cut>;
@@ -73,6 +75,9 @@ public:
     // A transition between the straight element s and its neighbour t (sFirst: s comes before t), with both
     // shortened to meet it; null when the corner is too flat or nothing fits.
     std::unique_ptr<ApxElem> TryTransition(ApxElem& s, ApxElem& t, bool sFirst, bool checkPoints);
+    // The same, tested by the given band checker of this curve (one for every corner of a curve).
+    std::unique_ptr<ApxElem> TryTransition(ApxElem& s, ApxElem& t, bool sFirst, bool checkPoints,
+                                           Approximator<ApxBiarc>& checker);
     // Voronoi band mode. The curve's vertices and edges as point and segment sites of the first diagram.
     void AddSites(int curveId);
     // Records where the curve's region in the first diagram is narrower than |distance| on the side of its sign.
