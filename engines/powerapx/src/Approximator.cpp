@@ -319,6 +319,10 @@ const typename Approximator<E>::BoundaryBoxes& Approximator<E>::BoxesOf(const Bo
     boxes.pieceBoxes.clear();
     boxes.levels.emplace_back();
     std::vector<PieceBlock>& blocks = boxes.levels[0];
+    const size_t count = size_t(std::max(0, boundary->Count()));
+    boxes.pieces.reserve(count);
+    boxes.pieceBoxes.reserve(count);
+    blocks.reserve(count / kBlockSize + 1);
     int order = 0;
     const BoundaryPiece* marker = boundary->Sentinel();
     for (BoundaryPiece* p = boundary->First(); p && p != marker; p = p->next, ++order) {

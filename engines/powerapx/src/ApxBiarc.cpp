@@ -231,9 +231,13 @@ bool ApxBiarc::LinesClearOf(const Box& box, const Box& bounds) const
         return true;
     if (kind == 0 || kind == -1)
         return false;
-    if (!BoxClearOfCircle(box, Arc1()))
+    if (kind == 5)
+        return BoxClearOfCircle(box, Arc1());
+    // Of two arcs, one whose box the lines' box misses finds no crossing with them either.
+    MakeArcBoxes();
+    if (box.Meets(m_arcBox1) && !BoxClearOfCircle(box, Arc1()))
         return false;
-    return kind == 5 || BoxClearOfCircle(box, Arc2());
+    return !box.Meets(m_arcBox2) || BoxClearOfCircle(box, Arc2());
 }
 
 bool ApxBiarc::CrossesBoundary(const BoundaryPiece& piece) const

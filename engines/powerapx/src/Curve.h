@@ -45,6 +45,26 @@ public:
     CurveNode* PrevVertex(const CurveNode* node) const;
     // Every vertex in order, for the walks of the stages and the tools.
     std::vector<CurveNode*> Vertices() const;
+    // The same walked along the list itself, for walks that neither add nor remove vertices.
+    struct VertexWalk
+    {
+        struct Iterator
+        {
+            CurveNode* node;
+            CurveNode* operator*() const { return node; }
+            Iterator& operator++()
+            {
+                node = node->next;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return node != other.node; }
+        };
+        CurveNode* first;
+        CurveNode* sentinel;
+        Iterator begin() const { return {first}; }
+        Iterator end() const { return {sentinel}; }
+    };
+    VertexWalk EachVertex() const { return {m_vertices.First(), m_vertices.Sentinel()}; }
 
     // Tolerance parts (tolerance-part mode): the parts of every vertex; false when a one-sided trapezoid failed.
     bool BuildParts();
