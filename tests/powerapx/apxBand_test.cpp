@@ -1,6 +1,9 @@
 // Band boundaries, cuts, cut smoothing and arc flattening; the area between the boundaries against
 // Boost.Geometry's buffer with round joins.
 
+#include "engines/powerapx/src/Approximator.h"
+#include "engines/powerapx/src/ApxBiarc.h"
+#include "engines/powerapx/src/ApxSeg.h"
 #include "tests/powerapx/apxTestCurves.h"
 
 #include <boost/geometry.hpp>
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -367,4 +371,73 @@ TEST(ApxBand, RandomOutlinesGiveClosedBoundariesForEveryKindOfBand)
         }
     }
     EXPECT_GT(built, 150);
+}
+
+// The approximator's range test, which skips the blocks of pieces that a candidate is clear of and the pieces whose
+// boxes lie apart from it, answers as the walk that tests every piece of the range: for biarcs and segments between
+// near and far cuts, over ranges between any two pieces (the end marker, one place for both, around the seam too).
+TEST(ApxBand, TheBoxedRangeTestAnswersAsTheWalkOverEveryPiece)
+{
+    std::mt19937 rng(1218);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double bands[][2] = {{0.01, -0.01}, {0.02, -0.005}, {0.0, -0.01}, {0.02, 0.01}};
+    int crossing = 0, clear = 0, built = 0;
+    for (int k = 0; k < 24; ++k) {
+        // Stars of up to 700 points, so that the blocks have several levels.
+        std::vector<Point> star;
+        const int n = 20 + static_cast<int>(u(rng) * 680);
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * kPi * i / n, r = 0.4 + 0.05 * std::sin(7 * a) + 0.01 * u(rng);
+            star.push_back({0.5 + r * std::cos(a), 0.5 + r * std::sin(a)});
+        }
+        const auto& band = bands[k % 4];
+        CurveList list;
+        Curve* c = AddPreparedCurve(list, true, star, band[0], band[1]);
+        list.m_dl = band[0];
+        list.m_dr = band[1];
+        list.m_elementType = 2;
+        if (!list.BuildToleranceBand(true))
+            continue;
+        ++built;
+        const std::vector<const apx::Cut*> cuts = Cuts(*c);
+        ASSERT_GE(cuts.size(), 4u);
+        apx::Approximator<apx::ApxBiarc> biarcs(c->Cuts(), c->m_dl, c->m_dr, c->LeftBoundary(), c->RightBoundary(),
+                                                true, c->Sentinel(), 5);
+        apx::Approximator<apx::ApxSeg> segments(c->Cuts(), c->m_dl, c->m_dr, c->LeftBoundary(), c->RightBoundary(),
+                                                true, c->Sentinel(), 1);
+        for (int t = 0; t < 400; ++t) {
+            const size_t i = size_t(u(rng) * double(cuts.size()));
+            const size_t reach = t % 2 ? 1 + size_t(u(rng) * 4) : size_t(u(rng) * double(cuts.size()));
+            const apx::Cut& a = *cuts[i];
+            const apx::Cut& b = *cuts[(i + reach) % cuts.size()];
+            std::unique_ptr<apx::ApxElem> e;
+            if (t % 5 == 4)
+                e = std::make_unique<apx::ApxSeg>(a, b);
+            else
+                e = std::make_unique<apx::ApxBiarc>(a, b, apx::CandidateParameter(t % 5, 5));
+            for (const apx::BoundaryList* boundary : {c->LeftBoundary(), c->RightBoundary()}) {
+                if (!boundary || boundary->IsEmpty())
+                    continue;
+                std::vector<const BoundaryPiece*> pieces = Pieces(boundary);
+                pieces.push_back(boundary->Sentinel());
+                // The cuts' own range, and one between any two pieces.
+                const bool left = boundary == c->LeftBoundary();
+                const BoundaryPiece* from[2] = {left ? a.leftPos : a.rightPos,
+                                                pieces[size_t(u(rng) * double(pieces.size()))]};
+                const BoundaryPiece* to[2] = {left ? b.leftPos : b.rightPos,
+                                              t % 7 == 0 ? from[1] : pieces[size_t(u(rng) * double(pieces.size()))]};
+                for (int r = 0; r < 2; ++r) {
+                    const bool walk = t % 5 == 4 ? segments.CrossesBoundaryRangeByWalk(*e, from[r], to[r], boundary)
+                                                 : biarcs.CrossesBoundaryRangeByWalk(*e, from[r], to[r], boundary);
+                    const bool boxed = t % 5 == 4 ? segments.CrossesBoundaryRange(*e, from[r], to[r], boundary)
+                                                  : biarcs.CrossesBoundaryRange(*e, from[r], to[r], boundary);
+                    ASSERT_EQ(boxed, walk) << k << " " << t << " " << r;
+                    (walk ? crossing : clear)++;
+                }
+            }
+        }
+    }
+    EXPECT_GE(built, 12);
+    EXPECT_GT(crossing, 5000);
+    EXPECT_GT(clear, 5000);
 }

@@ -159,6 +159,38 @@ TEST(ApxBiarc, CrossingsTestedWithThePiecesBoxAreTheFullTests)
     EXPECT_GT(twoArcs, 10000);
 }
 
+// The edge test, which shares an edge's distances from a centre between the offset arcs about it, answers as the
+// crossing test of every offset arc on its own, for edges within the offsets, across them and along them.
+TEST(ApxBiarc, EdgeTestsAnswerAsTheTestsOfEachOffsetArc)
+{
+    std::mt19937 rng(1812);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int outside = 0, inside = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const Point p0{u(rng), u(rng)}, p1 = p0 + 0.2 * Dir(2 * kPi * u(rng));
+        apx::ApxBiarc b(MakeCut(p0, Dir(2 * kPi * u(rng))), MakeCut(p1, Dir(2 * kPi * u(rng))), u(rng) - 0.5);
+        if (b.kind == -1 || b.kind == 0 || b.kind == 5)
+            continue;
+        // Offsets from a thousandth to a tenth, some beyond the smaller radius.
+        const double upper = 0.1 * std::pow(10.0, -2.0 * u(rng)), lower = -0.1 * std::pow(10.0, -2.0 * u(rng));
+        b.SetOffsets(upper, lower);
+        const Point near = k % 2 ? b.junction : p0 + u(rng) * (p1 - p0);
+        const Point a = near + 0.05 * Point{u(rng) - 0.5, u(rng) - 0.5};
+        const Point e = a + 0.1 * std::pow(10.0, -3.0 * u(rng)) * Dir(2 * kPi * u(rng));
+        bool crosses = b.upper1 && apx::SegmentCrossesArc(a, e, {b.centre1, b.upperStart, b.upperJunction, b.ccw1});
+        crosses =
+            crosses || (b.upper2 && apx::SegmentCrossesArc(a, e, {b.centre2, b.upperJunction, b.upperEnd, b.ccw2}));
+        crosses =
+            crosses || (b.lower1 && apx::SegmentCrossesArc(a, e, {b.centre1, b.lowerStart, b.lowerJunction, b.ccw1}));
+        crosses =
+            crosses || (b.lower2 && apx::SegmentCrossesArc(a, e, {b.centre2, b.lowerJunction, b.lowerEnd, b.ccw2}));
+        ASSERT_EQ(b.FitsEdge(a, e), !crosses) << k;
+        (crosses ? outside : inside)++;
+    }
+    EXPECT_GT(outside, 2000);
+    EXPECT_GT(inside, 2000);
+}
+
 TEST(ApxBiarc, OffsetsBelowTheRadiusAreNotTested)
 {
     // a quarter circle of radius 1 turning left: its upper offset at 1.5 would have a negative radius

@@ -149,9 +149,11 @@ bool Approximator<E>::Accepts(ApxElem& element, const Cut& start, const Cut& end
     }
     if (!element.IsUsable(skipGate))
         return false;
-    if (CrossesBand(element, start, end, withEndGates))
+    // Both tests answer for themselves; a candidate that leaves the band almost always lets the input out of its
+    // offsets too, and the input's edges are fewer to test than the band's pieces on both sides.
+    if (checkPoints && !KeepsPoints(element, start, end))
         return false;
-    return !checkPoints || KeepsPoints(element, start, end);
+    return !CrossesBand(element, start, end, withEndGates);
 }
 
 template <class E> bool Approximator<E>::GateCrossed(const ApxElem& element, const Cut& cut, bool atEnd) const
@@ -194,11 +196,8 @@ bool Approximator<E>::CrossesBand(const ApxElem& element, const Cut& start, cons
 }
 
 template <class E>
-bool Approximator<E>::CrossesBoundaryRange(const ApxElem& element, const BoundaryPiece* start, const BoundaryPiece* end,
-                                           const BoundaryList* boundary) const
+void Approximator<E>::WidenRange(const BoundaryPiece*& start, const BoundaryPiece*& end, const BoundaryList* boundary)
 {
-    if (!boundary || boundary->IsEmpty() || boundary->First()->type == BoundaryPiece::SinglePoint || !start || !end)
-        return false;
     const BoundaryPiece* marker = boundary->Sentinel();
     // Both ends at one place (a closed curve's seam, where the last cut and the first are the same): the pieces
     // on both sides of it are seen, not none.
@@ -219,31 +218,90 @@ bool Approximator<E>::CrossesBoundaryRange(const ApxElem& element, const Boundar
             break;
         end = p;
     }
-    // Every piece at most once, even when the positions do not follow each other. The pieces of a block of lines
-    // that the element is clear of, and a piece whose box lies apart from the element's, need no test.
+}
+
+template <class E>
+bool Approximator<E>::CrossesBoundaryRange(const ApxElem& element, const BoundaryPiece* start, const BoundaryPiece* end,
+                                           const BoundaryList* boundary) const
+{
+    if (!boundary || boundary->IsEmpty() || boundary->First()->type == BoundaryPiece::SinglePoint || !start || !end)
+        return false;
+    WidenRange(start, end, boundary);
+    if (start == end)
+        return false;
+    // The range by the pieces' order: from start up to end, around the boundary's end when end comes first. A
+    // piece that is not the one of its order (the boundary changed since its numbering) leaves the range to the
+    // walk.
     const BoundaryBoxes& boxes = BoxesOf(boundary);
-    const std::vector<PieceBlock>& blocks = boxes.blocks;
-    const Box bounds = element.Bounds();
-    int lastBlock = -1;
-    bool lastClear = false;
-    int guard = boundary->Count() + 1;
-    for (const BoundaryPiece* p = start; p != end && guard-- > 0; p = p->next) {
+    const BoundaryPiece* marker = boundary->Sentinel();
+    const int n = int(boxes.pieces.size());
+    auto orderOf = [&](const BoundaryPiece* p) {
         if (p == marker)
-            continue;
-        const int block = p->order / kBlockSize;
-        if (block != lastBlock && p->order >= 0 && size_t(block) < blocks.size()) {
-            lastBlock = block;
-            lastClear = blocks[size_t(block)].lines && element.LinesClearOf(blocks[size_t(block)].box, bounds);
+            return n;
+        return p->order >= 0 && p->order < n && boxes.pieces[size_t(p->order)] == p ? p->order : -1;
+    };
+    const int s = start == marker ? 0 : orderOf(start), e = orderOf(end);
+    if (s < 0 || e < 0)
+        return CrossesBoundaryRangeByWalk(element, start, end, boundary);
+    // Every piece at most once. The blocks that the element is clear of, at every level, need no look inside, and
+    // a piece whose box lies apart from the element's no exact test.
+    const Box bounds = element.Bounds();
+    const int top = int(boxes.levels.size()) - 1;
+    auto crosses = [&](int lo, int hi) {
+        if (lo >= hi)
+            return false;
+        int span = kBlockSize;
+        for (int l = 0; l < top; ++l)
+            span *= kBlockSize;
+        for (int b = lo / span; b <= (hi - 1) / span; ++b)
+            if (CrossesBlock(element, bounds, boxes, top, b, lo, hi))
+                return true;
+        return false;
+    };
+    if (s < e)
+        return crosses(s, e);
+    return crosses(s, n) || crosses(0, e);
+}
+
+template <class E>
+bool Approximator<E>::CrossesBlock(const ApxElem& element, const Box& bounds, const BoundaryBoxes& boxes, int level,
+                                   int block, int lo, int hi) const
+{
+    const PieceBlock& b = boxes.levels[size_t(level)][size_t(block)];
+    if (!bounds.Meets(b.box) || (b.lines && element.LinesClearOf(b.box, bounds)))
+        return false;
+    if (level == 0) {
+        const int from = std::max(lo, block * kBlockSize), to = std::min(hi, (block + 1) * kBlockSize);
+        for (int i = from; i < to; ++i) {
+            const Box& pieceBox = boxes.pieceBoxes[size_t(i)];
+            if (bounds.Meets(pieceBox) && element.CrossesBoundaryInBox(*boxes.pieces[size_t(i)], pieceBox))
+                return true;
         }
-        if (block == lastBlock && lastClear)
-            continue;
-        const Box pieceBox =
-            p->order >= 0 && size_t(p->order) < boxes.pieces.size() ? boxes.pieces[size_t(p->order)] : PieceBox(*p);
-        if (!bounds.Meets(pieceBox))
-            continue;
-        if (element.CrossesBoundaryInBox(*p, pieceBox))
-            return true;
+        return false;
     }
+    int span = 1;
+    for (int l = 0; l < level; ++l)
+        span *= kBlockSize;
+    const int first = std::max(block * kBlockSize, lo / span),
+              last = std::min((block + 1) * kBlockSize - 1, (hi - 1) / span);
+    for (int c = first; c <= last; ++c)
+        if (CrossesBlock(element, bounds, boxes, level - 1, c, lo, hi))
+            return true;
+    return false;
+}
+
+template <class E>
+bool Approximator<E>::CrossesBoundaryRangeByWalk(const ApxElem& element, const BoundaryPiece* start,
+                                                 const BoundaryPiece* end, const BoundaryList* boundary) const
+{
+    if (!boundary || boundary->IsEmpty() || boundary->First()->type == BoundaryPiece::SinglePoint || !start || !end)
+        return false;
+    WidenRange(start, end, boundary);
+    const BoundaryPiece* marker = boundary->Sentinel();
+    int guard = boundary->Count() + 1;
+    for (const BoundaryPiece* p = start; p != end && guard-- > 0; p = p->next)
+        if (p != marker && element.CrossesBoundary(*p))
+            return true;
     return false;
 }
 
@@ -255,20 +313,37 @@ const typename Approximator<E>::BoundaryBoxes& Approximator<E>::BoxesOf(const Bo
             return m_boxes[k];
     const int k = m_blockedBoundaries[0] ? 1 : 0;
     m_blockedBoundaries[k] = boundary;
-    std::vector<PieceBlock>& blocks = m_boxes[k].blocks;
-    std::vector<Box>& pieces = m_boxes[k].pieces;
-    blocks.clear();
-    pieces.clear();
+    BoundaryBoxes& boxes = m_boxes[k];
+    boxes.levels.clear();
+    boxes.pieces.clear();
+    boxes.pieceBoxes.clear();
+    boxes.levels.emplace_back();
+    std::vector<PieceBlock>& blocks = boxes.levels[0];
+    const size_t count = size_t(std::max(0, boundary->Count()));
+    boxes.pieces.reserve(count);
+    boxes.pieceBoxes.reserve(count);
+    blocks.reserve(count / kBlockSize + 1);
     int order = 0;
     const BoundaryPiece* marker = boundary->Sentinel();
     for (BoundaryPiece* p = boundary->First(); p && p != marker; p = p->next, ++order) {
         p->order = order;
         if (order % kBlockSize == 0)
             blocks.emplace_back();
-        pieces.push_back(PieceBox(*p));
+        boxes.pieces.push_back(p);
+        boxes.pieceBoxes.push_back(PieceBox(*p));
         PieceBlock& b = blocks.back();
-        b.box.Add(pieces.back());
+        b.box.Add(boxes.pieceBoxes.back());
         b.lines = b.lines && p->type == BoundaryPiece::Line;
+    }
+    while (boxes.levels.back().size() > size_t(kBlockSize)) {
+        std::vector<PieceBlock> upper((boxes.levels.back().size() + kBlockSize - 1) / kBlockSize);
+        const std::vector<PieceBlock>& lower = boxes.levels.back();
+        for (size_t i = 0; i < lower.size(); ++i) {
+            PieceBlock& b = upper[i / kBlockSize];
+            b.box.Add(lower[i].box);
+            b.lines = b.lines && lower[i].lines;
+        }
+        boxes.levels.push_back(std::move(upper));
     }
     return m_boxes[k];
 }

@@ -58,6 +58,9 @@ public:
     // Whether the element meets a boundary piece from start to end, widened by three pieces on each side.
     bool CrossesBoundaryRange(const ApxElem& element, const BoundaryPiece* start, const BoundaryPiece* end,
                               const BoundaryList* boundary) const;
+    // The same by a walk along the boundary that tests every piece of the range exactly, none rejected by a box.
+    bool CrossesBoundaryRangeByWalk(const ApxElem& element, const BoundaryPiece* start, const BoundaryPiece* end,
+                                    const BoundaryList* boundary) const;
     // The tests of one candidate (steps of TryFit after its construction), shared with the transitions.
     bool Accepts(ApxElem& element, const Cut& start, const Cut& end, bool checkPoints, bool galloping,
                  bool withEndGates);
@@ -77,7 +80,10 @@ private:
     std::unique_ptr<ApxElem> Fallback(const Cut& start, const Cut& end) const;
     bool GateCrossed(const ApxElem& element, const Cut& cut, bool atEnd) const;
 
-    // Consecutive pieces of a boundary in blocks of kBlockSize: the box over them, and whether all of them are
+    // The range widened by three pieces on each side (start and end in place).
+    static void WidenRange(const BoundaryPiece*& start, const BoundaryPiece*& end, const BoundaryList* boundary);
+    // Consecutive pieces of a boundary in blocks of kBlockSize, and those blocks in blocks of kBlockSize again, up
+    // to a level of at most kBlockSize blocks: the box over the pieces of a block, and whether all of them are
     // lines, so that an element clear of the box skips them all.
     struct PieceBlock
     {
@@ -85,14 +91,19 @@ private:
         bool lines = true;
     };
     static constexpr int kBlockSize = 8;
-    // The blocks of a boundary and the box of each of its pieces (PieceBox), by the pieces' order.
+    // The levels of blocks of a boundary (levels[0] over the pieces, each next one over the blocks of the one
+    // before), and each piece with its box (PieceBox), by the pieces' order.
     struct BoundaryBoxes
     {
-        std::vector<PieceBlock> blocks;
-        std::vector<Box> pieces;
+        std::vector<std::vector<PieceBlock>> levels;
+        std::vector<const BoundaryPiece*> pieces;
+        std::vector<Box> pieceBoxes;
     };
     // The boxes of the boundary, made at its first query (numbering its pieces).
     const BoundaryBoxes& BoxesOf(const BoundaryList* boundary) const;
+    // Whether the element meets a piece of order lo to hi (exclusive) within block `block` of level `level`.
+    bool CrossesBlock(const ApxElem& element, const Box& bounds, const BoundaryBoxes& boxes, int level, int block,
+                      int lo, int hi) const;
 
     CutList* m_cuts;
     std::vector<Cut> m_cutArray;

@@ -166,6 +166,15 @@ void ApxBiarc::SetOffsets(double upper, double lower)
     lower1 = offsetArc(centre1, radius1, ccw1, lower, P0, junction, lowerStart, lowerJunction);
     upper2 = offsetArc(centre2, radius2, ccw2, upper, junction, P1, upperJunction, upperEnd);
     lower2 = offsetArc(centre2, radius2, ccw2, lower, junction, P1, lowerJunction, lowerEnd);
+    m_offsetArcCount[0] = m_offsetArcCount[1] = 0;
+    auto keep = [&](int k, bool valid, const CircularArc& arc) {
+        if (valid)
+            m_offsetArcs[k][m_offsetArcCount[k]++] = {arc, Dist2(arc.c, arc.s)};
+    };
+    keep(0, upper1, {centre1, upperStart, upperJunction, ccw1});
+    keep(0, lower1, {centre1, lowerStart, lowerJunction, ccw1});
+    keep(1, upper2, {centre2, upperJunction, upperEnd, ccw2});
+    keep(1, lower2, {centre2, lowerJunction, lowerEnd, ccw2});
 }
 
 bool ApxBiarc::FitsEdge(const Point& a, const Point& b)
@@ -181,14 +190,15 @@ bool ApxBiarc::FitsEdge(const Point& a, const Point& b)
     }
     if (kind == -1)
         return true;
-    if (upper1 && SegmentCrossesArc(a, b, {centre1, upperStart, upperJunction, ccw1}))
-        return false;
-    if (upper2 && SegmentCrossesArc(a, b, {centre2, upperJunction, upperEnd, ccw2}))
-        return false;
-    if (lower1 && SegmentCrossesArc(a, b, {centre1, lowerStart, lowerJunction, ccw1}))
-        return false;
-    if (lower2 && SegmentCrossesArc(a, b, {centre2, lowerJunction, lowerEnd, ccw2}))
-        return false;
+    // The offset arcs about one centre share the edge's distances from it.
+    for (int k = 0; k < 2; ++k) {
+        if (m_offsetArcCount[k] == 0)
+            continue;
+        const SegmentAboutCentre d(a, b, m_offsetArcs[k][0].arc.c);
+        for (int i = 0; i < m_offsetArcCount[k]; ++i)
+            if (SegmentCrossesArc(a, b, m_offsetArcs[k][i].arc, m_offsetArcs[k][i].r2, d))
+                return false;
+    }
     return true;
 }
 
@@ -221,9 +231,13 @@ bool ApxBiarc::LinesClearOf(const Box& box, const Box& bounds) const
         return true;
     if (kind == 0 || kind == -1)
         return false;
-    if (!BoxClearOfCircle(box, Arc1()))
+    if (kind == 5)
+        return BoxClearOfCircle(box, Arc1());
+    // Of two arcs, one whose box the lines' box misses finds no crossing with them either.
+    MakeArcBoxes();
+    if (box.Meets(m_arcBox1) && !BoxClearOfCircle(box, Arc1()))
         return false;
-    return kind == 5 || BoxClearOfCircle(box, Arc2());
+    return !box.Meets(m_arcBox2) || BoxClearOfCircle(box, Arc2());
 }
 
 bool ApxBiarc::CrossesBoundary(const BoundaryPiece& piece) const

@@ -46,6 +46,15 @@ private:
     void MakeArcBoxes() const;
     mutable Box m_arcBox1, m_arcBox2;
     mutable bool m_arcBoxes = false;
+    // The offset arcs of the last SetOffsets that FitsEdge tests, by centre (index 0 about centre1, 1 about
+    // centre2), with their squared radii.
+    struct OffsetArc
+    {
+        CircularArc arc;
+        double r2;
+    };
+    OffsetArc m_offsetArcs[2][2];
+    int m_offsetArcCount[2] = {0, 0};
 };
 
 } // namespace apx

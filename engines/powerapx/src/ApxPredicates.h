@@ -130,6 +130,18 @@ int LineMeetsArc(Point l0, Point u, const CircularArc& arc, double params[2], Po
 bool SegmentNearCircleCrossesArc(Point a, Point b, const CircularArc& arc, double r2);
 // The margin of the cheap rejection of SegmentCrossesArc on the squared radius.
 constexpr double kCircleClear = 1e-6;
+// The squared distance from c to the nearest point of the segment a-b.
+inline double SegmentNearest2(Point a, Point b, Point c)
+{
+    const Point ab = b - a;
+    const double ab2 = Norm2(ab);
+    double t = 0.0;
+    if (ab2 > 0.0) {
+        t = Dot(c - a, ab) / ab2;
+        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    }
+    return Dist2(c, a + t * ab);
+}
 inline bool SegmentCrossesArc(Point a, Point b, const CircularArc& arc)
 {
     // The cheap rejection: a segment well inside the circle (both ends, the circle being convex) or well outside it
@@ -141,14 +153,24 @@ inline bool SegmentCrossesArc(Point a, Point b, const CircularArc& arc)
     const double a2 = Dist2(arc.c, a), b2 = Dist2(arc.c, b);
     if (a2 < r2 * (1.0 - kCircleClear) && b2 < r2 * (1.0 - kCircleClear))
         return false;
-    const Point ab = b - a;
-    const double ab2 = Norm2(ab);
-    double t = 0.0;
-    if (ab2 > 0.0) {
-        t = Dot(arc.c - a, ab) / ab2;
-        t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
-    }
-    if (Dist2(arc.c, a + t * ab) > r2 * (1.0 + kCircleClear))
+    if (SegmentNearest2(a, b, arc.c) > r2 * (1.0 + kCircleClear))
+        return false;
+    return SegmentNearCircleCrossesArc(a, b, arc, r2);
+}
+// The squared distances from a circle's centre that the cheap rejection of SegmentCrossesArc takes, of the
+// segment's two ends and of its nearest point, for the arcs about one centre.
+struct SegmentAboutCentre
+{
+    double a2, b2, near2;
+    SegmentAboutCentre(Point a, Point b, Point c) : a2(Dist2(c, a)), b2(Dist2(c, b)), near2(SegmentNearest2(a, b, c)) {}
+};
+// SegmentCrossesArc for an arc of squared radius r2 = Dist2(arc.c, arc.s), with the segment's distances from the
+// arc's centre.
+inline bool SegmentCrossesArc(Point a, Point b, const CircularArc& arc, double r2, const SegmentAboutCentre& d)
+{
+    if (d.a2 < r2 * (1.0 - kCircleClear) && d.b2 < r2 * (1.0 - kCircleClear))
+        return false;
+    if (d.near2 > r2 * (1.0 + kCircleClear))
         return false;
     return SegmentNearCircleCrossesArc(a, b, arc, r2);
 }

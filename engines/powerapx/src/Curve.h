@@ -13,6 +13,8 @@
 namespace apx {
 
 class ApxElem;
+class ApxBiarc;
+template <class E> class Approximator;
 
 using BoundaryList = LinkedList<BoundaryPiece>;
 using CutList = LinkedList<Cut>;
@@ -43,6 +45,26 @@ public:
     CurveNode* PrevVertex(const CurveNode* node) const;
     // Every vertex in order, for the walks of the stages and the tools.
     std::vector<CurveNode*> Vertices() const;
+    // The same walked along the list itself, for walks that neither add nor remove vertices.
+    struct VertexWalk
+    {
+        struct Iterator
+        {
+            CurveNode* node;
+            CurveNode* operator*() const { return node; }
+            Iterator& operator++()
+            {
+                node = node->next;
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return node != other.node; }
+        };
+        CurveNode* first;
+        CurveNode* sentinel;
+        Iterator begin() const { return {first}; }
+        Iterator end() const { return {sentinel}; }
+    };
+    VertexWalk EachVertex() const { return {m_vertices.First(), m_vertices.Sentinel()}; }
 
     // Tolerance parts (tolerance-part mode): the parts of every vertex; false when a one-sided trapezoid failed.
     bool BuildParts();
@@ -73,6 +95,9 @@ public:
     // A transition between the straight element s and its neighbour t (sFirst: s comes before t), with both
     // shortened to meet it; null when the corner is too flat or nothing fits.
     std::unique_ptr<ApxElem> TryTransition(ApxElem& s, ApxElem& t, bool sFirst, bool checkPoints);
+    // The same, tested by the given band checker of this curve (one for every corner of a curve).
+    std::unique_ptr<ApxElem> TryTransition(ApxElem& s, ApxElem& t, bool sFirst, bool checkPoints,
+                                           Approximator<ApxBiarc>& checker);
     // Voronoi band mode. The curve's vertices and edges as point and segment sites of the first diagram.
     void AddSites(int curveId);
     // Records where the curve's region in the first diagram is narrower than |distance| on the side of its sign.

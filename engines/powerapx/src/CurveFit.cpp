@@ -1,12 +1,12 @@
 // Fitting a curve's cuts with the approximator of its element type, and the transitions after the fit.
 
+#include "engines/powerapx/src/Approximator.h"
 #include "engines/powerapx/src/ApxBiEll.h"
 #include "engines/powerapx/src/ApxBiarc.h"
 #include "engines/powerapx/src/ApxEll.h"
 #include "engines/powerapx/src/ApxSeg.h"
 #include "engines/powerapx/src/ApxSpline.h"
 #include "engines/powerapx/src/ApxTransitions.h"
-#include "engines/powerapx/src/Approximator.h"
 #include "engines/powerapx/src/Curve.h"
 
 #include <cmath>
@@ -66,16 +66,30 @@ bool Curve::Fit(int mode, bool checkPoints, int elementType, int candidateCount,
     return true;
 }
 
+// The checker of the transitions' band: an approximator of one biarc candidate over the curve's cuts.
+std::unique_ptr<Approximator<ApxBiarc>> MakeTransitionChecker(Curve& c)
+{
+    if (c.m_voronoiBand)
+        return std::make_unique<Approximator<ApxBiarc>>(c.Cuts(), c.m_dl, c.m_dr, c.LeftBoundary(), c.RightBoundary(),
+                                                        c.IsClosed(), c.Sentinel(), 1, c.m_leftReference,
+                                                        c.m_rightReference);
+    return std::make_unique<Approximator<ApxBiarc>>(c.Cuts(), c.m_dl, c.m_dr, c.LeftBoundary(), c.RightBoundary(),
+                                                    c.IsClosed(), c.Sentinel(), 1);
+}
+
 void Curve::AddTransitions(bool checkPoints)
 {
     if (m_elements.size() < 2)
         return;
     SetSplineFlatness(0.02 * (m_dl - m_dr));
+    // One checker for every corner: the boundaries stay as they are while the transitions go in, and the checker
+    // keeps nothing of one test for the next but the boxes of the boundaries' pieces.
+    const std::unique_ptr<Approximator<ApxBiarc>> checker = MakeTransitionChecker(*this);
     auto tryPair = [&](ApxElem& a, ApxElem& b) -> std::unique_ptr<ApxElem> {
         if (IsStraightElement(a))
-            return TryTransition(a, b, true, checkPoints);
+            return TryTransition(a, b, true, checkPoints, *checker);
         if (IsStraightElement(b))
-            return TryTransition(b, a, false, checkPoints);
+            return TryTransition(b, a, false, checkPoints, *checker);
         return nullptr;
     };
     size_t j = 0; // index of B
@@ -96,6 +110,12 @@ void Curve::AddTransitions(bool checkPoints)
 
 std::unique_ptr<ApxElem> Curve::TryTransition(ApxElem& s, ApxElem& t, bool sFirst, bool checkPoints)
 {
+    return TryTransition(s, t, sFirst, checkPoints, *MakeTransitionChecker(*this));
+}
+
+std::unique_ptr<ApxElem> Curve::TryTransition(ApxElem& s, ApxElem& t, bool sFirst, bool checkPoints,
+                                              Approximator<ApxBiarc>& checker)
+{
     Point d = Unit(s.EndPoint() - s.StartPoint());
     if (!sFirst)
         d = -d;
@@ -106,15 +126,6 @@ std::unique_ptr<ApxElem> Curve::TryTransition(ApxElem& s, ApxElem& t, bool sFirs
         g = sFirst ? t.StartCut().direction : t.EndCut().direction;
     if (std::fabs(Cross(d, Unit(g))) < kTransitionAngle)
         return nullptr;
-
-    std::unique_ptr<Approximator<ApxBiarc>> checker;
-    if (m_voronoiBand)
-        checker = std::make_unique<Approximator<ApxBiarc>>(Cuts(), m_dl, m_dr, LeftBoundary(), RightBoundary(),
-                                                           m_closed, Sentinel(), 1, m_leftReference,
-                                                           m_rightReference);
-    else
-        checker = std::make_unique<Approximator<ApxBiarc>>(Cuts(), m_dl, m_dr, LeftBoundary(), RightBoundary(),
-                                                           m_closed, Sentinel(), 1);
 
     double x = 0.5;
     for (int k = 0; k < 20; ++k, x *= 0.5) {
@@ -140,9 +151,9 @@ std::unique_ptr<ApxElem> Curve::TryTransition(ApxElem& s, ApxElem& t, bool sFirs
             continue;
         if (checkPoints)
             tr->SetOffsets(-m_dr, -m_dl);
-        if (checker->CrossesBand(*tr, tr->StartCut(), tr->EndCut(), false))
+        if (checker.CrossesBand(*tr, tr->StartCut(), tr->EndCut(), false))
             continue;
-        if (checkPoints && !checker->KeepsPoints(*tr, tr->StartCut(), tr->EndCut()))
+        if (checkPoints && !checker.KeepsPoints(*tr, tr->StartCut(), tr->EndCut()))
             continue;
 
         if (sFirst) {

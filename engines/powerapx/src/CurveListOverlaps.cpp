@@ -16,7 +16,7 @@ bool CurveList::ResolveOverlaps()
     size_t partCount = 0;
     for (auto& c : m_curves) {
         int index = 0;
-        for (CurveNode* v : c->Vertices()) {
+        for (CurveNode* v : c->EachVertex()) {
             v->curve = c.get();
             v->index = index++;
             partCount += (v->corner ? 1 : 0) + (v->leftTrap ? 1 : 0) + (v->rightTrap ? 1 : 0);
@@ -25,7 +25,7 @@ bool CurveList::ResolveOverlaps()
     records.reserve(partCount);
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
     for (auto& c : m_curves) {
-        for (CurveNode* v : c->Vertices()) {
+        for (CurveNode* v : c->EachVertex()) {
             if (v->corner)
                 records.emplace_back(v->corner.get(), v->cornerClass == 4 ? 1 : -1);
             if (v->leftTrap)

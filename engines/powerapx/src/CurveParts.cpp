@@ -15,7 +15,7 @@ bool Curve::BuildParts()
     const double L = m_dl;
     const double R = m_dr;
     bool ok = true;
-    for (CurveNode* b : Vertices()) {
+    for (CurveNode* b : EachVertex()) {
         b->ClearParts();
         CurveNode* n = NextVertex(b);
         if (!n || n == b)
@@ -47,7 +47,7 @@ bool Curve::BuildParts()
 
 void Curve::FixTriangles()
 {
-    for (CurveNode* r : Vertices()) {
+    for (CurveNode* r : EachVertex()) {
         CurveNode* p = PrevVertex(r);
         CurveNode* n = NextVertex(r);
         if (p == r)

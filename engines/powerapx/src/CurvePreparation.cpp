@@ -14,7 +14,7 @@ bool CurvesCanBeNormalised(const CurveList& list)
     Point first;
     bool spread = false;
     for (const auto& c : list.Curves())
-        for (const CurveNode* n : c->Vertices()) {
+        for (const CurveNode* n : c->EachVertex()) {
             if (!std::isfinite(n->point.x) || !std::isfinite(n->point.y))
                 return false;
             if (!any) {
@@ -31,7 +31,7 @@ void NormaliseCurves(CurveList& list, double& scale, Point& offset)
 {
     double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
     for (const auto& c : list.Curves())
-        for (const CurveNode* n : c->Vertices()) {
+        for (const CurveNode* n : c->EachVertex()) {
             minX = std::min(minX, n->point.x);
             maxX = std::max(maxX, n->point.x);
             minY = std::min(minY, n->point.y);
@@ -47,7 +47,7 @@ void NormaliseCurves(CurveList& list, double& scale, Point& offset)
         scale = std::min(1.0 / h, 1.0 / w);
     offset = {minX, minY};
     for (auto& c : list.Curves())
-        for (CurveNode* n : c->Vertices())
+        for (CurveNode* n : c->EachVertex())
             n->point = {(n->point.x - offset.x) * scale, (n->point.y - offset.y) * scale};
 }
 

@@ -76,7 +76,7 @@ PartGrid::PartGrid(double minX, double minY, double maxX, double maxY, long long
     m_rows = static_cast<int>(rows);
     m_cellWidth = w / m_columns;
     m_cellHeight = h / m_rows;
-    m_cells.resize(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows));
+    m_cellCount = static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows);
 }
 
 int PartGrid::CellRange(double v, double origin, double cell, int count, bool first) const
@@ -99,15 +99,29 @@ void PartGrid::Insert(PartBounds* r)
     const int c1 = CellRange(r->MaxX(), m_originX, m_cellWidth, m_columns, false);
     const int r0 = CellRange(r->MinY(), m_originY, m_cellHeight, m_rows, true);
     const int r1 = CellRange(r->MaxY(), m_originY, m_cellHeight, m_rows, false);
-    for (int row = r0; row <= r1; ++row)
-        for (int col = c0; col <= c1; ++col)
-            m_cells[static_cast<size_t>(row) * m_columns + col].push_back(r);
+    m_entries.push_back({r, c0, c1, r0, r1});
 }
 
 bool PartGrid::CheckOverlaps(bool singleClosedCurve)
 {
-    for (auto& cell : m_cells) {
-        const size_t count = cell.size();
+    // The cells' records in one array, cell after cell, each cell's in the order of entry.
+    std::vector<size_t> first(m_cellCount + 1, 0);
+    auto forCells = [&](const Entry& e, auto&& f) {
+        for (int row = e.r0; row <= e.r1; ++row)
+            for (int col = e.c0; col <= e.c1; ++col)
+                f(static_cast<size_t>(row) * static_cast<size_t>(m_columns) + static_cast<size_t>(col));
+    };
+    for (const Entry& e : m_entries)
+        forCells(e, [&](size_t cell) { ++first[cell + 1]; });
+    for (size_t k = 0; k < m_cellCount; ++k)
+        first[k + 1] += first[k];
+    std::vector<PartBounds*> records(first[m_cellCount]);
+    std::vector<size_t> fill(first.begin(), first.end() - 1);
+    for (const Entry& e : m_entries)
+        forCells(e, [&](size_t cell) { records[fill[cell]++] = e.record; });
+    for (size_t k = 0; k < m_cellCount; ++k) {
+        PartBounds* const* cell = records.data() + first[k];
+        const size_t count = first[k + 1] - first[k];
         for (size_t i = 0; i < count; ++i)
             for (size_t j = i + 1; j < count; ++j) {
                 PartBounds* a = cell[i];

@@ -13,9 +13,10 @@ public:
     // The grid over the box for n vertices with the given mean segment length and mean side width.
     PartGrid(double minX, double minY, double maxX, double maxY, long long n, double meanSegment, double meanSide);
 
-    // Enters the record into every cell its box touches.
+    // Enters the record into every cell its box touches (after the records entered before it).
     void Insert(PartBounds* record);
-    // Every overlapping pair of every cell is resolved; false at the first pair that could not be.
+    // Every overlapping pair of every cell is resolved, cell by cell in row order and within a cell in the order
+    // of entry; false at the first pair that could not be.
     bool CheckOverlaps(bool singleClosedCurve);
 
     int Columns() const { return m_columns; }
@@ -29,7 +30,14 @@ private:
     int m_rows = 1;
     double m_cellWidth = 0.0;
     double m_cellHeight = 0.0;
-    std::vector<std::vector<PartBounds*>> m_cells;
+    // The records entered, with the cells their boxes touch (columns c0 to c1, rows r0 to r1).
+    struct Entry
+    {
+        PartBounds* record;
+        int c0, c1, r0, r1;
+    };
+    std::vector<Entry> m_entries;
+    size_t m_cellCount = 1;
 };
 
 // Shrinks the parts of two records until they no longer overlap; false when that failed.
