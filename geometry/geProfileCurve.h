@@ -187,6 +187,9 @@ public:
     // The most pieces one segment is polygonized into (a tolerance far below the rounding of the coordinates
     // would otherwise halve without end).
     static constexpr int kMaxPolygonPieces = 1 << 20;
+    // The most segments Flatten makes of a whole curve: as many as one segment may be polygonized into. A curve
+    // whose segments together give more (a damaged block of many huge Beziers) is not flattened.
+    static constexpr int kMaxFlattenedSegments = kMaxPolygonPieces;
 
     // The size of the block of that many segments: 216 + 56 x segmentCount.
     static constexpr int64_t BlockSizeFor(int64_t segmentCount) { return kMinimumSize + kVertexSize * segmentCount; }
@@ -212,7 +215,8 @@ public:
     // A block of the same size with the same bytes (the UUID included).
     geProfileCurve* Clone() const;
     // A new curve (with a new UUID) of the polygon at tol: with linesOnly every segment becomes lines; without,
-    // arcs stay arcs and Beziers become lines. Null for tol <= 0, no segments or nothing to make.
+    // arcs stay arcs and Beziers become lines. Null for tol <= 0, no segments, nothing to make or more than
+    // kMaxFlattenedSegments segments to make.
     geProfileCurve* Flatten(bool linesOnly, double tol) const;
 
     // --- blocks from files ---------------------------------------------------------------------------------

@@ -796,6 +796,34 @@ TEST(geProfileCurveTest, FlattenTurnsBeziersIntoLinesWithinTheTolerance)
     }
 }
 
+TEST(geProfileCurveTest, FlattenStopsAtItsBudgetForTheWholeCurve)
+{
+    // At a tolerance far below the coordinates' rounding a half circle gives as many lines as one segment may:
+    // exactly the budget of the whole flattened curve, which still flattens. One more segment is beyond it.
+    const double tol = 1e-200;
+    CurvePtr arc(geProfileCurve::Create(1, 0, 0, 0));
+    arc->GetVertex(0)->SetArc(1.0);
+    arc->GetVertex(1)->SetEnd(false);
+    arc->GetVertex(1)->SetPosition(2, 0);
+    CurvePtr flat(arc->Flatten(true, tol));
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->SegmentCount(), geProfileCurve::kMaxFlattenedSegments);
+    EXPECT_EQ(flat->Terminator()->X(), 2.0);
+    EXPECT_TRUE(flat->IsValid(nullptr));
+    // Arcs kept as arcs stay within the budget whatever the tolerance.
+    CurvePtr kept(arc->Flatten(false, tol));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->SegmentCount(), 1);
+
+    CurvePtr longer(geProfileCurve::Create(2, 0, 0, 0));
+    longer->GetVertex(0)->SetArc(1.0);
+    longer->GetVertex(1)->SetPosition(2, 0);
+    longer->GetVertex(2)->SetEnd(false);
+    longer->GetVertex(2)->SetPosition(3, 0);
+    EXPECT_FALSE(longer->Flatten(true, tol));
+    EXPECT_TRUE(CurvePtr(longer->Flatten(true, 0.001)));
+}
+
 // --- blocks read from files ----------------------------------------------------------------------------------
 
 namespace {
