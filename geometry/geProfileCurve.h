@@ -187,9 +187,10 @@ public:
     // The most pieces one segment is polygonized into (a tolerance far below the rounding of the coordinates
     // would otherwise halve without end).
     static constexpr int kMaxPolygonPieces = 1 << 20;
-    // The most segments Flatten makes of a whole curve: as many as one segment may be polygonized into. A curve
-    // whose segments together give more (a damaged block of many huge Beziers) is not flattened.
-    static constexpr int kMaxFlattenedSegments = kMaxPolygonPieces;
+    // The most segments Flatten makes of a whole curve, far more than a tool's profile needs at any tolerance
+    // it is flattened to (its outline is drawn from at most 20000 points). A curve that would give more (a
+    // damaged block of huge Beziers, each one giving its piece limit) is not flattened.
+    static constexpr int kMaxFlattenedSegments = 1 << 16;
 
     // The size of the block of that many segments: 216 + 56 x segmentCount.
     static constexpr int64_t BlockSizeFor(int64_t segmentCount) { return kMinimumSize + kVertexSize * segmentCount; }
