@@ -9,6 +9,7 @@
 #include "machining/mcToolpathPosData.h"
 #include "platform/fw/fwArchive.h"
 #include "platform/fw/fwFile.h"
+#include "util/utProfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The export steps write wherever their path points: not while fuzzing.
     if (script.contains(QLatin1String("export")))
         return 0;
+    // One open settings file for all that the new job and the steps read and write of it, as a batch of the
+    // program's does, instead of opening it again for every key.
+    const utProfileBatch settings;
     try {
         KorvaneRunDocScript(script, g_folder, KorvaneDocScriptOptions());
     } catch (const KorvaneDocScriptError&) {

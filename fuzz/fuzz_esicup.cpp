@@ -1,5 +1,6 @@
 // The ESICUP instance reader on any bytes; a small instance it takes is nested briefly, and a layout the
-// engine answers must pass the overlap check.
+// engine answers must pass the overlap check. The engine's searches run on one thread: a fuzzer has one core,
+// and side by side with the other targets a team of threads per process would only wait for each other.
 
 #include "platform/nesting/nxEsicup.h"
 
@@ -7,6 +8,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setenv("OMP_NUM_THREADS", "1", 1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

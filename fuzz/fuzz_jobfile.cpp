@@ -10,6 +10,7 @@
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpathManager.h"
 #include "util/utMessageSink.h"
+#include "util/utProfile.h"
 
 #include <QDir>
 #include <QString>
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     utRecordingMessageSink messages;
     utScopedMessageSink sink(&messages);
+    // The settings the document and the reader read and write go through one open settings file per input, as
+    // a batch of the program's does, instead of opening it again for every key.
+    const utProfileBatch settings;
     {
         KorvaneRecordingDocFrame frame;
         KorvaneCadDoc doc(&frame);

@@ -8,6 +8,7 @@
 #include "machining/mcMaterialBlock.h"
 #include "machining/mcToolpathManager.h"
 #include "util/utMessageSink.h"
+#include "util/utProfile.h"
 
 #include <QDir>
 #include <QString>
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     utRecordingMessageSink messages;
     utScopedMessageSink sink(&messages);
+    // One open settings file for all that the document reads and writes of it (see fuzz_jobfile).
+    const utProfileBatch settings;
     mcGetMaterialBlock().SetBlock(true, 300.0, 200.0, 18.0, BLC, gePoint2(0.0, 0.0), Z_TOP);
     {
         KorvaneRecordingDocFrame frame;

@@ -10,6 +10,7 @@
 #include "machining/mcToolDatabaseFile.h"
 #include "machining/mcToolDbEditor.h"
 #include "util/utMessageSink.h"
+#include "util/utProfile.h"
 
 #include <QSettings>
 #include <QString>
@@ -63,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     NoSink sink;
     utScopedMessageSink scope(&sink);
+    // The editor's settings go through one open settings file per input, as a batch of the program's does.
+    const utProfileBatch settings;
     std::vector<std::unique_ptr<mcTool>> tools;
     QString message;
     const mcToolDatabaseFile::LoadResult result = mcToolDatabaseFile::Load(g_database, tools, &message);

@@ -343,45 +343,31 @@ geProfileCurve* geProfileCurve::Clone() const
 
 namespace {
 
-struct FlattenCount
+struct FlattenedSegment
 {
-    int points = 0;
-    bool overflow = false;
-
-    static bool Visit(const gePoint3&, int kind, const geProfileVertex*, int, void* user)
-    {
-        auto* self = static_cast<FlattenCount*>(user);
-        if (kind == 0)
-            return true;
-        if (self->points >= geProfileCurve::kMaxSegments) {
-            self->overflow = true;
-            return false;
-        }
-        ++self->points;
-        return true;
-    }
+    gePoint2 start;
+    double bulge;
+    bool arc;
 };
 
-struct FlattenFill
+// The segments of the flattened curve, gathered in one walk: each one's start and whether it stays an arc.
+struct FlattenGather
 {
-    geProfileCurve* target;
     bool linesOnly;
-    int next = 0;
     gePoint2 previous;
+    std::vector<FlattenedSegment>* out;
+    bool overBudget = false;
 
     static bool Visit(const gePoint3& p, int kind, const geProfileVertex* source, int, void* user)
     {
-        auto* self = static_cast<FlattenFill*>(user);
+        auto* self = static_cast<FlattenGather*>(user);
         if (kind != 0) {
-            geProfileVertex* v = self->target->GetVertex(self->next);
-            if (!v || self->next >= self->target->SegmentCount())
+            if (self->out->size() >= size_t(geProfileCurve::kMaxFlattenedSegments)) {
+                self->overBudget = true;
                 return false;
-            v->SetPosition(self->previous);
-            if (source->IsArc() && !self->linesOnly)
-                v->SetArc(source->Bulge());
-            else
-                v->SetLine();
-            ++self->next;
+            }
+            const bool arc = source->IsArc() && !self->linesOnly;
+            self->out->push_back({self->previous, arc ? source->Bulge() : 0.0, arc});
         }
         self->previous = p.XY();
         return true;
@@ -394,17 +380,27 @@ geProfileCurve* geProfileCurve::Flatten(bool linesOnly, double tol) const
 {
     if (!(tol > 0.0) || IsEmpty())
         return nullptr;
-    FlattenCount count;
-    if (!Polygonize(FlattenCount::Visit, &count, tol, !linesOnly) || count.points == 0)
-        return nullptr;
     const geProfileVertex* v0 = GetVertex(0);
-    std::unique_ptr<geProfileCurve> flat(Create(count.points, v0->X(), v0->Y(), Z()));
+    std::vector<FlattenedSegment> segments;
+    FlattenGather gather{linesOnly, v0->Position(), &segments};
+    try {
+        if (!Polygonize(FlattenGather::Visit, &gather, tol, !linesOnly) || segments.empty())
+            return nullptr;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    std::unique_ptr<geProfileCurve> flat(Create(int(segments.size()), v0->X(), v0->Y(), Z()));
     if (!flat)
         return nullptr;
-    FlattenFill fill{flat.get(), linesOnly, 0, v0->Position()};
-    if (!Polygonize(FlattenFill::Visit, &fill, tol, !linesOnly) || fill.next != count.points)
-        return nullptr;
-    std::memcpy(flat->GetVertex(count.points)->m_bytes, Terminator()->m_bytes, geProfileVertex::kSize);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        geProfileVertex* v = flat->GetVertex(int(i));
+        v->SetPosition(segments[i].start);
+        if (segments[i].arc)
+            v->SetArc(segments[i].bulge);
+        else
+            v->SetLine();
+    }
+    std::memcpy(flat->GetVertex(int(segments.size()))->m_bytes, Terminator()->m_bytes, geProfileVertex::kSize);
     return flat.release();
 }
 

@@ -187,6 +187,10 @@ public:
     // The most pieces one segment is polygonized into (a tolerance far below the rounding of the coordinates
     // would otherwise halve without end).
     static constexpr int kMaxPolygonPieces = 1 << 20;
+    // The most segments Flatten makes of a whole curve, far more than a tool's profile needs at any tolerance
+    // it is flattened to (its outline is drawn from at most 20000 points). A curve that would give more (a
+    // damaged block of huge Beziers, each one giving its piece limit) is not flattened.
+    static constexpr int kMaxFlattenedSegments = 1 << 16;
 
     // The size of the block of that many segments: 216 + 56 x segmentCount.
     static constexpr int64_t BlockSizeFor(int64_t segmentCount) { return kMinimumSize + kVertexSize * segmentCount; }
@@ -212,7 +216,8 @@ public:
     // A block of the same size with the same bytes (the UUID included).
     geProfileCurve* Clone() const;
     // A new curve (with a new UUID) of the polygon at tol: with linesOnly every segment becomes lines; without,
-    // arcs stay arcs and Beziers become lines. Null for tol <= 0, no segments or nothing to make.
+    // arcs stay arcs and Beziers become lines. Null for tol <= 0, no segments, nothing to make or more than
+    // kMaxFlattenedSegments segments to make.
     geProfileCurve* Flatten(bool linesOnly, double tol) const;
 
     // --- blocks from files ---------------------------------------------------------------------------------

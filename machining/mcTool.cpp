@@ -415,8 +415,12 @@ void mcTool::BuildOutlinePointSets()
 bool mcTool::AddOutlinePointSet(std::vector<gePoint3>& set, double a, const std::vector<gePoint2>& polyline) const
 {
     try {
-        // the eight copies and the centre; the rings of the widest points come on top
-        set.reserve(set.size() + 8 * polyline.size() + 1 + polyline.size());
+        // the eight copies and the centre; the rings of the widest points come on top (23 points each)
+        size_t widest = 0;
+        for (const gePoint2& p : polyline)
+            if (p.x > 0.001 && p.x > 0.999 * double(m_maxRadius))
+                ++widest;
+        set.reserve(set.size() + 8 * polyline.size() + 1 + polyline.size() + 23 * widest);
         for (int turn = 0; turn < 4; ++turn) {
             const double s = std::sin(a);
             const double c = std::cos(a);

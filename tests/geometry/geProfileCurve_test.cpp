@@ -796,6 +796,40 @@ TEST(geProfileCurveTest, FlattenTurnsBeziersIntoLinesWithinTheTolerance)
     }
 }
 
+TEST(geProfileCurveTest, FlattenStopsAtItsBudgetForTheWholeCurve)
+{
+    // A half circle of radius 1 at a fine tolerance gives a little over half the budget in lines: it flattens;
+    // a whole circle of two such halves is beyond the budget, and so is a half circle at a tolerance below the
+    // coordinates' rounding (as many lines as one segment may give).
+    const double tol = 2e-9;
+    const int half = ArcPieces(1.0, gePi, tol);
+    ASSERT_LE(half, geProfileCurve::kMaxFlattenedSegments);
+    ASSERT_GT(2 * half, geProfileCurve::kMaxFlattenedSegments);
+    CurvePtr arc(geProfileCurve::Create(1, 0, 0, 0));
+    arc->GetVertex(0)->SetArc(1.0);
+    arc->GetVertex(1)->SetEnd(false);
+    arc->GetVertex(1)->SetPosition(2, 0);
+    CurvePtr flat(arc->Flatten(true, tol));
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->SegmentCount(), half);
+    EXPECT_EQ(flat->Terminator()->X(), 2.0);
+    EXPECT_TRUE(flat->IsValid(nullptr));
+    EXPECT_FALSE(CurvePtr(arc->Flatten(true, 1e-200)));
+    // Arcs kept as arcs stay within the budget whatever the tolerance.
+    CurvePtr kept(arc->Flatten(false, 1e-200));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->SegmentCount(), 1);
+
+    CurvePtr circle(geProfileCurve::Create(2, 0, 0, 0));
+    circle->GetVertex(0)->SetArc(1.0);
+    circle->GetVertex(1)->SetPosition(2, 0);
+    circle->GetVertex(1)->SetArc(1.0);
+    circle->GetVertex(2)->SetEnd(true);
+    circle->GetVertex(2)->SetPosition(0, 0);
+    EXPECT_FALSE(CurvePtr(circle->Flatten(true, tol)));
+    EXPECT_TRUE(CurvePtr(circle->Flatten(true, 0.001)));
+}
+
 // --- blocks read from files ----------------------------------------------------------------------------------
 
 namespace {
