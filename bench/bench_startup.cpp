@@ -1,6 +1,8 @@
 // Start-up of kfxtool: the program started with no arguments and waited for, against a program that links Qt Core
 // alone and does nothing (bench_qtcore_nothing), alternating in the same iterations. BM_KfxtoolAgainstQtCore reports
 // both means and the difference in milliseconds, of the wall time and of the processor time.
+// BM_KfxtoolCommandAgainstQtCore does the same with "kfxtool help", the shortest command, which loads the commands
+// library: what every command pays before it starts its work.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,14 +22,15 @@ struct Times
     double cpu = 0.0;  // its user and system time, which the load of the machine does not stretch
 };
 
-// The times of one run; a negative wall time when the program cannot be started. Its output goes nowhere.
-Times Run(const char* path)
+// The times of one run of `path` with `argument` (none when null); a negative wall time when the program cannot be
+// started or does not end with `expectedStatus`. Its output goes nowhere.
+Times Run(const char* path, const char* argument, int expectedStatus)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char* const argv[] = {const_cast<char*>(path), nullptr};
+    char* const argv[] = {const_cast<char*>(path), const_cast<char*>(argument), nullptr};
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int failed = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
@@ -38,6 +41,8 @@ Times Run(const char* path)
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0) {
     }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != expectedStatus)
+        return {-1.0, 0.0};
     Times t;
     t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     t.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
@@ -45,14 +50,16 @@ Times Run(const char* path)
     return t;
 }
 
-void BM_KfxtoolAgainstQtCore(benchmark::State& state)
+// kfxtool with `argument` (none when null), which ends with `expectedStatus`, against the program that links Qt Core
+// alone.
+void PairWithQtCore(benchmark::State& state, const char* argument, int expectedStatus)
 {
     Times ours, floor;
     for (auto _ : state) {
-        const Times a = Run(KFX_QTCORE_NOTHING);
-        const Times b = Run(KFX_KFXTOOL);
+        const Times a = Run(KFX_QTCORE_NOTHING, nullptr, 0);
+        const Times b = Run(KFX_KFXTOOL, argument, expectedStatus);
         if (a.wall < 0.0 || b.wall < 0.0) {
-            state.SkipWithError("a program cannot be started");
+            state.SkipWithError("a program cannot be started or fails");
             return;
         }
         floor.wall += a.wall;
@@ -68,7 +75,18 @@ void BM_KfxtoolAgainstQtCore(benchmark::State& state)
     state.counters["qtcore_cpu_ms"] = 1e3 * floor.cpu / n;
     state.counters["extra_cpu_ms"] = 1e3 * (ours.cpu - floor.cpu) / n;
 }
+
+void BM_KfxtoolAgainstQtCore(benchmark::State& state)
+{
+    PairWithQtCore(state, nullptr, 2); // the usage table on standard error
+}
 BENCHMARK(BM_KfxtoolAgainstQtCore)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_KfxtoolCommandAgainstQtCore(benchmark::State& state)
+{
+    PairWithQtCore(state, "help", 0);
+}
+BENCHMARK(BM_KfxtoolCommandAgainstQtCore)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

@@ -13,6 +13,19 @@ struct kfxToolRun
     QByteArray err;
 };
 
+// Runs `program` with `args` in `p`, whose environment the caller has set.
+inline kfxToolRun kfxRunProgram(QProcess& p, const QString& program, const QStringList& args)
+{
+    p.start(program, args);
+    kfxToolRun r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
 // `locale`, when given, becomes the tool's LC_ALL and LANG.
 inline kfxToolRun kfxRunTool(const QStringList& args, const char* locale = nullptr)
 {
@@ -23,12 +36,5 @@ inline kfxToolRun kfxRunTool(const QStringList& args, const char* locale = nullp
         env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
         p.setProcessEnvironment(env);
     }
-    p.start(QStringLiteral(KFX_BINARY_DIR "/bin/kfxtool"), args);
-    kfxToolRun r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return kfxRunProgram(p, QStringLiteral(KFX_BINARY_DIR "/bin/kfxtool"), args);
 }

@@ -1,6 +1,8 @@
 // kfxtool: the developer's command-line window into the program's file formats and algorithms.
-// "kfxtool COMMAND ARGS..." runs one command of the registry (kfxCommands.h).
+// "kfxtool COMMAND ARGS..." runs one command of the registry (kfxCommands.h). This is the commands library's entry,
+// which the program's front (front/kfxtool.cpp) loads and calls with the program's arguments.
 
+#include "tools/kfxtool/front/kfxToolEntry.h"
 #include "tools/kfxtool/kfxCommands.h"
 
 #include <QApplication>
@@ -86,7 +88,7 @@ int kfxUsageError(const kfxCommand& command)
     return 2;
 }
 
-int main(int argc, char** argv)
+int kfxToolMain(int argc, char** argv)
 {
     // A command that opens forms needs the widget application, without a screen unless one is asked for.
     const kfxCommand* first = argc > 1 ? kfxFindCommand(QString::fromLocal8Bit(argv[1])) : nullptr;
