@@ -290,12 +290,12 @@ private:
         return e.size() == 2 ? (uint64_t(e.m_chunks[1]) << 32 | e.m_chunks[0]) : e.m_chunks[0];
     }
 
-    // |e1| + |e2| with a positive count, for operands of at most two words.
+    // |e1| + |e2| with a positive count, for operands of at most four words.
     bool ShortSum(const vkBigInt& e1, const vkBigInt& e2)
     {
         const std::size_t sz1 = e1.size(), sz2 = e2.size();
         if (sz1 > 2 || sz2 > 2 || N < 4)
-            return false;
+            return MediumSum(e1, e2);
         const unsigned __int128 r = (unsigned __int128)Short(e1) + Short(e2);
         const std::size_t sz = sz1 > sz2 ? sz1 : sz2;
         m_chunks[0] = uint32_t(r);
@@ -305,12 +305,44 @@ private:
         return true;
     }
 
+    // The magnitude of at most four words.
+    static unsigned __int128 Medium(const vkBigInt& e) { return (unsigned __int128)Limb(e, 1) << 64 | Limb(e, 0); }
+
+    void StoreMedium(unsigned __int128 r)
+    {
+        const uint64_t lo = uint64_t(r), hi = uint64_t(r >> 64);
+        m_chunks[0] = uint32_t(lo);
+        m_chunks[1] = uint32_t(lo >> 32);
+        m_chunks[2] = uint32_t(hi);
+        m_chunks[3] = uint32_t(hi >> 32);
+    }
+
+    // The sum of operands of three or four words (at most) in 128-bit registers: the longer operand's count, one
+    // more for a carry out of its top word.
+    bool MediumSum(const vkBigInt& e1, const vkBigInt& e2)
+    {
+        const std::size_t sz1 = e1.size(), sz2 = e2.size();
+        if (sz1 > 4 || sz2 > 4 || N < 8)
+            return false;
+        const std::size_t sz = sz1 > sz2 ? sz1 : sz2;
+        unsigned __int128 r;
+        const bool carry128 = __builtin_add_overflow(Medium(e1), Medium(e2), &r);
+        StoreMedium(r);
+        if (sz == 4) {
+            m_chunks[4] = uint32_t(carry128);
+            m_count = int32_t(4 + carry128);
+        } else {
+            m_count = int32_t(sz + ((r >> (32 * sz)) != 0));
+        }
+        return true;
+    }
+
     // |e1| - |e2| with the sign in the count, for operands of at most two words.
     bool ShortDif(const vkBigInt& e1, const vkBigInt& e2)
     {
         const std::size_t sz1 = e1.size(), sz2 = e2.size();
         if (sz1 > 2 || sz2 > 2)
-            return false;
+            return MediumDif(e1, e2);
         const uint64_t v1 = Short(e1), v2 = Short(e2);
         uint64_t r;
         bool negative = false;
@@ -338,6 +370,43 @@ private:
         return true;
     }
 
+    // |e1| - |e2| for operands of at most four words, with the words and counts of DifWords: operands of one
+    // length are subtracted over the words up to the highest one in which they differ, the longer one from the
+    // shorter one over all of its words (modulo that many words); the count is that number of words, one less
+    // where the result's top word among them is zero.
+    bool MediumDif(const vkBigInt& e1, const vkBigInt& e2)
+    {
+        const std::size_t sz1 = e1.size(), sz2 = e2.size();
+        if (sz1 > 4 || sz2 > 4)
+            return false;
+        const unsigned __int128 v1 = Medium(e1), v2 = Medium(e2);
+        unsigned __int128 r;
+        std::size_t words;
+        bool negative = false;
+        if (sz1 == sz2) {
+            const unsigned __int128 differ = v1 ^ v2;
+            if (!differ) {
+                m_count = 0;
+                return true;
+            }
+            const uint64_t hi = uint64_t(differ >> 64);
+            const int top = hi ? 127 - std::countl_zero(hi) : 63 - std::countl_zero(uint64_t(differ));
+            words = std::size_t(top / 32) + 1;
+            negative = v1 < v2;
+            r = negative ? v2 - v1 : v1 - v2;
+        } else {
+            negative = sz1 < sz2;
+            words = negative ? sz2 : sz1;
+            r = negative ? v2 - v1 : v1 - v2;
+            if (words < 4)
+                r &= ((unsigned __int128)1 << (32 * words)) - 1;
+        }
+        StoreMedium(r);
+        const int32_t count = int32_t(words - 1 + ((r >> (32 * (words - 1))) != 0));
+        m_count = negative ? -count : count;
+        return true;
+    }
+
     [[gnu::always_inline]] void Mul(const vkBigInt& e1, const vkBigInt& e2)
     {
         if (!e1.m_count || !e2.m_count) {
@@ -357,10 +426,9 @@ private:
             m_chunks[1] = uint32_t(lo >> 32);
             m_chunks[2] = uint32_t(hi);
             m_chunks[3] = uint32_t(hi >> 32);
+            // The count from the product's register, not from the words just stored.
             const std::size_t full = sz1 + sz2;
-            m_count = int32_t(full - 1);
-            if (m_chunks[full - 1])
-                ++m_count;
+            m_count = int32_t(full - 1 + (uint32_t(r >> (32 * (full - 1))) != 0));
         } else if (sz1 <= 4 && sz2 <= 4 && N >= 8) {
             // Two 64-bit limbs at most per factor: four 64 x 64-bit products.
             const uint64_t a0 = Limb(e1, 0), a1 = Limb(e1, 1), b0 = Limb(e2, 0), b1 = Limb(e2, 1);
@@ -370,14 +438,10 @@ private:
             const unsigned __int128 high = (p01 >> 64) + (p10 >> 64) + uint64_t(p11) + (mid >> 64);
             const uint64_t r[4] = {uint64_t(p00), uint64_t(mid), uint64_t(high),
                                    uint64_t(p11 >> 64) + uint64_t(high >> 64)};
-            for (std::size_t i = 0; i < 4; ++i) {
-                m_chunks[2 * i] = uint32_t(r[i]);
-                m_chunks[2 * i + 1] = uint32_t(r[i] >> 32);
-            }
+            std::memcpy(m_chunks, r, sizeof r);
             const std::size_t full = sz1 + sz2;
-            m_count = int32_t(full - 1);
-            if (m_chunks[full - 1])
-                ++m_count;
+            const std::size_t top = full - 1;
+            m_count = int32_t(top + (uint32_t(r[top / 2] >> (32 * (top % 2))) != 0));
         } else {
             MulWords(e1.m_chunks, sz1, e2.m_chunks, sz2);
         }

@@ -155,6 +155,70 @@ TEST(vkExactArithmetic, DifferencesKeepTheirLeadingZeroWords)
     EXPECT_TRUE(SameWords(c, ec));
 }
 
+TEST(vkExactArithmetic, SumsAndDifferencesOfNearlyEqualValuesMatchWordForWord)
+{
+    // Values of one to five words (products of 64-bit seeds, some with their leading zero words kept by a
+    // difference) and their near neighbours: equal lengths that differ in any word, carries out of the top word,
+    // borrows that empty it, and differences where the shorter operand is the larger one.
+    std::mt19937_64 rng(21);
+    const auto seed = [&]() -> int64_t {
+        switch (rng() % 4) {
+        case 0:
+            return int64_t(rng() | (uint64_t(1) << 63)) >> 1; // a full word pair
+        case 1:
+            return INT64_MAX - int64_t(rng() % 4);
+        case 2:
+            return int64_t(rng() % 5) - 2;
+        default:
+            return int64_t(rng()) >> (rng() % 63);
+        }
+    };
+    for (int round = 0; round < 20000; ++round) {
+        // Each value built on both sides from the same seeds and operations.
+        const int64_t s1 = seed(), s2 = seed(), s3 = seed(), s4 = seed(), small = seed() % 3;
+        const int shape = int(rng() % 4);
+        vkBigInt<64> x, y;
+        extended_int<64> ex, ey;
+        switch (shape) {
+        case 0: // four-word products and their neighbours
+            x = vkBigInt<64>(s1) * vkBigInt<64>(s2);
+            ex = extended_int<64>(s1) * extended_int<64>(s2);
+            y = x + vkBigInt<64>(small);
+            ey = ex + extended_int<64>(small);
+            break;
+        case 1: // three-word values against four-word ones
+            x = vkBigInt<64>(s1) * vkBigInt<64>(int64_t(int32_t(s2)));
+            ex = extended_int<64>(s1) * extended_int<64>(int64_t(int32_t(s2)));
+            y = vkBigInt<64>(s3) * vkBigInt<64>(s4);
+            ey = extended_int<64>(s3) * extended_int<64>(s4);
+            break;
+        case 2: { // a difference that keeps leading zero words, against values of its length
+            const vkBigInt<64> p = vkBigInt<64>(s1) * vkBigInt<64>(s2);
+            const extended_int<64> ep = extended_int<64>(s1) * extended_int<64>(s2);
+            x = p - (p - vkBigInt<64>(small + 2));
+            ex = ep - (ep - extended_int<64>(small + 2));
+            y = vkBigInt<64>(s3) * vkBigInt<64>(int64_t(int32_t(s4)));
+            ey = extended_int<64>(s3) * extended_int<64>(int64_t(int32_t(s4)));
+            break;
+        }
+        default: // five words against four
+            x = vkBigInt<64>(s1) * vkBigInt<64>(s2) * vkBigInt<64>(int64_t(int32_t(s3)));
+            ex = extended_int<64>(s1) * extended_int<64>(s2) * extended_int<64>(int64_t(int32_t(s3)));
+            y = vkBigInt<64>(s4) * vkBigInt<64>(s2);
+            ey = extended_int<64>(s4) * extended_int<64>(s2);
+            break;
+        }
+        ASSERT_TRUE(SameWords(x, ex)) << "round " << round;
+        ASSERT_TRUE(SameWords(y, ey)) << "round " << round;
+        ASSERT_TRUE(SameWords(x + y, ex + ey)) << "round " << round << " shape " << shape;
+        ASSERT_TRUE(SameWords(y + x, ey + ex)) << "round " << round << " shape " << shape;
+        ASSERT_TRUE(SameWords(x - y, ex - ey)) << "round " << round << " shape " << shape;
+        ASSERT_TRUE(SameWords(y - x, ey - ex)) << "round " << round << " shape " << shape;
+        ASSERT_TRUE(SameWords(x * y, ex * ey)) << "round " << round << " shape " << shape;
+        ASSERT_TRUE(SameWords(-x + y, -ex + ey)) << "round " << round << " shape " << shape;
+    }
+}
+
 TEST(vkExactArithmetic, FrexpAndLdexpMatchTheLibrary)
 {
     const double values[] = {0.0,
