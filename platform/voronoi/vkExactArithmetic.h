@@ -429,19 +429,22 @@ private:
             // The count from the product's register, not from the words just stored.
             const std::size_t full = sz1 + sz2;
             m_count = int32_t(full - 1 + (uint32_t(r >> (32 * (full - 1))) != 0));
-        } else if (sz1 <= 4 && sz2 <= 4 && N >= 8) {
-            // Two 64-bit limbs at most per factor: four 64 x 64-bit products.
-            const uint64_t a0 = Limb(e1, 0), a1 = Limb(e1, 1), b0 = Limb(e2, 0), b1 = Limb(e2, 1);
-            const unsigned __int128 p00 = (unsigned __int128)a0 * b0, p01 = (unsigned __int128)a0 * b1;
-            const unsigned __int128 p10 = (unsigned __int128)a1 * b0, p11 = (unsigned __int128)a1 * b1;
-            const unsigned __int128 mid = (p00 >> 64) + uint64_t(p01) + uint64_t(p10);
-            const unsigned __int128 high = (p01 >> 64) + (p10 >> 64) + uint64_t(p11) + (mid >> 64);
-            const uint64_t r[4] = {uint64_t(p00), uint64_t(mid), uint64_t(high),
-                                   uint64_t(p11 >> 64) + uint64_t(high >> 64)};
-            std::memcpy(m_chunks, r, sizeof r);
-            const std::size_t full = sz1 + sz2;
-            const std::size_t top = full - 1;
-            m_count = int32_t(top + (uint32_t(r[top / 2] >> (32 * (top % 2))) != 0));
+        } else if (sz1 <= 8 && sz2 <= 8 && N >= 16) {
+            // Up to four 64-bit limbs per factor, in rows unrolled for the factors' limb counts.
+            switch ((sz1 + 1) / 2) {
+            case 1:
+                MulRows<1>(e1.m_chunks, sz1, e2.m_chunks, sz2);
+                break;
+            case 2:
+                MulRows<2>(e1.m_chunks, sz1, e2.m_chunks, sz2);
+                break;
+            case 3:
+                MulRows<3>(e1.m_chunks, sz1, e2.m_chunks, sz2);
+                break;
+            default:
+                MulRows<4>(e1.m_chunks, sz1, e2.m_chunks, sz2);
+                break;
+            }
         } else {
             MulWords(e1.m_chunks, sz1, e2.m_chunks, sz2);
         }
@@ -512,6 +515,49 @@ private:
         }
         if (m_chunks[m_count])
             ++m_count;
+    }
+
+    template <std::size_t n1> void MulRows(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    {
+        switch ((sz2 + 1) / 2) {
+        case 1:
+            MulLimbs<n1, 1>(c1, sz1, c2, sz2);
+            break;
+        case 2:
+            MulLimbs<n1, 2>(c1, sz1, c2, sz2);
+            break;
+        case 3:
+            MulLimbs<n1, 3>(c1, sz1, c2, sz2);
+            break;
+        default:
+            MulLimbs<n1, 4>(c1, sz1, c2, sz2);
+            break;
+        }
+    }
+
+    // MulWords for factors of n1 and n2 limbs.
+    template <std::size_t n1, std::size_t n2>
+    [[gnu::always_inline]] void MulLimbs(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    {
+        uint64_t x[n1], y[n2], r[n1 + n2];
+        for (std::size_t i = 0; i < n1; ++i)
+            x[i] = LoadLimb(c1, sz1, i);
+        for (std::size_t j = 0; j < n2; ++j)
+            y[j] = LoadLimb(c2, sz2, j);
+        for (std::size_t k = 0; k < n1 + n2; ++k)
+            r[k] = 0;
+        for (std::size_t i = 0; i < n1; ++i) {
+            uint64_t carry = 0;
+            for (std::size_t j = 0; j < n2; ++j) {
+                const unsigned __int128 t = (unsigned __int128)x[i] * y[j] + r[i + j] + carry;
+                r[i + j] = uint64_t(t);
+                carry = uint64_t(t >> 64);
+            }
+            r[i + n2] = carry;
+        }
+        std::memcpy(m_chunks, r, sizeof r);
+        const std::size_t full = sz1 + sz2;
+        m_count = int32_t(full - 1 + (m_chunks[full - 1] != 0));
     }
 
     // The product keeps sz1 + sz2 - 1 words, one more when the top word is not zero. It is formed row by row on
