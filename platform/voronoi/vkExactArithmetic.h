@@ -323,7 +323,7 @@ private:
     {
         const std::size_t sz1 = e1.size(), sz2 = e2.size();
         if (sz1 > 4 || sz2 > 4 || N < 8)
-            return false;
+            return LongSum(e1.m_chunks, sz1, e2.m_chunks, sz2);
         const std::size_t sz = sz1 > sz2 ? sz1 : sz2;
         unsigned __int128 r;
         const bool carry128 = __builtin_add_overflow(Medium(e1), Medium(e2), &r);
@@ -378,7 +378,7 @@ private:
     {
         const std::size_t sz1 = e1.size(), sz2 = e2.size();
         if (sz1 > 4 || sz2 > 4)
-            return false;
+            return LongDif(e1.m_chunks, sz1, e2.m_chunks, sz2);
         const unsigned __int128 v1 = Medium(e1), v2 = Medium(e2);
         unsigned __int128 r;
         std::size_t words;
@@ -403,6 +403,75 @@ private:
         }
         StoreMedium(r);
         const int32_t count = int32_t(words - 1 + ((r >> (32 * (words - 1))) != 0));
+        m_count = negative ? -count : count;
+        return true;
+    }
+
+    static constexpr std::size_t kLongWords = 16;
+
+    // Limb i of the sz words at c, zero past them.
+    static uint64_t LimbOrZero(const uint32_t* c, std::size_t sz, std::size_t i)
+    {
+        return 2 * i < sz ? LoadLimb(c, sz, i) : 0;
+    }
+
+    // AddWords on 64-bit limbs, for operands of at most kLongWords words.
+    bool LongSum(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    {
+        if (sz1 > kLongWords || sz2 > kLongWords || N < 2 * kLongWords)
+            return false;
+        const std::size_t sz = sz1 > sz2 ? sz1 : sz2;
+        const std::size_t limbs = (sz + 1) / 2;
+        uint64_t carry = 0;
+        for (std::size_t i = 0; i < limbs; ++i) {
+            const unsigned __int128 t = (unsigned __int128)LimbOrZero(c1, sz1, i) + LimbOrZero(c2, sz2, i) + carry;
+            const uint64_t r = uint64_t(t);
+            carry = uint64_t(t >> 64);
+            std::memcpy(m_chunks + 2 * i, &r, sizeof r);
+        }
+        // An odd number of words carries into the top limb's upper word.
+        if (!(sz & 1))
+            m_chunks[sz] = carry;
+        m_count = int32_t(sz + (m_chunks[sz] != 0));
+        return true;
+    }
+
+    // DifWords on 64-bit limbs, for operands of at most kLongWords words: operands of one length over the words up
+    // to the highest one in which they differ, otherwise the shorter from the longer one over all of its words.
+    bool LongDif(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    {
+        if (sz1 > kLongWords || sz2 > kLongWords || N < 2 * kLongWords)
+            return false;
+        std::size_t words;
+        bool negative;
+        if (sz1 == sz2) {
+            std::size_t h = sz1;
+            do {
+                --h;
+            } while (h && c1[h] == c2[h]);
+            if (c1[h] == c2[h]) {
+                m_count = 0;
+                return true;
+            }
+            words = sz1 = sz2 = h + 1;
+            negative = c1[h] < c2[h];
+        } else {
+            negative = sz1 < sz2;
+            words = negative ? sz2 : sz1;
+        }
+        if (negative) {
+            std::swap(c1, c2);
+            std::swap(sz1, sz2);
+        }
+        const std::size_t limbs = (words + 1) / 2;
+        uint64_t borrow = 0;
+        for (std::size_t i = 0; i < limbs; ++i) {
+            const unsigned __int128 t = (unsigned __int128)LimbOrZero(c1, sz1, i) - LimbOrZero(c2, sz2, i) - borrow;
+            const uint64_t r = uint64_t(t);
+            borrow = uint64_t(t >> 64) & 1;
+            std::memcpy(m_chunks + 2 * i, &r, sizeof r);
+        }
+        const int32_t count = int32_t(words - 1 + (m_chunks[words - 1] != 0));
         m_count = negative ? -count : count;
         return true;
     }

@@ -176,7 +176,7 @@ TEST(vkExactArithmetic, SumsAndDifferencesOfNearlyEqualValuesMatchWordForWord)
     for (int round = 0; round < 20000; ++round) {
         // Each value built on both sides from the same seeds and operations.
         const int64_t s1 = seed(), s2 = seed(), s3 = seed(), s4 = seed(), small = seed() % 3;
-        const int shape = int(rng() % 4);
+        const int shape = int(rng() % 5);
         vkBigInt<64> x, y;
         extended_int<64> ex, ey;
         switch (shape) {
@@ -199,6 +199,16 @@ TEST(vkExactArithmetic, SumsAndDifferencesOfNearlyEqualValuesMatchWordForWord)
             ex = ep - (ep - extended_int<64>(small + 2));
             y = vkBigInt<64>(s3) * vkBigInt<64>(int64_t(int32_t(s4)));
             ey = extended_int<64>(s3) * extended_int<64>(int64_t(int32_t(s4)));
+            break;
+        }
+        case 3: { // long values (up to eight words) and neighbours that differ from them in the low words
+            const vkBigInt<64> p = vkBigInt<64>(s1) * vkBigInt<64>(s2) * vkBigInt<64>(s3);
+            const extended_int<64> ep = extended_int<64>(s1) * extended_int<64>(s2) * extended_int<64>(s3);
+            const bool longer = rng() % 2;
+            x = longer ? p * vkBigInt<64>(s4) : p;
+            ex = longer ? ep * extended_int<64>(s4) : ep;
+            y = x + vkBigInt<64>(s4) * vkBigInt<64>(small);
+            ey = ex + extended_int<64>(s4) * extended_int<64>(small);
             break;
         }
         default: // five words against four
