@@ -421,47 +421,115 @@ std::vector<Input> Inputs()
     return all;
 }
 
+// The diagram of the kit's arithmetic against construct_voronoi's: the same cells, edges and vertices in the same
+// order with the same links, and the vertices bit for bit.
+void ExpectSameAsBoost(const Input& in)
+{
+    SCOPED_TRACE(in.name);
+    VD plain;
+    boost::polygon::construct_voronoi(in.points.begin(), in.points.end(), in.segments.begin(), in.segments.end(),
+                                      &plain);
+    VD ours;
+    boost::polygon::voronoi_builder<int, vkCtypeTraits> builder;
+    boost::polygon::insert(in.points.begin(), in.points.end(), &builder);
+    boost::polygon::insert(in.segments.begin(), in.segments.end(), &builder);
+    builder.construct(&ours);
+
+    ASSERT_GT(plain.num_vertices(), 0u);
+    ASSERT_EQ(ours.num_cells(), plain.num_cells());
+    ASSERT_EQ(ours.num_edges(), plain.num_edges());
+    ASSERT_EQ(ours.num_vertices(), plain.num_vertices());
+    for (size_t i = 0; i < plain.num_vertices(); ++i) {
+        ASSERT_EQ(BitsOf(ours.vertices()[i].x()), BitsOf(plain.vertices()[i].x())) << "vertex " << i;
+        ASSERT_EQ(BitsOf(ours.vertices()[i].y()), BitsOf(plain.vertices()[i].y())) << "vertex " << i;
+    }
+    const auto* pe = plain.edges().data();
+    const auto* oe = ours.edges().data();
+    const auto* pc = plain.cells().data();
+    const auto* oc = ours.cells().data();
+    const auto* pv = plain.vertices().data();
+    const auto* ov = ours.vertices().data();
+    for (size_t i = 0; i < plain.num_edges(); ++i) {
+        const auto& p = plain.edges()[i];
+        const auto& o = ours.edges()[i];
+        ASSERT_EQ(o.cell() - oc, p.cell() - pc) << "edge " << i;
+        ASSERT_EQ(o.twin() - oe, p.twin() - pe) << "edge " << i;
+        ASSERT_EQ(o.next() - oe, p.next() - pe) << "edge " << i;
+        ASSERT_EQ(o.vertex0() ? o.vertex0() - ov : -1, p.vertex0() ? p.vertex0() - pv : -1) << "edge " << i;
+        ASSERT_EQ(o.is_primary(), p.is_primary()) << "edge " << i;
+    }
+    for (size_t i = 0; i < plain.num_cells(); ++i) {
+        ASSERT_EQ(ours.cells()[i].source_index(), plain.cells()[i].source_index());
+        ASSERT_EQ(ours.cells()[i].source_category(), plain.cells()[i].source_category());
+    }
+}
+
 TEST(vkExactArithmetic, DiagramsMatchTheBuildersOwnArithmetic)
 {
     for (const Input& in : Inputs()) {
-        SCOPED_TRACE(in.name);
-        VD plain;
-        boost::polygon::construct_voronoi(in.points.begin(), in.points.end(), in.segments.begin(), in.segments.end(),
-                                          &plain);
-        VD ours;
-        boost::polygon::voronoi_builder<int, vkCtypeTraits> builder;
-        boost::polygon::insert(in.points.begin(), in.points.end(), &builder);
-        boost::polygon::insert(in.segments.begin(), in.segments.end(), &builder);
-        builder.construct(&ours);
-
-        ASSERT_GT(plain.num_vertices(), 0u);
-        ASSERT_EQ(ours.num_cells(), plain.num_cells());
-        ASSERT_EQ(ours.num_edges(), plain.num_edges());
-        ASSERT_EQ(ours.num_vertices(), plain.num_vertices());
-        for (size_t i = 0; i < plain.num_vertices(); ++i) {
-            ASSERT_EQ(BitsOf(ours.vertices()[i].x()), BitsOf(plain.vertices()[i].x())) << "vertex " << i;
-            ASSERT_EQ(BitsOf(ours.vertices()[i].y()), BitsOf(plain.vertices()[i].y())) << "vertex " << i;
-        }
-        const auto* pe = plain.edges().data();
-        const auto* oe = ours.edges().data();
-        const auto* pc = plain.cells().data();
-        const auto* oc = ours.cells().data();
-        const auto* pv = plain.vertices().data();
-        const auto* ov = ours.vertices().data();
-        for (size_t i = 0; i < plain.num_edges(); ++i) {
-            const auto& p = plain.edges()[i];
-            const auto& o = ours.edges()[i];
-            ASSERT_EQ(o.cell() - oc, p.cell() - pc) << "edge " << i;
-            ASSERT_EQ(o.twin() - oe, p.twin() - pe) << "edge " << i;
-            ASSERT_EQ(o.next() - oe, p.next() - pe) << "edge " << i;
-            ASSERT_EQ(o.vertex0() ? o.vertex0() - ov : -1, p.vertex0() ? p.vertex0() - pv : -1) << "edge " << i;
-            ASSERT_EQ(o.is_primary(), p.is_primary()) << "edge " << i;
-        }
-        for (size_t i = 0; i < plain.num_cells(); ++i) {
-            ASSERT_EQ(ours.cells()[i].source_index(), plain.cells()[i].source_index());
-            ASSERT_EQ(ours.cells()[i].source_category(), plain.cells()[i].source_category());
-        }
+        ExpectSameAsBoost(in);
+        if (HasFatalFailure())
+            return;
     }
+}
+
+// Many small inputs far out on the grid, where the circle events of polygonised curves need the longest integers:
+// wavy outlines repeated side by side and above each other (events that tie but for their position), copies
+// mirrored about a vertical or horizontal line, corners on one circle with its centre, and collinear chains.
+TEST(vkExactArithmetic, DiagramsMatchOnManySmallRandomInputs)
+{
+    std::mt19937 rng(20261218);
+    std::uniform_int_distribution<int> base(-(1 << 29), 1 << 29);
+    const uint64_t conversions = vkExactDetail::ExactConversions();
+    for (int run = 0; run < 120; ++run) {
+        Input in{"random input " + std::to_string(run), {}, {}};
+        const int x0 = base(rng), y0 = base(rng);
+        const double r = 200.0 + double(rng() % 200000);
+        const int lobes = 1 + int(rng() % 5), n = 8 + int(rng() % 60);
+        switch (run % 4) {
+        case 0: // repeated side by side and above each other
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j)
+                    AddOutline(in, x0 + i * 3.0 * r, y0 + j * 3.0 * r, r, lobes, n);
+            break;
+        case 1: { // mirrored about the vertical through x0
+            const size_t first = in.segments.size();
+            AddOutline(in, x0 + 1.5 * r, y0, r, lobes, n);
+            const size_t last = in.segments.size();
+            for (size_t k = first; k < last; ++k) {
+                const BSegment& s = in.segments[k];
+                in.segments.emplace_back(BPoint(2 * x0 - s.high().x(), s.high().y()),
+                                         BPoint(2 * x0 - s.low().x(), s.low().y()));
+            }
+            break;
+        }
+        case 2: { // corners on a circle, its centre a point site
+            std::vector<BPoint> corners;
+            for (int k = 0; k < n; ++k) {
+                const double a = 6.283185307179586 * k / n;
+                corners.emplace_back(x0 + int(std::lround(r * std::cos(a))), y0 + int(std::lround(r * std::sin(a))));
+            }
+            for (size_t k = 0; k < corners.size(); ++k)
+                if (corners[k] != corners[(k + 1) % corners.size()])
+                    in.segments.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
+            in.points.emplace_back(x0, y0);
+            break;
+        }
+        default: // a wavy outline inside a square of collinear pieces
+            AddOutline(in, x0, y0, r, lobes, n);
+            for (int k = 0; k < 8; ++k) {
+                const int a = int(-2.0 * r + k * 0.5 * r), b = int(-2.0 * r + (k + 1) * 0.5 * r), e = int(2.0 * r);
+                in.segments.emplace_back(BPoint(x0 + a, y0 - e), BPoint(x0 + b, y0 - e));
+                in.segments.emplace_back(BPoint(x0 + a, y0 + e), BPoint(x0 + b, y0 + e));
+            }
+            break;
+        }
+        ExpectSameAsBoost(in);
+        if (HasFatalFailure())
+            return;
+    }
+    // The inputs reach the exact evaluation (each of its events converts several integers).
+    EXPECT_GT(vkExactDetail::ExactConversions() - conversions, 10000u);
 }
 
 } // namespace
