@@ -290,12 +290,12 @@ private:
         return e.size() == 2 ? (uint64_t(e.m_chunks[1]) << 32 | e.m_chunks[0]) : e.m_chunks[0];
     }
 
-    // |e1| + |e2| with a positive count, for operands of at most two words.
+    // |e1| + |e2| with a positive count, for operands of at most four words.
     bool ShortSum(const vkBigInt& e1, const vkBigInt& e2)
     {
         const std::size_t sz1 = e1.size(), sz2 = e2.size();
         if (sz1 > 2 || sz2 > 2 || N < 4)
-            return false;
+            return MediumSum(e1, e2);
         const unsigned __int128 r = (unsigned __int128)Short(e1) + Short(e2);
         const std::size_t sz = sz1 > sz2 ? sz1 : sz2;
         m_chunks[0] = uint32_t(r);
@@ -305,12 +305,44 @@ private:
         return true;
     }
 
+    // The magnitude of at most four words.
+    static unsigned __int128 Medium(const vkBigInt& e) { return (unsigned __int128)Limb(e, 1) << 64 | Limb(e, 0); }
+
+    void StoreMedium(unsigned __int128 r)
+    {
+        const uint64_t lo = uint64_t(r), hi = uint64_t(r >> 64);
+        m_chunks[0] = uint32_t(lo);
+        m_chunks[1] = uint32_t(lo >> 32);
+        m_chunks[2] = uint32_t(hi);
+        m_chunks[3] = uint32_t(hi >> 32);
+    }
+
+    // The sum of operands of three or four words (at most) in 128-bit registers: the longer operand's count, one
+    // more for a carry out of its top word.
+    bool MediumSum(const vkBigInt& e1, const vkBigInt& e2)
+    {
+        const std::size_t sz1 = e1.size(), sz2 = e2.size();
+        if (sz1 > 4 || sz2 > 4 || N < 8)
+            return LongSum(e1.m_chunks, sz1, e2.m_chunks, sz2);
+        const std::size_t sz = sz1 > sz2 ? sz1 : sz2;
+        unsigned __int128 r;
+        const bool carry128 = __builtin_add_overflow(Medium(e1), Medium(e2), &r);
+        StoreMedium(r);
+        if (sz == 4) {
+            m_chunks[4] = uint32_t(carry128);
+            m_count = int32_t(4 + carry128);
+        } else {
+            m_count = int32_t(sz + ((r >> (32 * sz)) != 0));
+        }
+        return true;
+    }
+
     // |e1| - |e2| with the sign in the count, for operands of at most two words.
     bool ShortDif(const vkBigInt& e1, const vkBigInt& e2)
     {
         const std::size_t sz1 = e1.size(), sz2 = e2.size();
         if (sz1 > 2 || sz2 > 2)
-            return false;
+            return MediumDif(e1, e2);
         const uint64_t v1 = Short(e1), v2 = Short(e2);
         uint64_t r;
         bool negative = false;
@@ -338,6 +370,112 @@ private:
         return true;
     }
 
+    // |e1| - |e2| for operands of at most four words, with the words and counts of DifWords: operands of one
+    // length are subtracted over the words up to the highest one in which they differ, the longer one from the
+    // shorter one over all of its words (modulo that many words); the count is that number of words, one less
+    // where the result's top word among them is zero.
+    bool MediumDif(const vkBigInt& e1, const vkBigInt& e2)
+    {
+        const std::size_t sz1 = e1.size(), sz2 = e2.size();
+        if (sz1 > 4 || sz2 > 4)
+            return LongDif(e1.m_chunks, sz1, e2.m_chunks, sz2);
+        const unsigned __int128 v1 = Medium(e1), v2 = Medium(e2);
+        unsigned __int128 r;
+        std::size_t words;
+        bool negative = false;
+        if (sz1 == sz2) {
+            const unsigned __int128 differ = v1 ^ v2;
+            if (!differ) {
+                m_count = 0;
+                return true;
+            }
+            const uint64_t hi = uint64_t(differ >> 64);
+            const int top = hi ? 127 - std::countl_zero(hi) : 63 - std::countl_zero(uint64_t(differ));
+            words = std::size_t(top / 32) + 1;
+            negative = v1 < v2;
+            r = negative ? v2 - v1 : v1 - v2;
+        } else {
+            negative = sz1 < sz2;
+            words = negative ? sz2 : sz1;
+            r = negative ? v2 - v1 : v1 - v2;
+            if (words < 4)
+                r &= ((unsigned __int128)1 << (32 * words)) - 1;
+        }
+        StoreMedium(r);
+        const int32_t count = int32_t(words - 1 + ((r >> (32 * (words - 1))) != 0));
+        m_count = negative ? -count : count;
+        return true;
+    }
+
+    static constexpr std::size_t kLongWords = 16;
+
+    // Limb i of the sz words at c, zero past them.
+    static uint64_t LimbOrZero(const uint32_t* c, std::size_t sz, std::size_t i)
+    {
+        return 2 * i < sz ? LoadLimb(c, sz, i) : 0;
+    }
+
+    // AddWords on 64-bit limbs, for operands of at most kLongWords words.
+    bool LongSum(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    {
+        if (sz1 > kLongWords || sz2 > kLongWords || N < 2 * kLongWords)
+            return false;
+        const std::size_t sz = sz1 > sz2 ? sz1 : sz2;
+        const std::size_t limbs = (sz + 1) / 2;
+        uint64_t carry = 0;
+        for (std::size_t i = 0; i < limbs; ++i) {
+            const unsigned __int128 t = (unsigned __int128)LimbOrZero(c1, sz1, i) + LimbOrZero(c2, sz2, i) + carry;
+            const uint64_t r = uint64_t(t);
+            carry = uint64_t(t >> 64);
+            std::memcpy(m_chunks + 2 * i, &r, sizeof r);
+        }
+        // An odd number of words carries into the top limb's upper word.
+        if (!(sz & 1))
+            m_chunks[sz] = carry;
+        m_count = int32_t(sz + (m_chunks[sz] != 0));
+        return true;
+    }
+
+    // DifWords on 64-bit limbs, for operands of at most kLongWords words: operands of one length over the words up
+    // to the highest one in which they differ, otherwise the shorter from the longer one over all of its words.
+    bool LongDif(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    {
+        if (sz1 > kLongWords || sz2 > kLongWords || N < 2 * kLongWords)
+            return false;
+        std::size_t words;
+        bool negative;
+        if (sz1 == sz2) {
+            std::size_t h = sz1;
+            do {
+                --h;
+            } while (h && c1[h] == c2[h]);
+            if (c1[h] == c2[h]) {
+                m_count = 0;
+                return true;
+            }
+            words = sz1 = sz2 = h + 1;
+            negative = c1[h] < c2[h];
+        } else {
+            negative = sz1 < sz2;
+            words = negative ? sz2 : sz1;
+        }
+        if (negative) {
+            std::swap(c1, c2);
+            std::swap(sz1, sz2);
+        }
+        const std::size_t limbs = (words + 1) / 2;
+        uint64_t borrow = 0;
+        for (std::size_t i = 0; i < limbs; ++i) {
+            const unsigned __int128 t = (unsigned __int128)LimbOrZero(c1, sz1, i) - LimbOrZero(c2, sz2, i) - borrow;
+            const uint64_t r = uint64_t(t);
+            borrow = uint64_t(t >> 64) & 1;
+            std::memcpy(m_chunks + 2 * i, &r, sizeof r);
+        }
+        const int32_t count = int32_t(words - 1 + (m_chunks[words - 1] != 0));
+        m_count = negative ? -count : count;
+        return true;
+    }
+
     [[gnu::always_inline]] void Mul(const vkBigInt& e1, const vkBigInt& e2)
     {
         if (!e1.m_count || !e2.m_count) {
@@ -357,27 +495,25 @@ private:
             m_chunks[1] = uint32_t(lo >> 32);
             m_chunks[2] = uint32_t(hi);
             m_chunks[3] = uint32_t(hi >> 32);
+            // The count from the product's register, not from the words just stored.
             const std::size_t full = sz1 + sz2;
-            m_count = int32_t(full - 1);
-            if (m_chunks[full - 1])
-                ++m_count;
-        } else if (sz1 <= 4 && sz2 <= 4 && N >= 8) {
-            // Two 64-bit limbs at most per factor: four 64 x 64-bit products.
-            const uint64_t a0 = Limb(e1, 0), a1 = Limb(e1, 1), b0 = Limb(e2, 0), b1 = Limb(e2, 1);
-            const unsigned __int128 p00 = (unsigned __int128)a0 * b0, p01 = (unsigned __int128)a0 * b1;
-            const unsigned __int128 p10 = (unsigned __int128)a1 * b0, p11 = (unsigned __int128)a1 * b1;
-            const unsigned __int128 mid = (p00 >> 64) + uint64_t(p01) + uint64_t(p10);
-            const unsigned __int128 high = (p01 >> 64) + (p10 >> 64) + uint64_t(p11) + (mid >> 64);
-            const uint64_t r[4] = {uint64_t(p00), uint64_t(mid), uint64_t(high),
-                                   uint64_t(p11 >> 64) + uint64_t(high >> 64)};
-            for (std::size_t i = 0; i < 4; ++i) {
-                m_chunks[2 * i] = uint32_t(r[i]);
-                m_chunks[2 * i + 1] = uint32_t(r[i] >> 32);
+            m_count = int32_t(full - 1 + (uint32_t(r >> (32 * (full - 1))) != 0));
+        } else if (sz1 <= 8 && sz2 <= 8 && N >= 16) {
+            // Up to four 64-bit limbs per factor, in rows unrolled for the factors' limb counts.
+            switch ((sz1 + 1) / 2) {
+            case 1:
+                MulRows<1>(e1.m_chunks, sz1, e2.m_chunks, sz2);
+                break;
+            case 2:
+                MulRows<2>(e1.m_chunks, sz1, e2.m_chunks, sz2);
+                break;
+            case 3:
+                MulRows<3>(e1.m_chunks, sz1, e2.m_chunks, sz2);
+                break;
+            default:
+                MulRows<4>(e1.m_chunks, sz1, e2.m_chunks, sz2);
+                break;
             }
-            const std::size_t full = sz1 + sz2;
-            m_count = int32_t(full - 1);
-            if (m_chunks[full - 1])
-                ++m_count;
         } else {
             MulWords(e1.m_chunks, sz1, e2.m_chunks, sz2);
         }
@@ -448,6 +584,49 @@ private:
         }
         if (m_chunks[m_count])
             ++m_count;
+    }
+
+    template <std::size_t n1> void MulRows(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    {
+        switch ((sz2 + 1) / 2) {
+        case 1:
+            MulLimbs<n1, 1>(c1, sz1, c2, sz2);
+            break;
+        case 2:
+            MulLimbs<n1, 2>(c1, sz1, c2, sz2);
+            break;
+        case 3:
+            MulLimbs<n1, 3>(c1, sz1, c2, sz2);
+            break;
+        default:
+            MulLimbs<n1, 4>(c1, sz1, c2, sz2);
+            break;
+        }
+    }
+
+    // MulWords for factors of n1 and n2 limbs.
+    template <std::size_t n1, std::size_t n2>
+    [[gnu::always_inline]] void MulLimbs(const uint32_t* c1, std::size_t sz1, const uint32_t* c2, std::size_t sz2)
+    {
+        uint64_t x[n1], y[n2], r[n1 + n2];
+        for (std::size_t i = 0; i < n1; ++i)
+            x[i] = LoadLimb(c1, sz1, i);
+        for (std::size_t j = 0; j < n2; ++j)
+            y[j] = LoadLimb(c2, sz2, j);
+        for (std::size_t k = 0; k < n1 + n2; ++k)
+            r[k] = 0;
+        for (std::size_t i = 0; i < n1; ++i) {
+            uint64_t carry = 0;
+            for (std::size_t j = 0; j < n2; ++j) {
+                const unsigned __int128 t = (unsigned __int128)x[i] * y[j] + r[i + j] + carry;
+                r[i + j] = uint64_t(t);
+                carry = uint64_t(t >> 64);
+            }
+            r[i + n2] = carry;
+        }
+        std::memcpy(m_chunks, r, sizeof r);
+        const std::size_t full = sz1 + sz2;
+        m_count = int32_t(full - 1 + (m_chunks[full - 1] != 0));
     }
 
     // The product keeps sz1 + sz2 - 1 words, one more when the top word is not zero. It is formed row by row on

@@ -155,6 +155,80 @@ TEST(vkExactArithmetic, DifferencesKeepTheirLeadingZeroWords)
     EXPECT_TRUE(SameWords(c, ec));
 }
 
+TEST(vkExactArithmetic, SumsAndDifferencesOfNearlyEqualValuesMatchWordForWord)
+{
+    // Values of one to five words (products of 64-bit seeds, some with their leading zero words kept by a
+    // difference) and their near neighbours: equal lengths that differ in any word, carries out of the top word,
+    // borrows that empty it, and differences where the shorter operand is the larger one.
+    std::mt19937_64 rng(21);
+    const auto seed = [&]() -> int64_t {
+        switch (rng() % 4) {
+        case 0:
+            return int64_t(rng() | (uint64_t(1) << 63)) >> 1; // a full word pair
+        case 1:
+            return INT64_MAX - int64_t(rng() % 4);
+        case 2:
+            return int64_t(rng() % 5) - 2;
+        default:
+            return int64_t(rng()) >> (rng() % 63);
+        }
+    };
+    for (int round = 0; round < 20000; ++round) {
+        // Each value built on both sides from the same seeds and operations.
+        const int64_t s1 = seed(), s2 = seed(), s3 = seed(), s4 = seed(), small = seed() % 3;
+        const int shape = int(rng() % 5);
+        vkBigInt<64> x, y;
+        extended_int<64> ex, ey;
+        switch (shape) {
+        case 0: // four-word products and their neighbours
+            x = vkBigInt<64>(s1) * vkBigInt<64>(s2);
+            ex = extended_int<64>(s1) * extended_int<64>(s2);
+            y = x + vkBigInt<64>(small);
+            ey = ex + extended_int<64>(small);
+            break;
+        case 1: // three-word values against four-word ones
+            x = vkBigInt<64>(s1) * vkBigInt<64>(int64_t(int32_t(s2)));
+            ex = extended_int<64>(s1) * extended_int<64>(int64_t(int32_t(s2)));
+            y = vkBigInt<64>(s3) * vkBigInt<64>(s4);
+            ey = extended_int<64>(s3) * extended_int<64>(s4);
+            break;
+        case 2: { // a difference that keeps leading zero words, against values of its length
+            const vkBigInt<64> p = vkBigInt<64>(s1) * vkBigInt<64>(s2);
+            const extended_int<64> ep = extended_int<64>(s1) * extended_int<64>(s2);
+            x = p - (p - vkBigInt<64>(small + 2));
+            ex = ep - (ep - extended_int<64>(small + 2));
+            y = vkBigInt<64>(s3) * vkBigInt<64>(int64_t(int32_t(s4)));
+            ey = extended_int<64>(s3) * extended_int<64>(int64_t(int32_t(s4)));
+            break;
+        }
+        case 3: { // long values (up to eight words) and neighbours that differ from them in the low words
+            const vkBigInt<64> p = vkBigInt<64>(s1) * vkBigInt<64>(s2) * vkBigInt<64>(s3);
+            const extended_int<64> ep = extended_int<64>(s1) * extended_int<64>(s2) * extended_int<64>(s3);
+            const bool longer = rng() % 2;
+            x = longer ? p * vkBigInt<64>(s4) : p;
+            ex = longer ? ep * extended_int<64>(s4) : ep;
+            y = x + vkBigInt<64>(s4) * vkBigInt<64>(small);
+            ey = ex + extended_int<64>(s4) * extended_int<64>(small);
+            break;
+        }
+        default: // five words against four
+            x = vkBigInt<64>(s1) * vkBigInt<64>(s2) * vkBigInt<64>(int64_t(int32_t(s3)));
+            ex = extended_int<64>(s1) * extended_int<64>(s2) * extended_int<64>(int64_t(int32_t(s3)));
+            y = vkBigInt<64>(s4) * vkBigInt<64>(s2);
+            ey = extended_int<64>(s4) * extended_int<64>(s2);
+            break;
+        }
+        ASSERT_TRUE(SameWords(x, ex)) << "round " << round;
+        ASSERT_TRUE(SameWords(y, ey)) << "round " << round;
+        ASSERT_TRUE(SameWords(x + y, ex + ey)) << "round " << round << " shape " << shape;
+        ASSERT_TRUE(SameWords(y + x, ey + ex)) << "round " << round << " shape " << shape;
+        ASSERT_TRUE(SameWords(x - y, ex - ey)) << "round " << round << " shape " << shape;
+        ASSERT_TRUE(SameWords(y - x, ey - ex)) << "round " << round << " shape " << shape;
+        ASSERT_TRUE(SameWords(x * y, ex * ey)) << "round " << round << " shape " << shape;
+        ASSERT_TRUE(SameWords(-x + y, -ex + ey)) << "round " << round << " shape " << shape;
+    }
+}
+
 TEST(vkExactArithmetic, FrexpAndLdexpMatchTheLibrary)
 {
     const double values[] = {0.0,
@@ -347,47 +421,115 @@ std::vector<Input> Inputs()
     return all;
 }
 
+// The diagram of the kit's arithmetic against construct_voronoi's: the same cells, edges and vertices in the same
+// order with the same links, and the vertices bit for bit.
+void ExpectSameAsBoost(const Input& in)
+{
+    SCOPED_TRACE(in.name);
+    VD plain;
+    boost::polygon::construct_voronoi(in.points.begin(), in.points.end(), in.segments.begin(), in.segments.end(),
+                                      &plain);
+    VD ours;
+    boost::polygon::voronoi_builder<int, vkCtypeTraits> builder;
+    boost::polygon::insert(in.points.begin(), in.points.end(), &builder);
+    boost::polygon::insert(in.segments.begin(), in.segments.end(), &builder);
+    builder.construct(&ours);
+
+    ASSERT_GT(plain.num_vertices(), 0u);
+    ASSERT_EQ(ours.num_cells(), plain.num_cells());
+    ASSERT_EQ(ours.num_edges(), plain.num_edges());
+    ASSERT_EQ(ours.num_vertices(), plain.num_vertices());
+    for (size_t i = 0; i < plain.num_vertices(); ++i) {
+        ASSERT_EQ(BitsOf(ours.vertices()[i].x()), BitsOf(plain.vertices()[i].x())) << "vertex " << i;
+        ASSERT_EQ(BitsOf(ours.vertices()[i].y()), BitsOf(plain.vertices()[i].y())) << "vertex " << i;
+    }
+    const auto* pe = plain.edges().data();
+    const auto* oe = ours.edges().data();
+    const auto* pc = plain.cells().data();
+    const auto* oc = ours.cells().data();
+    const auto* pv = plain.vertices().data();
+    const auto* ov = ours.vertices().data();
+    for (size_t i = 0; i < plain.num_edges(); ++i) {
+        const auto& p = plain.edges()[i];
+        const auto& o = ours.edges()[i];
+        ASSERT_EQ(o.cell() - oc, p.cell() - pc) << "edge " << i;
+        ASSERT_EQ(o.twin() - oe, p.twin() - pe) << "edge " << i;
+        ASSERT_EQ(o.next() - oe, p.next() - pe) << "edge " << i;
+        ASSERT_EQ(o.vertex0() ? o.vertex0() - ov : -1, p.vertex0() ? p.vertex0() - pv : -1) << "edge " << i;
+        ASSERT_EQ(o.is_primary(), p.is_primary()) << "edge " << i;
+    }
+    for (size_t i = 0; i < plain.num_cells(); ++i) {
+        ASSERT_EQ(ours.cells()[i].source_index(), plain.cells()[i].source_index());
+        ASSERT_EQ(ours.cells()[i].source_category(), plain.cells()[i].source_category());
+    }
+}
+
 TEST(vkExactArithmetic, DiagramsMatchTheBuildersOwnArithmetic)
 {
     for (const Input& in : Inputs()) {
-        SCOPED_TRACE(in.name);
-        VD plain;
-        boost::polygon::construct_voronoi(in.points.begin(), in.points.end(), in.segments.begin(), in.segments.end(),
-                                          &plain);
-        VD ours;
-        boost::polygon::voronoi_builder<int, vkCtypeTraits> builder;
-        boost::polygon::insert(in.points.begin(), in.points.end(), &builder);
-        boost::polygon::insert(in.segments.begin(), in.segments.end(), &builder);
-        builder.construct(&ours);
-
-        ASSERT_GT(plain.num_vertices(), 0u);
-        ASSERT_EQ(ours.num_cells(), plain.num_cells());
-        ASSERT_EQ(ours.num_edges(), plain.num_edges());
-        ASSERT_EQ(ours.num_vertices(), plain.num_vertices());
-        for (size_t i = 0; i < plain.num_vertices(); ++i) {
-            ASSERT_EQ(BitsOf(ours.vertices()[i].x()), BitsOf(plain.vertices()[i].x())) << "vertex " << i;
-            ASSERT_EQ(BitsOf(ours.vertices()[i].y()), BitsOf(plain.vertices()[i].y())) << "vertex " << i;
-        }
-        const auto* pe = plain.edges().data();
-        const auto* oe = ours.edges().data();
-        const auto* pc = plain.cells().data();
-        const auto* oc = ours.cells().data();
-        const auto* pv = plain.vertices().data();
-        const auto* ov = ours.vertices().data();
-        for (size_t i = 0; i < plain.num_edges(); ++i) {
-            const auto& p = plain.edges()[i];
-            const auto& o = ours.edges()[i];
-            ASSERT_EQ(o.cell() - oc, p.cell() - pc) << "edge " << i;
-            ASSERT_EQ(o.twin() - oe, p.twin() - pe) << "edge " << i;
-            ASSERT_EQ(o.next() - oe, p.next() - pe) << "edge " << i;
-            ASSERT_EQ(o.vertex0() ? o.vertex0() - ov : -1, p.vertex0() ? p.vertex0() - pv : -1) << "edge " << i;
-            ASSERT_EQ(o.is_primary(), p.is_primary()) << "edge " << i;
-        }
-        for (size_t i = 0; i < plain.num_cells(); ++i) {
-            ASSERT_EQ(ours.cells()[i].source_index(), plain.cells()[i].source_index());
-            ASSERT_EQ(ours.cells()[i].source_category(), plain.cells()[i].source_category());
-        }
+        ExpectSameAsBoost(in);
+        if (HasFatalFailure())
+            return;
     }
+}
+
+// Many small inputs far out on the grid, where the circle events of polygonised curves need the longest integers:
+// wavy outlines repeated side by side and above each other (events that tie but for their position), copies
+// mirrored about a vertical or horizontal line, corners on one circle with its centre, and collinear chains.
+TEST(vkExactArithmetic, DiagramsMatchOnManySmallRandomInputs)
+{
+    std::mt19937 rng(20261218);
+    std::uniform_int_distribution<int> base(-(1 << 29), 1 << 29);
+    const uint64_t conversions = vkExactDetail::ExactConversions();
+    for (int run = 0; run < 120; ++run) {
+        Input in{"random input " + std::to_string(run), {}, {}};
+        const int x0 = base(rng), y0 = base(rng);
+        const double r = 200.0 + double(rng() % 200000);
+        const int lobes = 1 + int(rng() % 5), n = 8 + int(rng() % 60);
+        switch (run % 4) {
+        case 0: // repeated side by side and above each other
+            for (int i = 0; i < 2; ++i)
+                for (int j = 0; j < 2; ++j)
+                    AddOutline(in, x0 + i * 3.0 * r, y0 + j * 3.0 * r, r, lobes, n);
+            break;
+        case 1: { // mirrored about the vertical through x0
+            const size_t first = in.segments.size();
+            AddOutline(in, x0 + 1.5 * r, y0, r, lobes, n);
+            const size_t last = in.segments.size();
+            for (size_t k = first; k < last; ++k) {
+                const BSegment& s = in.segments[k];
+                in.segments.emplace_back(BPoint(2 * x0 - s.high().x(), s.high().y()),
+                                         BPoint(2 * x0 - s.low().x(), s.low().y()));
+            }
+            break;
+        }
+        case 2: { // corners on a circle, its centre a point site
+            std::vector<BPoint> corners;
+            for (int k = 0; k < n; ++k) {
+                const double a = 6.283185307179586 * k / n;
+                corners.emplace_back(x0 + int(std::lround(r * std::cos(a))), y0 + int(std::lround(r * std::sin(a))));
+            }
+            for (size_t k = 0; k < corners.size(); ++k)
+                if (corners[k] != corners[(k + 1) % corners.size()])
+                    in.segments.emplace_back(corners[k], corners[(k + 1) % corners.size()]);
+            in.points.emplace_back(x0, y0);
+            break;
+        }
+        default: // a wavy outline inside a square of collinear pieces
+            AddOutline(in, x0, y0, r, lobes, n);
+            for (int k = 0; k < 8; ++k) {
+                const int a = int(-2.0 * r + k * 0.5 * r), b = int(-2.0 * r + (k + 1) * 0.5 * r), e = int(2.0 * r);
+                in.segments.emplace_back(BPoint(x0 + a, y0 - e), BPoint(x0 + b, y0 - e));
+                in.segments.emplace_back(BPoint(x0 + a, y0 + e), BPoint(x0 + b, y0 + e));
+            }
+            break;
+        }
+        ExpectSameAsBoost(in);
+        if (HasFatalFailure())
+            return;
+    }
+    // The inputs reach the exact evaluation (each of its events converts several integers).
+    EXPECT_GT(vkExactDetail::ExactConversions() - conversions, 10000u);
 }
 
 } // namespace
