@@ -24,19 +24,25 @@ odaPoint2 odaNurbs::Evaluate(double t) const
     return EvaluateInSpan(FindSpan(t), t);
 }
 
-odaPoint2 odaNurbs::EvaluateInSpan(int k, double t) const
+namespace {
+
+// De Boor's scheme in homogeneous coordinates over the p + 1 control points of knot span k. `Degree` is p when
+// known at compile time (the loops then unroll), 0 when it is taken from `p`; the arithmetic is the same.
+template <int Degree>
+odaPoint2 DeBoor(const std::vector<odaNurbsPoint>& points, const std::vector<double>& knots, int p, int k, double t)
 {
-    const int p = degree;
+    if constexpr (Degree > 0)
+        p = Degree;
     double dx[32], dy[32], dw[32];
     for (int j = 0; j <= p; ++j) {
-        const odaNurbsPoint& c = points[k - p + j];
+        const odaNurbsPoint& c = points[size_t(k - p + j)];
         dw[j] = c.w;
         dx[j] = c.x * c.w;
         dy[j] = c.y * c.w;
     }
     for (int r = 1; r <= p; ++r) {
         for (int j = p; j >= r; --j) {
-            const double left = knots[k - p + j], right = knots[k + 1 + j - r];
+            const double left = knots[size_t(k - p + j)], right = knots[size_t(k + 1 + j - r)];
             const double alpha = right > left ? (t - left) / (right - left) : 0.0;
             dx[j] = (1.0 - alpha) * dx[j - 1] + alpha * dx[j];
             dy[j] = (1.0 - alpha) * dy[j - 1] + alpha * dy[j];
@@ -45,6 +51,23 @@ odaPoint2 odaNurbs::EvaluateInSpan(int k, double t) const
     }
     const double w = dw[p] != 0.0 ? dw[p] : 1.0;
     return {dx[p] / w, dy[p] / w};
+}
+
+} // namespace
+
+odaPoint2 odaNurbs::EvaluateInSpan(int k, double t) const
+{
+    switch (degree) {
+    case 1: return DeBoor<1>(points, knots, degree, k, t);
+    case 2: return DeBoor<2>(points, knots, degree, k, t);
+    case 3: return DeBoor<3>(points, knots, degree, k, t);
+    default: return DeBoor<0>(points, knots, degree, k, t);
+    }
+}
+
+odaPoint2 odaNurbs::EvaluateAnyDegree(double t) const
+{
+    return DeBoor<0>(points, knots, degree, FindSpan(t), t);
 }
 
 void odaNurbs::Subdivide(int span, double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, const odaPoint2& pm,

@@ -21,6 +21,8 @@ public:
 
     // The point at parameter t (de Boor in homogeneous coordinates).
     odaPoint2 Evaluate(double t) const;
+    // The same through the scheme for any degree (Evaluate unrolls it for degrees 1 to 3).
+    odaPoint2 EvaluateAnyDegree(double t) const;
     // The curve as points no farther than `deviation` from it; false for an invalid curve.
     bool Tessellate(double deviation, std::vector<odaPoint2>& out) const;
 
