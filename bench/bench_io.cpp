@@ -233,6 +233,10 @@ void BM_DxfImportAgainstParse(benchmark::State& state)
     state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
     state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
     state.counters["ratio_wall"] = Median(ratioWall);
+    // the fastest of each side: the times least disturbed by the rest of the machine
+    state.counters["import_min_ms"] = *std::min_element(ours.begin(), ours.end());
+    state.counters["parse_min_ms"] = *std::min_element(floor.begin(), floor.end());
+    state.counters["ratio_of_min"] = state.counters["import_min_ms"] / state.counters["parse_min_ms"];
 }
 BENCHMARK(BM_DxfImportAgainstParse)->Unit(benchmark::kMillisecond)->Iterations(11);
 

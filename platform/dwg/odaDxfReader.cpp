@@ -898,6 +898,17 @@ bool ParseCode(std::string_view line, int& code)
     return true;
 }
 
+// The offset of the first line break at or after `from` (npos when there is none): the short lines of group codes
+// and values are walked byte by byte, a long line is searched for as a whole.
+size_t LineEnd(std::string_view text, size_t from)
+{
+    const size_t shortEnd = std::min(text.size(), from + 32);
+    for (size_t i = from; i < shortEnd; ++i)
+        if (text[i] == '\n')
+            return i;
+    return shortEnd < text.size() ? text.find('\n', shortEnd) : std::string_view::npos;
+}
+
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
@@ -921,7 +932,7 @@ Scan ScanPairs(std::string_view text)
     auto nextLine = [&](std::string_view& line) {
         if (pos >= text.size())
             return false;
-        const size_t eol = text.find('\n', pos);
+        const size_t eol = LineEnd(text, pos);
         const size_t stop = eol == std::string_view::npos ? text.size() : eol;
         line = text.substr(pos, stop - pos);
         pos = eol == std::string_view::npos ? text.size() : eol + 1;
@@ -1047,7 +1058,7 @@ void FeedPairs(std::string_view text, DL_Dxf& dxf, Collector& collector)
     auto nextLine = [&](std::string_view& line) {
         if (pos >= text.size())
             return false;
-        size_t eol = text.find('\n', pos);
+        size_t eol = LineEnd(text, pos);
         if (eol == std::string_view::npos)
             eol = text.size();
         line = text.substr(pos, eol - pos);

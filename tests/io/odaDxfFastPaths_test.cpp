@@ -1,5 +1,6 @@
 // The DXF reader's quick paths against the straightforward ones they stand for: the check that a group value is
-// a finite number without converting it, and the spline evaluation unrolled for the common degrees.
+// a finite number without converting it, and the spline evaluation unrolled for the common degrees with each knot
+// span's steps worked out once.
 
 #include "platform/dwg/odaDxfReader.h"
 #include "platform/dwg/odaNurbs.h"
@@ -48,11 +49,18 @@ odaNurbs RandomCurve(std::mt19937& random, int degree)
     const int count = degree + 1 + int(random() % 6);
     for (int i = 0; i < count; ++i)
         curve.points.push_back({coordinate(random), coordinate(random), random() % 3 ? 1.0 : weight(random)});
-    double knot = step(random);
+    // knot spans of any length, and of lengths that are powers of two (whose division is a multiplication)
+    const double powers[] = {0.0, 0.25, 0.5, 1.0, 2.0, 1024.0, 0x1p-900, 0x1p+900};
+    double knot = random() % 2 ? step(random) : 0.0;
+    const bool wide = random() % 8 == 0;
     for (int i = 0; i < count + degree + 1; ++i) {
         curve.knots.push_back(knot);
-        if (random() % 4)
+        if (wide)
+            knot += powers[6 + random() % 2];
+        else if (random() % 3 == 0)
             knot += step(random);
+        else
+            knot += powers[random() % 6];
     }
     return curve;
 }
