@@ -25,6 +25,7 @@ public:
     // steps once).
     odaPoint2 EvaluateAnyDegree(double t) const;
 
+    // The steps of the scheme in one knot span, worked out once for the points evaluated in it.
     struct Span;
     // The curve as points no farther than `deviation` from it; false for an invalid curve.
     bool Tessellate(double deviation, std::vector<odaPoint2>& out) const;
