@@ -1,7 +1,7 @@
 // Drawing import and export at the size of a large job:
 // - importing a DXF of 100,000 entities (lines, arcs, lightweight polylines with bulges, splines and nested
 //   inserts) into a fresh layer manager, against dxflib's bare parse of the same text with empty callbacks (the
-//   floor: no reader can be faster than the parser it stands on);
+//   floor: no reader can be faster than the parser it stands on), each alone and then in pairs of the two;
 // - exporting 100,000 contours to an R2000 DXF, against plain stdio writing the same group codes.
 
 #include "drawing/vcCadContour.h"
@@ -20,11 +20,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +160,85 @@ void BM_DxflibBareParse(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_DxflibBareParse)->Unit(benchmark::kMillisecond);
+
+// The processor time of this process (all its threads: the import tessellates splines on helper threads), and
+// the time on the clock, in milliseconds. What other processes on the machine do is not counted in the first.
+double Milliseconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+struct Stopwatch
+{
+    double cpu = Milliseconds(CLOCK_PROCESS_CPUTIME_ID);
+    double wall = Milliseconds(CLOCK_MONOTONIC);
+    void Stop(std::vector<double>& cpuOut, std::vector<double>& wallOut) const
+    {
+        cpuOut.push_back(Milliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpu);
+        wallOut.push_back(Milliseconds(CLOCK_MONOTONIC) - wall);
+    }
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+// The two above in pairs on the same bytes, alternating which runs first: each iteration times one import and one
+// bare parse by processor time (and on the clock) and takes their ratio; the counters are the medians over the
+// iterations (and the spread of the ratio), so that a slow moment of the machine falls on both sides of a pair.
+void BM_DxfImportAgainstParse(benchmark::State& state)
+{
+    const std::string& text = Drawing();
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    std::vector<double> ours, floor, ratio, oursWall, floorWall, ratioWall;
+    int objects = 0;
+    bool ourFirst = false;
+    for (auto _ : state) {
+        auto import = [&] {
+            auto target = std::make_unique<vcCadLayerManager>();
+            const Stopwatch watch;
+            odaOpenDwgReader reader;
+            if (!reader.ReadBytes(bytes, target.get(), false))
+                state.SkipWithError("the drawing was not read");
+            watch.Stop(ours, oursWall);
+            objects = target->GetObjectCount();
+            target.reset(); // not timed, as above
+        };
+        auto parse = [&] {
+            const Stopwatch watch;
+            std::istringstream stream(text);
+            DL_CreationAdapter empty;
+            DL_Dxf dxf;
+            if (!dxf.in(stream, &empty))
+                state.SkipWithError("dxflib did not read the drawing");
+            watch.Stop(floor, floorWall);
+        };
+        ourFirst = !ourFirst;
+        if (ourFirst)
+            import(), parse();
+        else
+            parse(), import();
+        ratio.push_back(ours.back() / floor.back());
+        ratioWall.push_back(oursWall.back() / floorWall.back());
+    }
+    state.counters["objects"] = objects;
+    state.counters["import_ms"] = Median(ours);
+    state.counters["parse_ms"] = Median(floor);
+    state.counters["ratio"] = Median(ratio);
+    state.counters["ratio_min"] = *std::min_element(ratio.begin(), ratio.end());
+    state.counters["ratio_max"] = *std::max_element(ratio.begin(), ratio.end());
+    state.counters["ratio_wall"] = Median(ratioWall);
+    // the fastest of each side: the times least disturbed by the rest of the machine
+    state.counters["import_min_ms"] = *std::min_element(ours.begin(), ours.end());
+    state.counters["parse_min_ms"] = *std::min_element(floor.begin(), floor.end());
+    state.counters["ratio_of_min"] = state.counters["import_min_ms"] / state.counters["parse_min_ms"];
+}
+BENCHMARK(BM_DxfImportAgainstParse)->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // kContours closed contours of four lines and an arc, on eight layers.
 vcCadLayerManager& Job()

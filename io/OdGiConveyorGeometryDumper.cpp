@@ -77,7 +77,15 @@ void OdGiConveyorGeometryDumper::SetLayer(const std::string& name)
         return;
     m_named = true;
     m_lastName = name;
-    vcCadLayer* layer = m_target->FindLayerWithName(QString::fromStdString(name));
+    // the target's layers stay as they are while a drawing is drawn: each name is looked up once
+    if (m_target->GetLayerCount() != m_layersSeen) {
+        m_layerOfName.clear();
+        m_layersSeen = m_target->GetLayerCount();
+    }
+    auto [it, made] = m_layerOfName.try_emplace(name, nullptr);
+    if (made)
+        it->second = m_target->FindLayerWithName(QString::fromStdString(name));
+    vcCadLayer* layer = it->second;
     if (layer && layer != m_target->PeekActiveLayer()) {
         FinishContour();
         m_target->SetActiveLayer(layer);
@@ -91,15 +99,21 @@ void OdGiConveyorGeometryDumper::LwPolyline(const std::vector<odaVertex>& vertic
     if (n == 0)
         return;
     const bool mirrored = IsMirrored(normal);
-    std::vector<odaVertex> mapped(vertices);
-    for (odaVertex& v : mapped) {
-        if (transformation) {
-            const odaPoint2 p = transformation->Apply(v.x, v.y);
-            v.x = p.x, v.y = p.y;
+    // the vertices as they are when nothing moves them, else moved in a buffer kept from one polyline to the next
+    const std::vector<odaVertex>* source = &vertices;
+    if (transformation || mirrored) {
+        m_mapped.assign(vertices.begin(), vertices.end());
+        for (odaVertex& v : m_mapped) {
+            if (transformation) {
+                const odaPoint2 p = transformation->Apply(v.x, v.y);
+                v.x = p.x, v.y = p.y;
+            }
+            if (mirrored)
+                v.x = -v.x, v.bulge = -v.bulge;
         }
-        if (mirrored)
-            v.x = -v.x, v.bulge = -v.bulge;
+        source = &m_mapped;
     }
+    const std::vector<odaVertex>& mapped = *source;
     const odaVertex& first = mapped.front();
     const odaVertex& last = mapped.back();
     const bool closingSegment = closed && std::hypot(last.x - first.x, last.y - first.y) > kPolylineClosingGap;

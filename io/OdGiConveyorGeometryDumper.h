@@ -6,7 +6,10 @@
 #include "platform/dwg/odaGeometrySink.h"
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+class vcCadLayer;
 class vcCadLayerManager;
 class vdContour;
 
@@ -46,4 +49,7 @@ private:
     vdContour* m_current = nullptr;
     bool m_named = false;
     std::string m_lastName; // of the last SetLayer
+    std::vector<odaVertex> m_mapped; // the vertices of the last polyline that was moved
+    std::unordered_map<std::string, vcCadLayer*> m_layerOfName; // the target's layer of each name looked up
+    int m_layersSeen = -1;                                      // the target's layer count then
 };

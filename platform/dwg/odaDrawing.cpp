@@ -234,6 +234,9 @@ private:
     std::vector<const odaBlock*> m_open;
     std::vector<std::string> m_cycles; // blocks whose cycle was reported
     SplinesAhead m_ahead;
+    // buffers of the entity being drawn, kept from one to the next
+    std::vector<odaPoint2> m_line;
+    std::vector<odaVertex> m_vertices;
 
     void OverBudget()
     {
@@ -284,7 +287,8 @@ private:
         const auto& v = e.values;
         switch (e.kind) {
         case odaEntityKind::Line:
-            Output({m.Apply(v[0], v[1]), m.Apply(v[2], v[3])});
+            m_line.assign({m.Apply(v[0], v[1]), m.Apply(v[2], v[3])});
+            Output(m_line);
             break;
         case odaEntityKind::Arc:
         case odaEntityKind::Circle:
@@ -370,7 +374,8 @@ private:
 
     void Polyline(const odaEntity& e, const odaMatrix2& m)
     {
-        std::vector<odaVertex> vertices(e.vertices.begin(), e.vertices.end());
+        std::vector<odaVertex>& vertices = m_vertices;
+        vertices.assign(e.vertices.begin(), e.vertices.end());
         if (m.IsIdentity()) {
             if (Spend(vertices.size()))
                 m_sink.LwPolyline(vertices, e.closed, e.normal, nullptr);

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory_resource>
 #include <sstream>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -60,6 +61,14 @@ std::string Unescaped(const std::string& text)
     return out.toStdString();
 }
 
+// Kinds of entity that dxflib reads for us.
+bool IsDxflibEntity(std::string_view k)
+{
+    static constexpr std::string_view kinds[] = {"LINE",   "ARC",    "CIRCLE", "ELLIPSE", "POLYLINE", "LWPOLYLINE",
+                                                 "SPLINE", "INSERT", "TEXT",   "MTEXT",   "3DFACE",   "DIMENSION"};
+    return std::find(std::begin(kinds), std::end(kinds), k) != std::end(kinds);
+}
+
 // Fills the drawing from dxflib's callbacks: model space to the drawing's entities, blocks to their
 // definitions; paper space is read and dropped.
 class Collector : public DL_CreationAdapter
@@ -72,6 +81,7 @@ public:
             m_decoder = QStringDecoder(codec.constData());
             m_decode = m_decoder.isValid();
         }
+        m_info = &Classify(m_kind);
     }
 
     std::vector<std::string> dimensionBlocks; // code 2 of each DIMENSION of the entities section, in file order
@@ -82,16 +92,19 @@ public:
     // Every group-code pair, before dxflib reads it: the sections, the record being read and its kind, its
     // paper-space flag and, for the kinds dxflib does not read, its pairs. A record ends where the next begins,
     // before dxflib hands the finished entity over, so that records of ours keep their place among its entities.
-    void Pair(unsigned int code, const std::string& value)
+    void Pair(unsigned int code, std::string_view value)
     {
         if (code == 0) {
             FinishRecord();
-            m_kind = value;
+            if (m_kind != value) {
+                m_kind = value;
+                m_info = &Classify(m_kind);
+            }
             m_paper = false;
             m_flags = 0;
             m_handle.clear();
             m_pairs.clear();
-            m_capture = (m_section == Section::Entities || m_section == Section::Blocks) && IsOwnKind(value);
+            m_capture = (m_section == Section::Entities || m_section == Section::Blocks) && m_info->own;
             if (value == "SECTION")
                 m_section = Section::Starting;
             else if (value == "ENDSEC")
@@ -103,12 +116,12 @@ public:
             return;
         }
         if (code == 67)
-            m_paper = std::atoi(value.c_str()) == 1;
+            m_paper = std::atoi(std::string(value).c_str()) == 1;
         else if (code == 70)
-            m_flags = std::atoi(value.c_str());
+            m_flags = std::atoi(std::string(value).c_str());
         else if (code == 5)
             m_handle = value;
-        else if (code == 2 && (m_kind == "BLOCK_RECORD" || m_kind == "BLOCK"))
+        else if (code == 2 && (m_info->blockRecord || m_info->block))
             m_blockName = value;
         if (m_capture)
             m_pairs.emplace_back(int(code), value);
@@ -119,6 +132,7 @@ public:
     {
         FinishRecord();
         m_kind.clear();
+        m_info = &Classify(m_kind);
     }
 
     void addLayer(const DL_LayerData& data) override
@@ -255,6 +269,40 @@ private:
     };
     Section m_section = Section::Other;
     std::string m_kind;      // the record being read
+
+    // What the reader makes of a kind of record, worked out once for each kind the drawing has.
+    struct KindInfo
+    {
+        bool entity = false;      // a record of its own (not a vertex, an attribute, a block or section mark)
+        bool dxflib = false;      // dxflib reads it
+        bool own = false;         // its pairs are read here
+        bool ignored = false;     // left out by design
+        bool block = false;       // "BLOCK"
+        bool blockRecord = false; // "BLOCK_RECORD"
+        bool attrib = false;      // "ATTRIB"
+        bool polyline = false;    // "POLYLINE"
+        long* count = nullptr;    // its model-space count in the drawing, once there is one
+    };
+    std::unordered_map<std::string, KindInfo> m_kinds;
+    KindInfo* m_info = nullptr; // that of m_kind
+    bool m_paperBlock = false;  // m_blockOfRecord is a paper-space block
+
+    KindInfo& Classify(const std::string& kind)
+    {
+        auto [it, made] = m_kinds.try_emplace(kind);
+        KindInfo& info = it->second;
+        if (made) {
+            info.entity = IsEntity(kind);
+            info.dxflib = IsDxflibKind(kind);
+            info.own = IsOwnKind(kind);
+            info.ignored = IsIgnoredKind(kind);
+            info.block = kind == "BLOCK";
+            info.blockRecord = kind == "BLOCK_RECORD";
+            info.attrib = kind == "ATTRIB";
+            info.polyline = kind == "POLYLINE";
+        }
+        return info;
+    }
     bool m_paper = false;    // its code 67
     int m_flags = 0;         // its code 70
     std::string m_handle;    // its code 5
@@ -265,12 +313,7 @@ private:
     std::string m_blockOfRecord;                       // name of the block being read (BLOCKS section)
 
     // Kinds that dxflib reads for us, and kinds whose pairs we read ourselves.
-    static bool IsDxflibKind(const std::string& k)
-    {
-        static const char* const kinds[] = {"LINE",   "ARC",    "CIRCLE", "ELLIPSE", "POLYLINE", "LWPOLYLINE",
-                                            "SPLINE", "INSERT", "TEXT",   "MTEXT",   "3DFACE",   "DIMENSION"};
-        return std::find(std::begin(kinds), std::end(kinds), k) != std::end(kinds);
-    }
+    static bool IsDxflibKind(const std::string& k) { return IsDxflibEntity(k); }
     static bool IsOwnKind(const std::string& k)
     {
         return k == "HATCH" || k == "HELIX" || k == "ACAD_TABLE" || k == "MULTILEADER" || k == "MLEADER";
@@ -300,29 +343,35 @@ private:
 
     void FinishRecord()
     {
-        if (m_kind == "BLOCK_RECORD" && !m_handle.empty())
+        const KindInfo& info = *m_info;
+        if (info.blockRecord && !m_handle.empty())
             m_blockRecords[m_handle] = m_blockName;
-        if (m_kind == "BLOCK")
+        if (info.block) {
             m_blockOfRecord = m_blockName;
+            m_paperBlock = IsPaperSpaceBlock(m_blockOfRecord);
+        }
         if (m_section != Section::Entities && m_section != Section::Blocks)
             return;
         const bool model = m_section == Section::Entities && !m_paper;
         if (m_section == Section::Entities && m_paper)
             return; // paper space is read and dropped
-        if (m_section == Section::Blocks && IsPaperSpaceBlock(m_blockOfRecord))
+        if (m_section == Section::Blocks && m_paperBlock)
             return;
-        if (m_kind == "ATTRIB") {
+        if (info.attrib) {
             // the attribute texts of an insert belong to it (not counted on their own) and are not taken
             if (std::find(unmapped.begin(), unmapped.end(), m_kind) == unmapped.end())
                 unmapped.push_back(m_kind);
             return;
         }
-        if (!IsEntity(m_kind))
+        if (!info.entity)
             return;
-        if (model)
-            ++m_drawing.entityCounts[m_kind];
-        bool taken = IsDxflibKind(m_kind);
-        if (m_kind == "POLYLINE" && (m_flags & (16 | 64)))
+        if (model) {
+            if (!m_info->count)
+                m_info->count = &m_drawing.entityCounts[m_kind];
+            ++*m_info->count;
+        }
+        bool taken = info.dxflib;
+        if (info.polyline && (m_flags & (16 | 64)))
             taken = false; // polygon and polyface meshes
         if (m_capture)
             taken = TakeOwnRecord();
@@ -332,7 +381,7 @@ private:
         if (model)
             ++m_drawing.notImportedCounts[m_kind];
         const std::string kind = m_kind == "POLYLINE" ? std::string("POLYLINE mesh") : m_kind;
-        if (IsIgnoredKind(m_kind))
+        if (info.ignored)
             Ignored(kind.c_str());
         else if (std::find(unmapped.begin(), unmapped.end(), kind) == unmapped.end())
             unmapped.push_back(kind);
@@ -769,6 +818,7 @@ struct Scan
     };
     std::vector<Edit> edits;
     int longLines = 0;
+    size_t modelEntities = 0; // records of the entities section that dxflib reads (at most the entities made)
 };
 
 // Codes whose values are real numbers.
@@ -786,7 +836,9 @@ bool IsCountCode(std::string_view entity, int code)
            (code == 73 && entity == "LTYPE");
 }
 
-bool IsFiniteNumber(std::string_view v)
+} // namespace
+
+bool odaDxfIsFiniteNumberSlow(std::string_view v)
 {
     if (!v.empty() && v.front() == '+')
         v.remove_prefix(1);
@@ -796,6 +848,28 @@ bool IsFiniteNumber(std::string_view v)
     const auto r = std::from_chars(v.data(), v.data() + v.size(), d);
     return r.ec == std::errc() && r.ptr == v.data() + v.size() && std::isfinite(d);
 }
+
+bool odaDxfIsFiniteNumber(std::string_view v)
+{
+    // the common form, an optional sign, digits and at most one point and no exponent, is a finite number when
+    // it has a digit and is short enough not to reach beyond the largest double; anything else is converted
+    size_t i = !v.empty() && (v.front() == '+' || v.front() == '-') ? 1 : 0;
+    if (v.size() > 300 || i == v.size())
+        return odaDxfIsFiniteNumberSlow(v);
+    bool digit = false, point = false;
+    for (; i < v.size(); ++i) {
+        const char c = v[i];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return odaDxfIsFiniteNumberSlow(v);
+    }
+    return digit || odaDxfIsFiniteNumberSlow(v);
+}
+
+namespace {
 
 bool ParseCode(std::string_view line, int& code)
 {
@@ -824,6 +898,17 @@ bool ParseCode(std::string_view line, int& code)
     return true;
 }
 
+// The offset of the first line break at or after `from` (npos when there is none): the short lines of group codes
+// and values are walked byte by byte, a long line is searched for as a whole.
+size_t LineEnd(std::string_view text, size_t from)
+{
+    const size_t shortEnd = std::min(text.size(), from + 32);
+    for (size_t i = from; i < shortEnd; ++i)
+        if (text[i] == '\n')
+            return i;
+    return shortEnd < text.size() ? text.find('\n', shortEnd) : std::string_view::npos;
+}
+
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
@@ -847,7 +932,7 @@ Scan ScanPairs(std::string_view text)
     auto nextLine = [&](std::string_view& line) {
         if (pos >= text.size())
             return false;
-        const size_t eol = text.find('\n', pos);
+        const size_t eol = LineEnd(text, pos);
         const size_t stop = eol == std::string_view::npos ? text.size() : eol;
         line = text.substr(pos, stop - pos);
         pos = eol == std::string_view::npos ? text.size() : eol + 1;
@@ -872,7 +957,7 @@ Scan ScanPairs(std::string_view text)
         }
         ++pairs;
         const std::string_view value = Trim(valueLine);
-        if (IsRealCode(code) && !IsFiniteNumber(value)) {
+        if (IsRealCode(code) && !odaDxfIsFiniteNumber(value)) {
             scan.edits.push_back({size_t(valueLine.data() - text.data()), valueLine.size(), false});
         } else if (valueLine.size() > kLongestValue) {
             scan.edits.push_back({size_t(valueLine.data() - text.data()), valueLine.size(), true});
@@ -906,6 +991,8 @@ Scan ScanPairs(std::string_view text)
             if (value == "ENDSEC")
                 inEntities = false;
             inDimension = inEntities && value == "DIMENSION";
+            if (inEntities && IsDxflibEntity(value))
+                ++scan.modelEntities;
         } else if (code == 2 && sectionName) {
             inEntities = value == "ENTITIES";
             sectionName = false;
@@ -971,7 +1058,7 @@ void FeedPairs(std::string_view text, DL_Dxf& dxf, Collector& collector)
     auto nextLine = [&](std::string_view& line) {
         if (pos >= text.size())
             return false;
-        size_t eol = text.find('\n', pos);
+        size_t eol = LineEnd(text, pos);
         if (eol == std::string_view::npos)
             eol = text.size();
         line = text.substr(pos, eol - pos);
@@ -980,13 +1067,11 @@ void FeedPairs(std::string_view text, DL_Dxf& dxf, Collector& collector)
             line.remove_suffix(1);
         return true;
     };
-    std::string value;
     std::string_view codeLine, valueLine;
     for (;;) {
         int code = 0;
         if (nextLine(codeLine) && nextLine(valueLine) && ParseCode(codeLine, code) && code >= 0) {
-            value.assign(valueLine.substr(0, DL_DXF_MAXLINE - 1));
-            collector.Pair(unsigned(code), value);
+            collector.Pair(unsigned(code), valueLine.substr(0, DL_DXF_MAXLINE - 1));
         }
         if (!dxf.readDxfGroups(stream, &collector))
             break;
@@ -1064,6 +1149,7 @@ bool odaDxfReader::Parse(std::string_view bytes, odaDrawing& drawing, odaReaderH
     Collector collector(drawing, resource,
                         decode ? CodecOf(scan.codePage.empty() ? "ANSI_1252" : scan.codePage) : QByteArray());
     collector.dimensionBlocks = scan.dimensionBlocks;
+    drawing.model.reserve(drawing.model.size() + scan.modelEntities);
     collector.layerTrueColours = &scan.layerTrueColours;
     try {
         DL_Dxf dxf;

@@ -31,3 +31,9 @@ public:
 private:
     double m_deviation;
 };
+
+// Whether a group value is a finite number (a leading '+' allowed, nothing after the number): the reader's check,
+// which decides the common plain decimal forms without converting them, and the check by conversion that it
+// stands for.
+bool odaDxfIsFiniteNumber(std::string_view value);
+bool odaDxfIsFiniteNumberSlow(std::string_view value);

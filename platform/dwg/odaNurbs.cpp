@@ -1,7 +1,9 @@
 #include "platform/dwg/odaNurbs.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 int odaNurbs::FindSpan(double t) const
 {
@@ -24,19 +26,53 @@ odaPoint2 odaNurbs::Evaluate(double t) const
     return EvaluateInSpan(FindSpan(t), t);
 }
 
-odaPoint2 odaNurbs::EvaluateInSpan(int k, double t) const
+// The steps of de Boor's scheme in one knot span for degrees up to 3, in the order the scheme takes them: the
+// knot each step's parameter is measured from and the length it is divided by. Where that length is a power of
+// two the division is a multiplication by its reciprocal, which gives the same double (both are the exact
+// quotient rounded once); the points evaluated in a span share its steps.
+struct odaNurbs::Span
 {
-    const int p = degree;
+    struct Step
+    {
+        double left = 0.0;
+        double length = 0.0;
+        double reciprocal = 0.0; // of a power of two, else 0
+        bool positive = false;   // the knots differ: else the step's ratio is 0
+    };
+    int k = 0;
+    bool stepped = false; // degree 1 to 3: the steps are here
+    Step steps[6];
+};
+
+namespace {
+
+// 1 / length when length is a power of two whose reciprocal is a normal double, else 0.
+double ExactReciprocal(double length)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(length);
+    const int exponent = int((bits >> 52) & 0x7FF) - 1023;
+    if ((bits & ((uint64_t(1) << 52) - 1)) != 0 || (bits >> 63) != 0 || exponent < -1000 || exponent > 1000)
+        return 0.0;
+    return 1.0 / length;
+}
+
+// De Boor's scheme in homogeneous coordinates over the p + 1 control points of knot span k. `Degree` is p when
+// known at compile time (the loops then unroll), 0 when it is taken from `p`; the arithmetic is the same.
+template <int Degree>
+odaPoint2 DeBoor(const std::vector<odaNurbsPoint>& points, const std::vector<double>& knots, int p, int k, double t)
+{
+    if constexpr (Degree > 0)
+        p = Degree;
     double dx[32], dy[32], dw[32];
     for (int j = 0; j <= p; ++j) {
-        const odaNurbsPoint& c = points[k - p + j];
+        const odaNurbsPoint& c = points[size_t(k - p + j)];
         dw[j] = c.w;
         dx[j] = c.x * c.w;
         dy[j] = c.y * c.w;
     }
     for (int r = 1; r <= p; ++r) {
         for (int j = p; j >= r; --j) {
-            const double left = knots[k - p + j], right = knots[k + 1 + j - r];
+            const double left = knots[size_t(k - p + j)], right = knots[size_t(k + 1 + j - r)];
             const double alpha = right > left ? (t - left) / (right - left) : 0.0;
             dx[j] = (1.0 - alpha) * dx[j - 1] + alpha * dx[j];
             dy[j] = (1.0 - alpha) * dy[j - 1] + alpha * dy[j];
@@ -47,14 +83,86 @@ odaPoint2 odaNurbs::EvaluateInSpan(int k, double t) const
     return {dx[p] / w, dy[p] / w};
 }
 
-void odaNurbs::Subdivide(int span, double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, const odaPoint2& pm,
+// The scheme of degree P with the span's steps.
+template <int P>
+odaPoint2 DeBoorStepped(const std::vector<odaNurbsPoint>& points, const odaNurbs::Span& span, double t)
+{
+    double dx[P + 1], dy[P + 1], dw[P + 1];
+    for (int j = 0; j <= P; ++j) {
+        const odaNurbsPoint& c = points[size_t(span.k - P + j)];
+        dw[j] = c.w;
+        dx[j] = c.x * c.w;
+        dy[j] = c.y * c.w;
+    }
+    int step = 0;
+    for (int r = 1; r <= P; ++r) {
+        for (int j = P; j >= r; --j) {
+            const odaNurbs::Span::Step& s = span.steps[step++];
+            const double alpha = !s.positive            ? 0.0
+                                 : s.reciprocal != 0.0 ? (t - s.left) * s.reciprocal
+                                                       : (t - s.left) / s.length;
+            dx[j] = (1.0 - alpha) * dx[j - 1] + alpha * dx[j];
+            dy[j] = (1.0 - alpha) * dy[j - 1] + alpha * dy[j];
+            dw[j] = (1.0 - alpha) * dw[j - 1] + alpha * dw[j];
+        }
+    }
+    const double w = dw[P] != 0.0 ? dw[P] : 1.0;
+    return {dx[P] / w, dy[P] / w};
+}
+
+} // namespace
+
+odaNurbs::Span odaNurbs::MakeSpan(int k) const
+{
+    Span span;
+    span.k = k;
+    const int p = degree;
+    span.stepped = p >= 1 && p <= 3;
+    if (!span.stepped)
+        return span;
+    int step = 0;
+    for (int r = 1; r <= p; ++r) {
+        for (int j = p; j >= r; --j) {
+            Span::Step& s = span.steps[step++];
+            const double left = knots[size_t(k - p + j)], right = knots[size_t(k + 1 + j - r)];
+            s.positive = right > left;
+            s.left = left;
+            s.length = right - left;
+            s.reciprocal = s.positive ? ExactReciprocal(s.length) : 0.0;
+        }
+    }
+    return span;
+}
+
+odaPoint2 odaNurbs::EvaluateIn(const Span& span, double t) const
+{
+    if (!span.stepped)
+        return DeBoor<0>(points, knots, degree, span.k, t);
+    switch (degree) {
+    case 1: return DeBoorStepped<1>(points, span, t);
+    case 2: return DeBoorStepped<2>(points, span, t);
+    default: return DeBoorStepped<3>(points, span, t);
+    }
+}
+
+odaPoint2 odaNurbs::EvaluateInSpan(int k, double t) const
+{
+    return EvaluateIn(MakeSpan(k), t);
+}
+
+odaPoint2 odaNurbs::EvaluateAnyDegree(double t) const
+{
+    return DeBoor<0>(points, knots, degree, FindSpan(t), t);
+}
+
+void odaNurbs::Subdivide(const Span& span, double t0, const odaPoint2& p0, double t1, const odaPoint2& p1, const odaPoint2& pm,
                          double deviation, int depth, std::vector<odaPoint2>& out) const
 {
     // the chord must stay within the deviation at three inner samples: the middle one (given) and the quarters,
     // which become the middles of the halves when it is split
     const double tm = 0.5 * (t0 + t1);
     const double tq1 = 0.5 * (t0 + tm), tq3 = 0.5 * (tm + t1);
-    const odaPoint2 q1 = EvaluateInSpan(span, tq1), q3 = EvaluateInSpan(span, tq3);
+    const odaPoint2 q1 = EvaluateIn(span, tq1), q3 = EvaluateIn(span, tq3);
     bool flat = depth >= 24;
     if (!flat) {
         const double cx = p1.x - p0.x, cy = p1.y - p0.y, len = std::hypot(cx, cy);
@@ -107,8 +215,9 @@ bool odaNurbs::Tessellate(double deviation, std::vector<odaPoint2>& out) const
         if (!(b > a))
             continue;
         // inside the knot span [a, b) every point is the span's; its end is the next span's start
-        const odaPoint2 pa = curve.EvaluateInSpan(i, a), pb = curve.Evaluate(b);
-        curve.Subdivide(i, a, pa, b, pb, curve.EvaluateInSpan(i, 0.5 * (a + b)), deviation, 0, out);
+        const Span span = curve.MakeSpan(i);
+        const odaPoint2 pa = curve.EvaluateIn(span, a), pb = curve.Evaluate(b);
+        curve.Subdivide(span, a, pa, b, pb, curve.EvaluateIn(span, 0.5 * (a + b)), deviation, 0, out);
         if (out.size() > (1u << 22))
             return false;
     }
