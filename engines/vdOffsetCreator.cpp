@@ -231,16 +231,19 @@ bool vdOffsetCreator::VisitEdge(int edge, bool reversed, bool, vdVoronoiDiagram*
     const vkDiagram& kit = vkKit();
     if (!kit.InEdgesList(edge))
         return false;
-    const vkEdge& e = kit.Edge(edge);
-    const int startNode = reversed ? e.n2 : e.n1;
-    const int endNode = reversed ? e.n1 : e.n2;
-    for (int node : {startNode, endNode}) {
-        const double r = kit.Clearance(node);
-        if (r > m_deepestClearance) {
-            m_deepestClearance = r;
-            gePoint3 p(kit.Node(node).x, kit.Node(node).y, r);
-            vdKitToJob3(p);
-            m_deepestPoint = p;
+    // The deepest point serves only the plunge of a centre-line path that wrote nothing (EndPath).
+    if (m_mode == 1 && m_centreLine) {
+        const vkEdge& e = kit.Edge(edge);
+        const int startNode = reversed ? e.n2 : e.n1;
+        const int endNode = reversed ? e.n1 : e.n2;
+        for (int node : {startNode, endNode}) {
+            const double r = kit.Clearance(node);
+            if (r > m_deepestClearance) {
+                m_deepestClearance = r;
+                gePoint3 p(kit.Node(node).x, kit.Node(node).y, r);
+                vdKitToJob3(p);
+                m_deepestPoint = p;
+            }
         }
     }
     if (m_mode == 1)
