@@ -4,8 +4,9 @@
 // its own; a 60-degree V-bit of 12.7 mm (stepdown 3, stepover 2.54, clearance stepover 5.08). Again with a flat depth
 // of 3 cleared by a 6 mm end mill, the V-bit's stepdown 1 (the end mill fits none of the letters' flat areas at that
 // depth: message 272 each time, the flat bottom cleared by the V-bit's band passes; counter "parts" says how many
-// toolpaths were published). The floor: the Voronoi diagrams of the same character groups alone, as the calculator
-// builds them, one after the other; the carving's ratio to it is printed at the end.
+// toolpaths were published, counter "moves" is a hash of the carving's moves). The floor: the Voronoi diagrams of the
+// same character groups alone, as the calculator builds them, one after the other; the carving's ratio to it is
+// printed at the end.
 
 #include "benchCalculatorJob.h"
 #include "benchRatio.h"
@@ -35,6 +36,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -42,6 +52,32 @@ namespace {
 const char* const kSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 constexpr double kLetterHeight = 37.6;
 const char* const kLines[] = {"Welcome to", "The Smith Family", "Est. 1987"};
+
+// The carving's moves as JSON without the toolpaths' UUIDs (new on every run); written to the file named by
+// KFX_VBIT_SIGN_DUMP when it is set, so that two builds' moves can be compared byte for byte.
+QByteArray MovesText(const mcToolpath& toolpath, const char* name)
+{
+    QJsonObject dump;
+    toolpath.Dump(dump);
+    QByteArray text = QJsonDocument(dump).toJson(QJsonDocument::Compact);
+    static const QRegularExpression uuid(QStringLiteral("\"[A-Za-z]*[uU]uid\":\"[^\"]*\",?"));
+    text = QString::fromUtf8(text).remove(uuid).toUtf8();
+    if (const char* path = std::getenv("KFX_VBIT_SIGN_DUMP")) {
+        QFile file(QString::fromLocal8Bit(path) + QString::fromLatin1(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+    }
+    return text;
+}
+
+// A 32-bit FNV-1a hash of the moves, exact in a counter.
+double MovesHash(const QByteArray& text)
+{
+    uint32_t hash = 2166136261u;
+    for (const char c : text)
+        hash = (hash ^ uint8_t(c)) * 16777619u;
+    return double(hash);
+}
 
 // The job with the sign's three text blocks, all selected, the host installed over it.
 struct SignJob
@@ -101,6 +137,7 @@ void Carve(benchmark::State& state, bool flatBottom)
     mcVBitTool vbit(60.0, benchCuttingData(12.7, flatBottom ? 1.0 : 3.0, 2.54, 5.08));
     mcEndMillTool mill(benchCuttingData(6.0, 3.0, 2.4, 2.4), 0.0, false);
     int parts = 0;
+    double moves = 0.0;
     for (auto _ : state) {
         mcKerfixParameterData carving;
         mcPocketParameterData flat;
@@ -119,10 +156,12 @@ void Carve(benchmark::State& state, bool flatBottom)
         }
         state.PauseTiming();
         parts = mcGetToolpathManager().GetCount();
+        moves = MovesHash(MovesText(*result, flatBottom ? "flat" : "plain"));
         mcGetToolpathManager().DeleteAllToolpaths();
         state.ResumeTiming();
     }
     state.counters["parts"] = parts;
+    state.counters["moves"] = moves;
     state.counters["messages"] = double(job.messages.messages.size());
 }
 

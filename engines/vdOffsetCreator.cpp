@@ -55,6 +55,32 @@ bool InArcSector(const vkDiagram& kit, const vkArc& a, const gePoint2& p)
     return AnticlockwiseAngle(dx, dy, sx, sy) <= AnticlockwiseAngle(ex, ey, sx, sy);
 }
 
+// The largest clearance at the ends of the edges that a walk of the diagram can visit (the listed edges it starts
+// from and the valid edges it follows), in kit units: a bound on every clearance the walk meets. NaN, which bounds
+// nothing, when one of them is not a number or an edge has no node.
+double LargestWalkedClearance(const vkDiagram& kit, vdVoronoiDiagram& diagram)
+{
+    diagram.GetMaxClearance(); // prepares the edge flags as a walk would
+    double largest = 0.0;
+    const auto take = [&kit, &largest](int edge) {
+        const vkEdge& e = kit.Edge(edge);
+        for (int node : {e.n1, e.n2}) {
+            const double r = kit.InNodesList(node) ? kit.Clearance(node) : NAN;
+            if (std::isnan(r) || std::isnan(largest))
+                largest = NAN;
+            else
+                largest = std::max(largest, r);
+        }
+    };
+    for (int edge : kit.GetEdgeList())
+        if (kit.InEdgesList(edge))
+            take(edge);
+    for (int edge = 0; edge < kit.GetNumberOfEdges(); ++edge)
+        if (diagram.IsEdgeValid(edge))
+            take(edge);
+    return largest;
+}
+
 } // namespace
 
 vdOffsetCreator::vdOffsetCreator(bool inMM, double tolerance) : m_inMM(inMM), m_tolerance(tolerance) {}
@@ -205,16 +231,19 @@ bool vdOffsetCreator::VisitEdge(int edge, bool reversed, bool, vdVoronoiDiagram*
     const vkDiagram& kit = vkKit();
     if (!kit.InEdgesList(edge))
         return false;
-    const vkEdge& e = kit.Edge(edge);
-    const int startNode = reversed ? e.n2 : e.n1;
-    const int endNode = reversed ? e.n1 : e.n2;
-    for (int node : {startNode, endNode}) {
-        const double r = kit.Clearance(node);
-        if (r > m_deepestClearance) {
-            m_deepestClearance = r;
-            gePoint3 p(kit.Node(node).x, kit.Node(node).y, r);
-            vdKitToJob3(p);
-            m_deepestPoint = p;
+    // The deepest point serves only the plunge of a centre-line path that wrote nothing (EndPath).
+    if (m_mode == 1 && m_centreLine) {
+        const vkEdge& e = kit.Edge(edge);
+        const int startNode = reversed ? e.n2 : e.n1;
+        const int endNode = reversed ? e.n1 : e.n2;
+        for (int node : {startNode, endNode}) {
+            const double r = kit.Clearance(node);
+            if (r > m_deepestClearance) {
+                m_deepestClearance = r;
+                gePoint3 p(kit.Node(node).x, kit.Node(node).y, r);
+                vdKitToJob3(p);
+                m_deepestPoint = p;
+            }
         }
     }
     if (m_mode == 1)
@@ -604,9 +633,14 @@ vdContourGroup* vdOffsetCreator::CreateOffsetPasses(double start, double stepove
     m_rejoiner = new vdContourRejoiner();
     vdContourGroup* result = new vdContourGroup(true);
 
+    // A pass whose crossing lies beyond every clearance writes nothing (each edge ends below it and no centre line
+    // is written): the passes end there without walking the diagram once more.
+    const double reach = diagram && !diagram->IsFailed() ? LargestWalkedClearance(vkKit(), *diagram) : NAN;
     double distance = start;
     for (int pass = 0; pass < passes; ++pass) {
         m_mode = 1;
+        if (diagram && !diagram->IsFailed() && m_crossing > reach)
+            break;
         if (!diagram || !diagram->WalkEdges(this, true)) {
             m_failed = true;
             DiscardRun();

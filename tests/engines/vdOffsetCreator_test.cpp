@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -570,5 +571,114 @@ TEST(OffsetCreator, CentreLineOfRandomPolygonsWithHolesIsWhole)
             }
         }
         EXPECT_GT(points, 2 * (n + 5));
+    }
+}
+
+// A series of passes ends where the next pass would lie beyond every clearance of the diagram, without walking
+// it: a walk at such a distance writes nothing, and the open-ended series equals, span for span, the series of
+// exactly the passes that meet the shape and (without a reduced last stepover) the single offsets at their
+// distances, on rectangles and random polygons with and without holes.
+TEST(OffsetCreator, PassesEndingBeyondTheClearancesEqualTheCountedPasses)
+{
+    std::mt19937 rng(2468);
+    std::uniform_real_distribution<double> radius(8.0, 12.0);
+    std::uniform_real_distribution<double> phase(0.0, 1.0);
+    std::vector<std::string> shapes = {Rectangle(0, 0, 10, 10), Rectangle(0, 0, 30, 7)};
+    for (int trial = 0; trial < 6; ++trial) {
+        Poly outer, hole;
+        const int n = 6 + trial;
+        const double p0 = phase(rng);
+        for (int i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * (i + p0) / n;
+            const double r = radius(rng);
+            outer.push_back({r * std::cos(a), r * std::sin(a)});
+        }
+        for (int i = 0; i < 5; ++i) {
+            const double a = 2 * M_PI * (i + phase(rng)) / 5;
+            hole.push_back({0.4 + 2.7 * std::cos(a), -0.3 + 2.7 * std::sin(a)});
+        }
+        shapes.push_back(Polygon(outer) + (trial % 2 ? Polygon(hole) : std::string()));
+    }
+    // The spans of two groups alike: types and end points exactly.
+    const auto expectSame = [](const vdContourGroup& a, const vdContourGroup& b) {
+        ASSERT_EQ(a.Count(), b.Count());
+        for (POSITION pa = a.GetHeadPosition(), pb = b.GetHeadPosition(); pa && pb;) {
+            const vdContour* ca = vdContourGroup::GetNext(pa);
+            const vdContour* cb = vdContourGroup::GetNext(pb);
+            ASSERT_EQ(ca->Count(), cb->Count());
+            for (POSITION sa = ca->GetHeadPosition(), sb = cb->GetHeadPosition(); sa && sb;) {
+                const vdSpan* x = ca->GetNext(sa);
+                const vdSpan* y = cb->GetNext(sb);
+                EXPECT_EQ(x->Type(), y->Type());
+                for (const auto& [p, q] :
+                     {std::pair(x->StartPoint3D(), y->StartPoint3D()), std::pair(x->EndPoint3D(), y->EndPoint3D())}) {
+                    EXPECT_EQ(p.x, q.x);
+                    EXPECT_EQ(p.y, q.y);
+                    EXPECT_EQ(p.z, q.z);
+                }
+            }
+        }
+    };
+    struct Series
+    {
+        double start, stepover, lastStepover;
+        bool reduced;
+    };
+    const Series series[] = {{0.5, 1.0, 0.0, false}, {1.3, 2.2, 0.0, false}, {0.7, 1.5, 0.4, true}};
+    const double depth = 1.5;
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        auto g = GroupOf(shapes[s]);
+        vdVoronoiDiagram diagram(g.get(), true, true, true, true, true, false, nullptr);
+        ASSERT_FALSE(diagram.IsFailed());
+        const double reach = diagram.GetMaxClearance();
+        for (const Series& k : series) {
+            SCOPED_TRACE(testing::Message() << "shape " << s << " start " << k.start);
+            vdOffsetCreator creator(true, 0.001);
+            // The passes whose crossing (the offset less the reduction) lies within the clearances.
+            const double reduction = k.reduced ? 0.99 * k.stepover - k.lastStepover : 0.0;
+            int counted = 0;
+            while (k.start + counted * k.stepover - reduction <= reach)
+                ++counted;
+            ASSERT_GE(counted, 1);
+            const double beyond = k.start + counted * k.stepover;
+            EXPECT_EQ(
+                std::unique_ptr<vdContourGroup>(creator.CreateOffset(beyond - reduction, false, &diagram, nullptr)),
+                nullptr);
+            EXPECT_FALSE(creator.IsFailed());
+            std::unique_ptr<vdContourGroup> open(creator.CreateOffsetPasses(
+                k.start, k.stepover, depth, 0, k.lastStepover, k.reduced, k.reduced, &diagram));
+            std::unique_ptr<vdContourGroup> exact(creator.CreateOffsetPasses(
+                k.start, k.stepover, depth, counted, k.lastStepover, k.reduced, k.reduced, &diagram));
+            ASSERT_NE(open, nullptr);
+            ASSERT_NE(exact, nullptr);
+            expectSame(*open, *exact);
+            if (!k.reduced) {
+                // The single offsets may begin their closed contours elsewhere: the span ends as sorted lists.
+                const auto ends = [](const vdContourGroup& group) {
+                    std::vector<std::pair<double, double>> all;
+                    for (POSITION pos = group.GetHeadPosition(); pos;) {
+                        const vdContour* c = vdContourGroup::GetNext(pos);
+                        for (POSITION sp = c->GetHeadPosition(); sp;) {
+                            const vdSpan* x = c->GetNext(sp);
+                            all.emplace_back(x->StartPoint3D().x, x->StartPoint3D().y);
+                            all.emplace_back(x->EndPoint3D().x, x->EndPoint3D().y);
+                        }
+                    }
+                    std::sort(all.begin(), all.end());
+                    return all;
+                };
+                vdContourGroup singles(true);
+                for (int i = 0; i < counted; ++i)
+                    if (vdContourGroup* one = creator.CreateOffset(k.start + i * k.stepover, false, &diagram, nullptr))
+                        singles.AppendGroup(one);
+                EXPECT_EQ(open->Count(), singles.Count());
+                EXPECT_EQ(ends(*open), ends(singles));
+            }
+            // A series that starts beyond the clearances has nothing and is no failure.
+            EXPECT_EQ(std::unique_ptr<vdContourGroup>(
+                          creator.CreateOffsetPasses(beyond, k.stepover, depth, 0, 0.0, false, false, &diagram)),
+                      nullptr);
+            EXPECT_FALSE(creator.IsFailed());
+        }
     }
 }
