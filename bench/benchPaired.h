@@ -7,7 +7,8 @@
 //
 // benchRunPaired prints, after the usual console report, one block per pair of sides that ran: the number of
 // pairs, each side's median with its quartiles, the median of the pairs' ratios with their quartiles (processor
-// and wall time), and whether the median processor-time ratio keeps the goal.
+// and wall time), the system part of each side's processor time, and whether the median processor-time ratio keeps the
+// goal.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 struct benchPairGoal
 {
     const char* what; // the block's title
@@ -27,24 +30,30 @@ struct benchPairGoal
     double goal;      // at most, ours / peer (processor time)
 };
 
-// Processor time of the whole process (every thread, user and system) and wall time, in seconds.
+// Processor time of the whole process (every thread, user and system), the system (kernel) part of it, and wall
+// time, in seconds.
 struct benchPairClock
 {
     double cpu;
+    double system;
     double wall;
 
     static benchPairClock Now()
     {
         timespec t{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        return {double(t.tv_sec) + 1e-9 * double(t.tv_nsec), wall};
+        return {double(t.tv_sec) + 1e-9 * double(t.tv_nsec),
+                double(usage.ru_stime.tv_sec) + 1e-6 * double(usage.ru_stime.tv_usec), wall};
     }
 };
 
 struct benchPairSample
 {
     double oursCpu, oursWall, peerCpu, peerWall; // seconds
+    double oursSystem, peerSystem;               // the kernel's part of the processor times (whole microseconds)
 };
 
 // The samples of every paired benchmark of the process, by function name.
@@ -65,14 +74,17 @@ public:
     {
         const benchPairClock end = benchPairClock::Now();
         m_cpu = end.cpu - m_start.cpu;
+        m_system = end.system - m_start.system;
         m_wall = end.wall - m_start.wall;
     }
     double Cpu() const { return m_cpu; }
+    double System() const { return m_system; }
     double Wall() const { return m_wall; }
 
 private:
     benchPairClock m_start{};
     double m_cpu = 0.0;
+    double m_system = 0.0;
     double m_wall = 0.0;
 };
 
@@ -90,7 +102,7 @@ template <class Ours, class Peer> void benchRunPair(benchmark::State& state, con
             state.SkipWithError("a side of the pair failed");
             return;
         }
-        samples.push_back({a.Cpu(), a.Wall(), b.Cpu(), b.Wall()});
+        samples.push_back({a.Cpu(), a.Wall(), b.Cpu(), b.Wall(), a.System(), b.System()});
         mine.push_back(samples.back());
     }
     double oursCpu = 0.0;
@@ -130,6 +142,8 @@ inline void benchPrintPairs(const std::vector<benchPairGoal>& goals)
         {"ours, processor ms", [](const benchPairSample& s) { return s.oursCpu; }, 1e3},
         {"peer, processor ms", [](const benchPairSample& s) { return s.peerCpu; }, 1e3},
         {"ratio, processor", [](const benchPairSample& s) { return s.peerCpu > 0 ? s.oursCpu / s.peerCpu : 0.0; }, 1.0},
+        {"ours, system ms", [](const benchPairSample& s) { return s.oursSystem; }, 1e3},
+        {"peer, system ms", [](const benchPairSample& s) { return s.peerSystem; }, 1e3},
         {"ours, wall ms", [](const benchPairSample& s) { return s.oursWall; }, 1e3},
         {"peer, wall ms", [](const benchPairSample& s) { return s.peerWall; }, 1e3},
         {"ratio, wall", [](const benchPairSample& s) { return s.peerWall > 0 ? s.oursWall / s.peerWall : 0.0; }, 1.0},
