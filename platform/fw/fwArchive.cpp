@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 static_assert(std::endian::native == std::endian::little, "archives are written in the host's byte order");
 
@@ -50,11 +51,22 @@ bool fwTakeMadeForLoading(const fwRuntimeClass* base)
     return true;
 }
 
+namespace {
+// The large buffer a storing archive that grew its buffer left, for the thread's next (see the constructor).
+struct SpareBuffer
+{
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+};
+thread_local SpareBuffer t_spareBuffer;
+constexpr size_t kMaxSpareBuffer = size_t(16) << 20;
+} // namespace
+
 fwArchive::fwArchive(fwFile* file, Mode mode, size_t bufferSize, size_t growTo)
     : m_file(file), m_mode(mode), m_bufSize(bufferSize < 64 ? 64 : bufferSize), m_directSize(m_bufSize),
       m_growTo(mode == store ? growTo : 0)
 {
-    m_buffer = std::make_unique_for_overwrite<uint8_t[]>(m_bufSize);
+    m_buffer = std::make_unique<uint8_t[]>(m_bufSize);
 }
 
 fwArchive::~fwArchive()
@@ -65,6 +77,11 @@ fwArchive::~fwArchive()
         } catch (...) {
             // A destructor cannot report; callers that care call Close() and see the error there.
         }
+    }
+    SpareBuffer& spare = t_spareBuffer;
+    if (m_growTo && m_bufSize == m_growTo && m_bufSize > spare.size && m_bufSize <= kMaxSpareBuffer) {
+        spare.data = std::move(m_buffer);
+        spare.size = m_bufSize;
     }
 }
 
@@ -93,9 +110,14 @@ void fwArchive::Flush()
         m_bufPos = 0;
         m_file->Write(m_buffer.get(), n);
         if (n == m_bufSize && m_bufSize < m_growTo) {
-            const size_t size = m_bufSize > m_growTo / 2 ? m_growTo : 2 * m_bufSize;
-            m_buffer = std::make_unique_for_overwrite<uint8_t[]>(size);
-            m_bufSize = size;
+            SpareBuffer& spare = t_spareBuffer;
+            if (spare.size == m_growTo) {
+                std::swap(m_buffer, spare.data);
+                std::swap(m_bufSize, spare.size);
+            } else {
+                m_buffer = std::make_unique_for_overwrite<uint8_t[]>(m_growTo);
+                m_bufSize = m_growTo;
+            }
         }
     }
 }

@@ -40,10 +40,12 @@ public:
     static constexpr size_t kDefaultBufferSize = 4096;
     static constexpr int kMaxObjectDepth = 512;
 
-    // A storing archive given `growTo` above `bufferSize` doubles its buffer at every flush of a full buffer, up to
-    // `growTo`: a stream of megabytes reaches the file in a few large writes (each write to a file on disk costs
-    // the system far more than its bytes do), a small one keeps a small buffer. Writes of at least `bufferSize`
-    // bytes go to the file directly, as ever, without being copied into the buffer.
+    // A storing archive given `growTo` above `bufferSize` takes a buffer of `growTo` bytes at its first flush of a
+    // full buffer: a stream of megabytes reaches the file in a few large writes (each write to a file on disk costs
+    // the system far more than its bytes do), a small one keeps its small buffer. The large buffer an archive
+    // leaves is kept for the thread's next (up to 16 MB), so that saving after saving neither pays for fresh
+    // memory again nor moves the allocator's idea of what is large. Writes of at least `bufferSize` bytes go to
+    // the file directly, as ever, without being copied into the buffer.
     fwArchive(fwFile* file, Mode mode, size_t bufferSize = kDefaultBufferSize, size_t growTo = 0);
     ~fwArchive();
     fwArchive(const fwArchive&) = delete;
