@@ -57,12 +57,14 @@ bool HasChild(const utSSFile& file, const QString& name, bool storage)
 // Runs `body` on an archive of the open stream; any exception aborts the archive and closes the stream. True
 // when the body ran through and (storing) the bytes were flushed.
 // A job's streams run to megabytes: the archive moves them in pieces of this size (a few system calls a
-// stream rather than one every 4 KB).
+// stream rather than one every 4 KB), and written, a stream that fills its buffer grows it up to the second
+// size: every write to the file on disk costs the system as much as a few hundred kilobytes of its bytes.
 constexpr size_t kJobArchiveBuffer = size_t(128) << 10;
+constexpr size_t kJobArchiveGrowTo = size_t(4) << 20;
 
 bool RunArchive(utOleStreamFile& stream, fwArchive::Mode mode, const std::function<void(fwArchive&)>& body)
 {
-    fwArchive ar(&stream, mode, kJobArchiveBuffer);
+    fwArchive ar(&stream, mode, kJobArchiveBuffer, kJobArchiveGrowTo);
     try {
         body(ar);
         ar.Close();

@@ -18,15 +18,17 @@
 #include "util/utSSFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 
-#include "bench/benchRatio.h"
+#include "bench/benchPaired.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -121,20 +123,30 @@ QString JobPath()
     return QDir(Folder()).filePath(QStringLiteral("bench.krf"));
 }
 
-void BM_SaveJob(benchmark::State& state)
+// The sides of the benchmarks, each bracketing the work it times with the timer's Start and Stop: the plain
+// benchmarks pass a timer over the benchmark's own clock, the paired ones a benchPairTimer.
+struct StateTimer
+{
+    benchmark::State& state;
+    void Start() { state.ResumeTiming(); }
+    void Stop() { state.PauseTiming(); }
+};
+
+template <class Timer> bool SaveJob(Timer& timer)
 {
     Fixture& job = TheJob();
-    for (auto _ : state)
-        if (!job.file.WriteDocumentFile(JobPath()))
-            state.SkipWithError("write failed");
+    timer.Start();
+    const bool written = job.file.WriteDocumentFile(JobPath());
+    timer.Stop();
+    // Every save gives the file of the first.
+    static const qint64 size = QFileInfo(JobPath()).size();
+    return written && size > 0 && QFileInfo(JobPath()).size() == size;
 }
-BENCHMARK(BM_SaveJob)->Unit(benchmark::kMillisecond);
 
-// The eight streams' bytes of the saved job, in writing order.
+// The eight streams' bytes of the job saved at JobPath, in writing order.
 std::vector<std::vector<uint8_t>> StreamBytes()
 {
     std::vector<std::vector<uint8_t>> streams;
-    TheJob().file.WriteDocumentFile(JobPath());
     utSSFile file;
     file.Open(JobPath(), STGM_READ);
     for (const char* storage : {"VersionData", "VectorData", "ModelObjects", "Toolpaths"}) {
@@ -151,77 +163,132 @@ std::vector<std::vector<uint8_t>> StreamBytes()
     return streams;
 }
 
-void BM_StdioFloorWrite(benchmark::State& state)
+// The job saved once, with the fixture's toolpaths (the first open takes them), and its streams' bytes; empty
+// when it could not be saved.
+const std::vector<std::vector<uint8_t>>& TheStreams()
 {
-    const auto streams = StreamBytes();
-    const std::string path = QDir(Folder()).filePath(QStringLiteral("floor.bin")).toStdString();
-    for (auto _ : state) {
+    static const std::vector<std::vector<uint8_t>> streams =
+        TheJob().file.WriteDocumentFile(JobPath()) ? StreamBytes() : std::vector<std::vector<uint8_t>>();
+    return streams;
+}
+
+std::string FloorPath()
+{
+    return QDir(Folder()).filePath(QStringLiteral("floor.bin")).toStdString();
+}
+
+template <class Timer> bool FloorWrite(Timer& timer)
+{
+    const auto& streams = TheStreams();
+    const std::string path = FloorPath();
+    if (streams.empty())
+        return false;
+    timer.Start();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    for (const auto& s : streams)
+        std::fwrite(s.data(), 1, s.size(), f);
+    std::fclose(f);
+    timer.Stop();
+    return true;
+}
+
+template <class Timer> bool FloorRead(Timer& timer)
+{
+    const auto& streams = TheStreams();
+    const std::string path = FloorPath();
+    static const bool written = !streams.empty() && [&] {
         FILE* f = std::fopen(path.c_str(), "wb");
         for (const auto& s : streams)
             std::fwrite(s.data(), 1, s.size(), f);
-        std::fclose(f);
+        return std::fclose(f) == 0;
+    }();
+    if (!written)
+        return false;
+    timer.Start();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    std::vector<std::vector<uint8_t>> read;
+    for (const auto& s : streams) {
+        std::vector<uint8_t> bytes(s.size());
+        benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
+        read.push_back(std::move(bytes));
     }
+    std::fclose(f);
+    benchmark::DoNotOptimize(read);
+    timer.Stop();
+    return read == streams;
+}
+
+// Opening closes the process's toolpaths, the fixture's among them: the job is written before the first open
+// (TheStreams), and the benchmarks that open run after those that save.
+template <class Timer> bool OpenJob(Timer& timer)
+{
+    if (TheStreams().empty())
+        return false;
+    KorvaneDocFrame frame;
+    auto doc = std::make_unique<KorvaneCadDoc>(&frame);
+    KorvaneJobFile file(*doc);
+    mcGetToolpathManager().DeleteAllToolpaths();
+    timer.Start();
+    const bool read = file.ReadDocumentFile(JobPath());
+    timer.Stop();
+    return read && mcGetToolpathManager().GetCount() == kToolpaths;
+}
+
+template <bool (*Side)(StateTimer&)> void RunAlone(benchmark::State& state)
+{
+    StateTimer timer{state};
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool ok = Side(timer);
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the side failed");
+            break;
+        }
+    }
+}
+
+void BM_SaveJob(benchmark::State& state)
+{
+    RunAlone<SaveJob<StateTimer>>(state);
+}
+BENCHMARK(BM_SaveJob)->Unit(benchmark::kMillisecond);
+
+void BM_StdioFloorWrite(benchmark::State& state)
+{
+    RunAlone<FloorWrite<StateTimer>>(state);
 }
 BENCHMARK(BM_StdioFloorWrite)->Unit(benchmark::kMillisecond);
 
+// Each iteration a save and a floor write, timed one after the other.
+void BM_SavePaired(benchmark::State& state)
+{
+    benchRunPair(state, __func__, SaveJob<benchPairTimer>, FloorWrite<benchPairTimer>);
+}
+BENCHMARK(BM_SavePaired)->Unit(benchmark::kMillisecond);
+
 void BM_StdioFloorRead(benchmark::State& state)
 {
-    const auto streams = StreamBytes();
-    const std::string path = QDir(Folder()).filePath(QStringLiteral("floor.bin")).toStdString();
-    {
-        FILE* f = std::fopen(path.c_str(), "wb");
-        for (const auto& s : streams)
-            std::fwrite(s.data(), 1, s.size(), f);
-        std::fclose(f);
-    }
-    for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "rb");
-        std::vector<std::vector<uint8_t>> read;
-        for (const auto& s : streams) {
-            std::vector<uint8_t> bytes(s.size());
-            benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
-            read.push_back(std::move(bytes));
-        }
-        std::fclose(f);
-        benchmark::DoNotOptimize(read);
-    }
+    RunAlone<FloorRead<StateTimer>>(state);
 }
 BENCHMARK(BM_StdioFloorRead)->Unit(benchmark::kMillisecond);
 
-// Registered last: a closed job takes the process's toolpaths with it, the fixture's among them.
+// Registered after every save.
 void BM_OpenJob(benchmark::State& state)
 {
-    // Written once: the runs after the first find the process without the fixture's toolpaths.
-    static const bool written = TheJob().file.WriteDocumentFile(JobPath());
-    if (!written) {
-        state.SkipWithError("write failed");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        {
-            KorvaneDocFrame frame;
-            auto doc = std::make_unique<KorvaneCadDoc>(&frame);
-            KorvaneJobFile file(*doc);
-            mcGetToolpathManager().DeleteAllToolpaths();
-            state.ResumeTiming();
-            const bool read = file.ReadDocumentFile(JobPath());
-            state.PauseTiming();
-            if (!read || mcGetToolpathManager().GetCount() != kToolpaths) {
-                state.SkipWithError("read failed");
-                break;
-            }
-        }
-        state.ResumeTiming();
-    }
+    RunAlone<OpenJob<StateTimer>>(state);
 }
 BENCHMARK(BM_OpenJob)->Unit(benchmark::kMillisecond);
+
+void BM_OpenPaired(benchmark::State& state)
+{
+    benchRunPair(state, __func__, OpenJob<benchPairTimer>, FloorRead<benchPairTimer>);
+}
+BENCHMARK(BM_OpenPaired)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return benchRunWithRatios(
-        argc, argv,
-        {{"job open", "BM_OpenJob", "BM_StdioFloorRead", 2.0}, {"job save", "BM_SaveJob", "BM_StdioFloorWrite", 1.5}});
+    return benchRunPaired(argc, argv, {{"job save", "BM_SavePaired", 1.5}, {"job open", "BM_OpenPaired", 2.0}});
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 static_assert(std::endian::native == std::endian::little, "archives are written in the host's byte order");
 
@@ -50,9 +51,22 @@ bool fwTakeMadeForLoading(const fwRuntimeClass* base)
     return true;
 }
 
-fwArchive::fwArchive(fwFile* file, Mode mode, size_t bufferSize)
-    : m_file(file), m_mode(mode), m_buffer(bufferSize < 64 ? 64 : bufferSize)
+namespace {
+// The large buffer a storing archive that grew its buffer left, for the thread's next (see the constructor).
+struct SpareBuffer
 {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+};
+thread_local SpareBuffer t_spareBuffer;
+constexpr size_t kMaxSpareBuffer = size_t(16) << 20;
+} // namespace
+
+fwArchive::fwArchive(fwFile* file, Mode mode, size_t bufferSize, size_t growTo)
+    : m_file(file), m_mode(mode), m_bufSize(bufferSize < 64 ? 64 : bufferSize), m_directSize(m_bufSize),
+      m_growTo(mode == store ? growTo : 0)
+{
+    m_buffer = std::make_unique<uint8_t[]>(m_bufSize);
 }
 
 fwArchive::~fwArchive()
@@ -63,6 +77,11 @@ fwArchive::~fwArchive()
         } catch (...) {
             // A destructor cannot report; callers that care call Close() and see the error there.
         }
+    }
+    SpareBuffer& spare = t_spareBuffer;
+    if (m_growTo && m_bufSize == m_growTo && m_bufSize > spare.size && m_bufSize <= kMaxSpareBuffer) {
+        spare.data = std::move(m_buffer);
+        spare.size = m_bufSize;
     }
 }
 
@@ -89,7 +108,17 @@ void fwArchive::Flush()
     if (IsStoring() && m_bufPos > 0 && m_file) {
         const size_t n = m_bufPos;
         m_bufPos = 0;
-        m_file->Write(m_buffer.data(), n);
+        m_file->Write(m_buffer.get(), n);
+        if (n == m_bufSize && m_bufSize < m_growTo) {
+            SpareBuffer& spare = t_spareBuffer;
+            if (spare.size == m_growTo) {
+                std::swap(m_buffer, spare.data);
+                std::swap(m_bufSize, spare.size);
+            } else {
+                m_buffer = std::make_unique_for_overwrite<uint8_t[]>(m_growTo);
+                m_bufSize = m_growTo;
+            }
+        }
     }
 }
 
@@ -116,16 +145,17 @@ void fwArchive::WriteChecked(const void* buf, size_t n)
     RequireStoring();
     const uint8_t* p = static_cast<const uint8_t*>(buf);
     m_offset += n;
+    if (n >= m_directSize) {
+        Flush();
+        m_file->Write(p, n); // large blocks bypass the buffer
+        return;
+    }
     while (n > 0) {
-        if (m_bufPos == m_buffer.size())
+        if (m_bufPos == m_bufSize)
             Flush();
-        if (m_bufPos == 0 && n >= m_buffer.size()) {
-            m_file->Write(p, n); // large blocks bypass the buffer
-            return;
-        }
-        const size_t space = m_buffer.size() - m_bufPos;
+        const size_t space = m_bufSize - m_bufPos;
         const size_t take = n < space ? n : space;
-        std::memcpy(m_buffer.data() + m_bufPos, p, take);
+        std::memcpy(m_buffer.get() + m_bufPos, p, take);
         m_bufPos += take;
         p += take;
         n -= take;
@@ -135,7 +165,7 @@ void fwArchive::WriteChecked(const void* buf, size_t n)
 void fwArchive::FillBuffer()
 {
     m_bufPos = 0;
-    m_bufFill = m_file ? m_file->Read(m_buffer.data(), m_buffer.size()) : 0;
+    m_bufFill = m_file ? m_file->Read(m_buffer.get(), m_bufSize) : 0;
 }
 
 void fwArchive::ReadChecked(void* buf, size_t n)
@@ -144,7 +174,7 @@ void fwArchive::ReadChecked(void* buf, size_t n)
     uint8_t* p = static_cast<uint8_t*>(buf);
     while (n > 0) {
         if (m_bufPos == m_bufFill) {
-            if (n >= m_buffer.size() && m_file) {
+            if (n >= m_bufSize && m_file) {
                 const size_t got = m_file->Read(p, n); // large blocks bypass the buffer
                 m_offset += got;
                 if (got < n)
@@ -157,7 +187,7 @@ void fwArchive::ReadChecked(void* buf, size_t n)
         }
         const size_t avail = m_bufFill - m_bufPos;
         const size_t take = n < avail ? n : avail;
-        std::memcpy(p, m_buffer.data() + m_bufPos, take);
+        std::memcpy(p, m_buffer.get() + m_bufPos, take);
         m_bufPos += take;
         m_offset += take;
         p += take;

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 class fwObject;
@@ -39,7 +40,13 @@ public:
     static constexpr size_t kDefaultBufferSize = 4096;
     static constexpr int kMaxObjectDepth = 512;
 
-    fwArchive(fwFile* file, Mode mode, size_t bufferSize = kDefaultBufferSize);
+    // A storing archive given `growTo` above `bufferSize` takes a buffer of `growTo` bytes at its first flush of a
+    // full buffer: a stream of megabytes reaches the file in a few large writes (each write to a file on disk costs
+    // the system far more than its bytes do), a small one keeps its small buffer. The large buffer an archive
+    // leaves is kept for the thread's next (up to 16 MB), so that saving after saving neither pays for fresh
+    // memory again nor moves the allocator's idea of what is large. Writes of at least `bufferSize` bytes go to
+    // the file directly, as ever, without being copied into the buffer.
+    fwArchive(fwFile* file, Mode mode, size_t bufferSize = kDefaultBufferSize, size_t growTo = 0);
     ~fwArchive();
     fwArchive(const fwArchive&) = delete;
     fwArchive& operator=(const fwArchive&) = delete;
@@ -59,8 +66,8 @@ public:
     // buffer holds or has room for, here; the others (and every misuse) take the checked path.
     void Write(const void* buf, size_t n)
     {
-        if (n != 0 && m_mode == store && !m_closed && n < m_buffer.size() - m_bufPos) {
-            std::memcpy(m_buffer.data() + m_bufPos, buf, n);
+        if (n != 0 && m_mode == store && !m_closed && n < m_bufSize - m_bufPos) {
+            std::memcpy(m_buffer.get() + m_bufPos, buf, n);
             m_bufPos += n;
             m_offset += n;
             return;
@@ -70,7 +77,7 @@ public:
     void Read(void* buf, size_t n)
     {
         if (n != 0 && m_mode == load && !m_closed && !m_broken && n <= m_bufFill - m_bufPos) {
-            std::memcpy(buf, m_buffer.data() + m_bufPos, n);
+            std::memcpy(buf, m_buffer.get() + m_bufPos, n);
             m_bufPos += n;
             m_offset += n;
             return;
@@ -188,9 +195,12 @@ private:
 
     fwFile* m_file;
     Mode m_mode;
-    std::vector<uint8_t> m_buffer;
-    size_t m_bufPos = 0;  // next byte to read or write in the buffer
-    size_t m_bufFill = 0; // bytes held in the buffer (loading)
+    std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_bufSize = 0;    // bytes of m_buffer
+    size_t m_directSize = 0; // writes of this many bytes or more bypass the buffer
+    size_t m_growTo = 0;     // storing: the largest the buffer grows to
+    size_t m_bufPos = 0;     // next byte to read or write in the buffer
+    size_t m_bufFill = 0;    // bytes held in the buffer (loading)
     uint64_t m_offset = 0;
     bool m_closed = false;
     bool m_broken = false; // a read failed: the numbering may name destroyed objects
@@ -230,13 +240,16 @@ private:
     private:
         static thread_local std::vector<Entry> s_spare;
         // Objects written one after the other mostly lie one after the other in memory. Each 4 KB page of memory
-        // takes a run of 256 slots from a hashed start, its objects' slots following their addresses there: a
-        // writer walks the table forwards instead of missing the cache at every object.
+        // takes a run of 64 slots from a hashed start, one slot for every 64 bytes of the page, its objects' slots
+        // following their addresses there: a writer walks the table forwards, objects of one page sharing the
+        // table's cache lines, instead of missing the cache at every object (a slot for every 16 bytes gave each of
+        // a page's few objects a line of its own). A run overflows into the slots after it only where a page's
+        // objects lie less than 64 bytes apart on average.
         size_t Slot(const void* p) const
         {
             const uint64_t a = uint64_t(reinterpret_cast<uintptr_t>(p));
             const uint64_t start = ((a >> 12) * 0x9E3779B97F4A7C15ull) >> m_shift;
-            return size_t(start + ((a >> 4) & 0xFF)) & (m_slots.size() - 1);
+            return size_t(start + ((a >> 6) & 0x3F)) & (m_slots.size() - 1);
         }
         std::vector<Entry> m_slots; // a power of two, at least 256, at most half full
         size_t m_count = 0;

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 FW_IMPLEMENT_SERIAL(fwtShape, fwObject, 1)
@@ -567,6 +569,81 @@ TEST(fwArchiveStream, LargeDataThroughTheBufferAndDiskFile)
     EXPECT_EQ(block[9999], 0xAB);
     EXPECT_TRUE(ar.AtEnd());
     EXPECT_THROW(ar.ReadInt32(), fwArchiveException);
+}
+
+// A memory file that keeps the size of every write it is given.
+class fwtWriteSizes : public fwMemFile
+{
+public:
+    void Write(const void* buf, size_t n) override
+    {
+        sizes.push_back(n);
+        fwMemFile::Write(buf, n);
+    }
+    std::vector<size_t> sizes;
+};
+
+// A storing archive that grows its buffer writes the bytes of one with a fixed buffer, whatever the mix of small
+// values and blocks below, at and above the buffer's first size: its writes to the file grow to the largest
+// buffer it may take and no further, a small archive keeps its first buffer, and a block of at least the first
+// size goes to the file in one write of its own.
+TEST(fwArchiveStream, AGrowingBufferWritesTheSameBytesInFewerWrites)
+{
+    constexpr size_t kFirst = 4096;
+    std::vector<uint8_t> block(3 * kFirst + 5);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = uint8_t(i * 7 + 3);
+    // `rounds` values and blocks; with `blocks` false only small values, which fill the buffer time after time.
+    const auto body = [&](fwArchive& ar, int rounds, bool blocks) {
+        uint32_t seed = 12345;
+        for (int i = 0; i < rounds; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            switch (blocks ? seed >> 29 : 7) {
+            case 0:
+                ar.Write(block.data(), kFirst - 1 - (seed >> 20) % 64); // just below the first size
+                break;
+            case 1:
+                ar.Write(block.data(), kFirst + (seed >> 20) % 3); // at or just above it
+                break;
+            case 2:
+                ar.Write(block.data(), block.size());
+                break;
+            default:
+                ar << int32_t(seed) << QStringLiteral("ab") << 1.5;
+            }
+        }
+        ar.Close();
+    };
+    const std::pair<int, bool> cases[] = {{3, true}, {40, true}, {3000, true}, {60000, false}};
+    for (const auto& [rounds, blocks] : cases) {
+        fwtWriteSizes fixed;
+        {
+            fwArchive ar(&fixed, fwArchive::store, kFirst);
+            body(ar, rounds, blocks);
+        }
+        for (const size_t growTo : {size_t(0), kFirst, 3 * kFirst, 64 * kFirst}) {
+            fwtWriteSizes grown;
+            {
+                fwArchive ar(&grown, fwArchive::store, kFirst, growTo);
+                body(ar, rounds, blocks);
+            }
+            ASSERT_EQ(grown.Data(), fixed.Data()) << rounds << " " << growTo;
+            EXPECT_LE(grown.sizes.size(), fixed.sizes.size());
+            const size_t largestBuffer = std::max(kFirst, growTo);
+            for (size_t n : grown.sizes)
+                EXPECT_TRUE(n <= largestBuffer || (n >= kFirst && n <= kFirst + 2) || n == block.size()) << n;
+            if (!blocks && growTo == 64 * kFirst) {
+                EXPECT_LT(grown.sizes.size(), fixed.sizes.size() / 10);
+                EXPECT_EQ(*std::max_element(grown.sizes.begin(), grown.sizes.end()), largestBuffer);
+            }
+        }
+    }
+    // Loading takes no growth: the same reads as ever.
+    fwMemFile file(std::vector<uint8_t>(10 * kFirst, 1));
+    fwArchive ar(&file, fwArchive::load, kFirst, 64 * kFirst);
+    std::vector<uint8_t> back(10 * kFirst);
+    ar.Read(back.data(), back.size());
+    EXPECT_TRUE(ar.AtEnd());
 }
 
 } // namespace
