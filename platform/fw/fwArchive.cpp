@@ -66,7 +66,8 @@ fwArchive::fwArchive(fwFile* file, Mode mode, size_t bufferSize, size_t growTo)
     : m_file(file), m_mode(mode), m_bufSize(bufferSize < 64 ? 64 : bufferSize), m_directSize(m_bufSize),
       m_growTo(mode == store ? growTo : 0)
 {
-    m_buffer = std::make_unique<uint8_t[]>(m_bufSize);
+    // Not zeroed: only the bytes written, or read from the file, are ever taken from it.
+    m_buffer = std::make_unique_for_overwrite<uint8_t[]>(m_bufSize);
 }
 
 fwArchive::~fwArchive()
