@@ -33,10 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const nxSheet sheet = instance.StripSheet();
     nxSettings settings;
     settings.resolution = instance.stripHeight / 4000.0;
-    // A few milliseconds still run the first layout and a handful of improvement passes; the fuzzer gains
-    // more from new instances than from a longer search on each one.
-    settings.seconds = 0.004;
-    settings.quietSeconds = 0.002;
+    settings.seconds = 0.02;
+    settings.quietSeconds = 0.01;
     const nxRunResult run = nxNest(instance.parts, {sheet}, settings, nullptr);
     std::string problem;
     if (run.status == nxRunResult::Status::kDone &&
