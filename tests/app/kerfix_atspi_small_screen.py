@@ -13,7 +13,7 @@ import gi
 gi.require_version('Atspi', '2.0')
 from gi.repository import Atspi  # noqa: E402
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
+from kerfix_atspi_support import (start_new_job, exit_answering_no, nodes, press, take_screenshot,
                                    wait_for)
 
 failures = []
@@ -28,15 +28,7 @@ def checked(node):
     return node.get_state_set().contains(Atspi.StateType.CHECKED)
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    accept_new_job_setup(app, check)
+app = start_new_job(check)
 check(len(wait_for(app, 'panel', 'Criar Vectores')) == 1, 'job mode: the drawing tab holds group 132')
 
 # The rectangle form: the insertion point by the radio's action, the corner type kept.

@@ -11,7 +11,7 @@ import gi
 
 from kerfix_atspi_support import open_form as support_open_form
 from kerfix_atspi_support import press_named, set_field
-from kerfix_atspi_support import (accept_new_job_setup, click_in_2d_view, exit_answering_no, find_app, matches,
+from kerfix_atspi_support import (start_new_job, click_in_2d_view, exit_answering_no, matches,
                                    nodes, press, take_screenshot, wait_for)
 from gi.repository import Atspi  # noqa: E402 (the support module picks its version)
 
@@ -52,15 +52,7 @@ def named(form, role, name):
     return [n for n in nodes(form, role) if name in labels(n)]
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    accept_new_job_setup(app, check)
+app = start_new_job(check)
 
 plain = open_form('Escrever Texto', 'Criar Texto')
 if plain is not None:

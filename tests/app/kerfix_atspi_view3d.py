@@ -9,7 +9,7 @@ import gi
 gi.require_version('Atspi', '2.0')
 from gi.repository import Atspi  # noqa: E402
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, has_state,  # noqa: E402
+from kerfix_atspi_support import (start_new_job, exit_answering_no, has_state,  # noqa: E402
                                   menu_entry, nodes, press, wait_checked,
                                   show_toolpath_tab, take_screenshot, wait_for)
 
@@ -21,15 +21,7 @@ def check(condition, text):
         failures.append(text)
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    accept_new_job_setup(app, check)
+app = start_new_job(check)
 wait_for(app, 'frame', 'Vista 3D')
 # The start's marks: shaded view with its shaded background, light not following, the origin hidden, every kind of
 # move shown.

@@ -9,7 +9,7 @@ import time
 
 import gi
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, show_toolpath_tab,
+from kerfix_atspi_support import (start_new_job, exit_answering_no, nodes, press, show_toolpath_tab,
                                    take_screenshot, wait_for, walk)
 
 failures = []
@@ -91,15 +91,7 @@ def confirm_message(app, part, what, picture=None):
     time.sleep(0.8)
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    accept_new_job_setup(app, check, width='300', height='200', thickness='18')
+app = start_new_job(check, width='300', height='200', thickness='18')
 time.sleep(1.0)
 
 import_file(app, os.environ['KFX_Y3D_FIXTURE'])

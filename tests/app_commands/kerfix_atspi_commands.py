@@ -5,7 +5,7 @@ picture of the screen (KFX_SCREENSHOT) with the material setup form shown; then 
 import sys
 import time
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press, take_screenshot,
+from kerfix_atspi_support import (start_new_job, exit_answering_no, nodes, press, take_screenshot,
                                    wait_for)
 
 failures = []
@@ -28,15 +28,7 @@ def press_icon(app, description):
     return bool(buttons)
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    accept_new_job_setup(app, check)
+app = start_new_job(check)
 
 # Recalculate All of a job without toolpaths: message 632, answered OK.
 if press_icon(app, 'Recalcular Todos os Percursos'):

@@ -9,7 +9,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'app'))
 import gi  # noqa: E402
 
-from kerfix_atspi_support import (accept_new_job_setup, exit_answering_no, find_app, nodes, press,  # noqa: E402
+from kerfix_atspi_support import (start_new_job, exit_answering_no, nodes, press,  # noqa: E402
                                   take_screenshot, wait_for)
 
 failures = []
@@ -27,15 +27,7 @@ def showing(node):
         return False
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    accept_new_job_setup(app, check)
+app = start_new_job(check)
 
 bar = wait_for(app, None, 'Barra de Camadas')
 check(len(bar) == 1, 'the layer bar')

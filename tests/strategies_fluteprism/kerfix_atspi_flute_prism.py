@@ -9,8 +9,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'app'))
-from kerfix_atspi_support import (accept_new_job_setup, choose_in_tool_database, draw_selected_rectangle,  # noqa: E402
-                                  exit_answering_no, find_app, nodes, press, take_screenshot, wait_for, walk)
+from kerfix_atspi_support import (start_new_job, choose_in_tool_database, draw_selected_rectangle,  # noqa: E402
+                                  exit_answering_no, nodes, press, take_screenshot, wait_for, walk)
 
 import gi  # noqa: E402
 gi.require_version('Atspi', '2.0')
@@ -93,15 +93,7 @@ def listed(name):
     return any((n.get_name() or '') == name for n in walk(app, []))
 
 
-app = find_app('Kerfix Pro')
-if app is None:
-    print('kerfix did not appear on the accessibility bus')
-    sys.exit(1)
-new = nodes(app, 'menu item', 'Novo\tCtrl+N')
-check(len(new) >= 1, 'the New entry of the file menu')
-if new:
-    press(new[0])
-    accept_new_job_setup(app, check, width='300', height='200', thickness='40')
+app = start_new_job(check, width='300', height='200', thickness='40')
 draw_selected_rectangle(app, check)
 tab = wait_for(app, 'push button', 'Percursos', seconds=5)
 if tab:
